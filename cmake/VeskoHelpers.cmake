@@ -1,0 +1,51 @@
+include(GoogleTest)
+
+# Every test runs with a private home, config and documents folder so that it never
+# touches the user's real files; QT_QPA_PLATFORM=offscreen keeps widget tests headless.
+set(VESKO_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+set(VESKO_TEST_ENV
+    "HOME=${VESKO_TEST_HOME}"
+    "XDG_CONFIG_HOME=${VESKO_TEST_HOME}/config"
+    "XDG_DATA_HOME=${VESKO_TEST_HOME}/data"
+    "XDG_CACHE_HOME=${VESKO_TEST_HOME}/cache"
+    "MIRT_DOCUMENTS_ROOT=${VESKO_TEST_HOME}/documents/MirtNote"
+    "VESKO_CORE_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+    "QT_QPA_PLATFORM=offscreen"
+    "QTWEBENGINE_DISABLE_SANDBOX=1"
+    "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
+)
+
+# vesko_add_gtest(NAME name SOURCES ... LIBS ... [ENV ...])
+# A GoogleTest program; each TEST becomes its own CTest case.
+function(vesko_add_gtest)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${VESKO_TEST_ENV};${T_ENV}" TIMEOUT 120)
+endfunction()
+
+# vesko_add_qtest(NAME name SOURCES ... LIBS ... [ENV ...] [DISPLAY])
+# A Qt Test program registered as one CTest case; DISPLAY runs it on the X server
+# that test.sh starts (web views need one), otherwise it renders offscreen.
+function(vesko_add_qtest)
+    cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(env "${VESKO_TEST_ENV}")
+    if(T_DISPLAY)
+        list(REMOVE_ITEM env "QT_QPA_PLATFORM=offscreen")
+        list(APPEND env "QT_QPA_PLATFORM=xcb")
+        set_tests_properties(${T_NAME} PROPERTIES LABELS display)
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env};${T_ENV}" TIMEOUT 180)
+endfunction()
+
+# vesko_add_bench(NAME name SOURCES ... LIBS ...)
+function(vesko_add_bench)
+    cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${B_NAME} ${B_SOURCES})
+    target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the application need.
+# Idempotent: packages already present are skipped, so a second run costs one dpkg query.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake ninja-build ccache pkg-config git
+  # Qt
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-pdf-dev
+  qt6-svg-dev qt6-httpserver-dev qt6-image-formats-plugins qtkeychain-qt6-dev libgl-dev
+  qt6-declarative-dev qt6-l10n-tools libqt6opengl6-dev
+  # libraries
+  qcoro-qt6-dev nlohmann-json3-dev libyaml-cpp-dev libzip-dev libsqlite3-dev
+  libcmark-gfm-dev libcmark-gfm-extensions-dev libflatbuffers-dev flatbuffers-compiler
+  libssl-dev zlib1g-dev libxkbcommon-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # fonts
+  fonts-noto-cjk
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,1 @@
+#include "vesko/abi.h"
