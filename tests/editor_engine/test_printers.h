@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <ostream>
+
+// Readable failure messages for Qt strings and the engine's values.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+template <typename T>
+requires requires(const T& value)
+{
+    value.toString();
+}
+void PrintTo(const T& value, std::ostream* os)
+{
+    *os << value.toString().toStdString();
+}
