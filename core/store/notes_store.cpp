@@ -1,0 +1,537 @@
+#include "store/notes_store.h"
+
+#include "store/history_repository.h"
+#include "store/iso_time.h"
+#include "store/note_repository.h"
+#include "store/note_scope.h"
+#include "store/note_text.h"
+#include "store/space_repository.h"
+#include "store/sqlite_connection.h"
+#include "store/store_error.h"
+#include "store/store_schema.h"
+#include "store/tag_path.h"
+#include "store/tag_repository.h"
+#include "store/uuid.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace vesko::store {
+
+namespace {
+
+constexpr std::size_t kMaxIdleReaders = 8;
+constexpr int kMaxSearchTerms = 16;
+constexpr std::size_t kMaxDeviceNameBytes = 200;
+const std::string kMainBranch = "main";
+
+// Front matter is stored exactly as sent, but only when it is a JSON object.
+std::string checkedMeta(const std::string& meta)
+{
+    if (QString::fromStdString(meta).trimmed().isEmpty()) {
+        return "{}";
+    }
+    const auto parsed = nlohmann::json::parse(meta, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        throw StoreError("meta must be a JSON object, such as {\"key\": \"value\"}");
+    }
+    return meta;
+}
+
+std::string cleanDeviceName(const std::string& name)
+{
+    std::string clean = QString::fromStdString(name).trimmed().toStdString();
+    if (clean.size() > kMaxDeviceNameBytes) {
+        throw StoreError("the device name is too long");
+    }
+    return clean;
+}
+
+std::string cleanNoteId(std::string_view id)
+{
+    if (id.empty()) {
+        throw StoreError("note not found: the note id is empty");
+    }
+    return std::string(id);
+}
+
+// Each id once, in the order given: a repeated id must not make a batch fail half-way.
+std::vector<std::string> uniqueIds(const std::vector<std::string>& ids)
+{
+    std::vector<std::string> unique;
+    for (const std::string& id : ids) {
+        if (std::find(unique.begin(), unique.end(), id) == unique.end()) {
+            unique.push_back(id);
+        }
+    }
+    return unique;
+}
+
+// The paging position: a decimal offset, or the id of the last note already received.
+struct Cursor {
+    std::int64_t offset = 0;
+    std::optional<std::string> afterId;
+};
+
+Cursor parseCursor(const std::optional<std::string>& text)
+{
+    Cursor cursor;
+    if (!text || text->empty()) {
+        return cursor;
+    }
+    const bool digits = text->find_first_not_of("0123456789") == std::string::npos;
+    if (digits) {
+        const auto [end, ec] =
+            std::from_chars(text->data(), text->data() + text->size(), cursor.offset);
+        if (ec != std::errc() || end != text->data() + text->size()) {
+            throw StoreError("invalid paging position: " + text->substr(0, 40));
+        }
+        return cursor;
+    }
+    cursor.afterId = *text;
+    return cursor;
+}
+
+// Splits a search text into terms. Terms of three characters or more go to the trigram index;
+// shorter ones (a Chinese word is often two characters) are matched with LIKE on the texts.
+struct SearchTerms {
+    std::string match;
+    std::vector<std::string> likePatterns;
+    std::vector<std::string> terms;
+};
+
+SearchTerms parseSearch(std::string_view text)
+{
+    static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    const QStringList parts = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                                  .split(whitespace, Qt::SkipEmptyParts);
+    SearchTerms search;
+    QStringList seen;
+    for (const QString& part : parts) {
+        if (seen.contains(part, Qt::CaseInsensitive)) {
+            continue;
+        }
+        if (seen.size() == kMaxSearchTerms) {
+            throw StoreError("a search can have at most 16 words");
+        }
+        seen.push_back(part);
+        const std::string term = part.toStdString();
+        search.terms.push_back(term);
+        if (part.toUcs4().size() >= 3) {
+            QString phrase = part;
+            phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            if (!search.match.empty()) {
+                search.match += ' ';
+            }
+            search.match += "\"" + phrase.toStdString() + "\"";
+        } else {
+            std::string pattern = "%";
+            for (const char c : term) {
+                if (c == '%' || c == '_' || c == '\\') {
+                    pattern += '\\';
+                }
+                pattern += c;
+            }
+            search.likePatterns.push_back(pattern + "%");
+        }
+    }
+    return search;
+}
+
+} // namespace
+
+// A pooled read connection, given back when the lease ends.
+class NotesStore::ReaderLease final {
+public:
+    explicit ReaderLease(const NotesStore& store) : m_store(store)
+    {
+        {
+            std::lock_guard lock(store.m_readersMutex);
+            if (!store.m_idleReaders.empty()) {
+                m_connection = std::move(store.m_idleReaders.back());
+                store.m_idleReaders.pop_back();
+            }
+        }
+        if (!m_connection) {
+            m_connection = std::make_unique<SqliteConnection>(
+                store.m_file, SqliteConnection::Access::ReadOnly, store.m_options.durableCommits);
+        }
+    }
+    ~ReaderLease()
+    {
+        std::lock_guard lock(m_store.m_readersMutex);
+        if (m_store.m_idleReaders.size() < kMaxIdleReaders) {
+            m_store.m_idleReaders.push_back(std::move(m_connection));
+        }
+    }
+    ReaderLease(const ReaderLease&) = delete;
+    ReaderLease& operator=(const ReaderLease&) = delete;
+
+    SqliteConnection& connection() { return *m_connection; }
+
+private:
+    const NotesStore& m_store;
+    std::unique_ptr<SqliteConnection> m_connection;
+};
+
+template <typename Fn> auto NotesStore::read(Fn&& fn) const
+{
+    ReaderLease lease(*this);
+    SqliteTransaction transaction(lease.connection(), SqliteTransaction::Kind::Read);
+    auto result = fn(lease.connection());
+    transaction.commit();
+    return result;
+}
+
+template <typename Fn> auto NotesStore::write(Fn&& fn)
+{
+    std::lock_guard lock(m_writeMutex);
+    SqliteTransaction transaction(*m_writer, SqliteTransaction::Kind::Write);
+    if constexpr (std::is_void_v<decltype(fn(*m_writer))>) {
+        fn(*m_writer);
+        transaction.commit();
+    } else {
+        auto result = fn(*m_writer);
+        transaction.commit();
+        return result;
+    }
+}
+
+std::filesystem::path NotesStore::databaseFile(const std::filesystem::path& root)
+{
+    return root / "data" / "notes.db";
+}
+
+NotesStore::NotesStore(const std::filesystem::path& documentsRoot, NotesStoreOptions options)
+    : m_root(documentsRoot), m_file(databaseFile(documentsRoot)), m_options(std::move(options))
+{
+    if (!m_options.clock) {
+        m_options.clock = &IsoTime::nowMs;
+    }
+    if (m_options.notePageSize == 0 || m_options.tagPageSize == 0) {
+        throw StoreError("page sizes must be positive");
+    }
+    std::error_code error;
+    if (m_root.empty() || !std::filesystem::is_directory(m_root, error)) {
+        throw StoreError("the documents folder does not exist: " + m_root.string());
+    }
+    const auto dataDir = m_file.parent_path();
+    std::filesystem::create_directories(dataDir, error);
+    if (error) {
+        throw StoreError("cannot create " + dataDir.string() + ": " + error.message());
+    }
+    // Notes are private: only the user may enter the data folder.
+    std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    m_writer = std::make_unique<SqliteConnection>(m_file, SqliteConnection::Access::ReadWrite,
+                                                  m_options.durableCommits);
+    m_writer->exec("PRAGMA journal_mode = WAL");
+    StoreSchema::migrate(*m_writer);
+}
+
+NotesStore::~NotesStore()
+{
+    m_idleReaders.clear();
+    if (m_writer) {
+        try {
+            // Folds the write-ahead log back into the file so a copied data folder is whole.
+            m_writer->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const StoreError&) {
+        }
+    }
+}
+
+std::int64_t NotesStore::now() const
+{
+    return m_options.clock();
+}
+
+NoteListOut NotesStore::noteList(const NoteListQuery& query) const
+{
+    return noteSearch(query, {});
+}
+
+NoteListOut NotesStore::noteSearch(const NoteListQuery& query, std::string_view text) const
+{
+    const NoteScope scope = NoteScope::fromFilter(query.filter);
+    const SearchTerms search = parseSearch(text);
+    const Cursor cursor = parseCursor(query.cursor);
+    std::vector<std::string> tagPaths = query.tags;
+    if (query.tag) {
+        tagPaths.push_back(*query.tag);
+    }
+    return read([&](SqliteConnection& db) {
+        NoteRepository::PageRequest request;
+        for (const std::string& path : tagPaths) {
+            if (path.empty()) {
+                continue;
+            }
+            const auto tagId = TagRepository::findByPath(db, path);
+            if (!tagId) {
+                return NoteListOut{};
+            }
+            request.tagIds.push_back(*tagId);
+        }
+        request.match = search.match;
+        request.likePatterns = search.likePatterns;
+        request.markTerms = search.terms;
+        request.offset = cursor.offset;
+        if (cursor.afterId) {
+            const auto after = NoteRepository::find(db, *cursor.afterId);
+            if (!after) {
+                throw StoreError("the paging position names a note that no longer exists; "
+                                 "reload the list");
+            }
+            request.after = after;
+        }
+        request.limit = m_options.notePageSize;
+        return NoteListOut{NoteRepository::page(db, scope, request), std::nullopt};
+    });
+}
+
+NoteListOut NotesStore::noteListDeleted(const std::optional<std::string>& cursor) const
+{
+    NoteListQuery query;
+    query.filter = "trash";
+    query.cursor = cursor;
+    return noteList(query);
+}
+
+NoteCreateOut NotesStore::noteCreate(const NoteCreateIn& in)
+{
+    NoteRepository::Row row;
+    row.meta = checkedMeta(in.meta);
+    const std::vector<std::string> tags = TagPath::cleanNoteTags(in.tags);
+    row.tagsJson = NoteRepository::tagsToJson(tags);
+    const std::string device = cleanDeviceName(in.deviceName);
+    const QString givenTitle = QString::fromStdString(in.title).trimmed();
+    row.content = in.content;
+    row.title = givenTitle.isEmpty() ? NoteText::deriveTitle(in.content) : givenTitle.toStdString();
+    row.summary = NoteText::summary(in.content, row.title);
+    row.id = Uuid::v4();
+    row.historyId = Uuid::v4();
+    row.branch = kMainBranch;
+    return write([&](SqliteConnection& db) {
+        row.spaceId = SpaceRepository::resolveNoteSpace(db, in.spaceId);
+        row.updatedMs = now();
+        row.createdAt = row.updatedAt = IsoTime::format(row.updatedMs);
+        const std::int64_t seq = NoteRepository::insert(db, row);
+        TagRepository::setNoteTags(db, seq, tags);
+        HistoryRepository::append(db,
+                                  {seq, row.historyId, std::nullopt, row.branch,
+                                   HistoryRepository::Kind::Create, device, row.createdAt,
+                                   row.updatedMs, row.title, row.tagsJson, row.meta, row.content},
+                                  {}, m_options.historyWindowMs);
+        return NoteCreateOut{row.id, row.historyId, row.createdAt, row.title, row.summary};
+    });
+}
+
+NoteUpdateOut NotesStore::noteUpdate(const NoteUpdateIn& in)
+{
+    const std::string noteId = cleanNoteId(in.noteId);
+    NoteRepository::Row row;
+    row.meta = checkedMeta(in.meta);
+    const std::vector<std::string> tags = TagPath::cleanNoteTags(in.tags);
+    row.tagsJson = NoteRepository::tagsToJson(tags);
+    const std::string device = cleanDeviceName(in.deviceName);
+    row.content = in.content;
+    row.title = NoteText::deriveTitle(in.content);
+    row.summary = NoteText::summary(in.content, row.title);
+    row.historyId = Uuid::v4();
+    return write([&](SqliteConnection& db) {
+        const NoteRepository::Key key = NoteRepository::require(db, noteId);
+        row.spaceId = SpaceRepository::resolveNoteSpace(db, in.spaceId);
+        row.updatedMs = now();
+        row.updatedAt = IsoTime::format(row.updatedMs);
+        HistoryRepository::Draft version{
+            key.seq,  row.historyId, key.historyId, key.branch, HistoryRepository::Kind::Edit,
+            device,   row.updatedAt, row.updatedMs, row.title,  row.tagsJson,
+            row.meta, row.content};
+        if (in.parentHistoryId != key.historyId) {
+            // The edit started from an older version than the current one: keep both texts by
+            // making this one current on a branch of its own; the other stays in the history.
+            version.kind = HistoryRepository::Kind::Fork;
+            version.parentId = in.parentHistoryId.empty()
+                                   ? std::nullopt
+                                   : std::optional<std::string>(in.parentHistoryId);
+            version.branch = Uuid::v4();
+        }
+        row.branch = version.branch;
+        NoteRepository::update(db, key.seq, row);
+        TagRepository::setNoteTags(db, key.seq, tags);
+        HistoryRepository::append(db, std::move(version), key.historyId, m_options.historyWindowMs);
+        return NoteUpdateOut{row.historyId, row.updatedAt, row.branch, row.title, row.summary};
+    });
+}
+
+NoteDetail NotesStore::noteDetail(std::string_view noteId) const
+{
+    const std::string id = cleanNoteId(noteId);
+    return read([&](SqliteConnection& db) {
+        auto detail = NoteRepository::detail(db, id);
+        if (!detail) {
+            throw StoreError("note not found: " + id.substr(0, 80));
+        }
+        return *detail;
+    });
+}
+
+void NotesStore::noteDelete(const std::vector<std::string>& noteIds)
+{
+    write([&](SqliteConnection& db) {
+        const std::int64_t at = now();
+        const std::string atText = IsoTime::format(at);
+        for (const std::string& id : uniqueIds(noteIds)) {
+            const auto key = NoteRepository::require(db, cleanNoteId(id));
+            if (key.deletedMs) {
+                continue;
+            }
+            auto trash =
+                db.prepare("UPDATE notes SET deleted_at = ?2, deleted_ms = ?3 WHERE seq = ?1");
+            trash->bind(1, key.seq).bind(2, atText).bind(3, at);
+            trash->run();
+        }
+    });
+}
+
+void NotesStore::noteDeletePermanent(const std::vector<std::string>& noteIds)
+{
+    write([&](SqliteConnection& db) {
+        for (const std::string& id : uniqueIds(noteIds)) {
+            const auto key = NoteRepository::require(db, cleanNoteId(id));
+            if (!key.deletedMs) {
+                throw StoreError("only notes in the trash can be deleted for good; move the note "
+                                 "to the trash first: " +
+                                 id);
+            }
+            const auto tagIds = TagRepository::tagIdsOfNote(db, key.seq);
+            auto drop = db.prepare("DELETE FROM notes WHERE seq = ?");
+            drop->bind(1, key.seq);
+            drop->run();
+            TagRepository::prune(db, tagIds);
+        }
+    });
+}
+
+void NotesStore::noteRestoreDelete(const std::vector<std::string>& noteIds)
+{
+    write([&](SqliteConnection& db) {
+        for (const std::string& id : uniqueIds(noteIds)) {
+            const auto key = NoteRepository::require(db, cleanNoteId(id));
+            auto restore =
+                db.prepare("UPDATE notes SET deleted_at = NULL, deleted_ms = NULL WHERE seq = ?");
+            restore->bind(1, key.seq);
+            restore->run();
+        }
+    });
+}
+
+void NotesStore::noteMaskAsPinned(std::string_view noteId, bool pinned)
+{
+    const std::string id = cleanNoteId(noteId);
+    write([&](SqliteConnection& db) {
+        const auto key = NoteRepository::require(db, id);
+        auto pin = db.prepare("UPDATE notes SET pinned = ?2 WHERE seq = ?1");
+        pin->bind(1, key.seq).bind(2, std::int64_t{pinned ? 1 : 0});
+        pin->run();
+    });
+}
+
+NoteCount NotesStore::noteCount() const
+{
+    return read([](SqliteConnection& db) { return NoteRepository::counts(db); });
+}
+
+std::vector<NoteVersion> NotesStore::noteHistory(std::string_view noteId) const
+{
+    const std::string id = cleanNoteId(noteId);
+    return read([&](SqliteConnection& db) {
+        const auto key = NoteRepository::require(db, id);
+        return HistoryRepository::list(db, key.seq, key.historyId);
+    });
+}
+
+std::string NotesStore::noteVersionContent(std::string_view historyId) const
+{
+    const std::string id(historyId);
+    return read([&](SqliteConnection& db) {
+        auto content = HistoryRepository::content(db, id);
+        if (!content) {
+            throw StoreError("note version not found: " + id.substr(0, 80));
+        }
+        return *content;
+    });
+}
+
+std::uint32_t NotesStore::rebuildSearchIndex()
+{
+    bool expected = false;
+    if (!m_rebuilding.compare_exchange_strong(expected, true)) {
+        throw StoreError("the search index is already being rebuilt");
+    }
+    struct Done {
+        std::atomic<bool>& flag;
+        ~Done() { flag.store(false); }
+    } done{m_rebuilding};
+    return write([](SqliteConnection& db) {
+        db.exec("INSERT INTO note_fts(note_fts) VALUES ('rebuild')");
+        auto count = db.prepare("SELECT count(*) FROM note_bodies");
+        return static_cast<std::uint32_t>(count->step() ? count->int64(0) : 0);
+    });
+}
+
+std::vector<SpaceItem> NotesStore::spaceList() const
+{
+    return read([](SqliteConnection& db) { return SpaceRepository::list(db); });
+}
+
+std::string NotesStore::spaceCreate(std::string_view name)
+{
+    return write([&](SqliteConnection& db) {
+        return SpaceRepository::create(db, name, IsoTime::format(now()));
+    });
+}
+
+void NotesStore::spaceUpdate(std::string_view id, std::string_view name)
+{
+    write([&](SqliteConnection& db) {
+        SpaceRepository::rename(db, id, name, IsoTime::format(now()));
+    });
+}
+
+void NotesStore::spaceDelete(std::string_view id)
+{
+    write([&](SqliteConnection& db) { SpaceRepository::remove(db, id); });
+}
+
+void NotesStore::spaceUpdateOrder(std::string_view movedId,
+                                  const std::optional<std::string>& prevId,
+                                  const std::optional<std::string>& nextId)
+{
+    write([&](SqliteConnection& db) { SpaceRepository::reorder(db, movedId, prevId, nextId); });
+}
+
+std::vector<TagListItem>
+NotesStore::tagListWithNoteCount(const std::optional<std::string>& parentId,
+                                 const std::optional<std::string>& spaceId, bool isDeleted) const
+{
+    const NoteScope scope = NoteScope::fromTagScope(spaceId, isDeleted);
+    return read([&](SqliteConnection& db) { return TagRepository::level(db, parentId, scope); });
+}
+
+TagFlatListOut NotesStore::tagFlatListWithNoteCount(const std::optional<std::string>& spaceId,
+                                                    bool isDeleted, std::uint32_t page) const
+{
+    const NoteScope scope = NoteScope::fromTagScope(spaceId, isDeleted);
+    return read([&](SqliteConnection& db) {
+        return TagRepository::flatPage(db, scope, page, m_options.tagPageSize);
+    });
+}
+
+} // namespace vesko::store
