@@ -1,0 +1,319 @@
+#include "abi/core_runtime.h"
+
+#include "abi/operation_error.h"
+#include "abi/stream_sink.h"
+#include "vesko/wire/errors.h"
+#include "vesko/wire/reader.h"
+#include "vesko/wire/reply.h"
+#include "vesko/wire/test_operations.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcCoreRuntime, "vesko.core.runtime")
+
+namespace vesko::core {
+
+namespace {
+
+constexpr size_t kMaxWorkers = 64;
+constexpr auto kShutdownGrace = std::chrono::seconds(5);
+
+thread_local CoreRuntime* tl_current = nullptr;
+thread_local bool tl_inSync = false;
+
+// Marks the calling thread as running an operation of `runtime` for the scope.
+class CurrentScope final {
+public:
+    CurrentScope(CoreRuntime* runtime, bool sync)
+        : m_previous(tl_current), m_previousSync(tl_inSync)
+    {
+        tl_current = runtime;
+        tl_inSync = sync;
+    }
+    ~CurrentScope()
+    {
+        tl_current = m_previous;
+        tl_inSync = m_previousSync;
+    }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+private:
+    CoreRuntime* m_previous;
+    bool m_previousSync;
+};
+
+size_t defaultWorkerCount()
+{
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+}
+
+bool isUncountedOperation(int32_t op)
+{
+    return op == wire::test_ops::kDispatchCount.number ||
+           op == wire::test_ops::kLiveSyncReplies.number;
+}
+
+std::string kindMismatchText(const RegisteredOperation& op)
+{
+    switch (op.kind) {
+    case wire::OpKind::Sync:
+        return "operation " + op.name + " is synchronous; call it through core_dispatch_sync";
+    case wire::OpKind::Async:
+        return "operation " + op.name + " is asynchronous; call it through core_dispatch_async";
+    case wire::OpKind::Stream:
+        return "operation " + op.name + " is a stream; call it through core_dispatch_async";
+    }
+    return "operation " + op.name + " called the wrong way";
+}
+
+} // namespace
+
+// The argument buffer of one call: malloc'd by core_buffer_new, freed when the call is done.
+class CoreRuntime::ArgsBuffer final {
+public:
+    explicit ArgsBuffer(wire::TakenBuffer buffer) : m_buffer(buffer)
+    {
+        if (m_buffer.used < 0 || m_buffer.used > m_buffer.capacity ||
+            (m_buffer.data == nullptr && m_buffer.used > 0)) {
+            m_buffer.used = 0;
+            m_malformed = true;
+        }
+    }
+    ~ArgsBuffer() { std::free(m_buffer.data); }
+    ArgsBuffer(const ArgsBuffer&) = delete;
+    ArgsBuffer& operator=(const ArgsBuffer&) = delete;
+
+    [[nodiscard]] wire::Reader reader() const
+    {
+        return wire::Reader(m_buffer.data, static_cast<size_t>(m_buffer.used));
+    }
+    [[nodiscard]] bool malformed() const noexcept { return m_malformed; }
+
+private:
+    wire::TakenBuffer m_buffer;
+    bool m_malformed = false;
+};
+
+void writeFailureReply(wire::Writer& reply, const std::string& operationName,
+                       wire::ErrorStyle errorStyle, const std::exception_ptr& failure)
+{
+    reply.clear();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OperationAborted& aborted) {
+        wire::writeFaultReply(reply, aborted.what());
+    } catch (const wire::WireError& malformed) {
+        wire::writeFaultReply(reply, "malformed data in operation " + operationName + ": " +
+                                         malformed.what());
+    } catch (const std::exception& error) {
+        if (errorStyle == wire::ErrorStyle::None) {
+            wire::writeFaultReply(reply, error.what());
+        } else {
+            wire::writeErrorReply(reply, error.what());
+        }
+    } catch (...) {
+        wire::writeFaultReply(reply,
+                              "operation " + operationName + " failed with an unknown error");
+    }
+}
+
+CoreRuntime::CoreRuntime(const OperationRegistry& registry)
+    : m_registry(registry), m_callbacks(m_poster), m_pool(defaultWorkerCount(), kMaxWorkers)
+{}
+
+CoreRuntime::~CoreRuntime()
+{
+    shutdown();
+}
+
+CoreRuntime& CoreRuntime::process()
+{
+    // Never destroyed: worker threads that outlive the shutdown grace still reference it.
+    static CoreRuntime* runtime = new CoreRuntime(OperationRegistry::instance());
+    return *runtime;
+}
+
+CoreRuntime* CoreRuntime::current() noexcept
+{
+    return tl_current;
+}
+
+bool CoreRuntime::inSyncOperation() noexcept
+{
+    return tl_inSync;
+}
+
+void CoreRuntime::countDispatch(int32_t op) noexcept
+{
+    if (!isUncountedOperation(op)) {
+        m_dispatchCount.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void CoreRuntime::postReply(int64_t port, const wire::Writer& reply) const
+{
+    if (!m_poster.postBytes(port, reply.bytes())) {
+        qCWarning(lcCoreRuntime) << "reply to a closed or unknown port dropped:" << port;
+    }
+}
+
+void CoreRuntime::runCall(const RegisteredOperation& op, ArgsBuffer& args,
+                          wire::Writer& reply) const
+{
+    reply.clear();
+    reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
+    try {
+        if (args.malformed()) {
+            throw OperationAborted("malformed argument buffer for operation " + op.name);
+        }
+        wire::Reader reader = args.reader();
+        std::get<CallHandler>(op.handler)(reader, reply);
+        reader.expectEnd();
+    } catch (...) {
+        writeFailureReply(reply, op.name, op.errorStyle, std::current_exception());
+    }
+}
+
+void CoreRuntime::runStream(const RegisteredOperation& op, ArgsBuffer& args, int64_t replyPort)
+{
+    wire::Reader reader = args.reader();
+    wire::Writer reply;
+    int64_t sinkPort = 0;
+    try {
+        if (args.malformed()) {
+            throw OperationAborted("malformed argument buffer for operation " + op.name);
+        }
+        sinkPort = reader.readStreamSink();
+    } catch (...) {
+        writeFailureReply(reply, op.name, op.errorStyle, std::current_exception());
+        postReply(replyPort, reply);
+        return;
+    }
+    // The call itself answers unit at once; the stream's outcome travels on the sink.
+    reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
+    postReply(replyPort, reply);
+
+    StreamSink sink(m_poster, sinkPort, m_stopping);
+    wire::Writer end;
+    try {
+        std::get<StreamHandler>(op.handler)(reader, sink);
+        reader.expectEnd();
+        end.writeU8(static_cast<uint8_t>(wire::ReplyKind::EndOfStream));
+    } catch (...) {
+        writeFailureReply(end, op.name, op.errorStyle, std::current_exception());
+    }
+    sink.postReply(end);
+}
+
+void CoreRuntime::answerUnavailable(int32_t op, int64_t replyPort, ArgsBuffer* args) const
+{
+    wire::Writer reply;
+    const RegisteredOperation* registered = m_registry.find(op);
+    const auto info = wire::findOperation(op);
+    if (m_stopping.load(std::memory_order_acquire)) {
+        wire::writeFaultReply(reply, "the core is shutting down");
+    } else if (registered != nullptr) {
+        wire::writeFaultReply(reply, kindMismatchText(*registered));
+    } else if (info) {
+        writeFailureReply(
+            reply, std::string(info->name), info->errorStyle,
+            std::make_exception_ptr(std::runtime_error("operation " + std::string(info->name) +
+                                                       " is not available in this core build")));
+    } else {
+        wire::writeFaultReply(reply, "unknown operation number " + std::to_string(op));
+    }
+    postReply(replyPort, reply);
+
+    // A stream's caller listens only to its sink; it hears the failure there too.
+    if (args != nullptr && info && info->kind == wire::OpKind::Stream && !args->malformed()) {
+        try {
+            wire::Reader reader = args->reader();
+            const int64_t sinkPort = reader.readStreamSink();
+            m_poster.postBytes(sinkPort, reply.bytes());
+        } catch (const wire::WireError&) {
+            // No sink to tell; the reply port has the failure.
+        }
+    }
+}
+
+void CoreRuntime::dispatchAsync(int32_t op, int64_t replyPort, wire::TakenBuffer buffer)
+{
+    countDispatch(op);
+    auto args = std::make_shared<ArgsBuffer>(buffer);
+    const RegisteredOperation* registered = m_registry.find(op);
+    if (registered == nullptr || registered->kind == wire::OpKind::Sync ||
+        m_stopping.load(std::memory_order_acquire)) {
+        answerUnavailable(op, replyPort, args.get());
+        return;
+    }
+
+    WorkerPool::Task task;
+    if (registered->kind == wire::OpKind::Stream) {
+        task.run = [this, registered, args, replyPort] {
+            CurrentScope scope(this, false);
+            runStream(*registered, *args, replyPort);
+        };
+    } else {
+        task.run = [this, registered, args, replyPort] {
+            CurrentScope scope(this, false);
+            wire::Writer reply;
+            runCall(*registered, *args, reply);
+            postReply(replyPort, reply);
+        };
+    }
+    task.abandon = [this, op, args, replyPort] { answerUnavailable(op, replyPort, args.get()); };
+    if (!m_pool.submit(std::move(task))) {
+        answerUnavailable(op, replyPort, args.get());
+    }
+}
+
+VeskoSyncReply CoreRuntime::dispatchSync(int32_t op, wire::TakenBuffer buffer)
+{
+    countDispatch(op);
+    ArgsBuffer args(buffer);
+    wire::Writer reply;
+    const RegisteredOperation* registered = m_registry.find(op);
+    if (registered != nullptr && registered->kind == wire::OpKind::Sync) {
+        CurrentScope scope(this, true);
+        runCall(*registered, args, reply);
+    } else if (registered != nullptr) {
+        wire::writeFaultReply(reply, kindMismatchText(*registered));
+    } else if (const auto info = wire::findOperation(op)) {
+        writeFailureReply(
+            reply, std::string(info->name), info->errorStyle,
+            std::make_exception_ptr(std::runtime_error("operation " + std::string(info->name) +
+                                                       " is not available in this core build")));
+    } else {
+        wire::writeFaultReply(reply, "unknown operation number " + std::to_string(op));
+    }
+    const wire::TakenBuffer taken = reply.take();
+    m_liveSyncReplies.fetch_add(1, std::memory_order_relaxed);
+    return VeskoSyncReply{taken.data, taken.used};
+}
+
+void CoreRuntime::freeSyncReply(VeskoSyncReply reply) noexcept
+{
+    if (reply.ptr == nullptr) {
+        return;
+    }
+    std::free(reply.ptr);
+    m_liveSyncReplies.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void CoreRuntime::shutdown()
+{
+    if (m_stopping.exchange(true, std::memory_order_acq_rel)) {
+        return;
+    }
+    m_callbacks.shutdown();
+    m_pool.shutdown(kShutdownGrace);
+}
+
+} // namespace vesko::core

@@ -1,0 +1,88 @@
+#pragma once
+// The core's call machinery behind the thirteen entry points: dispatch by operation number,
+// the worker pool, synchronous replies, streams, callbacks and shutdown.
+
+#include "abi/callback_registry.h"
+#include "abi/operation_registry.h"
+#include "abi/port_poster.h"
+#include "abi/worker_pool.h"
+#include "vesko/wire/writer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <vesko/abi.h>
+
+namespace vesko::core {
+
+// Runs operations for the application. The library has one (process()); tests make their own
+// with a registry of their own and a fake posting hook.
+class CoreRuntime final {
+public:
+    explicit CoreRuntime(const OperationRegistry& registry);
+    ~CoreRuntime();
+    CoreRuntime(const CoreRuntime&) = delete;
+    CoreRuntime& operator=(const CoreRuntime&) = delete;
+
+    // The library's runtime over OperationRegistry::instance(); never destroyed.
+    [[nodiscard]] static CoreRuntime& process();
+    // The runtime whose operation runs on the calling thread, or null.
+    [[nodiscard]] static CoreRuntime* current() noexcept;
+    // True while a synchronous operation runs on the calling thread (it blocks the
+    // application's interface thread, so it must not call back into the application).
+    [[nodiscard]] static bool inSyncOperation() noexcept;
+
+    void setPostHook(VeskoPostFn hook) noexcept { m_poster.setHook(hook); }
+    void setEngineApi(const VeskoEngineApi* api) noexcept { m_callbacks.setEngineApi(api); }
+
+    // Takes over the argument buffer (malloc'd) and posts exactly one reply to replyPort.
+    void dispatchAsync(int32_t op, int64_t replyPort, wire::TakenBuffer args);
+    // Takes over the argument buffer and answers on the calling thread.
+    [[nodiscard]] VeskoSyncReply dispatchSync(int32_t op, wire::TakenBuffer args);
+    void freeSyncReply(VeskoSyncReply reply) noexcept;
+
+    [[nodiscard]] CallbackRegistry& callbacks() noexcept { return m_callbacks; }
+    [[nodiscard]] const PortPoster& poster() const noexcept { return m_poster; }
+
+    // Stops the workers: waiting callbacks fail, streams see stopRequested(), queued calls
+    // are answered with a fault, running ones get a grace period. Later calls answer a fault.
+    void shutdown();
+    [[nodiscard]] bool isShutDown() const noexcept
+    {
+        return m_stopping.load(std::memory_order_acquire);
+    }
+
+    [[nodiscard]] uint64_t dispatchCount() const noexcept
+    {
+        return m_dispatchCount.load(std::memory_order_relaxed);
+    }
+    [[nodiscard]] int64_t liveSyncReplies() const noexcept
+    {
+        return m_liveSyncReplies.load(std::memory_order_relaxed);
+    }
+
+private:
+    class ArgsBuffer;
+
+    void countDispatch(int32_t op) noexcept;
+    void runCall(const RegisteredOperation& op, ArgsBuffer& args, wire::Writer& reply) const;
+    void runStream(const RegisteredOperation& op, ArgsBuffer& args, int64_t replyPort);
+    void answerUnavailable(int32_t op, int64_t replyPort, ArgsBuffer* args) const;
+    void postReply(int64_t port, const wire::Writer& reply) const;
+
+    const OperationRegistry& m_registry;
+    PortPoster m_poster;
+    CallbackRegistry m_callbacks;
+    WorkerPool m_pool;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<uint64_t> m_dispatchCount{0};
+    std::atomic<int64_t> m_liveSyncReplies{0};
+};
+
+// Writes the reply of a failed operation: a fault for OperationAborted, malformed wire data
+// and unknown exceptions; otherwise an error of the operation's style (a fault for
+// operations that have no error payload).
+void writeFailureReply(wire::Writer& reply, const std::string& operationName,
+                       wire::ErrorStyle errorStyle, const std::exception_ptr& failure);
+
+} // namespace vesko::core
