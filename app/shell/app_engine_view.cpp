@@ -1,0 +1,69 @@
+#include "shell/app_engine_view.h"
+
+#include "shell/startup.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineUrlScheme>
+
+namespace mirt::shell {
+
+namespace {
+bool g_autoStart = true;
+} // namespace
+
+AppEngineView::AppEngineView(QWidget* parent) : QWidget(parent), m_registry(m_hostEnd)
+{
+    platform::LinkedBinaryMessenger::link(m_appEnd, m_hostEnd);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (g_autoStart) {
+        QTimer::singleShot(0, this, [this] { startApplication(*this); });
+    }
+}
+
+AppEngineView::~AppEngineView() = default;
+
+void AppEngineView::prepareProcess()
+{
+    // Web pages load local files through this scheme; it must exist before any web profile.
+    if (QWebEngineUrlScheme::schemeByName("vesko").name().isEmpty()) {
+        QWebEngineUrlScheme scheme("vesko");
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
+                        QWebEngineUrlScheme::FetchApiAllowed);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void AppEngineView::setBackgroundColor(const QColor& color)
+{
+    QPalette viewPalette = palette();
+    viewPalette.setColor(QPalette::Window, color);
+    setPalette(viewPalette);
+    setAutoFillBackground(true);
+}
+
+void AppEngineView::setRootView(QWidget* root)
+{
+    if (m_root == root) {
+        return;
+    }
+    if (m_root) {
+        m_root->deleteLater();
+    }
+    m_root = root;
+    if (root) {
+        layout()->addWidget(root);
+        root->show();
+    }
+}
+
+void AppEngineView::setAutoStart(bool autoStart)
+{
+    g_autoStart = autoStart;
+}
+
+} // namespace mirt::shell

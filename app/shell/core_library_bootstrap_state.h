@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/notifier.h"
+#include "platform/provider.h"
+
+#include <QString>
+#include <exception>
+
+namespace mirt::shell {
+
+// The outcome of bringing up the native core: ready on a documents root, or why not.
+struct CoreLibraryBootstrapState {
+    bool isReady = false;
+    // Empty when no documents root was found.
+    QString documentsPath;
+    // Absent when ready.
+    std::exception_ptr error;
+    QString stackTrace;
+
+    [[nodiscard]] static CoreLibraryBootstrapState ready(QString documentsPath)
+    {
+        return {true, std::move(documentsPath), nullptr, {}};
+    }
+    [[nodiscard]] static CoreLibraryBootstrapState
+    failed(QString documentsPath, std::exception_ptr error, QString stackTrace)
+    {
+        return {false, std::move(documentsPath), std::move(error), std::move(stackTrace)};
+    }
+
+    // The error's text form, or empty when there is none.
+    [[nodiscard]] QString errorText() const;
+};
+
+// Stores the start-up state for the holder that is created next; a holder that exists
+// already keeps its state.
+void seedCoreLibraryBootstrap(CoreLibraryBootstrapState state);
+
+// Holds the core's bootstrap outcome for the whole process; only a retry replaces it.
+class CoreLibraryBootstrapNotifier : public platform::Notifier<CoreLibraryBootstrapState> {
+    Q_OBJECT
+public:
+    CoreLibraryBootstrapNotifier();
+
+protected:
+    // Every replacement is a new outcome, even with the same texts.
+    [[nodiscard]] bool updateShouldNotify(const CoreLibraryBootstrapState&,
+                                          const CoreLibraryBootstrapState&) const override
+    {
+        return true;
+    }
+};
+
+inline const platform::Provider<CoreLibraryBootstrapNotifier> coreLibraryBootstrapProvider{
+    "coreLibraryBootstrapProvider"};
+
+} // namespace mirt::shell

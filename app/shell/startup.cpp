@@ -1,0 +1,285 @@
+#include "shell/startup.h"
+
+#include "platform/frame_scheduler.h"
+#include "platform/logging.h"
+#include "platform/method_channel.h"
+#include "platform/provider_container.h"
+#include "shell/app_engine_view.h"
+#include "shell/documents_directory.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <stdexcept>
+
+MIRT_LOGGING_CATEGORY(lcStartup, "mirt.shell.startup")
+
+namespace mirt::shell {
+
+namespace {
+
+using platform::Logging;
+
+std::exception_ptr& storedStartupFailure()
+{
+    static std::exception_ptr failure;
+    return failure;
+}
+
+QString& storedStartupStack()
+{
+    static QString stack;
+    return stack;
+}
+
+void logWithStack(QtMsgType level, const QString& prefix, const std::exception_ptr& error,
+                  const QString& stack)
+{
+    const QString text = Logging::formatFailure(prefix, Logging::describe(error), stack);
+    switch (level) {
+    case QtWarningMsg:
+        qCWarning(lcStartup).noquote() << text;
+        break;
+    default:
+        qCCritical(lcStartup).noquote() << text;
+        break;
+    }
+}
+
+// Fires a task without waiting; its own failures are handled inside.
+QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> step, std::function<void()> onDone,
+                              std::function<void(std::exception_ptr, QString)> onError)
+{
+    try {
+        co_await step();
+        if (onDone) {
+            onDone();
+        }
+    } catch (...) {
+        if (onError) {
+            onError(std::current_exception(), Logging::captureStackTrace());
+        }
+    }
+}
+
+QCoro::Task<void> noStep()
+{
+    co_return;
+}
+
+} // namespace
+
+std::exception_ptr startupFailure()
+{
+    return storedStartupFailure();
+}
+
+StartupSteps StartupSteps::standard()
+{
+    StartupSteps steps;
+    steps.coreLibInit = [] { return noStep(); };
+    steps.initTimeZone = [] { return noStep(); };
+    steps.getAppDocumentsDirectory = [] { return getAppDocumentsDirectory(); };
+    steps.bootstrapDocumentsFiles = [](QString) { return noStep(); };
+    steps.loadMdStyles = [] { return noStep(); };
+    steps.initLibrary = [](QString) { return noStep(); };
+    steps.localApiStart = []() -> QCoro::Task<QString> { co_return QString(); };
+    steps.scheduleStaleAppLogsCleanup = [](QString) {};
+    steps.externalKeyboardInit = [] { return noStep(); };
+    steps.desktopLayoutBootstrap = [](platform::ProviderContainer&) { return noStep(); };
+    steps.desktopWindowBootstrap = [] { return noStep(); };
+    steps.restoreLastEditorSession = [](platform::ProviderContainer&) { return noStep(); };
+    steps.refreshRecentNotes = [](platform::ProviderContainer&) { return noStep(); };
+    steps.startRemoteFonts = [](platform::ProviderContainer&) {};
+    steps.seedPendingInitLibraryFailure = [](std::exception_ptr, QString) {};
+    steps.buildFrame = [](platform::ProviderContainer&) -> QWidget* { return new QWidget; };
+    return steps;
+}
+
+QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps)
+{
+    QPointer<AppEngineView> guard(&engine);
+    QString documentsPath;
+    bool coreReady = false;
+
+    // A failure that keeps the core from coming up; the first one of the loading group wins,
+    // a failed core initialisation replaces it.
+    auto storeFailure = [](std::exception_ptr error, QString stack, bool replace) {
+        if (replace || !storedStartupFailure()) {
+            storedStartupFailure() = std::move(error);
+            storedStartupStack() = std::move(stack);
+        }
+    };
+
+    try {
+        co_await steps.coreLibInit();
+
+        co_await runDetached(
+            steps.initTimeZone, [] { qCDebug(lcStartup) << "时区初始化完成"; },
+            [](std::exception_ptr error, QString stack) {
+                logWithStack(QtCriticalMsg, QStringLiteral("时区初始化失败: "), error, stack);
+            });
+
+        documentsPath = co_await steps.getAppDocumentsDirectory();
+        qCDebug(lcStartup).noquote() << "文档目录路径: " + documentsPath;
+
+        try {
+            co_await steps.bootstrapDocumentsFiles(documentsPath);
+        } catch (...) {
+            logWithStack(QtCriticalMsg, QStringLiteral("启动文件初始化失败: "),
+                         std::current_exception(), Logging::captureStackTrace());
+        }
+
+        co_await steps.loadMdStyles();
+
+        bool initialised = false;
+        try {
+            co_await steps.initLibrary(documentsPath);
+            coreReady = true;
+            initialised = true;
+            qCDebug(lcStartup) << "核心库初始化完成";
+        } catch (...) {
+            const QString stack = Logging::captureStackTrace();
+            logWithStack(QtCriticalMsg, QStringLiteral("initLibrary 初始化失败: "),
+                         std::current_exception(), stack);
+            storeFailure(std::current_exception(), stack, true);
+        }
+
+        if (initialised) {
+            try {
+                const QString result = co_await steps.localApiStart();
+                qCDebug(lcStartup).noquote() << "local_api started: " + result;
+            } catch (...) {
+                logWithStack(QtCriticalMsg, QStringLiteral("local_api_start failed: "),
+                             std::current_exception(), Logging::captureStackTrace());
+            }
+            steps.scheduleStaleAppLogsCleanup(documentsPath);
+        }
+    } catch (...) {
+        const QString stack = Logging::captureStackTrace();
+        logWithStack(QtCriticalMsg, QStringLiteral("CoreLib.init() 失败: "),
+                     std::current_exception(), stack);
+        storeFailure(std::current_exception(), stack, false);
+    }
+
+    // Step 12 (the system back action) has no counterpart on this platform.
+    co_await steps.externalKeyboardInit();
+
+    auto* container =
+        new platform::ProviderContainer(guard ? static_cast<QObject*>(guard.data()) : nullptr);
+    co_await steps.desktopLayoutBootstrap(*container);
+    co_await steps.desktopWindowBootstrap();
+
+    // A second look gives a later retry a documents root even when the first one never ran.
+    QString trimmedPath = documentsPath.trimmed();
+    if (trimmedPath.isEmpty()) {
+        try {
+            trimmedPath = (co_await steps.getAppDocumentsDirectory()).trimmed();
+        } catch (...) {
+            trimmedPath.clear();
+        }
+    }
+
+    CoreLibraryBootstrapState state;
+    if (coreReady && !trimmedPath.isEmpty()) {
+        state = CoreLibraryBootstrapState::ready(trimmedPath);
+    } else if (storedStartupFailure()) {
+        state = CoreLibraryBootstrapState::failed(trimmedPath, storedStartupFailure(),
+                                                  storedStartupStack());
+    } else {
+        const QString message = trimmedPath.isEmpty()
+                                    ? QStringLiteral("无法获取应用文档目录，核心库无法初始化")
+                                    : QStringLiteral("核心库未完成初始化");
+        state = CoreLibraryBootstrapState::failed(
+            trimmedPath, std::make_exception_ptr(std::logic_error(message.toStdString())),
+            Logging::captureStackTrace());
+    }
+
+    seedCoreLibraryBootstrap(state);
+    (void)container->read(coreLibraryBootstrapProvider);
+
+    co_await steps.restoreLastEditorSession(*container);
+    co_await steps.refreshRecentNotes(*container);
+    steps.startRemoteFonts(*container);
+
+    if (storedStartupFailure()) {
+        steps.seedPendingInitLibraryFailure(storedStartupFailure(), storedStartupStack());
+    }
+
+    if (guard) {
+        QWidget* frame = steps.buildFrame(*container);
+        guard->setRootView(frame);
+        notifyLoadingCompleteAfterFirstFrame(frame, guard->appMessenger());
+    }
+    co_return StartupOutcome{state, container};
+}
+
+void startApplication(AppEngineView& engine)
+{
+    (void)runStartup(engine, StartupSteps::standard());
+}
+
+namespace {
+
+// Counts the frames of a root view that really painted, then sends "ready" after the
+// frame that follows the first of them. Lives as long as the root view, sends once.
+class LoadingCompleteNotice final : public QObject {
+public:
+    LoadingCompleteNotice(QWidget* root, platform::BinaryMessenger& messenger)
+        : QObject(root), m_root(root), m_scheduler(root, this), m_messenger(messenger)
+    {
+        root->installEventFilter(this);
+        root->update();
+    }
+
+protected:
+    // A paint is timed from its event to the next turn, when the whole frame has been drawn.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_root && event->type() == QEvent::Paint && !m_armed && !m_measuring) {
+            m_measuring = true;
+            m_paintTimer.start();
+            QTimer::singleShot(0, this, [this] {
+                m_measuring = false;
+                if (m_armed || m_paintTimer.nsecsElapsed() < 1000) {
+                    return;
+                }
+                m_armed = true;
+                m_root->removeEventFilter(this);
+                m_scheduler.addPostFrameCallback([this] { send(); });
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void send()
+    {
+        if (m_sent) {
+            return;
+        }
+        m_sent = true;
+        platform::MethodChannel(QStringLiteral("loading_complete"), m_messenger)
+            .invokeMethod(QStringLiteral("ready"));
+    }
+
+    QPointer<QWidget> m_root;
+    platform::FrameScheduler m_scheduler;
+    platform::BinaryMessenger& m_messenger;
+    QElapsedTimer m_paintTimer;
+    bool m_measuring = false;
+    bool m_armed = false;
+    bool m_sent = false;
+};
+
+} // namespace
+
+void notifyLoadingCompleteAfterFirstFrame(QWidget* root, platform::BinaryMessenger& messenger)
+{
+    if (root) {
+        new LoadingCompleteNotice(root, messenger);
+    }
+}
+
+} // namespace mirt::shell

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "shell/core_library_bootstrap_state.h"
+
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace mirt::platform {
+class BinaryMessenger;
+class ProviderContainer;
+} // namespace mirt::platform
+
+namespace mirt::shell {
+
+class AppEngineView;
+
+// The services that start-up awaits, in the order it uses them. Real ones by default;
+// tests replace single steps to make them fail or to watch the order.
+struct StartupSteps {
+    std::function<QCoro::Task<void>()> coreLibInit;
+    std::function<QCoro::Task<void>()> initTimeZone;
+    std::function<QCoro::Task<QString>()> getAppDocumentsDirectory;
+    std::function<QCoro::Task<void>(QString documentsRoot)> bootstrapDocumentsFiles;
+    std::function<QCoro::Task<void>()> loadMdStyles;
+    std::function<QCoro::Task<void>(QString documentsRoot)> initLibrary;
+    std::function<QCoro::Task<QString>()> localApiStart;
+    std::function<void(QString documentsRoot)> scheduleStaleAppLogsCleanup;
+    std::function<QCoro::Task<void>()> externalKeyboardInit;
+    std::function<QCoro::Task<void>(platform::ProviderContainer&)> desktopLayoutBootstrap;
+    std::function<QCoro::Task<void>()> desktopWindowBootstrap;
+    std::function<QCoro::Task<void>(platform::ProviderContainer&)> restoreLastEditorSession;
+    std::function<QCoro::Task<void>(platform::ProviderContainer&)> refreshRecentNotes;
+    std::function<void(platform::ProviderContainer&)> startRemoteFonts;
+    std::function<void(std::exception_ptr error, QString stackTrace)> seedPendingInitLibraryFailure;
+    // Builds the application frame inside the container's view tree.
+    std::function<QWidget*(platform::ProviderContainer&)> buildFrame;
+
+    [[nodiscard]] static StartupSteps standard();
+};
+
+// What start-up leaves behind for the rest of the process.
+struct StartupOutcome {
+    CoreLibraryBootstrapState state;
+    platform::ProviderContainer* container = nullptr;
+};
+
+// Brings the application up in its fixed order and shows the frame in `engine`; the core's
+// failures end in a not-ready bootstrap state, never in an exception.
+QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps);
+
+// Starts the standard start-up sequence; the engine view calls it once.
+void startApplication(AppEngineView& engine);
+
+// Sends "ready" on "loading_complete" once, after the first frame of `root` that really
+// painted and then the frame after it.
+void notifyLoadingCompleteAfterFirstFrame(QWidget* root, platform::BinaryMessenger& messenger);
+
+// The start-up failure kept for the rest of the process; none when the core came up.
+[[nodiscard]] std::exception_ptr startupFailure();
+
+} // namespace mirt::shell
