@@ -211,12 +211,27 @@ std::string NoteText::searchSummary(std::string_view content, std::string_view t
     for (const std::string& term : terms) {
         needles.push_back(fromUtf8(term));
     }
-    const QString source = summarySource(fromUtf8(content), fromUtf8(title));
-    qsizetype first = -1;
-    for (const QString& needle : needles) {
-        const qsizetype at = needle.isEmpty() ? -1 : source.indexOf(needle, 0, Qt::CaseInsensitive);
-        if (at >= 0 && (first < 0 || at < first)) {
-            first = at;
+    // Prefer a hit in the body; a hit only in the title line still gets its line shown.
+    const QString body = summarySource(fromUtf8(content), fromUtf8(title));
+    const auto firstHit = [&](const QString& text) {
+        qsizetype first = -1;
+        for (const QString& needle : needles) {
+            const qsizetype at =
+                needle.isEmpty() ? -1 : text.indexOf(needle, 0, Qt::CaseInsensitive);
+            if (at >= 0 && (first < 0 || at < first)) {
+                first = at;
+            }
+        }
+        return first;
+    };
+    QString source = body;
+    qsizetype first = firstHit(body);
+    if (first < 0) {
+        const QString whole = plainLines(fromUtf8(content)).join(QLatin1Char(' '));
+        const qsizetype inWhole = firstHit(whole);
+        if (inWhole >= 0) {
+            source = whole;
+            first = inWhole;
         }
     }
     qsizetype start = first > kExcerptLead ? first - kExcerptLead : 0;

@@ -72,7 +72,7 @@ public:
 
     // Spaces.
     [[nodiscard]] std::vector<SpaceItem> spaceList() const;
-    [[nodiscard]] std::string spaceCreate(std::string_view name);
+    std::string spaceCreate(std::string_view name);
     void spaceUpdate(std::string_view id, std::string_view name);
     void spaceDelete(std::string_view id);
     void spaceUpdateOrder(std::string_view movedId, const std::optional<std::string>& prevId,

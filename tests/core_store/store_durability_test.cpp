@@ -1,0 +1,192 @@
+#include "store/sqlite_connection.h"
+#include "store/store_error.h"
+#include "store/store_schema.h"
+#include "store_fixture.h"
+
+#include <csignal>
+#include <cstdio>
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vesko::store::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+NoteListQuery allNotes()
+{
+    NoteListQuery query;
+    query.filter = "all";
+    return query;
+}
+
+TEST(StoreMigration, BringsAVersionOneFileUpToDate)
+{
+    TempRoot root;
+    std::filesystem::create_directories(NotesStore::databaseFile(root.path()).parent_path());
+    {
+        SqliteConnection old(NotesStore::databaseFile(root.path()),
+                             SqliteConnection::Access::ReadWrite, false);
+        StoreSchema::migrate(old, 1);
+        old.exec("INSERT INTO notes (id, title, summary, created_at, updated_at, updated_ms, "
+                 "history_id, branch) VALUES ('11111111-1111-4111-8111-111111111111', 'Old', "
+                 "'', '2023-01-01T00:00:00.000Z', '2023-01-01T00:00:00.000Z', 1, 'h1', 'main')");
+        old.exec("INSERT INTO note_bodies (note_seq, title, content) VALUES "
+                 "(last_insert_rowid(), 'Old', '旧的中文笔记 written before search existed')");
+        EXPECT_EQ(StoreSchema::version(old), 1);
+    }
+    NotesStore store(root.path());
+    EXPECT_EQ(store.noteSearch(allNotes(), "中文").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(allNotes(), "search").items.size(), 1u);
+    EXPECT_EQ(store.noteDetail("11111111-1111-4111-8111-111111111111").title, "Old");
+}
+
+TEST(StoreMigration, RefusesAFileFromANewerVersionOrAForeignFile)
+{
+    TempRoot root;
+    const auto file = NotesStore::databaseFile(root.path());
+    {
+        NotesStore store(root.path());
+    }
+    {
+        SqliteConnection db(file, SqliteConnection::Access::ReadWrite, false);
+        db.exec("PRAGMA user_version = 99");
+    }
+    try {
+        NotesStore store(root.path());
+        FAIL() << "opened a newer file";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("newer version"));
+    }
+
+    TempRoot other;
+    std::filesystem::create_directories(NotesStore::databaseFile(other.path()).parent_path());
+    {
+        SqliteConnection db(NotesStore::databaseFile(other.path()),
+                            SqliteConnection::Access::ReadWrite, false);
+        db.exec("CREATE TABLE something_else (x)");
+    }
+    EXPECT_THROW(NotesStore store(other.path()), StoreError);
+}
+
+TEST(StoreOpening, RefusesAMissingDocumentsFolder)
+{
+    EXPECT_THROW(NotesStore store("/nonexistent/documents/root"), StoreError);
+}
+
+TEST(StoreConcurrency, ReadersRunWhileTheWriterWrites)
+{
+    TempRoot root;
+    NotesStoreOptions options;
+    options.durableCommits = false;
+    NotesStore store(root.path(), options);
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                try {
+                    (void)store.noteList(allNotes());
+                    (void)store.noteSearch(allNotes(), "note");
+                    (void)store.noteCount();
+                } catch (const std::exception&) {
+                    failures.fetch_add(1);
+                }
+            }
+        });
+    }
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w) {
+        writers.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                NoteCreateIn in;
+                in.content = "note " + std::to_string(i);
+                (void)store.noteCreate(in);
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    stop.store(true);
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(store.noteCount().counts.at(0).second, 200);
+}
+
+// A child process saves in a burst and reports each acknowledged save through a pipe; it is
+// killed mid-burst. Every acknowledged save must be there and the file must be intact.
+TEST(StoreDurability, KillDuringABurstLosesNoAcknowledgedSave)
+{
+    TempRoot root;
+    std::string noteId;
+    {
+        NotesStore store(root.path());
+        NoteCreateIn in;
+        in.content = "start";
+        noteId = store.noteCreate(in).noteId;
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        try {
+            NotesStore store(root.path());
+            std::string parent = store.noteDetail(noteId).historyId;
+            for (int i = 0;; ++i) {
+                NoteUpdateIn in;
+                in.noteId = noteId;
+                in.content = "save " + std::to_string(i) + std::string(4096, 'x');
+                in.parentHistoryId = parent;
+                parent = store.noteUpdate(in).historyId;
+                NoteCreateIn extra;
+                extra.content = "extra " + std::to_string(i);
+                (void)store.noteCreate(extra);
+                const int ack = i;
+                if (write(fds[1], &ack, sizeof ack) != sizeof ack) {
+                    _exit(2);
+                }
+            }
+        } catch (...) {
+            _exit(3);
+        }
+    }
+    close(fds[1]);
+    int last = -1;
+    int ack = 0;
+    while (last < 30 && read(fds[0], &ack, sizeof ack) == sizeof ack) {
+        last = ack;
+    }
+    kill(child, SIGKILL);
+    while (read(fds[0], &ack, sizeof ack) == sizeof ack) {
+        last = ack;
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GE(last, 30);
+
+    NotesStore store(root.path());
+    const std::string content = store.noteDetail(noteId).content;
+    const int saved = std::stoi(content.substr(5, content.find('x') - 5));
+    EXPECT_GE(saved, last);
+    EXPECT_GE(store.noteCount().counts.at(0).second, last + 2);
+    {
+        SqliteConnection db(NotesStore::databaseFile(root.path()),
+                            SqliteConnection::Access::ReadOnly, true);
+        auto check = db.prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check->step());
+        EXPECT_EQ(check->text(0), "ok");
+    }
+}
+
+} // namespace
+} // namespace vesko::store::test
