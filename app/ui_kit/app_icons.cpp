@@ -1,0 +1,98 @@
+#include "ui_kit/app_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace mirt::ui_kit {
+
+namespace {
+
+// Icons are designed on a 24-unit grid and scaled to the target rectangle.
+constexpr double kGrid = 24;
+
+void strokeCircle(QPainter& p, const QPointF& centre, double radius)
+{
+    p.drawEllipse(centre, radius, radius);
+}
+
+} // namespace
+
+void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(rect.width(), rect.height());
+    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    painter.scale(side / kGrid, side / kGrid);
+
+    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+
+    switch (icon) {
+    case AppIcon::close:
+        painter.drawLine(QPointF(6, 6), QPointF(18, 18));
+        painter.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
+    case AppIcon::arrowBack:
+        painter.drawLine(QPointF(19, 12), QPointF(5, 12));
+        painter.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+        break;
+    case AppIcon::chevronRight:
+        painter.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)}));
+        break;
+    case AppIcon::checkCircle:
+        strokeCircle(painter, QPointF(12, 12), 9);
+        painter.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9)}));
+        break;
+    case AppIcon::info:
+        strokeCircle(painter, QPointF(12, 12), 9);
+        painter.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        painter.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoint(QPointF(12, 7.8));
+        break;
+    case AppIcon::error:
+        strokeCircle(painter, QPointF(12, 12), 9);
+        painter.drawLine(QPointF(12, 7.5), QPointF(12, 13));
+        painter.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoint(QPointF(12, 16.4));
+        break;
+    case AppIcon::warning: {
+        QPainterPath triangle;
+        triangle.moveTo(12, 3.5);
+        triangle.lineTo(21.5, 20);
+        triangle.lineTo(2.5, 20);
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+        painter.drawLine(QPointF(12, 9.5), QPointF(12, 14));
+        painter.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoint(QPointF(12, 17.2));
+        break;
+    }
+    case AppIcon::copy:
+        painter.drawRoundedRect(QRectF(8.5, 8.5, 11, 11), 2, 2);
+        painter.drawPolyline(QPolygonF(
+            {QPointF(15.5, 5.5), QPointF(6.5, 5.5), QPointF(4.5, 7.5), QPointF(4.5, 15.5)}));
+        break;
+    }
+    painter.restore();
+}
+
+QIcon AppIcons::icon(AppIcon icon, const QColor& color, int size)
+{
+    QIcon result;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            paint(painter, icon, QRectF(0, 0, size * scale, size * scale), color);
+        }
+        pixmap.setDevicePixelRatio(scale);
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
+
+} // namespace mirt::ui_kit

@@ -1,0 +1,24 @@
+#include "ui_kit/app_theme_notifier.h"
+
+#include "ui_kit/desktop_compact_theme_apply.h"
+#include "ui_kit/desktop_compact_typography.h"
+#include "ui_kit/provider_scope.h"
+
+namespace mirt::ui_kit {
+
+AppThemeNotifier::AppThemeNotifier(QObject* parent) : Notifier(fallback(), parent) {}
+
+AppTheme AppThemeNotifier::fallback()
+{
+    return DesktopCompactThemeApply::applyIfNeeded(
+        AppTheme::base(AppBrightness::light), DesktopCompactTypography::userScaleForTextSize(14));
+}
+
+AppTheme AppThemeNotifier::of(const QWidget* widget)
+{
+    if (platform::ProviderContainer* container = ProviderScope::containerOf(widget))
+        return container->read(appThemeProvider).state();
+    return fallback();
+}
+
+} // namespace mirt::ui_kit

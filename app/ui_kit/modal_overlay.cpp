@@ -1,0 +1,167 @@
+#include "ui_kit/modal_overlay.h"
+
+#include "ui_kit/toast_layer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace mirt::ui_kit {
+
+namespace {
+
+bool takesTabFocus(const QWidget* w)
+{
+    return w->isVisibleTo(w->window()) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(anchor->window()), m_window(anchor->window())
+{
+    setObjectName(QStringLiteral("ModalOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(m_window->rect());
+    m_window->installEventFilter(this);
+    hide();
+}
+
+ModalOverlay::~ModalOverlay()
+{
+    if (!m_closing) {
+        m_closing = true;
+        emit closed();
+    }
+}
+
+void ModalOverlay::setBarrierColor(const QColor& color)
+{
+    m_barrierColor = color;
+    update();
+}
+
+void ModalOverlay::setSurface(QWidget* surface, Placement placement)
+{
+    m_surface = surface;
+    m_placement = std::move(placement);
+    surface->setParent(this);
+    surface->installEventFilter(this);
+    relayout();
+}
+
+void ModalOverlay::open()
+{
+    setGeometry(m_window->rect());
+    relayout();
+    show();
+    raise();
+    // Toasts stay above every modal layer.
+    if (auto* toasts = m_window->findChild<ToastLayer*>(QString(), Qt::FindDirectChildrenOnly))
+        toasts->raise();
+    if (m_surface && !m_surface->isAncestorOf(QApplication::focusWidget()))
+        m_surface->setFocus(Qt::PopupFocusReason);
+}
+
+void ModalOverlay::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    emit closed();
+    deleteLater();
+}
+
+void ModalOverlay::relayout()
+{
+    if (!m_surface || !m_placement)
+        return;
+    const QRect target = m_placement(rect(), *m_surface);
+    if (m_surface->geometry() != target)
+        m_surface->setGeometry(target);
+}
+
+QList<ModalOverlay*> ModalOverlay::openOverlays(const QWidget* widget)
+{
+    QList<ModalOverlay*> result;
+    if (widget == nullptr)
+        return result;
+    for (ModalOverlay* overlay :
+         widget->window()->findChildren<ModalOverlay*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!overlay->isClosing())
+            result << overlay;
+    }
+    return result;
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        setGeometry(m_window->rect());
+    } else if (watched == m_surface && event->type() == QEvent::LayoutRequest) {
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*)
+{
+    if (m_barrierColor.alpha() == 0)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), m_barrierColor);
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_surface || !m_surface->geometry().contains(event->position().toPoint()))
+        emit barrierPressed();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit escapePressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ModalOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next)
+{
+    if (!m_surface)
+        return true;
+    // Tab moves between the surface's own controls and stops at its first and last one.
+    QList<QWidget*> chain;
+    for (QWidget* w = m_surface->nextInFocusChain(); w != m_surface; w = w->nextInFocusChain()) {
+        if (m_surface->isAncestorOf(w) && takesTabFocus(w))
+            chain << w;
+    }
+    if (chain.isEmpty())
+        return true;
+    QWidget* current = QApplication::focusWidget();
+    qsizetype index = chain.indexOf(current);
+    if (index < 0) {
+        chain[next ? 0 : chain.size() - 1]->setFocus(next ? Qt::TabFocusReason
+                                                          : Qt::BacktabFocusReason);
+        return true;
+    }
+    index = std::clamp<qsizetype>(index + (next ? 1 : -1), 0, chain.size() - 1);
+    chain[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+} // namespace mirt::ui_kit

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace mirt::ui_kit {
+
+// A full-window layer over a top-level window: a barrier (scrim) under one surface widget.
+// Every dialog, sheet and desktop overlay is drawn in one of these, so that there are no
+// nested event loops and no extra native windows. Presses on the barrier, Escape and Tab
+// stay inside the layer.
+class ModalOverlay final : public QWidget {
+    Q_OBJECT
+public:
+    // Where the surface goes inside the layer's rectangle.
+    using Placement = std::function<QRect(const QRect& area, const QWidget& surface)>;
+
+    // The layer covers the top-level window of `anchor`.
+    explicit ModalOverlay(QWidget* anchor);
+    ~ModalOverlay() override;
+
+    void setBarrierColor(const QColor& color);
+    // Takes ownership of `surface`.
+    void setSurface(QWidget* surface, Placement placement);
+    [[nodiscard]] QWidget* surface() const { return m_surface; }
+
+    // Shows the layer above everything else in the window.
+    void open();
+    // Hides the layer, emits closed() once and deletes it later.
+    void close();
+    [[nodiscard]] bool isClosing() const { return m_closing; }
+
+    // Places the surface again (after its content changed size).
+    void relayout();
+
+    // Every open layer of the window of `widget`, oldest first.
+    [[nodiscard]] static QList<ModalOverlay*> openOverlays(const QWidget* widget);
+
+signals:
+    // A press outside the surface.
+    void barrierPressed();
+    // Escape reached the layer without being handled inside the surface.
+    void escapePressed();
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_surface;
+    Placement m_placement;
+    QColor m_barrierColor = Qt::transparent;
+    bool m_closing = false;
+};
+
+} // namespace mirt::ui_kit
