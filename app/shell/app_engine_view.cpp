@@ -31,8 +31,7 @@ void AppEngineView::prepareProcess()
     if (QWebEngineUrlScheme::schemeByName("vesko").name().isEmpty()) {
         QWebEngineUrlScheme scheme("vesko");
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
-                        QWebEngineUrlScheme::FetchApiAllowed);
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
         QWebEngineUrlScheme::registerScheme(scheme);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -80,7 +80,7 @@ StartupSteps StartupSteps::standard()
     StartupSteps steps;
     steps.coreLibInit = [] { return noStep(); };
     steps.initTimeZone = [] { return noStep(); };
-    steps.getAppDocumentsDirectory = [] { return getAppDocumentsDirectory(); };
+    steps.getAppDocumentsDirectory = [] { return shell::getAppDocumentsDirectory(); };
     steps.bootstrapDocumentsFiles = [](QString) { return noStep(); };
     steps.loadMdStyles = [] { return noStep(); };
     steps.initLibrary = [](QString) { return noStep(); };

@@ -1,0 +1,137 @@
+#include "main_window.h"
+
+#include "app_delegate.h"
+#include "loading_spinner.h"
+#include "plugin_registrant.h"
+#include "platform/config_paths.h"
+#include "platform/method_channel.h"
+#include "shell/app_engine_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// The frame is kept between launches under the autosave name, beside the preferences.
+QString frameKey()
+{
+    return MainWindow::kFrameAutosaveName + QStringLiteral("/frame");
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Mirt Note"));
+    setUp();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setUp()
+{
+    m_engineView = new mirt::shell::AppEngineView(this);
+    const QRect frame = geometry();
+    setCentralWidget(m_engineView);
+    setGeometry(frame);
+
+    const QColor background = palette().color(QPalette::Window);
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, background);
+    setPalette(windowPalette);
+    m_engineView->setBackgroundColor(background);
+
+    addLoadingView(m_engineView, background);
+
+    // The application never waits for an answer here, so none is ever sent.
+    QPointer<MainWindow> weakWindow(this);
+    m_engineView->messenger().setMessageHandler(
+        kLoadingCompleteChannel,
+        [weakWindow](const QByteArray& message, const mirt::platform::BinaryReply&) {
+            const auto call = mirt::platform::MethodChannel::decodeCall(message);
+            if (call.method == QLatin1String("ready") && weakWindow) {
+                weakWindow->removeLoadingView();
+            }
+        });
+
+    registerGeneratedPlugins(m_engineView->pluginRegistry());
+
+    if (auto* delegate = AppDelegate::instance()) {
+        delegate->registerMenuChannel(m_engineView->messenger());
+    }
+
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    restoreFrame();
+}
+
+void MainWindow::addLoadingView(QWidget* target, const QColor& background)
+{
+    auto* overlay = new QWidget(target);
+    overlay->setObjectName(QStringLiteral("loadingView"));
+    overlay->setAutoFillBackground(true);
+    QPalette overlayPalette = overlay->palette();
+    overlayPalette.setColor(QPalette::Window, background);
+    overlay->setPalette(overlayPalette);
+    overlay->setGeometry(target->rect());
+
+    auto* spinner = new LoadingSpinner(overlay);
+    spinner->startAnimation();
+    auto* layout = new QVBoxLayout(overlay);
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+
+    // The overlay follows the target's size like a flexible-width, flexible-height view.
+    target->installEventFilter(this);
+    overlay->raise();
+    overlay->show();
+    m_loadingView = overlay;
+}
+
+void MainWindow::removeLoadingView()
+{
+    if (!m_loadingView) {
+        return;
+    }
+    QPointer<MainWindow> weakWindow(this);
+    QTimer::singleShot(0, qApp, [weakWindow] {
+        if (!weakWindow) {
+            return;
+        }
+        if (weakWindow->m_loadingView) {
+            weakWindow->m_loadingView->deleteLater();
+            weakWindow->m_loadingView->hide();
+            weakWindow->m_loadingView = nullptr;
+        }
+        weakWindow->raise();
+        weakWindow->activateWindow();
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_loadingView && watched == m_engineView) {
+        m_loadingView->setGeometry(m_engineView->rect());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveFrame();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::restoreFrame()
+{
+    const QSettings settings(mirt::platform::ConfigPaths::preferencesFile(), QSettings::IniFormat);
+    const QByteArray saved = settings.value(frameKey()).toByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        resize(1200, 800);
+    }
+}
+
+void MainWindow::saveFrame() const
+{
+    QSettings settings(mirt::platform::ConfigPaths::preferencesFile(), QSettings::IniFormat);
+    settings.setValue(frameKey(), saveGeometry());
+}
