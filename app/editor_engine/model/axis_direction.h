@@ -1,0 +1,4 @@
+#pragma once
+
+// A direction of caret movement.
+enum class AxisDirection { up, right, down, left };

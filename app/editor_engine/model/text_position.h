@@ -1,0 +1,20 @@
+#pragma once
+
+#include "editor_engine/model/text_affinity.h"
+
+#include <QString>
+
+// A column in one line's text with its affinity.
+struct TextPosition final {
+    int offset = 0;
+    TextAffinity affinity = TextAffinity::downstream;
+
+    [[nodiscard]] constexpr bool operator==(const TextPosition&) const = default;
+
+    [[nodiscard]] QString toString() const
+    {
+        return QStringLiteral("TextPosition(offset: %1, affinity: %2)")
+            .arg(offset)
+            .arg(::toString(affinity));
+    }
+};
