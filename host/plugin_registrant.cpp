@@ -24,11 +24,11 @@ void registerPackageInfo(const mirt::platform::PluginRegistrar& registrar)
             throw mirt::platform::MethodChannelError(
                 mirt::platform::MethodChannelError::kNotImplemented, call.method);
         }
-        return QVariantMap{
-            {QStringLiteral("appName"), QStringLiteral("Mirt Note")},
-            {QStringLiteral("version"), QStringLiteral(MIRT_VERSION)},
-            {QStringLiteral("buildNumber"), QStringLiteral(MIRT_BUILD_NUMBER)},
-        };
+        QVariantMap info;
+        info.insert(QStringLiteral("appName"), QStringLiteral("Mirt Note"));
+        info.insert(QStringLiteral("version"), QStringLiteral(MIRT_VERSION));
+        info.insert(QStringLiteral("buildNumber"), QStringLiteral(MIRT_BUILD_NUMBER));
+        return info;
     });
 }
 

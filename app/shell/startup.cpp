@@ -75,6 +75,12 @@ std::exception_ptr startupFailure()
     return storedStartupFailure();
 }
 
+void resetStartupFailureForTesting()
+{
+    storedStartupFailure() = nullptr;
+    storedStartupStack().clear();
+}
+
 StartupSteps StartupSteps::standard()
 {
     StartupSteps steps;

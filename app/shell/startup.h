@@ -60,5 +60,7 @@ void notifyLoadingCompleteAfterFirstFrame(QWidget* root, platform::BinaryMesseng
 
 // The start-up failure kept for the rest of the process; none when the core came up.
 [[nodiscard]] std::exception_ptr startupFailure();
+// Forgets the start-up failure; for tests that run start-up more than once in a process.
+void resetStartupFailureForTesting();
 
 } // namespace mirt::shell
