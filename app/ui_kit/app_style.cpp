@@ -211,8 +211,24 @@ QScrollArea { border: none; background: transparent; }
     return css;
 }
 
+namespace {
+
+std::optional<AppTheme>& lastApplied()
+{
+    static std::optional<AppTheme> theme;
+    return theme;
+}
+
+} // namespace
+
+const std::optional<AppTheme>& AppStyle::appliedTheme()
+{
+    return lastApplied();
+}
+
 void AppStyle::apply(const AppTheme& theme)
 {
+    lastApplied() = theme;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app == nullptr)
         return;

@@ -4,6 +4,7 @@
 
 #include <QPalette>
 #include <QString>
+#include <optional>
 
 namespace mirt::ui_kit {
 
@@ -16,6 +17,8 @@ public:
     // Installs palette, style sheet and font on the application (the Fusion style underneath,
     // so that both brightnesses look the same on every desktop).
     static void apply(const AppTheme& theme);
+    // The theme apply() installed last; none before the first call.
+    [[nodiscard]] static const std::optional<AppTheme>& appliedTheme();
 
     // `color` with its alpha multiplied by `opacity`, as a style sheet colour.
     [[nodiscard]] static QString cssColor(const QColor& color, double opacity = 1.0);

@@ -1,5 +1,6 @@
 #include "ui_kit/app_theme_notifier.h"
 
+#include "ui_kit/app_style.h"
 #include "ui_kit/desktop_compact_theme_apply.h"
 #include "ui_kit/desktop_compact_typography.h"
 #include "ui_kit/provider_scope.h"
@@ -18,6 +19,9 @@ AppTheme AppThemeNotifier::of(const QWidget* widget)
 {
     if (platform::ProviderContainer* container = ProviderScope::containerOf(widget))
         return container->read(appThemeProvider).state();
+    // Widgets not yet placed in a window (pages being built) take the installed theme.
+    if (const auto& applied = AppStyle::appliedTheme())
+        return *applied;
     return fallback();
 }
 

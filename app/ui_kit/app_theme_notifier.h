@@ -16,8 +16,8 @@ public:
 
     void setTheme(AppTheme theme) { setState(std::move(theme)); }
 
-    // The theme of the window `widget` lives in; the compact light theme at the default text
-    // size when no frame provides one (single widgets in tests).
+    // The theme of the window `widget` lives in; else the theme installed on the application;
+    // else the compact light theme at the default text size (single widgets in tests).
     [[nodiscard]] static AppTheme of(const QWidget* widget);
     // The theme used when no frame provides one.
     [[nodiscard]] static AppTheme fallback();

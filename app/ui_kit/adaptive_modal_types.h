@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui_kit/app_modal_surface_id.h"
+
+#include <optional>
+
+namespace mirt::ui_kit {
+
+// The dialog's size class on wide windows.
+enum class AdaptiveModalSize { standard, large };
+
+// How the modal shows on narrow windows: a sheet that opens at 92 % of the height and can be
+// dragged down to close, or one that stays at least 92 % high and cannot be dragged closed.
+enum class AdaptiveModalNarrowPresentation { sheet, fullScreen };
+
+class ModalEventBus;
+
+struct AdaptiveModalOptions {
+    AdaptiveModalNarrowPresentation narrowPresentation = AdaptiveModalNarrowPresentation::sheet;
+    AdaptiveModalSize size = AdaptiveModalSize::standard;
+    // With an id (and the layer's bus), the modal closes when the layer asks other surfaces to.
+    std::optional<AppModalSurfaceId> surfaceId;
+    ModalEventBus* dismissBus = nullptr;
+};
+
+} // namespace mirt::ui_kit

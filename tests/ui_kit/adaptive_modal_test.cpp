@@ -1,0 +1,208 @@
+#include "platform/provider_container.h"
+#include "qtest_registry.h"
+#include "ui_kit/adaptive_modal.h"
+#include "ui_kit/adaptive_modal_scaffold.h"
+#include "ui_kit/adaptive_modal_surface.h"
+#include "ui_kit/app_modal_layer_coordinator.h"
+#include "ui_kit/modal_escape_state.h"
+#include "ui_kit/modal_layout.h"
+#include "ui_kit/modal_overlay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace mirt::ui_kit;
+
+Q_DECLARE_METATYPE(AdaptiveModalSize)
+
+namespace {
+
+// A page of a given height with one text field, so that sizes and focus can be checked.
+QWidget* makePage(const QString& title, int bodyHeight)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* field = new QLineEdit(body);
+    field->setObjectName(QStringLiteral("field"));
+    column->addWidget(field);
+    auto* filler = new QLabel(QStringLiteral("filler"), body);
+    filler->setMinimumHeight(bodyHeight);
+    column->addWidget(filler);
+    return new AdaptiveModalScaffold(title, body);
+}
+
+ModalRouteFactory routes(int bodyHeight = 100)
+{
+    return [bodyHeight](const ModalRouteSettings& settings) -> QWidget* {
+        if (settings.name == QLatin1String("/") || settings.name == QLatin1String("/details"))
+            return makePage(settings.name, bodyHeight);
+        return nullptr;
+    };
+}
+
+AdaptiveModalSurface* openSurface(QWidget& window)
+{
+    return window.findChild<AdaptiveModalSurface*>();
+}
+
+} // namespace
+
+class AdaptiveModalTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> m_window;
+
+    QWidget& window(int width, int height)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(width, height);
+        m_window->show();
+        m_window->activateWindow();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_window.get());
+        return *m_window;
+    }
+
+private slots:
+    void initTestCase() { ModalNavigator::setAnimationsEnabled(false); }
+    void cleanup() { m_window.reset(); }
+
+    void sheetUpToTheThreshold_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("523 px shows a sheet") << 523 << true;
+        QTest::newRow("524 px shows a dialog") << 524 << false;
+    }
+
+    void sheetUpToTheThreshold()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sheet);
+        QWidget& w = window(width, 700);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes());
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface != nullptr);
+        QCOMPARE(surface->isSheet(), sheet);
+        surface->close(QStringLiteral("done"));
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(QCoro::waitFor(task).toString(), QStringLiteral("done"));
+    }
+
+    void dialogBoxBySizeClass_data()
+    {
+        QTest::addColumn<AdaptiveModalSize>("size");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("standard in 1000x800")
+            << AdaptiveModalSize::standard << QSize(1000, 800) << QSize(560, 632);
+        QTest::newRow("large in 1000x800")
+            << AdaptiveModalSize::large << QSize(1000, 800) << QSize(850, 600);
+        QTest::newRow("standard in 560x500")
+            << AdaptiveModalSize::standard << QSize(560, 500) << QSize(512, 377);
+    }
+
+    void dialogBoxBySizeClass()
+    {
+        QFETCH(AdaptiveModalSize, size);
+        QFETCH(QSize, window);
+        QFETCH(QSize, box);
+        QCOMPARE(ModalLayout::dialogMaxSize(size, QSizeF(window)).toSize(), box);
+
+        // A page taller than the box fills it exactly and scrolls inside.
+        QWidget& w = this->window(window.width(), window.height());
+        AdaptiveModalOptions options;
+        options.size = size;
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes(2000), options);
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface != nullptr);
+        QCOMPARE(surface->geometry().size(), box);
+        QCOMPARE(surface->geometry().center(), w.rect().center());
+        surface->close();
+        QTRY_VERIFY(task.isReady());
+    }
+
+    void shortPagesMakeSmallerDialogs()
+    {
+        QWidget& w = window(1000, 800);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes(40));
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface->height() < 632);
+        QCOMPARE(surface->width(), 560);
+        surface->close();
+        QTRY_VERIFY(task.isReady());
+    }
+
+    void escapeInTextFieldOnlyLeavesTheField()
+    {
+        QWidget& w = window(900, 700);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes());
+        auto* field = w.findChild<QLineEdit*>(QStringLiteral("field"));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(!task.isReady());
+        QVERIFY(openSurface(w) != nullptr);
+
+        // The same press is not seen twice; the next one closes the modal.
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(task.isReady());
+        QVERIFY(!QCoro::waitFor(task).isValid());
+    }
+
+    void handledEscapeLeavesModalAlone()
+    {
+        QWidget& w = window(900, 700);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes());
+        AdaptiveModalSurface* surface = openSurface(w);
+        ModalEscapeState::markAdaptiveModalEscapeDeferral();
+        surface->runDismissChain();
+        QVERIFY(!task.isReady());
+        QTRY_COMPARE(ModalEscapeState::pendingEscapeDeferrals(), 0);
+        surface->runDismissChain();
+        QTRY_VERIFY(task.isReady());
+    }
+
+    void backGoesOnePageThenCloses()
+    {
+        QWidget& w = window(900, 700);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes());
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface->navigator()->pushNamed(QStringLiteral("/details")));
+        QCOMPARE(surface->navigator()->depth(), 2);
+
+        auto* overlay = qobject_cast<ModalOverlay*>(surface->parentWidget());
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(surface->navigator()->depth(), 1);
+        QVERIFY(!task.isReady());
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+        QTRY_VERIFY(task.isReady());
+        QVERIFY(!QCoro::waitFor(task).isValid());
+    }
+
+    void registeredModalClosesWhenAnotherSurfaceOpens()
+    {
+        QWidget& w = window(900, 700);
+        mirt::platform::ProviderContainer container;
+        auto modal = AdaptiveModal::open(container, &w, AppModalSurfaceId::spaceEdit,
+                                         QStringLiteral("/"), routes());
+        QTRY_VERIFY(openSurface(w) != nullptr);
+        auto& layer = container.read(appModalLayerCoordinatorProvider);
+        QVERIFY(layer.activeSurfaceId() == AppModalSurfaceId::spaceEdit);
+
+        auto other = layer.requestOpen(AppModalSurfaceId::desktopSettings,
+                                       []() -> QCoro::Task<> { co_return; });
+        QTRY_VERIFY(modal.isReady());
+        QTRY_VERIFY(other.isReady());
+        QTRY_VERIFY(openSurface(w) == nullptr);
+    }
+};
+
+MIRT_REGISTER_QTEST(AdaptiveModalTest)
+#include "adaptive_modal_test.moc"
