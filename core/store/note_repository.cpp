@@ -109,7 +109,7 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
                       "n.space_id, s.name, n.pinned, n.tags";
     sql += searching ? ", b.content" : "";
     sql += " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id";
-    if (searching || !request.likePatterns.empty()) {
+    if (searching || !request.needles.empty()) {
         sql += " JOIN note_bodies b ON b.note_seq = n.seq";
     }
     sql += " WHERE " + scope.condition("n");
@@ -120,10 +120,10 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
     if (!request.match.empty()) {
         sql += " AND n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH :match)";
     }
-    for (std::size_t i = 0; i < request.likePatterns.size(); ++i) {
-        const std::string name = ":like" + std::to_string(i);
-        sql += " AND (b.title LIKE " + name + " ESCAPE '\\' OR b.content LIKE " + name +
-               " ESCAPE '\\')";
+    for (std::size_t i = 0; i < request.needles.size(); ++i) {
+        const std::string name = ":needle" + std::to_string(i);
+        sql += " AND (vesko_contains(b.title, " + name + ") OR vesko_contains(b.content, " + name +
+               "))";
     }
     if (request.after) {
         sql += trash ? " AND (n.deleted_ms, n.seq) < (:k1, :k3)"
@@ -141,9 +141,8 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
     if (!request.match.empty()) {
         query->bind(":match", std::string_view(request.match));
     }
-    for (std::size_t i = 0; i < request.likePatterns.size(); ++i) {
-        query->bind((":like" + std::to_string(i)).c_str(),
-                    std::string_view(request.likePatterns[i]));
+    for (std::size_t i = 0; i < request.needles.size(); ++i) {
+        query->bind((":needle" + std::to_string(i)).c_str(), std::string_view(request.needles[i]));
     }
     if (request.after) {
         if (trash) {

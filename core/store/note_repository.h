@@ -29,8 +29,8 @@ public:
         std::vector<std::int64_t> tagIds;
         // An FTS5 query of quoted phrases, empty for none.
         std::string match;
-        // LIKE patterns, each required in the title or the text.
-        std::vector<std::string> likePatterns;
+        // Folded needles (SearchFunctions), each required in the title or the text.
+        std::vector<std::string> needles;
         // Terms to mark in search summaries; empty when not searching.
         std::vector<std::string> markTerms;
         std::int64_t offset = 0;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace vesko::store {
@@ -69,8 +70,11 @@ QString stripInline(QString line)
     return line;
 }
 
-// The note's lines as plain text: block marks removed, empty lines dropped.
-QStringList plainLines(const QString& content)
+// The note's lines as plain text: block marks removed, empty lines dropped. Lines before
+// `fromLine` are skipped (their fences still count), and cleaning stops once the lines hold
+// `enough` code units, so a long note costs no more than its first screen.
+QStringList plainLines(const QString& content, qsizetype fromLine = 0,
+                       qsizetype enough = std::numeric_limits<qsizetype>::max())
 {
     static const QRegularExpression rule(
         QStringLiteral(R"(^(?:(?:\*\s*){3,}|(?:-\s*){3,}|(?:_\s*){3,})$)"));
@@ -94,10 +98,14 @@ QStringList plainLines(const QString& content)
         }
     }
     bool inFence = false;
-    for (; i < raw.size(); ++i) {
+    qsizetype gathered = 0;
+    for (; i < raw.size() && gathered < enough; ++i) {
         QString line = raw.at(i).trimmed();
         if (isFence(line)) {
             inFence = !inFence;
+            continue;
+        }
+        if (i < fromLine) {
             continue;
         }
         if (!inFence) {
@@ -111,16 +119,16 @@ QStringList plainLines(const QString& content)
         line.replace(spaces, QStringLiteral(" "));
         line = line.trimmed();
         if (!line.isEmpty()) {
+            gathered += line.size() + 1;
             lines.push_back(line);
         }
     }
     return lines;
 }
 
-// The plain text that a summary is taken from: every line but the one the title came from.
-QString summarySource(const QString& content, const QString& title)
+// Drops the first line when the title was taken from it.
+void dropTitleLine(QStringList& lines, const QString& title)
 {
-    QStringList lines = plainLines(content);
     if (!lines.isEmpty() && !title.isEmpty()) {
         const QString first = lines.first();
         if (first == title || (title.endsWith(QStringLiteral("...")) &&
@@ -128,6 +136,13 @@ QString summarySource(const QString& content, const QString& title)
             lines.removeFirst();
         }
     }
+}
+
+// The plain text that a summary is taken from: the lines after the one the title came from.
+QString summarySource(const QString& content, const QString& title)
+{
+    QStringList lines = plainLines(content, 0, NoteText::kSummaryLength + title.size() + 1);
+    dropTitleLine(lines, title);
     return lines.join(QLatin1Char(' '));
 }
 
@@ -211,28 +226,38 @@ std::string NoteText::searchSummary(std::string_view content, std::string_view t
     for (const std::string& term : terms) {
         needles.push_back(fromUtf8(term));
     }
-    // Prefer a hit in the body; a hit only in the title line still gets its line shown.
-    const QString body = summarySource(fromUtf8(content), fromUtf8(title));
-    const auto firstHit = [&](const QString& text) {
+    const QString text = fromUtf8(content);
+    const QString heading = fromUtf8(title);
+    const auto firstHit = [&](const QString& in) {
         qsizetype first = -1;
         for (const QString& needle : needles) {
-            const qsizetype at =
-                needle.isEmpty() ? -1 : text.indexOf(needle, 0, Qt::CaseInsensitive);
+            const qsizetype at = needle.isEmpty() ? -1 : in.indexOf(needle, 0, Qt::CaseInsensitive);
             if (at >= 0 && (first < 0 || at < first)) {
                 first = at;
             }
         }
         return first;
     };
-    QString source = body;
-    qsizetype first = firstHit(body);
-    if (first < 0) {
-        const QString whole = plainLines(fromUtf8(content)).join(QLatin1Char(' '));
-        const qsizetype inWhole = firstHit(whole);
-        if (inWhole >= 0) {
-            source = whole;
-            first = inWhole;
+    // Clean only from the line before the first hit in the raw text, and only a window's worth.
+    const qsizetype rawHit = firstHit(text);
+    const qsizetype hitLine = rawHit < 0 ? 0 : text.left(rawHit).count(QLatin1Char('\n'));
+    const qsizetype fromLine = hitLine > 0 ? hitLine - 1 : 0;
+    const qsizetype enough = kExcerptLead + 2 * kSummaryLength;
+    QStringList lines = plainLines(text, fromLine, enough);
+    if (fromLine == 0) {
+        // Prefer a hit in the body; a hit only in the title line still gets its line shown.
+        QStringList body = lines;
+        dropTitleLine(body, heading);
+        if (firstHit(body.join(QLatin1Char(' '))) >= 0 || rawHit < 0) {
+            lines = body;
         }
+    }
+    QString source = lines.join(QLatin1Char(' '));
+    qsizetype first = firstHit(source);
+    if (first < 0) {
+        // The hit lies inside marks that cleaning removed: show the ordinary summary.
+        source = summarySource(text, heading);
+        first = firstHit(source);
     }
     qsizetype start = first > kExcerptLead ? first - kExcerptLead : 0;
     if (start > 0 && source.at(start).isLowSurrogate()) {

@@ -5,6 +5,7 @@
 #include "store/note_repository.h"
 #include "store/note_scope.h"
 #include "store/note_text.h"
+#include "store/search_functions.h"
 #include "store/space_repository.h"
 #include "store/sqlite_connection.h"
 #include "store/store_error.h"
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -97,12 +99,13 @@ Cursor parseCursor(const std::optional<std::string>& text)
     return cursor;
 }
 
-// Splits a search text into terms. Terms of three characters or more go to the trigram index;
-// shorter ones (a Chinese word is often two characters) are matched with LIKE on the texts.
+// Splits a search text into terms, each required. Terms of three characters or more can use
+// the trigram index; shorter ones (a Chinese word is often two characters) are looked for in
+// the texts themselves.
 struct SearchTerms {
-    std::string match;
-    std::vector<std::string> likePatterns;
     std::vector<std::string> terms;
+    std::vector<std::string> longTerms;
+    std::vector<std::string> shortTerms;
 };
 
 SearchTerms parseSearch(std::string_view text)
@@ -121,27 +124,43 @@ SearchTerms parseSearch(std::string_view text)
             throw StoreError("a search can have at most 16 words");
         }
         seen.push_back(part);
-        const std::string term = part.toStdString();
-        search.terms.push_back(term);
-        if (part.toUcs4().size() >= 3) {
-            QString phrase = part;
-            phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            if (!search.match.empty()) {
-                search.match += ' ';
-            }
-            search.match += "\"" + phrase.toStdString() + "\"";
-        } else {
-            std::string pattern = "%";
-            for (const char c : term) {
-                if (c == '%' || c == '_' || c == '\\') {
-                    pattern += '\\';
-                }
-                pattern += c;
-            }
-            search.likePatterns.push_back(pattern + "%");
-        }
+        search.terms.push_back(part.toStdString());
+        (part.toUcs4().size() >= 3 ? search.longTerms : search.shortTerms)
+            .push_back(part.toStdString());
     }
     return search;
+}
+
+// An FTS5 query that requires every term as a literal phrase.
+std::string ftsMatch(const std::vector<std::string>& terms)
+{
+    std::string match;
+    for (const std::string& term : terms) {
+        std::string phrase;
+        for (const char c : term) {
+            phrase += c;
+            if (c == '"') {
+                phrase += '"';
+            }
+        }
+        match += (match.empty() ? "\"" : " \"") + phrase + "\"";
+    }
+    return match;
+}
+
+// The fewest notes that hold any one trigram of the term: an upper bound of its matches.
+std::int64_t rarestTrigramNotes(SqliteConnection& db, const std::string& term)
+{
+    const std::u32string points = QString::fromStdString(term).toLower().toStdU32String();
+    std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
+    auto lookup = db.prepare("SELECT doc FROM note_fts_vocab WHERE term = ?");
+    for (std::size_t i = 0; i + 3 <= points.size(); ++i) {
+        const std::string trigram = QString::fromStdU32String(points.substr(i, 3)).toStdString();
+        lookup->bind(1, trigram);
+        fewest = std::min(fewest, lookup->step() ? lookup->int64(0) : std::int64_t{0});
+        lookup->reset();
+    }
+    return fewest;
 }
 
 } // namespace
@@ -161,6 +180,7 @@ public:
         if (!m_connection) {
             m_connection = std::make_unique<SqliteConnection>(
                 store.m_file, SqliteConnection::Access::ReadOnly, store.m_options.durableCommits);
+            SearchFunctions::install(m_connection->handle());
         }
     }
     ~ReaderLease()
@@ -232,6 +252,7 @@ NotesStore::NotesStore(const std::filesystem::path& documentsRoot, NotesStoreOpt
     m_writer = std::make_unique<SqliteConnection>(m_file, SqliteConnection::Access::ReadWrite,
                                                   m_options.durableCommits);
     m_writer->exec("PRAGMA journal_mode = WAL");
+    SearchFunctions::install(m_writer->handle());
     StoreSchema::migrate(*m_writer);
 }
 
@@ -278,8 +299,19 @@ NoteListOut NotesStore::noteSearch(const NoteListQuery& query, std::string_view 
             }
             request.tagIds.push_back(*tagId);
         }
-        request.match = search.match;
-        request.likePatterns = search.likePatterns;
+        // A rare term is fastest through the index; when every term is common, walking the list
+        // in its order finds a page of matches within the first few hundred notes.
+        bool useIndex = false;
+        for (const std::string& term : search.longTerms) {
+            useIndex = useIndex || rarestTrigramNotes(db, term) < m_options.commonTermNotes;
+        }
+        const auto& scanned = useIndex ? search.shortTerms : search.terms;
+        if (useIndex) {
+            request.match = ftsMatch(search.longTerms);
+        }
+        for (const std::string& term : scanned) {
+            request.needles.push_back(SearchFunctions::foldNeedle(term));
+        }
         request.markTerms = search.terms;
         request.offset = cursor.offset;
         if (cursor.afterId) {
@@ -305,30 +337,54 @@ NoteListOut NotesStore::noteListDeleted(const std::optional<std::string>& cursor
 
 NoteCreateOut NotesStore::noteCreate(const NoteCreateIn& in)
 {
-    NoteRepository::Row row;
-    row.meta = checkedMeta(in.meta);
-    const std::vector<std::string> tags = TagPath::cleanNoteTags(in.tags);
-    row.tagsJson = NoteRepository::tagsToJson(tags);
-    const std::string device = cleanDeviceName(in.deviceName);
-    const QString givenTitle = QString::fromStdString(in.title).trimmed();
-    row.content = in.content;
-    row.title = givenTitle.isEmpty() ? NoteText::deriveTitle(in.content) : givenTitle.toStdString();
-    row.summary = NoteText::summary(in.content, row.title);
-    row.id = Uuid::v4();
-    row.historyId = Uuid::v4();
-    row.branch = kMainBranch;
+    return noteCreateMany({in}).front();
+}
+
+std::vector<NoteCreateOut> NotesStore::noteCreateMany(const std::vector<NoteCreateIn>& notes)
+{
+    // Everything that can be refused is checked before the transaction starts.
+    struct Prepared {
+        NoteRepository::Row row;
+        std::vector<std::string> tags;
+        std::string device;
+    };
+    std::vector<Prepared> prepared;
+    prepared.reserve(notes.size());
+    for (const NoteCreateIn& in : notes) {
+        Prepared note;
+        note.row.meta = checkedMeta(in.meta);
+        note.tags = TagPath::cleanNoteTags(in.tags);
+        note.row.tagsJson = NoteRepository::tagsToJson(note.tags);
+        note.device = cleanDeviceName(in.deviceName);
+        const QString givenTitle = QString::fromStdString(in.title).trimmed();
+        note.row.content = in.content;
+        note.row.title =
+            givenTitle.isEmpty() ? NoteText::deriveTitle(in.content) : givenTitle.toStdString();
+        note.row.summary = NoteText::summary(in.content, note.row.title);
+        note.row.id = Uuid::v4();
+        note.row.historyId = Uuid::v4();
+        note.row.branch = kMainBranch;
+        prepared.push_back(std::move(note));
+    }
     return write([&](SqliteConnection& db) {
-        row.spaceId = SpaceRepository::resolveNoteSpace(db, in.spaceId);
-        row.updatedMs = now();
-        row.createdAt = row.updatedAt = IsoTime::format(row.updatedMs);
-        const std::int64_t seq = NoteRepository::insert(db, row);
-        TagRepository::setNoteTags(db, seq, tags);
-        HistoryRepository::append(db,
-                                  {seq, row.historyId, std::nullopt, row.branch,
-                                   HistoryRepository::Kind::Create, device, row.createdAt,
-                                   row.updatedMs, row.title, row.tagsJson, row.meta, row.content},
-                                  {}, m_options.historyWindowMs);
-        return NoteCreateOut{row.id, row.historyId, row.createdAt, row.title, row.summary};
+        std::vector<NoteCreateOut> created;
+        created.reserve(prepared.size());
+        for (std::size_t i = 0; i < prepared.size(); ++i) {
+            NoteRepository::Row& row = prepared[i].row;
+            row.spaceId = SpaceRepository::resolveNoteSpace(db, notes[i].spaceId);
+            row.updatedMs = now();
+            row.createdAt = row.updatedAt = IsoTime::format(row.updatedMs);
+            const std::int64_t seq = NoteRepository::insert(db, row);
+            TagRepository::setNoteTags(db, seq, prepared[i].tags);
+            HistoryRepository::append(db,
+                                      {seq, row.historyId, std::nullopt, row.branch,
+                                       HistoryRepository::Kind::Create, prepared[i].device,
+                                       row.createdAt, row.updatedMs, row.title, row.tagsJson,
+                                       row.meta, row.content},
+                                      {}, m_options.historyWindowMs);
+            created.push_back({row.id, row.historyId, row.createdAt, row.title, row.summary});
+        }
+        return created;
     });
 }
 

@@ -25,6 +25,9 @@ struct NotesStoreOptions {
     std::function<std::int64_t()> clock;
     // Saves continuing one version within this window replace it (see HistoryRepository).
     std::int64_t historyWindowMs = 10 * 60 * 1000;
+    // A search term whose every trigram is in at least this many notes counts as common: its
+    // first pages are found by walking the list in order instead of through the index.
+    std::int64_t commonTermNotes = 2000;
     std::uint32_t notePageSize = 50;
     std::uint32_t tagPageSize = 100;
 };
@@ -53,6 +56,8 @@ public:
     [[nodiscard]] NoteListOut noteSearch(const NoteListQuery& query, std::string_view text) const;
     [[nodiscard]] NoteListOut noteListDeleted(const std::optional<std::string>& cursor) const;
     [[nodiscard]] NoteCreateOut noteCreate(const NoteCreateIn& in);
+    // Creates every note or, when one is refused, none (imports use it).
+    [[nodiscard]] std::vector<NoteCreateOut> noteCreateMany(const std::vector<NoteCreateIn>& notes);
     [[nodiscard]] NoteUpdateOut noteUpdate(const NoteUpdateIn& in);
     [[nodiscard]] NoteDetail noteDetail(std::string_view noteId) const;
     void noteDelete(const std::vector<std::string>& noteIds);

@@ -24,6 +24,10 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Access acc
     try {
         exec("PRAGMA foreign_keys = ON");
         exec("PRAGMA temp_store = MEMORY");
+        // Reading pages through a memory map spares a system call per page when a search
+        // walks note texts; the cache keeps the list's indexes warm.
+        exec("PRAGMA mmap_size = 268435456");
+        exec("PRAGMA cache_size = -16384");
         exec(durableCommits ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
         if (access == Access::ReadOnly) {
             exec("PRAGMA query_only = ON");

@@ -110,7 +110,13 @@ END;
 INSERT INTO note_fts(note_fts) VALUES ('rebuild');
 )sql";
 
-constexpr const char* kMigrations[] = {kVersion1, kVersion2};
+// Version 3: the index's vocabulary with the number of notes per trigram, which tells a search
+// whether a term is common enough to find its first page faster by walking the list in order.
+constexpr const char* kVersion3 = R"sql(
+CREATE VIRTUAL TABLE note_fts_vocab USING fts5vocab(note_fts, 'row');
+)sql";
+
+constexpr const char* kMigrations[] = {kVersion1, kVersion2, kVersion3};
 
 int pragmaInt(SqliteConnection& connection, const std::string& sql)
 {

@@ -1,4 +1,5 @@
 #include "store/note_text.h"
+#include "store/search_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,20 @@ TEST(SearchExcerptWindow, StartsNearAHitFarIntoTheText)
     const std::string excerpt = NoteText::searchSummary(content, "T", {"needle"});
     EXPECT_EQ(excerpt.rfind("…", 0), 0u);
     EXPECT_NE(excerpt.find("<b>needle</b>"), std::string::npos);
+}
+
+TEST(SearchFunctions, ContainsFoldsAsciiCaseOnly)
+{
+    const auto contains = [](std::string_view text, std::string_view needle) {
+        return SearchFunctions::contains(text, SearchFunctions::foldNeedle(needle));
+    };
+    EXPECT_TRUE(contains("The Quick fox", "quick"));
+    EXPECT_TRUE(contains("aaaaAb", "AB"));
+    EXPECT_TRUE(contains("今天学习中文", "中文"));
+    EXPECT_TRUE(contains("x", ""));
+    EXPECT_FALSE(contains("quic", "quick"));
+    EXPECT_FALSE(contains("aaaaaaaa", "ab"));
+    EXPECT_FALSE(contains("%_", "a%"));
 }
 
 } // namespace

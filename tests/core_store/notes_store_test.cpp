@@ -283,14 +283,19 @@ protected:
 
 TEST_P(NoteSearch, FindsNotesAndMarksHits)
 {
-    const NoteListOut page = store().noteSearch(allNotes(), GetParam().query);
     std::vector<std::string> expected;
     for (const int index : GetParam().notes) {
         expected.push_back(m_ids[static_cast<std::size_t>(index)]);
     }
-    EXPECT_EQ(ids(page), expected);
-    if (!page.items.empty() && !GetParam().mark.empty()) {
-        EXPECT_THAT(page.items[0].summary, HasSubstr(GetParam().mark));
+    // Through the index (every term rare) and by walking the list (every term common).
+    for (const std::int64_t common : {std::int64_t{1'000'000}, std::int64_t{0}}) {
+        m_commonTermNotes = common;
+        reopen();
+        const NoteListOut page = store().noteSearch(allNotes(), GetParam().query);
+        EXPECT_EQ(ids(page), expected) << "common from " << common;
+        if (!page.items.empty() && !GetParam().mark.empty()) {
+            EXPECT_THAT(page.items[0].summary, HasSubstr(GetParam().mark));
+        }
     }
 }
 

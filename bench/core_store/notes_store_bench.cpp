@@ -1,0 +1,371 @@
+// The notes store on a generated library (100,000 notes of about 2 KB, a tenth of them
+// Chinese; VESKO_BENCH_NOTES changes the count). Each store figure has a Raw twin: the same
+// query on the same file through a bare SQLite statement, so the pair shows the store's
+// overhead (argument checks, cursor lookup, row mapping, search excerpts, tag links, history).
+
+#include "store/notes_store.h"
+#include "store/uuid.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vesko::store;
+
+const char* const kChinese =
+    "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可"
+    "主发年动同工也能下过子说产种面而方后多定行学法所民得经十三之进着等部度家"
+    "电力里如水化高自二理起小物现实加量都两体制机当使点从业本去把性好应开它合还"
+    "因由其些然前外天政四日那社义事平形相全表间样与关各重新线内数正心反你明看原";
+
+struct Library {
+    Library() = default;
+    Library(Library&&) = default;
+    ~Library()
+    {
+        store.reset();
+        if (!root.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    }
+    std::filesystem::path root;
+    std::unique_ptr<NotesStore> store;
+    std::string afterId;
+    std::string updateId;
+    std::string updateParent;
+    std::string updateContent;
+};
+
+std::string englishText(std::mt19937& rng, std::size_t bytes, bool rare)
+{
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> list;
+        std::mt19937 wordRng(7);
+        for (int i = 0; i < 3000; ++i) {
+            std::string word;
+            const int length = 3 + static_cast<int>(wordRng() % 7);
+            for (int k = 0; k < length; ++k) {
+                word.push_back(static_cast<char>('a' + wordRng() % 26));
+            }
+            list.push_back(word);
+        }
+        return list;
+    }();
+    // A Zipf-like pick: low indexes are common.
+    std::string text = "# Note " + std::to_string(rng()) + "\n\n";
+    while (text.size() < bytes) {
+        const double u = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+        const auto index = static_cast<std::size_t>(std::pow(u, 3.0) * (words.size() - 1));
+        text += words[index];
+        text += (rng() % 12 == 0) ? ".\n" : " ";
+        if (rng() % 40 == 0) {
+            text += "project ";
+        }
+    }
+    if (rare) {
+        text += " zanzibarite";
+    }
+    return text;
+}
+
+std::string chineseText(std::mt19937& rng, std::size_t bytes, bool two, bool four)
+{
+    static const std::u32string chars = [] {
+        std::u32string out;
+        const std::string utf8 = kChinese;
+        for (std::size_t i = 0; i + 2 < utf8.size(); i += 3) {
+            out.push_back(static_cast<char32_t>(
+                ((utf8[i] & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F)));
+        }
+        return out;
+    }();
+    std::string text = "# 笔记\n\n";
+    const auto put = [&text](char32_t c) {
+        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    };
+    while (text.size() < bytes) {
+        put(chars[rng() % chars.size()]);
+        if (rng() % 30 == 0) {
+            text += "。\n";
+        }
+    }
+    if (two) {
+        text += "蝴蝶";
+    }
+    if (four) {
+        text += "全文检索";
+    }
+    return text;
+}
+
+Library& library()
+{
+    static Library lib = [] {
+        Library made;
+        const char* countText = std::getenv("VESKO_BENCH_NOTES");
+        const int count = countText != nullptr ? std::atoi(countText) : 100'000;
+        made.root = std::filesystem::temp_directory_path() / ("store-bench-" + Uuid::v4());
+        std::filesystem::create_directories(made.root);
+        NotesStoreOptions options;
+        options.durableCommits = false;
+        made.store = std::make_unique<NotesStore>(made.root, options);
+        const std::string space = made.store->spaceCreate("Bench");
+        std::mt19937 rng(42);
+        std::vector<NoteCreateIn> batch;
+        for (int i = 0; i < count; ++i) {
+            NoteCreateIn note;
+            const bool chinese = i % 10 == 0;
+            note.content = chinese ? chineseText(rng, 2048, i % 50 == 0, i % 700 == 0)
+                                   : englishText(rng, 2048, i % 9973 == 0);
+            note.tags = {"area/" + std::to_string(i % 20), "kind/" + std::to_string(i % 7)};
+            if (i % 3 == 0) {
+                note.spaceId = space;
+            }
+            note.deviceName = "bench";
+            batch.push_back(std::move(note));
+            if (batch.size() == 2000 || i + 1 == count) {
+                (void)made.store->noteCreateMany(batch);
+                batch.clear();
+            }
+        }
+        NoteListQuery query;
+        query.filter = "all";
+        query.cursor = "1000";
+        made.afterId = made.store->noteList(query).items.at(0).id;
+        query.cursor.reset();
+        made.updateId = made.store->noteList(query).items.at(5).id;
+        const NoteDetail detail = made.store->noteDetail(made.updateId);
+        made.updateParent = detail.historyId;
+        made.updateContent = detail.content;
+        return made;
+    }();
+    return lib;
+}
+
+// A bare read connection on the same file.
+sqlite3* raw()
+{
+    static sqlite3* db = [] {
+        sqlite3* handle = nullptr;
+        sqlite3_open_v2(NotesStore::databaseFile(library().root).c_str(), &handle,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        // The same page access as the store's connections, so only the store's own work differs.
+        sqlite3_exec(handle, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384", nullptr,
+                     nullptr, nullptr);
+        return handle;
+    }();
+    return db;
+}
+
+// Steps a statement to the end, reading the columns a list row needs.
+void runRaw(sqlite3_stmt* statement, benchmark::State& state)
+{
+    std::size_t rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+        }
+        ++rows;
+    }
+    sqlite3_reset(statement);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+constexpr const char* kRawPage =
+    "SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, n.space_id, "
+    "s.name, n.pinned, n.tags FROM notes n LEFT JOIN spaces s ON s.id = n.space_id "
+    "WHERE n.deleted_ms IS NULL ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC LIMIT 50";
+
+void BM_Store_FirstPage(benchmark::State& state)
+{
+    library();
+    NoteListQuery query;
+    query.filter = "all";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(library().store->noteList(query));
+    }
+}
+
+void BM_Raw_FirstPage(benchmark::State& state)
+{
+    library();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(raw(), kRawPage, -1, &statement, nullptr);
+    for (auto _ : state) {
+        runRaw(statement, state);
+    }
+    sqlite3_finalize(statement);
+}
+
+void BM_Store_PageAfterId1000(benchmark::State& state)
+{
+    NoteListQuery query;
+    query.filter = "all";
+    query.cursor = library().afterId;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(library().store->noteList(query));
+    }
+}
+
+void BM_Raw_PageAfterId1000(benchmark::State& state)
+{
+    sqlite3_stmt* key = nullptr;
+    sqlite3_prepare_v2(raw(), "SELECT pinned, updated_ms, seq FROM notes WHERE id = ?", -1, &key,
+                       nullptr);
+    sqlite3_stmt* page = nullptr;
+    sqlite3_prepare_v2(
+        raw(),
+        "SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, n.space_id, "
+        "s.name, n.pinned, n.tags FROM notes n LEFT JOIN spaces s ON s.id = n.space_id "
+        "WHERE n.deleted_ms IS NULL AND (n.pinned, n.updated_ms, n.seq) < (?, ?, ?) "
+        "ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC LIMIT 50",
+        -1, &page, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_text(key, 1, library().afterId.c_str(), -1, SQLITE_STATIC);
+        sqlite3_step(key);
+        for (int i = 0; i < 3; ++i) {
+            sqlite3_bind_int64(page, i + 1, sqlite3_column_int64(key, i));
+        }
+        sqlite3_reset(key);
+        runRaw(page, state);
+    }
+    sqlite3_finalize(key);
+    sqlite3_finalize(page);
+}
+
+void storeSearch(benchmark::State& state, const char* text)
+{
+    library();
+    NoteListQuery query;
+    query.filter = "all";
+    for (auto _ : state) {
+        const NoteListOut page = library().store->noteSearch(query, text);
+        state.counters["rows"] = static_cast<double>(page.items.size());
+    }
+}
+
+// The same search as one bare statement: the trigram index for long terms, LIKE for short.
+void rawSearch(benchmark::State& state, const char* text, bool trigram)
+{
+    library();
+    const std::string sql =
+        std::string("SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, "
+                    "n.space_id, s.name, n.pinned, n.tags, b.content FROM notes n "
+                    "LEFT JOIN spaces s ON s.id = n.space_id "
+                    "JOIN note_bodies b ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND ") +
+        (trigram ? "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?1)"
+                 : "(instr(b.title, ?1) OR instr(b.content, ?1))") +
+        " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC LIMIT 50";
+    const std::string argument = trigram ? "\"" + std::string(text) + "\"" : std::string(text);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(raw(), sql.c_str(), -1, &statement, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_text(statement, 1, argument.c_str(), -1, SQLITE_STATIC);
+        runRaw(statement, state);
+    }
+    sqlite3_finalize(statement);
+}
+
+void BM_Store_SearchCommonWord(benchmark::State& s)
+{
+    storeSearch(s, "project");
+}
+void BM_Raw_SearchCommonWord(benchmark::State& s)
+{
+    rawSearch(s, "project", true);
+}
+void BM_Store_SearchRareWord(benchmark::State& s)
+{
+    storeSearch(s, "zanzibarite");
+}
+void BM_Raw_SearchRareWord(benchmark::State& s)
+{
+    rawSearch(s, "zanzibarite", true);
+}
+void BM_Store_SearchChinese2(benchmark::State& s)
+{
+    storeSearch(s, "蝴蝶");
+}
+void BM_Raw_SearchChinese2(benchmark::State& s)
+{
+    rawSearch(s, "蝴蝶", false);
+}
+void BM_Store_SearchChinese4(benchmark::State& s)
+{
+    storeSearch(s, "全文检索");
+}
+void BM_Raw_SearchChinese4(benchmark::State& s)
+{
+    rawSearch(s, "全文检索", true);
+}
+
+void BM_Store_UpdateWithHistory(benchmark::State& state)
+{
+    Library& lib = library();
+    int i = 0;
+    for (auto _ : state) {
+        NoteUpdateIn in;
+        in.noteId = lib.updateId;
+        in.content = lib.updateContent + " edit " + std::to_string(++i);
+        in.tags = {"area/1"};
+        in.deviceName = "bench";
+        in.parentHistoryId = lib.updateParent;
+        lib.updateParent = lib.store->noteUpdate(in).historyId;
+    }
+}
+
+void BM_Raw_UpdateWithHistory(benchmark::State& state)
+{
+    Library& lib = library();
+    sqlite3_stmt* body = nullptr;
+    sqlite3_prepare_v2(raw(),
+                       "UPDATE note_bodies SET content = ?1 WHERE note_seq = "
+                       "(SELECT seq FROM notes WHERE id = ?2)",
+                       -1, &body, nullptr);
+    sqlite3_stmt* note = nullptr;
+    sqlite3_prepare_v2(raw(), "UPDATE notes SET updated_ms = updated_ms + 1 WHERE id = ?1", -1,
+                       &note, nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        const std::string content = lib.updateContent + " raw " + std::to_string(++i);
+        sqlite3_exec(raw(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(body, 1, content.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(body, 2, lib.updateId.c_str(), -1, SQLITE_STATIC);
+        sqlite3_step(body);
+        sqlite3_reset(body);
+        sqlite3_bind_text(note, 1, lib.updateId.c_str(), -1, SQLITE_STATIC);
+        sqlite3_step(note);
+        sqlite3_reset(note);
+        sqlite3_exec(raw(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(body);
+    sqlite3_finalize(note);
+}
+
+} // namespace
+
+BENCHMARK(BM_Store_FirstPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raw_FirstPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Store_PageAfterId1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raw_PageAfterId1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Store_SearchCommonWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_SearchCommonWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_SearchRareWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_SearchRareWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_SearchChinese2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_SearchChinese2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_SearchChinese4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_SearchChinese4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_UpdateWithHistory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raw_UpdateWithHistory)->Unit(benchmark::kMicrosecond);
