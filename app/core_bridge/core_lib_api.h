@@ -1,0 +1,81 @@
+#pragma once
+// The application's interface to the native core: one method per core operation, named as the
+// operation. The real implementation is CoreLibApiImpl; tests substitute a fake through
+// CoreLib::setApiForTesting and override only what they use. Every method is called on the GUI
+// thread; asynchronous ones answer a task, synchronous ones the value, streams an EventStream.
+// Failures: CoreCallException / CoreFaultException / CoreTextError / CoreProtocolError (from
+// vesko/wire/errors.h) as the operation's error style says, CoreLibStateError before init.
+//
+// Adding an operation (its row already in vesko/wire/operations.h):
+//   1. here, in its family's block, the method with a default body (fakes override it):
+//        virtual QCoro::Task<NoteCount> noteCount() { return
+//        detail::notProvided<NoteCount>("noteCount"); }
+//   2. in core_lib_api_impl.h:    QCoro::Task<NoteCount> noteCount() override;
+//   3. in core_lib_api_impl.cpp:  the body, arguments in wire order:
+//        return m_wire.callAsync(Op::noteCount, {}, [](Reader& r) { return NoteCount::read(r); });
+//      (sync: m_wire.callSync(...); stream: m_wire.callStream<Event>(...); a function argument:
+//       w.writeFunctionHandle(m_wire.registerFunction<In, Out>(fn, readIn, writeOut)))
+//   4. records it needs: app/core_bridge/<record>.h with static read(Reader&) / write(Writer&);
+//   5. an entry in tools/vesko_call/driver_operations.cpp.
+
+#include "core_bridge/core_lib_state_error.h"
+
+#include <QString>
+#include <cstdint>
+#include <qcoro/qcorotask.h>
+
+namespace mirt::core_bridge {
+
+namespace detail {
+
+[[noreturn]] void throwNotProvided(const char* operation);
+
+// The answer of an operation that an implementation does not provide (a partial fake).
+template <class T> QCoro::Task<T> notProvided(const char* operation)
+{
+    throwNotProvided(operation);
+    co_return T{};
+}
+template <> inline QCoro::Task<void> notProvided<void>(const char* operation)
+{
+    throwNotProvided(operation);
+    co_return;
+}
+
+} // namespace detail
+
+// One method per core operation; see the notes above.
+class CoreLibApi {
+public:
+    virtual ~CoreLibApi() = default;
+
+    // Library (top level).
+    virtual QCoro::Task<void> initLibrary(QString /*documentsPath*/)
+    {
+        return detail::notProvided<void>("initLibrary");
+    }
+    virtual QCoro::Task<QString> getTimeZone()
+    {
+        return detail::notProvided<QString>("getTimeZone");
+    }
+    virtual QCoro::Task<uint32_t> rebuildSearchIndex()
+    {
+        return detail::notProvided<uint32_t>("rebuildSearchIndex");
+    }
+    virtual QCoro::Task<bool> searchIndexRebuildInProgress()
+    {
+        return detail::notProvided<bool>("searchIndexRebuildInProgress");
+    }
+    virtual QCoro::Task<QString> localApiStart()
+    {
+        return detail::notProvided<QString>("localApiStart");
+    }
+
+    // Notes.
+    virtual QCoro::Task<void> noteMaskAsPinned(QString /*noteId*/, bool /*pinned*/)
+    {
+        return detail::notProvided<void>("noteMaskAsPinned");
+    }
+};
+
+} // namespace mirt::core_bridge
