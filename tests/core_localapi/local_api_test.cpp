@@ -1,0 +1,172 @@
+#include "localapi/local_api_routes.h"
+#include "localapi/local_api_server.h"
+#include "store/notes_store.h"
+#include "store/uuid.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesko::localapi {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+class LocalApiTest : public ::testing::Test {
+protected:
+    LocalApiTest()
+    {
+        const char* base = std::getenv("MIRT_DOCUMENTS_ROOT");
+        m_root = (base != nullptr ? std::filesystem::path(base)
+                                  : std::filesystem::temp_directory_path()) /
+                 ("localapi-" + store::Uuid::v4());
+        std::filesystem::create_directories(m_root);
+        store::NotesStoreOptions options;
+        options.durableCommits = false;
+        m_store = std::make_shared<store::NotesStore>(m_root, options);
+    }
+    ~LocalApiTest() override
+    {
+        m_store.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    HttpResponse route(const std::string& method, const std::string& target,
+                       const std::string& body = {})
+    {
+        HttpRequest request;
+        const std::string bytes = method + " " + target +
+                                  " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\n\r\n" + body;
+        EXPECT_EQ(HttpRequestParser::parse(bytes, request), HttpRequestParser::State::Done);
+        return LocalApiRoutes::handle(request, *m_store);
+    }
+
+    std::filesystem::path m_root;
+    std::shared_ptr<store::NotesStore> m_store;
+};
+
+TEST_F(LocalApiTest, CreateReadUpdateListAndSearch)
+{
+    const HttpResponse created = route(
+        "POST", "/notes", R"({"content":"# 会议\n讨论全文搜索","tags":["work"],"meta":{"a":1}})");
+    ASSERT_EQ(created.status, 201) << created.body;
+    const std::string id = json::parse(created.body).at("id");
+
+    const json note = json::parse(route("GET", "/notes/" + id).body);
+    EXPECT_EQ(note.at("title"), "会议");
+    EXPECT_EQ(note.at("meta"), R"({"a":1})");
+
+    // An update keeps the fields it does not name.
+    const HttpResponse updated = route("PUT", "/notes/" + id, R"({"content":"# 会议\n新的内容"})");
+    ASSERT_EQ(updated.status, 200) << updated.body;
+    const json after = json::parse(route("GET", "/notes/" + id).body);
+    EXPECT_EQ(after.at("content"), "# 会议\n新的内容");
+    EXPECT_EQ(after.at("tags"), json::array({"work"}));
+
+    EXPECT_EQ(json::parse(route("GET", "/notes?tag=work").body).at("items").size(), 1u);
+    const json found = json::parse(route("GET", "/notes/search?q=%E6%96%B0%E7%9A%84").body);
+    ASSERT_EQ(found.at("items").size(), 1u);
+    EXPECT_THAT(found.at("items")[0].at("summary").get<std::string>(), HasSubstr("<b>新的</b>"));
+}
+
+struct RouteError {
+    const char* name;
+    std::string method;
+    std::string target;
+    std::string body;
+    int status;
+};
+
+void PrintTo(const RouteError& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class LocalApiErrors : public LocalApiTest, public ::testing::WithParamInterface<RouteError> {};
+
+TEST_P(LocalApiErrors, AnswerTheirStatus)
+{
+    const HttpResponse response = route(GetParam().method, GetParam().target, GetParam().body);
+    EXPECT_EQ(response.status, GetParam().status) << response.body;
+    EXPECT_TRUE(json::parse(response.body).contains("error"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LocalApiErrors,
+    ::testing::Values(
+        RouteError{"missing_note", "GET", "/notes/00000000-0000-4000-8000-000000000000", "", 404},
+        RouteError{"body_not_object", "POST", "/notes", "[1]", 400},
+        RouteError{"meta_not_object", "POST", "/notes", R"({"content":"x","meta":"[]"})", 400},
+        RouteError{"wrong_field_type", "POST", "/notes", R"({"content":5})", 400},
+        RouteError{"search_without_text", "GET", "/notes/search", "", 400},
+        RouteError{"wrong_method", "DELETE", "/notes", "", 405},
+        RouteError{"unknown_path", "GET", "/spaces", "", 404}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A raw HTTP exchange with the server over loopback.
+std::string exchange(std::uint16_t port, const std::string& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return "connect failed";
+    }
+    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+TEST_F(LocalApiTest, ServerListensOnLoopbackAndRequiresTheToken)
+{
+    LocalApiServer server(m_root / "data", [this] { return m_store; });
+    EXPECT_EQ(server.url().rfind("http://127.0.0.1:", 0), 0u);
+
+    std::ifstream file(server.tokenFile());
+    std::string token;
+    file >> token;
+    ASSERT_EQ(token.size(), 64u);
+    struct stat info {};
+    ASSERT_EQ(::stat(server.tokenFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_THAT(server.description(), HasSubstr(server.tokenFile().string()));
+    EXPECT_EQ(server.description().find(token), std::string::npos);
+
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+    EXPECT_THAT(exchange(server.port(), "GET /notes HTTP/1.1\r\n" + host + "\r\n"),
+                HasSubstr("401 Unauthorized"));
+    EXPECT_THAT(exchange(server.port(),
+                         "GET /notes HTTP/1.1\r\n" + host + "Authorization: Bearer wrong\r\n\r\n"),
+                HasSubstr("401 Unauthorized"));
+    EXPECT_THAT(exchange(server.port(), "GET /notes HTTP/1.1\r\nHost: evil.example:" +
+                                            std::to_string(server.port()) +
+                                            "\r\nAuthorization: Bearer " + token + "\r\n\r\n"),
+                HasSubstr("403 Forbidden"));
+    const std::string ok =
+        exchange(server.port(),
+                 "GET /notes HTTP/1.1\r\n" + host + "Authorization: Bearer " + token + "\r\n\r\n");
+    EXPECT_THAT(ok, HasSubstr("200 OK"));
+    EXPECT_THAT(ok, HasSubstr(R"({"items":[]})"));
+    EXPECT_THAT(exchange(server.port(), "garbage\r\n\r\n"), HasSubstr("400 Bad Request"));
+}
+
+} // namespace
+} // namespace vesko::localapi
