@@ -51,7 +51,12 @@ void WorkerPool::workerLoop()
         Task task = std::move(m_tasks.front());
         m_tasks.pop_front();
         lock.unlock();
-        task.run();
+        try {
+            task.run();
+        } catch (...) {
+            // Tasks answer their own failures; one that still throws must not end the thread
+            // (std::terminate) and with it the application.
+        }
         task = {};
         lock.lock();
     }
