@@ -1,0 +1,16 @@
+#pragma once
+
+#include "editor_engine/model/code_chunk.h"
+#include "editor_engine/model/code_lines.h"
+
+#include <QList>
+
+// Finds the foldable regions of a document. Runs on the fold controller's worker, so an
+// implementation must be a pure function of the lines it is given.
+class CodeChunkAnalyzer {
+public:
+    virtual ~CodeChunkAnalyzer() = default;
+
+    // The chunks sorted by index.
+    [[nodiscard]] virtual QList<CodeChunk> run(const CodeLines& codeLines) const = 0;
+};
