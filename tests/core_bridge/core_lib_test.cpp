@@ -1,5 +1,6 @@
 #include "core_bridge/core_lib.h"
 #include "core_bridge/core_lib_state_error.h"
+#include "core_bridge/core_shared.h"
 #include "platform/ports.h"
 #include "vesko/wire/errors.h"
 #include "vesko/wire/test_operations.h"
@@ -114,6 +115,16 @@ class CoreLibTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void recordListsCompareByIdentity()
+    {
+        const CoreList<int> list(std::vector<int>{1, 2});
+        const CoreList<int> copy = list;
+        const CoreList<int> sameContents(std::vector<int>{1, 2});
+        QVERIFY(list == copy);
+        QCOMPARE(list.hash(), copy.hash());
+        QVERIFY(!(list == sameContents));
+    }
+
     void initLoadsTheDevelopmentCore()
     {
         CoreLib lib;
