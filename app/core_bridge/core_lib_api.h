@@ -15,7 +15,8 @@
 //        return m_wire.callAsync(Op::noteCount, {}, [](Reader& r) { return NoteCount::read(r); });
 //      (sync: m_wire.callSync(...); stream: m_wire.callStream<Event>(...); a function argument:
 //       w.writeFunctionHandle(m_wire.registerFunction<In, Out>(fn, readIn, writeOut)))
-//   4. records it needs: app/core_bridge/<record>.h with static read(Reader&) / write(Writer&);
+//   4. records it needs: app/core_bridge/<record>.h with static read(Reader&) / write(Writer&),
+//      list and map fields as CoreList<T> / CoreTextInt64Map (core_shared.h: identity equality);
 //   5. an entry in tools/vesko_call/driver_operations.cpp.
 
 #include "core_bridge/core_lib_state_error.h"
