@@ -22,6 +22,16 @@ CodeLines::const_iterator& CodeLines::const_iterator::operator++()
     return *this;
 }
 
+CodeLines::const_iterator CodeLines::iteratorAt(int index) const
+{
+    if (index >= m_length)
+        return end();
+    std::size_t segment = 0;
+    int offset = 0;
+    locate(index, segment, offset);
+    return {&m_segments, segment, offset};
+}
+
 CodeLines CodeLines::initial()
 {
     CodeLines lines;
@@ -195,15 +205,8 @@ bool CodeLines::equals(const CodeLines& other) const
     if (index == m_length)
         return true;
     // The cuts differ from here on: compare line by line.
-    std::size_t mySegment = 0;
-    int myOffset = 0;
-    std::size_t theirSegment = 0;
-    int theirOffset = 0;
-    locate(index, mySegment, myOffset);
-    other.locate(index, theirSegment, theirOffset);
-    const_iterator mine(&m_segments, mySegment, myOffset);
-    const_iterator theirs(&other.m_segments, theirSegment, theirOffset);
-    for (; mine != end(); ++mine, ++theirs) {
+    const_iterator theirs = other.iteratorAt(index);
+    for (const_iterator mine = iteratorAt(index); mine != end(); ++mine, ++theirs) {
         if (!(*mine == *theirs))
             return false;
     }

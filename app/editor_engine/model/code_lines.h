@@ -72,6 +72,8 @@ public:
     [[nodiscard]] std::vector<CodeLine> toList() const;
     [[nodiscard]] const_iterator begin() const { return {&m_segments, 0, 0}; }
     [[nodiscard]] const_iterator end() const { return {&m_segments, m_segments.size(), 0}; }
+    // An iterator at top-level line `index` (the end for `length`), found by whole segments.
+    [[nodiscard]] const_iterator iteratorAt(int index) const;
 
     // The document text: every line with its folded lines, joined with "\n".
     [[nodiscard]] QString asString() const;

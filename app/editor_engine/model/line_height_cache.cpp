@@ -22,10 +22,8 @@ int commonPrefix(const CodeLines& a, const CodeLines& b, int limit)
         count += sa[i].length();
         ++i;
     }
-    auto ia = a.begin();
-    auto ib = b.begin();
-    std::advance(ia, count);
-    std::advance(ib, count);
+    auto ia = a.iteratorAt(count);
+    auto ib = b.iteratorAt(count);
     for (; count < limit && ia != a.end() && ib != b.end(); ++ia, ++ib, ++count) {
         if (!(*ia == *ib))
             break;
@@ -33,28 +31,69 @@ int commonPrefix(const CodeLines& a, const CodeLines& b, int limit)
     return count;
 }
 
+// Walks a document's lines backwards from its last, segment by segment.
+class ReverseLineCursor final {
+public:
+    explicit ReverseLineCursor(const std::vector<CodeLineSegment>& segments)
+        : m_segments(segments), m_segment(segments.size())
+    {
+        step();
+    }
+    // Skips whole segments from the end.
+    void skipSegments(std::size_t count)
+    {
+        m_segment -= count;
+        m_offset = 0;
+        step();
+    }
+    [[nodiscard]] bool atEnd() const { return m_offset < 0; }
+    [[nodiscard]] const CodeLine& line() const { return m_segments[m_segment][m_offset]; }
+    void previous()
+    {
+        if (--m_offset < 0)
+            step();
+    }
+
+private:
+    // Moves to the last line of the previous non-empty segment.
+    void step()
+    {
+        while (m_segment > 0) {
+            --m_segment;
+            m_offset = m_segments[m_segment].length() - 1;
+            if (m_offset >= 0)
+                return;
+        }
+        m_offset = -1;
+    }
+
+    const std::vector<CodeLineSegment>& m_segments;
+    std::size_t m_segment;
+    int m_offset = -1;
+};
+
 // Trailing lines in common, at most `limit`.
 int commonSuffix(const CodeLines& a, const CodeLines& b, int limit)
 {
     int count = 0;
     const auto& sa = a.segments();
     const auto& sb = b.segments();
-    std::size_t i = sa.size();
-    std::size_t j = sb.size();
-    while (i > 0 && j > 0 && sa[i - 1].sharesStorageWith(sb[j - 1]) &&
-           count + sa[i - 1].length() <= limit) {
-        count += sa[i - 1].length();
-        --i;
-        --j;
+    std::size_t skipped = 0;
+    while (skipped < sa.size() && skipped < sb.size() &&
+           sa[sa.size() - 1 - skipped].sharesStorageWith(sb[sb.size() - 1 - skipped]) &&
+           count + sa[sa.size() - 1 - skipped].length() <= limit) {
+        count += sa[sa.size() - 1 - skipped].length();
+        ++skipped;
     }
-    const int na = a.length();
-    const int nb = b.length();
-    while (count < limit) {
-        const CodeLine& la = a[na - 1 - count];
-        const CodeLine& lb = b[nb - 1 - count];
-        if (!(la == lb))
+    ReverseLineCursor ca(sa);
+    ReverseLineCursor cb(sb);
+    if (skipped > 0) {
+        ca.skipSegments(skipped - 1);
+        cb.skipSegments(skipped - 1);
+    }
+    for (; count < limit && !ca.atEnd() && !cb.atEnd(); ca.previous(), cb.previous(), ++count) {
+        if (!(ca.line() == cb.line()))
             break;
-        ++count;
     }
     return count;
 }
@@ -147,6 +186,12 @@ void LineHeightCache::reconcile(const CodeLines& oldLines, const CodeLines& newL
     const int common = std::min(n, m);
     const int prefix = commonPrefix(oldLines, newLines, common);
     const int suffix = commonSuffix(oldLines, newLines, common - prefix);
+    if (m == n) {
+        // Nothing moved: only the edited lines fall back to one row, each in logarithmic time.
+        for (int line = prefix; line < n - suffix; ++line)
+            setCount(line, 1);
+        return;
+    }
     std::vector<int> counts(std::size_t(m), 1);
     std::copy_n(m_counts.begin(), prefix, counts.begin());
     std::copy_n(m_counts.end() - suffix, suffix, counts.end() - suffix);
