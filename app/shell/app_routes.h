@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/provider.h"
+#include "shell/app_router.h"
+
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <variant>
+
+class QWidget;
+
+namespace mirt::shell {
+
+// What each route page shows, decided from the navigation by the page building rules.
+namespace route_pages {
+
+struct Home {};
+struct NoteDetail {
+    // None for a new note.
+    std::optional<QString> noteId;
+    // "new_note", "open_note", or the source the navigation passed.
+    QString openSource;
+};
+struct NotePreview {
+    QVariant args;
+};
+struct PdfExport {
+    QVariant args;
+};
+struct WebBrowser {
+    QUrl url;
+};
+struct PublishPreview {
+    qint64 siteId = 0;
+};
+// A settings page by route name ("settings", "languageSettings", …).
+struct Settings {
+    QString routeName;
+    bool isInSettingsModal = false;
+};
+// A plain page with one centred text.
+struct Message {
+    QString en;
+    QString zh;
+};
+
+} // namespace route_pages
+
+using AppRoutePage =
+    std::variant<route_pages::Home, route_pages::NoteDetail, route_pages::NotePreview,
+                 route_pages::PdfExport, route_pages::WebBrowser, route_pages::PublishPreview,
+                 route_pages::Settings, route_pages::Message>;
+
+// The screens that route pages show. Subsystems fill in theirs as they land; until then a
+// route shows a plain placeholder page. The two predicates tell whether a navigation's extra
+// value is of the kind the preview and PDF export pages take.
+struct AppRouteScreens {
+    std::function<QWidget*()> home;
+    std::function<QWidget*(const route_pages::NoteDetail&)> noteDetail;
+    std::function<bool(const QVariant&)> isNotePreviewArgs;
+    std::function<QWidget*(const route_pages::NotePreview&)> notePreview;
+    std::function<bool(const QVariant&)> isPdfExportArgs;
+    std::function<QWidget*(const route_pages::PdfExport&)> pdfExport;
+    std::function<QWidget*(const route_pages::WebBrowser&)> webBrowser;
+    std::function<QWidget*(const route_pages::PublishPreview&)> publishPreview;
+    std::function<QWidget*(const route_pages::Settings&)> settings;
+};
+
+// The application's route table and its page building rules.
+class AppRoutes final {
+public:
+    // Every route, in match order, with the route it hangs below.
+    [[nodiscard]] static const QList<AppRouteDefinition>& definitions();
+    // "note-new" for the new-note page, else the matched path.
+    [[nodiscard]] static QString pageKey(const RouteMatch& match);
+    // A router over the application's table, starting at "/".
+    [[nodiscard]] static std::unique_ptr<AppRouter> makeRouter();
+
+    explicit AppRoutes(AppRouteScreens screens = {});
+
+    [[nodiscard]] const AppRouteScreens& screens() const { return m_screens; }
+    void setScreens(AppRouteScreens screens) { m_screens = std::move(screens); }
+
+    // What the page of `match` shows.
+    [[nodiscard]] AppRoutePage resolve(const RouteMatch& match) const;
+    // The page's widget: the registered screen, or a placeholder while none is registered.
+    [[nodiscard]] QWidget* build(const RouteMatch& match) const;
+
+private:
+    AppRouteScreens m_screens;
+};
+
+// The one router of the process.
+inline const platform::Provider<AppRouter> routerProvider{
+    "routerProvider", [](platform::ProviderContainer&) { return AppRoutes::makeRouter(); }};
+
+} // namespace mirt::shell

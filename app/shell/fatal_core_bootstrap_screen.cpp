@@ -1,0 +1,244 @@
+#include "shell/fatal_core_bootstrap_screen.h"
+
+#include "platform/localized_text.h"
+#include "platform/logging.h"
+#include "shell/busy_spinner.h"
+#include "ui_kit/app_icons.h"
+#include "ui_kit/app_style.h"
+#include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/toast.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+MIRT_LOGGING_CATEGORY(lcFatalScreen, "mirt.shell.fatal_core_screen")
+
+namespace mirt::shell {
+
+namespace {
+
+using platform::localized;
+
+constexpr int kCardMaxWidth = 520;
+constexpr int kWindowMargin = 24;
+constexpr int kIconSize = 40;
+constexpr int kSpinnerSize = 18;
+constexpr int kActionGap = 8;
+
+// Keeps the card at 520 pixels, or narrower when the window leaves less room.
+class CardWidthKeeper final : public QObject {
+public:
+    CardWidthKeeper(QWidget* screen, QWidget* card) : QObject(card), m_screen(screen), m_card(card)
+    {
+        screen->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_screen && event->type() == QEvent::Resize) {
+            const int room = m_screen->width() - 2 * kWindowMargin;
+            m_card->setFixedWidth(qMax(0, qMin(kCardMaxWidth, room)));
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_screen;
+    QWidget* m_card;
+};
+
+} // namespace
+
+FatalCoreBootstrapScreen::FatalCoreBootstrapScreen(std::function<void()> onRetry,
+                                                   std::function<void()> onExit, QWidget* parent)
+    : QWidget(parent), m_onRetry(std::move(onRetry)), m_onExit(std::move(onExit))
+{
+    setObjectName(QStringLiteral("fatalCoreBootstrapScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* outer = new QGridLayout(this);
+    outer->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
+
+    m_card = new QWidget(this);
+    m_card->setObjectName(QStringLiteral("fatalCoreCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setFixedWidth(kCardMaxWidth);
+    new CardWidthKeeper(this, m_card);
+    outer->addWidget(m_card, 0, 0, Qt::AlignCenter);
+
+    auto* column = new QVBoxLayout(m_card);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(16);
+
+    m_icon = new QLabel(m_card);
+    m_icon->setFixedSize(kIconSize, kIconSize);
+    column->addWidget(m_icon);
+
+    m_title = new QLabel(m_card);
+    m_title->setObjectName(QStringLiteral("fatalCoreTitle"));
+    m_title->setWordWrap(true);
+    column->addWidget(m_title);
+
+    auto* scroll = new QScrollArea(m_card);
+    scroll->setObjectName(QStringLiteral("fatalCoreBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("fatalCoreBodyContent"));
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(8);
+    m_explanation = new QLabel(body);
+    m_explanation->setWordWrap(true);
+    bodyColumn->addWidget(m_explanation);
+    m_detailsLabel = new QLabel(body);
+    m_detailsLabel->setObjectName(QStringLiteral("fatalCoreDetailsLabel"));
+    bodyColumn->addWidget(m_detailsLabel);
+    m_detailText = new QLabel(body);
+    m_detailText->setObjectName(QStringLiteral("fatalCoreDetail"));
+    // The detail comes from outside (paths, library messages): never read as markup.
+    m_detailText->setTextFormat(Qt::PlainText);
+    m_detailText->setWordWrap(true);
+    m_detailText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_detailText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_detailText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bodyColumn->addWidget(m_detailText);
+    bodyColumn->addStretch();
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(kActionGap);
+    m_copy = new QPushButton(m_card);
+    m_copy->setProperty("variant", QStringLiteral("text"));
+    actions->addWidget(m_copy);
+    actions->addStretch();
+    m_retry = new QPushButton(m_card);
+    auto* retryInner = new QHBoxLayout(m_retry);
+    retryInner->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new BusySpinner(kSpinnerSize, m_retry);
+    m_spinner->hide();
+    retryInner->addWidget(m_spinner, 0, Qt::AlignCenter);
+    actions->addWidget(m_retry);
+    m_exit = new QPushButton(m_card);
+    m_exit->setProperty("variant", QStringLiteral("filled"));
+    m_exit->setDefault(true);
+    actions->addWidget(m_exit);
+    column->addLayout(actions);
+
+    connect(m_copy, &QPushButton::clicked, this, &FatalCoreBootstrapScreen::copyErrorDetail);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_onRetry && !m_retrying) {
+            m_onRetry();
+        }
+    });
+    connect(m_exit, &QPushButton::clicked, this, [this] {
+        if (m_onExit && !m_retrying) {
+            m_onExit();
+        }
+    });
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed, this,
+            &FatalCoreBootstrapScreen::retranslate);
+
+    applyTheme();
+    retranslate();
+}
+
+QString FatalCoreBootstrapScreen::formatErrorDetail(const std::exception_ptr& error,
+                                                    const QString& stackTrace)
+{
+    QString detail = error ? platform::Logging::describe(error) : QString();
+    if (!stackTrace.isEmpty()) {
+        detail += QLatin1Char('\n') + stackTrace;
+    }
+    return detail.trimmed();
+}
+
+void FatalCoreBootstrapScreen::setInputs(std::exception_ptr error, QString stackTrace,
+                                         bool isRetrying)
+{
+    const QString detail = formatErrorDetail(error, stackTrace);
+    // Rebuilds for the retry spinner are not new failures; log each failure once.
+    if (!m_built || detail != m_detail) {
+        qCCritical(lcFatalScreen).noquote()
+            << QStringLiteral("应用致命启动失败（initLibrary）: ") + detail;
+    }
+    m_built = true;
+    m_detail = detail;
+    m_detailText->setText(detail);
+
+    m_retrying = isRetrying;
+    m_retry->setEnabled(!isRetrying);
+    m_exit->setEnabled(!isRetrying);
+    m_spinner->setVisible(isRetrying);
+    retranslate();
+}
+
+void FatalCoreBootstrapScreen::retranslate()
+{
+    m_title->setText(localized("Unable to start the app", "应用无法启动"));
+    m_explanation->setText(localized(
+        "The core library failed to initialize. The app cannot run until this is fixed. See "
+        "the error details below, then retry or exit.",
+        "核心库初始化失败，应用无法正常运行。请查看下方错误信息，修复环境后点击「重试」，或退出应用"
+        "。"));
+    m_detailsLabel->setText(localized("Error details", "错误详情"));
+    m_copy->setText(localized("Copy", "复制"));
+    m_exit->setText(localized("Exit app", "退出应用"));
+
+    const QString retryText = localized("Retry", "重试");
+    if (m_retrying) {
+        // The spinner stands in for the label; the button keeps the width the label gave it.
+        m_retry->setMinimumWidth(m_retry->fontMetrics().horizontalAdvance(retryText) + 48);
+        m_retry->setText(QString());
+    } else {
+        m_retry->setText(retryText);
+    }
+}
+
+void FatalCoreBootstrapScreen::applyTheme()
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
+    const ui_kit::AppColorScheme& scheme = theme.scheme;
+    using ui_kit::AppStyle;
+    setStyleSheet(
+        QStringLiteral("#fatalCoreBootstrapScreen { background: %1; }"
+                       "#fatalCoreCard { background: %2; border-radius: 16px; }"
+                       "#fatalCoreCard QLabel { color: %3; background: transparent; }"
+                       "#fatalCoreBody, #fatalCoreBodyContent { background: transparent; }"
+                       "#fatalCoreCard QLabel#fatalCoreDetailsLabel { color: %4; }"
+                       "#fatalCoreCard QLabel#fatalCoreDetail { color: %5; }")
+            .arg(AppStyle::cssColor(scheme.background),
+                 AppStyle::cssColor(scheme.surfaceContainerLow),
+                 AppStyle::cssColor(scheme.onSurface), AppStyle::cssColor(scheme.onSurfaceVariant),
+                 AppStyle::cssColor(scheme.error)));
+    QFont titleFont = theme.font(ui_kit::AppTextRole::titleLarge);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    m_icon->setPixmap(ui_kit::AppIcons::icon(ui_kit::AppIcon::error, scheme.error, kIconSize)
+                          .pixmap(kIconSize, kIconSize));
+    m_copy->setIcon(ui_kit::AppIcons::icon(ui_kit::AppIcon::copy, scheme.primary, 18));
+    m_spinner->setColor(scheme.primary);
+}
+
+void FatalCoreBootstrapScreen::copyErrorDetail()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(m_detail);
+    if (clipboard->text() != m_detail) {
+        qCWarning(lcFatalScreen) << "复制错误详情到剪贴板失败";
+        return;
+    }
+    ui_kit::showToast(this, localized("Full text copied", "已复制全文"), ui_kit::ToastKind::info);
+}
+
+} // namespace mirt::shell

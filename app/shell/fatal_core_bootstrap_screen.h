@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace mirt::shell {
+
+class BusySpinner;
+
+// The full-window screen shown in place of the application while the native core is not
+// ready: what failed, with Copy, Retry and Exit.
+class FatalCoreBootstrapScreen final : public QWidget {
+    Q_OBJECT
+public:
+    FatalCoreBootstrapScreen(std::function<void()> onRetry, std::function<void()> onExit,
+                             QWidget* parent = nullptr);
+
+    // The failure to show and whether a retry runs (buttons disabled, Retry spinning).
+    void setInputs(std::exception_ptr error, QString stackTrace, bool isRetrying);
+
+    // The error's text, then a line feed and the stack trace when there is one; trimmed.
+    [[nodiscard]] static QString formatErrorDetail(const std::exception_ptr& error,
+                                                   const QString& stackTrace);
+
+    [[nodiscard]] QString detail() const { return m_detail; }
+    [[nodiscard]] bool isRetrying() const { return m_retrying; }
+    [[nodiscard]] QPushButton* copyButton() const { return m_copy; }
+    [[nodiscard]] QPushButton* retryButton() const { return m_retry; }
+    [[nodiscard]] QPushButton* exitButton() const { return m_exit; }
+    [[nodiscard]] BusySpinner* retrySpinner() const { return m_spinner; }
+
+    // Puts the whole error detail on the clipboard and confirms with a toast.
+    void copyErrorDetail();
+
+private:
+    void retranslate();
+    void applyTheme();
+
+    std::function<void()> m_onRetry;
+    std::function<void()> m_onExit;
+    QString m_detail;
+    bool m_built = false;
+    bool m_retrying = false;
+
+    QWidget* m_card = nullptr;
+    QLabel* m_icon = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_explanation = nullptr;
+    QLabel* m_detailsLabel = nullptr;
+    QLabel* m_detailText = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_retry = nullptr;
+    QPushButton* m_exit = nullptr;
+    BusySpinner* m_spinner = nullptr;
+};
+
+} // namespace mirt::shell

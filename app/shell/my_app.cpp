@@ -1,0 +1,236 @@
+#include "shell/my_app.h"
+
+#include "shell/app_router_view.h"
+#include "shell/core_library_bootstrap_state.h"
+#include "shell/core_library_error_dialog_host.h"
+#include "shell/gesture_frame_repairer.h"
+#include "shell/locale_notifier.h"
+#include "ui_kit/app_style.h"
+#include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/desktop_compact_theme_apply.h"
+#include "ui_kit/provider_scope.h"
+#include "ui_kit/theme_mode_notifier.h"
+#include "ui_kit/toast_layer.h"
+#include "ui_kit/ui_text_scaler.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+
+namespace mirt::shell {
+
+namespace {
+
+constexpr std::array kHostOrder{
+    AppHostSlot::commandPaletteLifecycle,
+    AppHostSlot::nativeMenuBridge,
+    AppHostSlot::overlayPortal,
+    AppHostSlot::analyticsLifecycle,
+    AppHostSlot::coreLibraryErrorDialog,
+    AppHostSlot::updateDialog,
+    AppHostSlot::quickActions,
+    AppHostSlot::shareIntentListener,
+    AppHostSlot::commandPaletteRootShortcuts,
+    AppHostSlot::systemBarStyle,
+    AppHostSlot::gestureFrameRepairer,
+    AppHostSlot::textScale,
+};
+
+// The platform palette as it was before the application installed its own.
+const QPalette& platformPalette()
+{
+    static const QPalette palette = QGuiApplication::palette();
+    return palette;
+}
+
+} // namespace
+
+QString MyApp::hostName(AppHostSlot slot)
+{
+    switch (slot) {
+    case AppHostSlot::commandPaletteLifecycle:
+        return QStringLiteral("AppCommandPaletteLifecycle");
+    case AppHostSlot::nativeMenuBridge:
+        return QStringLiteral("MacosNativeMenuBridge");
+    case AppHostSlot::overlayPortal:
+        return QStringLiteral("OverlayPortalScope");
+    case AppHostSlot::analyticsLifecycle:
+        return QStringLiteral("AnalyticsLifecycleHost");
+    case AppHostSlot::coreLibraryErrorDialog:
+        return QStringLiteral("CoreLibraryErrorDialogHost");
+    case AppHostSlot::updateDialog:
+        return QStringLiteral("AppUpdateDialogHost");
+    case AppHostSlot::quickActions:
+        return QStringLiteral("QuickActionsHost");
+    case AppHostSlot::shareIntentListener:
+        return QStringLiteral("ShareIntentListener");
+    case AppHostSlot::commandPaletteRootShortcuts:
+        return QStringLiteral("CommandPaletteRootShortcuts");
+    case AppHostSlot::systemBarStyle:
+        return QStringLiteral("SystemBarStyleRegion");
+    case AppHostSlot::gestureFrameRepairer:
+        return QStringLiteral("GestureFrameRepairer");
+    case AppHostSlot::textScale:
+        return QStringLiteral("TextScaleOverride");
+    }
+    return {};
+}
+
+bool MyApp::platformPrefersDark()
+{
+    return platformPalette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+ui_kit::AppTheme MyApp::buildTheme(ui_kit::AppBrightness brightness,
+                                   const std::optional<QString>& fontFamily, double userScale)
+{
+    ui_kit::AppTheme theme = ui_kit::AppTheme::base(brightness);
+    // A chosen font falls back on the platform's interface font; none uses that font alone.
+    const QString platformFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const QString chosen = fontFamily.value_or(QString()).trimmed();
+    if (!chosen.isEmpty()) {
+        theme.fontFamily = chosen;
+        theme.fontFallbacks = {platformFamily};
+    }
+    theme.textScale = ui_kit::UiTextScaler::merge(1.0, userScale);
+    return ui_kit::DesktopCompactThemeApply::applyIfNeeded(theme, userScale);
+}
+
+MyApp::MyApp(platform::ProviderContainer& container, MyAppOptions options, QWidget* parent)
+    : QWidget(parent), m_container(container), m_options(std::move(options)),
+      m_routes(m_options.screens)
+{
+    setObjectName(QStringLiteral("MyApp"));
+    (void)platformPalette();
+    ui_kit::ProviderScope::attach(this, &container);
+
+    auto& locale = container.read(localeProvider);
+    m_localization = m_options.systemLocales
+                         ? std::make_unique<AppLocalizationScope>(locale, m_options.systemLocales)
+                         : std::make_unique<AppLocalizationScope>(locale);
+
+    auto& themeMode = container.read(ui_kit::themeModeProvider);
+    connect(&themeMode, &platform::NotifierBase::changed, this, [this] { applyTheme(true); });
+    connect(m_localization.get(), &AppLocalizationScope::changed, this,
+            [this] { applyTheme(false); });
+    applyTheme(false);
+
+    m_outermost = buildHost(0);
+    m_outermost->setParent(this);
+}
+
+MyApp::~MyApp() = default;
+
+AppHostView* MyApp::host(AppHostSlot slot) const
+{
+    return m_hosts.value(slot);
+}
+
+AppRouter& MyApp::router() const
+{
+    return m_container.read(routerProvider);
+}
+
+QWidget* MyApp::buildHost(int index)
+{
+    if (index >= int(kHostOrder.size())) {
+        m_routerView = new AppRouterView(router(), m_routes);
+        return m_routerView;
+    }
+    const AppHostSlot slot = kHostOrder[size_t(index)];
+    AppHostView::ChildBuilder next = [this, index] { return buildHost(index + 1); };
+    AppHostView* host = nullptr;
+    if (const auto factory = m_options.hosts.value(slot))
+        host = factory(std::move(next));
+    else if (slot == AppHostSlot::coreLibraryErrorDialog)
+        host = new CoreLibraryErrorDialogHost(m_container.read(coreLibraryBootstrapProvider),
+                                              std::move(next));
+    else if (slot == AppHostSlot::gestureFrameRepairer)
+        host = new GestureFrameRepairer(std::move(next));
+    else
+        host = new AppHostView(hostName(slot), std::move(next));
+    m_hosts.insert(slot, host);
+    return host;
+}
+
+void MyApp::setInterfaceFont(std::optional<QString> family)
+{
+    if (family == m_options.interfaceFont)
+        return;
+    m_options.interfaceFont = std::move(family);
+    applyTheme(false);
+}
+
+void MyApp::setUiFontScaleFactor(double userScale)
+{
+    if (userScale == m_options.uiFontScaleFactor)
+        return;
+    m_options.uiFontScaleFactor = userScale;
+    applyTheme(false);
+}
+
+void MyApp::applyTheme(bool animate)
+{
+    const ui_kit::ThemeMode mode = m_container.read(ui_kit::themeModeProvider).state();
+    bool dark = mode == ui_kit::ThemeMode::dark;
+    if (mode == ui_kit::ThemeMode::system)
+        dark = m_options.systemPrefersDark ? m_options.systemPrefersDark() : platformPrefersDark();
+    ui_kit::AppTheme next =
+        buildTheme(dark ? ui_kit::AppBrightness::dark : ui_kit::AppBrightness::light,
+                   m_options.interfaceFont, m_options.uiFontScaleFactor);
+    if (m_themeApplied && next == m_theme)
+        return;
+    if (animate && m_themeApplied && isVisible())
+        fadeFromSnapshot();
+    m_theme = std::move(next);
+    m_themeApplied = true;
+    m_container.read(ui_kit::appThemeProvider).setTheme(m_theme);
+    ui_kit::AppStyle::apply(m_theme);
+}
+
+void MyApp::fadeFromSnapshot()
+{
+    // The page and its state stay; only a picture of the old look fades out above them.
+    QWidget* top = window();
+    auto* snapshot = new QLabel(top);
+    snapshot->setObjectName(QStringLiteral("ThemeFadeSnapshot"));
+    snapshot->setPixmap(top->grab());
+    snapshot->setGeometry(top->rect());
+    snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    snapshot->show();
+    snapshot->raise();
+    auto* effect = new QGraphicsOpacityEffect(snapshot);
+    snapshot->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", snapshot);
+    fade->setDuration(kThemeFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QSize MyApp::sizeHint() const
+{
+    return m_outermost ? m_outermost->sizeHint() : QSize();
+}
+
+void MyApp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_outermost)
+        m_outermost->setGeometry(rect());
+}
+
+void MyApp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Overlays and toasts live on the top-level window; they find the container there too.
+    if (!ui_kit::ProviderScope::containerOf(window()))
+        ui_kit::ProviderScope::attach(window(), &m_container);
+    ui_kit::ToastLayer::install(window());
+}
+
+} // namespace mirt::shell

@@ -1,0 +1,172 @@
+#include "platform/localized_text.h"
+#include "qtest_registry.h"
+#include "shell/app_router_view.h"
+#include "shell/app_routes.h"
+#include "shell/plain_message_page.h"
+
+#include <QTest>
+
+using namespace mirt::shell;
+
+namespace {
+
+// The page of the router's current route, in words, so that a table row reads like the rule.
+QString describe(const AppRoutePage& page)
+{
+    using namespace route_pages;
+    if (const auto* note = std::get_if<NoteDetail>(&page))
+        return QStringLiteral("note %1 from %2")
+            .arg(note->noteId.value_or(QStringLiteral("(new)")), note->openSource);
+    if (const auto* message = std::get_if<Message>(&page))
+        return QStringLiteral("message: ") + message->en;
+    if (const auto* web = std::get_if<WebBrowser>(&page))
+        return QStringLiteral("browser ") + web->url.toString();
+    if (const auto* site = std::get_if<PublishPreview>(&page))
+        return QStringLiteral("site preview %1").arg(site->siteId);
+    if (const auto* settings = std::get_if<Settings>(&page))
+        return QStringLiteral("settings page ") + settings->routeName +
+               (settings->isInSettingsModal ? QStringLiteral(" in modal") : QString());
+    if (std::holds_alternative<NotePreview>(page))
+        return QStringLiteral("preview");
+    return QStringLiteral("home");
+}
+
+} // namespace
+
+class AppRoutesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pageBuildingRules_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("new note ignores its extra")
+            << "/note/new" << QVariant(QStringLiteral("share")) << "note (new) from new_note"
+            << "note-new";
+        QTest::newRow("note with a source") << "/note/abc" << QVariant(QStringLiteral("share"))
+                                            << "note abc from share" << "/note/abc";
+        QTest::newRow("note without a source")
+            << "/note/abc" << QVariant() << "note abc from open_note" << "/note/abc";
+        QTest::newRow("note with a non-text extra")
+            << "/note/abc" << QVariant(7) << "note abc from open_note" << "/note/abc";
+        QTest::newRow("preview without arguments")
+            << "/preview" << QVariant() << "message: No preview data" << "/preview";
+        QTest::newRow("pdf export with the wrong kind of arguments")
+            << "/pdf-export" << QVariant(42) << "message: No preview data" << "/pdf-export";
+        QTest::newRow("web browser with an empty url")
+            << "/webBrowser?url=" << QVariant() << "message: No URL provided" << "/webBrowser";
+        QTest::newRow("web browser without url")
+            << "/webBrowser" << QVariant() << "message: No URL provided" << "/webBrowser";
+        QTest::newRow("web browser with a script address")
+            << "/webBrowser?url=javascript%3Aalert(1)" << QVariant()
+            << "message: Only web addresses (http or https) can be opened" << "/webBrowser";
+        QTest::newRow("web browser with a local file")
+            << "/webBrowser?url=file%3A%2F%2F%2Fetc%2Fpasswd" << QVariant()
+            << "message: Only web addresses (http or https) can be opened" << "/webBrowser";
+        QTest::newRow("web browser with a web address")
+            << "/webBrowser?url=https%3A%2F%2Fexample.com%2Fa%3Fb%3D1" << QVariant()
+            << "browser https://example.com/a?b=1" << "/webBrowser";
+        QTest::newRow("publish preview of a bad id")
+            << "/publish-preview/x1" << QVariant() << "message: Preview failed"
+            << "/publish-preview/x1";
+        QTest::newRow("publish preview of site 12")
+            << "/publish-preview/12" << QVariant() << "site preview 12" << "/publish-preview/12";
+        QTest::newRow("settings page") << "/settings/language" << QVariant()
+                                       << "settings page languageSettings" << "/settings/language";
+        QTest::newRow("home") << "/" << QVariant() << "home" << "/";
+    }
+
+    void pageBuildingRules()
+    {
+        QFETCH(QString, location);
+        QFETCH(QVariant, extra);
+        QFETCH(QString, page);
+        QFETCH(QString, key);
+        const auto router = AppRoutes::makeRouter();
+        QVERIFY(router->go(location, extra));
+        QCOMPARE(describe(AppRoutes().resolve(router->current())), page);
+        QCOMPARE(router->current().pageKey, key);
+    }
+
+    void goStacksTheRoutesAbove_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("home alone") << "/" << QStringList{"home"};
+        QTest::newRow("note over home") << "/note/a" << QStringList{"home", "noteDetail"};
+        QTest::newRow("settings page over settings")
+            << "/settings/deploy" << QStringList{"home", "settings", "deploySettings"};
+    }
+
+    void goStacksTheRoutesAbove()
+    {
+        QFETCH(QString, location);
+        QFETCH(QStringList, names);
+        const auto router = AppRoutes::makeRouter();
+        QVERIFY(router->go(location));
+        QStringList actual;
+        for (const RouteMatch& match : router->stack())
+            actual << match.name;
+        QCOMPARE(actual, names);
+    }
+
+    void unknownLocationChangesNothing()
+    {
+        const auto router = AppRoutes::makeRouter();
+        QVERIFY(router->go(QStringLiteral("/note/a")));
+        QVERIFY(!router->go(QStringLiteral("/nowhere")));
+        QVERIFY(!router->go(QStringLiteral("relative")));
+        QCOMPARE(router->location(), QStringLiteral("/note/a"));
+    }
+
+    void pushAndPopKeepPagesBelow()
+    {
+        const auto router = AppRoutes::makeRouter();
+        const AppRoutes routes;
+        AppRouterView view(*router, routes);
+        QVERIFY(router->go(QStringLiteral("/note/x")));
+        QWidget* note = view.currentPage();
+        QVERIFY(router->push(QStringLiteral("/settings/deploy")));
+        QCOMPARE(router->stack().size(), 3);
+        QVERIFY(view.currentPage() != note);
+        QVERIFY(router->pop());
+        QCOMPARE(view.currentPage(), note);
+        QCOMPARE(router->location(), QStringLiteral("/note/x"));
+        QVERIFY(router->pop());
+        QVERIFY(!router->pop());
+        QCOMPARE(router->location(), QStringLiteral("/"));
+    }
+
+    void newNotePageKeepsItsWidget()
+    {
+        const auto router = AppRoutes::makeRouter();
+        const AppRoutes routes;
+        AppRouterView view(*router, routes);
+        QVERIFY(router->go(QStringLiteral("/note/new"), QStringLiteral("a")));
+        QPointer<QWidget> first = view.currentPage();
+        QVERIFY(router->go(QStringLiteral("/note/new"), QStringLiteral("b")));
+        QCOMPARE(view.currentPage(), first.data());
+        QVERIFY(router->go(QStringLiteral("/note/other")));
+        QTRY_VERIFY(first.isNull());
+    }
+
+    void placeholderTextsFollowTheLanguage()
+    {
+        const auto router = AppRoutes::makeRouter();
+        const AppRoutes routes;
+        AppRouterView view(*router, routes);
+        QVERIFY(router->go(QStringLiteral("/preview")));
+        auto* page = qobject_cast<PlainMessagePage*>(view.currentPage());
+        QVERIFY(page != nullptr);
+        QCOMPARE(page->text(), QStringLiteral("No preview data"));
+        mirt::platform::ActiveLocalization::instance().setKind(mirt::platform::LocalizationKind::ZhCn);
+        QCOMPARE(page->text(), QStringLiteral("无预览数据"));
+        mirt::platform::ActiveLocalization::instance().setKind(std::nullopt);
+    }
+};
+
+MIRT_REGISTER_QTEST(AppRoutesTest)
+#include "app_routes_test.moc"
