@@ -1,8 +1,11 @@
 #include "shell/core_library_bootstrap_state.h"
 
+#include "core_bridge/core_lib.h"
 #include "platform/logging.h"
 
 #include <optional>
+
+MIRT_LOGGING_CATEGORY(lcCoreBootstrap, "mirt.shell.core_bootstrap")
 
 namespace mirt::shell {
 
@@ -24,9 +27,37 @@ void seedCoreLibraryBootstrap(CoreLibraryBootstrapState state)
     seededState() = std::move(state);
 }
 
-CoreLibraryBootstrapNotifier::CoreLibraryBootstrapNotifier()
+CoreLibraryBootstrapNotifier::CoreLibraryBootstrapNotifier(InitLibrary initLibrary)
     : platform::Notifier<CoreLibraryBootstrapState>(
-          seededState().value_or(CoreLibraryBootstrapState{}))
-{}
+          seededState().value_or(CoreLibraryBootstrapState{})),
+      m_initLibrary(std::move(initLibrary))
+{
+    if (!m_initLibrary) {
+        m_initLibrary = [](QString documentsPath) {
+            return core_bridge::coreApi().initLibrary(std::move(documentsPath));
+        };
+    }
+}
+
+QCoro::Task<bool> CoreLibraryBootstrapNotifier::retryInitLibrary()
+{
+    const QString documentsPath = state().documentsPath.trimmed();
+    if (documentsPath.isEmpty()) {
+        co_return false;
+    }
+    try {
+        co_await m_initLibrary(documentsPath);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        const QString stack = platform::Logging::captureStackTrace();
+        qCCritical(lcCoreBootstrap).noquote() << platform::Logging::formatFailure(
+            QStringLiteral("重试初始化核心库失败:"), platform::Logging::describe(error), stack);
+        setState(CoreLibraryBootstrapState::failed(documentsPath, error, stack));
+        co_return false;
+    }
+    qCInfo(lcCoreBootstrap).noquote() << QStringLiteral("重试初始化核心库成功: ") + documentsPath;
+    setState(CoreLibraryBootstrapState::ready(documentsPath));
+    co_return true;
+}
 
 } // namespace mirt::shell

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace mirt::shell {
 
@@ -39,7 +41,15 @@ void seedCoreLibraryBootstrap(CoreLibraryBootstrapState state);
 class CoreLibraryBootstrapNotifier : public platform::Notifier<CoreLibraryBootstrapState> {
     Q_OBJECT
 public:
-    CoreLibraryBootstrapNotifier();
+    // Initialises the core on a documents root; the binding layer's initLibrary by default.
+    using InitLibrary = std::function<QCoro::Task<void>(QString documentsPath)>;
+
+    explicit CoreLibraryBootstrapNotifier(InitLibrary initLibrary = {});
+
+    // Initialises the core again on the kept documents root (the library is not loaded again).
+    // Answers whether the core is now ready; false at once, with the state unchanged, when no
+    // documents root is known. Never throws; a failure becomes the state's new error.
+    [[nodiscard]] QCoro::Task<bool> retryInitLibrary();
 
 protected:
     // Every replacement is a new outcome, even with the same texts.
@@ -48,6 +58,9 @@ protected:
     {
         return true;
     }
+
+private:
+    InitLibrary m_initLibrary;
 };
 
 inline const platform::Provider<CoreLibraryBootstrapNotifier> coreLibraryBootstrapProvider{

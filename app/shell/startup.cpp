@@ -1,11 +1,19 @@
 #include "shell/startup.h"
 
+#include "core_bridge/core_lib.h"
+#include "editor/editor_time_zone.h"
 #include "platform/frame_scheduler.h"
 #include "platform/logging.h"
 #include "platform/method_channel.h"
 #include "platform/provider_container.h"
+#include "platform/preferences_provider.h"
 #include "shell/app_engine_view.h"
+#include "shell/app_logs_cleanup.h"
+#include "shell/desktop_layout_notifier.h"
+#include "shell/desktop_window_service.h"
+#include "shell/documents_bootstrap.h"
 #include "shell/documents_directory.h"
+#include "shell/external_keyboard_service.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -68,6 +76,26 @@ QCoro::Task<void> noStep()
     co_return;
 }
 
+// Starts the removal of old log files and reports its outcome when it is done.
+void startStaleLogsCleanup(const QString& documentsRoot)
+{
+    scheduleStaleAppLogsCleanup(
+        documentsRoot,
+        [](AppLogsCleanupResult result) {
+            if (result.deleted == 0 && result.failed == 0) {
+                return;
+            }
+            QString line = QStringLiteral("过期日志清理完成：删除 %1 个").arg(result.deleted);
+            if (result.failed > 0) {
+                line += QStringLiteral("，失败 %1 个").arg(result.failed);
+            }
+            qCDebug(lcStartup).noquote() << line;
+        },
+        [](std::exception_ptr error, QString stack) {
+            logWithStack(QtWarningMsg, QStringLiteral("过期日志清理失败: "), error, stack);
+        });
+}
+
 } // namespace
 
 std::exception_ptr startupFailure()
@@ -84,17 +112,23 @@ void resetStartupFailureForTesting()
 StartupSteps StartupSteps::standard()
 {
     StartupSteps steps;
-    steps.coreLibInit = [] { return noStep(); };
-    steps.initTimeZone = [] { return noStep(); };
+    steps.coreLibInit = [] { return core_bridge::CoreLib::instance().init(); };
+    steps.initTimeZone = [] { return editor::initTimeZone(); };
     steps.getAppDocumentsDirectory = [] { return shell::getAppDocumentsDirectory(); };
-    steps.bootstrapDocumentsFiles = [](QString) { return noStep(); };
+    steps.bootstrapDocumentsFiles = [](QString documentsRoot) {
+        return shell::bootstrapDocumentsFiles(std::move(documentsRoot), lcStartup());
+    };
     steps.loadMdStyles = [] { return noStep(); };
-    steps.initLibrary = [](QString) { return noStep(); };
-    steps.localApiStart = []() -> QCoro::Task<QString> { co_return QString(); };
-    steps.scheduleStaleAppLogsCleanup = [](QString) {};
-    steps.externalKeyboardInit = [] { return noStep(); };
-    steps.desktopLayoutBootstrap = [](platform::ProviderContainer&) { return noStep(); };
-    steps.desktopWindowBootstrap = [] { return noStep(); };
+    steps.initLibrary = [](QString root) { return core_bridge::coreApi().initLibrary(root); };
+    steps.localApiStart = [] { return core_bridge::coreApi().localApiStart(); };
+    steps.scheduleStaleAppLogsCleanup = [](QString documentsRoot) {
+        startStaleLogsCleanup(documentsRoot);
+    };
+    steps.externalKeyboardInit = [] { return ExternalKeyboardService::instance().init(); };
+    steps.desktopLayoutBootstrap = [](platform::ProviderContainer& container) {
+        return DesktopLayoutNotifier::bootstrap(container.read(platform::preferencesStoreProvider));
+    };
+    steps.desktopWindowBootstrap = [] { return DesktopWindowService::instance().bootstrap(); };
     steps.restoreLastEditorSession = [](platform::ProviderContainer&) { return noStep(); };
     steps.refreshRecentNotes = [](platform::ProviderContainer&) { return noStep(); };
     steps.startRemoteFonts = [](platform::ProviderContainer&) {};
@@ -214,7 +248,9 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     }
 
     if (guard) {
-        QWidget* frame = steps.buildFrame(*container);
+        // The window's close request goes through the life cycle, which saves the note first.
+        QWidget* frame =
+            new DesktopWindowLifecycle(steps.buildFrame(*container), steps.exitPersistence);
         guard->setRootView(frame);
         notifyLoadingCompleteAfterFirstFrame(frame, guard->appMessenger());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/core_library_bootstrap_state.h"
+#include "shell/desktop_window_lifecycle.h"
 
 #include <QString>
 #include <functional>
@@ -37,6 +38,9 @@ struct StartupSteps {
     std::function<void(std::exception_ptr error, QString stackTrace)> seedPendingInitLibraryFailure;
     // Builds the application frame inside the container's view tree.
     std::function<QWidget*(platform::ProviderContainer&)> buildFrame;
+    // What the window's close waits for once: the note editor's save of the open note and its
+    // view state. None until the editor provides it.
+    DesktopWindowLifecycle::ExitPersistence exitPersistence;
 
     [[nodiscard]] static StartupSteps standard();
 };
