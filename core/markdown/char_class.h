@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Character classes of the Markdown grammar over UTF-16 text. Internal to the scanner.
+namespace vesko::markdown::chars {
+
+[[nodiscard]] constexpr bool isSpaceOrTab(char32_t c) noexcept
+{
+    return c == u' ' || c == u'\t';
+}
+
+[[nodiscard]] constexpr bool isLineEnd(char32_t c) noexcept
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// ASCII whitespace as the block grammar knows it.
+[[nodiscard]] constexpr bool isAsciiSpace(char32_t c) noexcept
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C;
+}
+
+[[nodiscard]] constexpr bool isAsciiDigit(char32_t c) noexcept
+{
+    return c >= u'0' && c <= u'9';
+}
+
+[[nodiscard]] constexpr bool isAsciiAlpha(char32_t c) noexcept
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+[[nodiscard]] constexpr bool isAsciiAlnum(char32_t c) noexcept
+{
+    return isAsciiAlpha(c) || isAsciiDigit(c);
+}
+
+[[nodiscard]] constexpr bool isAsciiPunct(char32_t c) noexcept
+{
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+           (c >= 0x7B && c <= 0x7E);
+}
+
+[[nodiscard]] constexpr char32_t asciiLower(char32_t c) noexcept
+{
+    return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+}
+
+// Whitespace for emphasis flanking: ASCII whitespace and the Unicode space separators.
+[[nodiscard]] constexpr bool isUnicodeWhitespace(char32_t c) noexcept
+{
+    return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// ASCII punctuation and the Unicode punctuation categories.
+[[nodiscard]] bool isUnicodePunct(char32_t c) noexcept;
+
+// Code point that ends right before position i; a line end at the start of the text.
+[[nodiscard]] char32_t codePointBefore(std::u16string_view s, std::size_t i) noexcept;
+
+// Code point that starts at position i; a line end past the end of the text.
+[[nodiscard]] char32_t codePointAt(std::u16string_view s, std::size_t i) noexcept;
+
+} // namespace vesko::markdown::chars

@@ -1,0 +1,515 @@
+#include "markdown/highlight_result_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace vesko::markdown {
+
+static_assert(std::endian::native == std::endian::little,
+              "FlatBuffers data is little-endian; this writer stores native values");
+
+namespace {
+
+// Fixed part of every result: the root offset, the vtables and the root table.
+constexpr std::uint32_t kVtRoot = 4;         // 16 bytes
+constexpr std::uint32_t kVtRange = 20;       // 12
+constexpr std::uint32_t kVtRangeMeta = 32;   // 12
+constexpr std::uint32_t kVtAst = 44;         // 12
+constexpr std::uint32_t kVtAstMeta = 56;     // 12
+constexpr std::uint32_t kVtTagMetaCode = 68; // 8
+constexpr std::uint32_t kVtTagMetaTask = 76; // 8
+constexpr std::uint32_t kVtTagMetaBoth = 84; // 8
+constexpr std::uint32_t kVtOneField = 92;    // 8
+constexpr std::uint32_t kVtEmpty = 100;      // 4
+constexpr std::uint32_t kRootTable = 104;    // 32, 8-aligned for the 64-bit hash
+constexpr std::uint32_t kFixedSize = 136;
+
+constexpr std::uint32_t align4(std::uint64_t v)
+{
+    return static_cast<std::uint32_t>((v + 3) & ~std::uint64_t{3});
+}
+
+void put8(std::uint8_t* out, std::uint32_t pos, std::uint8_t v)
+{
+    out[pos] = v;
+}
+void put16(std::uint8_t* out, std::uint32_t pos, std::uint16_t v)
+{
+    std::memcpy(out + pos, &v, sizeof v);
+}
+void put32(std::uint8_t* out, std::uint32_t pos, std::uint32_t v)
+{
+    std::memcpy(out + pos, &v, sizeof v);
+}
+void putI32(std::uint8_t* out, std::uint32_t pos, std::int32_t v)
+{
+    std::memcpy(out + pos, &v, sizeof v);
+}
+void put64(std::uint8_t* out, std::uint32_t pos, std::uint64_t v)
+{
+    std::memcpy(out + pos, &v, sizeof v);
+}
+// Offset field at pos pointing forward to target.
+void putRef(std::uint8_t* out, std::uint32_t pos, std::uint32_t target)
+{
+    put32(out, pos, target - pos);
+}
+// Start of a table at pos whose vtable lies at vtable.
+void putTable(std::uint8_t* out, std::uint32_t pos, std::uint32_t vtable)
+{
+    putI32(out, pos, static_cast<std::int32_t>(pos - vtable));
+}
+void putVtable(std::uint8_t* out, std::uint32_t pos, std::initializer_list<std::uint16_t> slots)
+{
+    for (const std::uint16_t slot : slots) {
+        put16(out, pos, slot);
+        pos += 2;
+    }
+}
+
+void writeFixedVtables(std::uint8_t* out, bool failure)
+{
+    std::memset(out, 0, kFixedSize);
+    // Root: ranges 4, headings 8, ancestorTags 12, success 24, error 28, contentsHash 16.
+    // A failure carries only the error text.
+    if (failure) {
+        putVtable(out, kVtRoot, {16, 32, 0, 0, 0, 0, 28, 0});
+    } else {
+        putVtable(out, kVtRoot, {16, 32, 4, 8, 12, 24, 0, 16});
+    }
+    putVtable(out, kVtRange, {10, 16, 4, 8, 12});
+    putVtable(out, kVtRangeMeta, {12, 20, 4, 8, 12, 16});
+    putVtable(out, kVtAst, {12, 16, 12, 0, 4, 8});
+    putVtable(out, kVtAstMeta, {12, 20, 16, 4, 8, 12});
+    putVtable(out, kVtTagMetaCode, {8, 8, 4, 0});
+    putVtable(out, kVtTagMetaTask, {8, 8, 0, 4});
+    putVtable(out, kVtTagMetaBoth, {8, 12, 4, 8});
+    putVtable(out, kVtOneField, {6, 8, 4});
+    putVtable(out, kVtEmpty, {4, 4});
+    put32(out, 0, kRootTable);
+    putTable(out, kRootTable, kVtRoot);
+}
+
+std::uint32_t stringSize(std::size_t length)
+{
+    return align4(4 + length + 1);
+}
+
+std::uint32_t writeString(std::uint8_t* out, std::uint32_t pos, std::string_view text)
+{
+    put32(out, pos, static_cast<std::uint32_t>(text.size()));
+    std::memcpy(out + pos + 4, text.data(), text.size());
+    const std::uint32_t end = stringSize(text.size());
+    std::memset(out + pos + 4 + text.size(), 0, end - 4 - text.size());
+    return pos + end;
+}
+
+// Size of the tables that describe one AstTag's meta.
+std::uint32_t astMetaSize(const TagMeta& meta)
+{
+    std::uint32_t size = meta.codeBlock && meta.task ? 12 : 8;
+    if (meta.codeBlock) {
+        size += meta.codeBlock->lang ? 8 + stringSize(meta.codeBlock->lang->size()) : 4;
+    }
+    if (meta.task) {
+        size += 8;
+    }
+    return size;
+}
+
+std::uint32_t writeAstMeta(std::uint8_t* out, std::uint32_t pos, const TagMeta& meta)
+{
+    const bool both = meta.codeBlock && meta.task;
+    const std::uint32_t tagMeta = pos;
+    putTable(out, tagMeta, both ? kVtTagMetaBoth : (meta.codeBlock ? kVtTagMetaCode : kVtTagMetaTask));
+    pos += both ? 12 : 8;
+    if (meta.codeBlock) {
+        putRef(out, tagMeta + 4, pos);
+        if (meta.codeBlock->lang) {
+            putTable(out, pos, kVtOneField);
+            putRef(out, pos + 4, pos + 8);
+            pos = writeString(out, pos + 8, *meta.codeBlock->lang);
+        } else {
+            putTable(out, pos, kVtEmpty);
+            pos += 4;
+        }
+    }
+    if (meta.task) {
+        putRef(out, tagMeta + (both ? 8 : 4), pos);
+        putTable(out, pos, kVtOneField);
+        put32(out, pos + 4, 0);
+        put8(out, pos + 4, meta.task->checked ? 1 : 0);
+        pos += 8;
+    }
+    return pos;
+}
+
+bool isPlainKind(MdNodeType kind)
+{
+    return kind == MdNodeType::paragraph || kind == MdNodeType::text ||
+           kind == MdNodeType::softBreak;
+}
+
+std::uint64_t mixKey(std::uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return key;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Ranges
+
+void HighlightResultWriter::resetStacks()
+{
+    m_stacks.clear();
+    m_stacks.push_back({0, MdNodeType::text, 0, true});
+    if (m_stackTable.empty()) {
+        m_stackTable.assign(1024, 0);
+    } else {
+        std::fill(m_stackTable.begin(), m_stackTable.end(), 0);
+    }
+}
+
+std::uint32_t HighlightResultWriter::childStack(std::uint32_t parent, MdNodeType kind)
+{
+    const std::uint64_t key = (std::uint64_t{parent} << 8) | static_cast<std::uint8_t>(kind);
+    std::size_t mask = m_stackTable.size() - 1;
+    std::size_t slot = mixKey(key) & mask;
+    while (true) {
+        const std::uint32_t entry = m_stackTable[slot];
+        if (entry == 0) {
+            break;
+        }
+        const StackEntry& stack = m_stacks[entry - 1];
+        if (stack.parent == parent && stack.kind == kind) {
+            return entry - 1;
+        }
+        slot = (slot + 1) & mask;
+    }
+    const auto id = static_cast<std::uint32_t>(m_stacks.size());
+    const StackEntry& up = m_stacks[parent];
+    m_stacks.push_back({parent, kind, static_cast<std::uint16_t>(up.depth + 1),
+                        up.plain && isPlainKind(kind)});
+    m_stackTable[slot] = id + 1;
+    if (m_stacks.size() * 2 > m_stackTable.size()) {
+        // Grow and rehash.
+        std::vector<std::uint32_t> table(m_stackTable.size() * 2, 0);
+        mask = table.size() - 1;
+        for (std::uint32_t i = 1; i < m_stacks.size(); ++i) {
+            const std::uint64_t k =
+                (std::uint64_t{m_stacks[i].parent} << 8) | static_cast<std::uint8_t>(m_stacks[i].kind);
+            std::size_t s = mixKey(k) & mask;
+            while (table[s] != 0) {
+                s = (s + 1) & mask;
+            }
+            table[s] = i + 1;
+        }
+        m_stackTable.swap(table);
+    }
+    return id;
+}
+
+void HighlightResultWriter::push(std::uint32_t start, std::uint32_t end, std::uint32_t stack,
+                                 std::uint32_t meta)
+{
+    if (stack == 0 || end <= start) {
+        return;
+    }
+    if (!m_ranges.empty()) {
+        Range& last = m_ranges.back();
+        if (start < last.end) {
+            start = last.end;
+            if (end <= start) {
+                return;
+            }
+        }
+        if (last.end == start && last.stack == stack && last.meta == meta) {
+            last.end = end;
+            return;
+        }
+    }
+    m_ranges.push_back({start, end, stack, meta});
+}
+
+void HighlightResultWriter::emit(std::uint32_t start, std::uint32_t end, std::uint32_t stack,
+                                 std::uint32_t meta, const MarkdownDocument& document)
+{
+    const auto& prefixes = document.prefixes;
+    while (start < end) {
+        while (m_prefix < prefixes.size() && prefixes[m_prefix].end <= start) {
+            ++m_prefix;
+        }
+        if (m_prefix >= prefixes.size() || prefixes[m_prefix].start >= end) {
+            push(start, end, stack, meta);
+            return;
+        }
+        const LinePrefix& prefix = prefixes[m_prefix];
+        if (prefix.start > start) {
+            push(start, prefix.start, stack, meta);
+            start = prefix.start;
+        }
+        const std::uint32_t stop = std::min(end, prefix.end);
+        // A container's prefix takes the container's own stack, not its descendants'.
+        std::uint32_t ownerStack = stack;
+        for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
+            if (it->node == prefix.owner) {
+                ownerStack = it->stack;
+                break;
+            }
+        }
+        std::uint32_t at = start;
+        if (prefix.markerEnd > prefix.markerStart) {
+            const std::uint32_t markerStart = std::max(prefix.markerStart, at);
+            const std::uint32_t markerEnd = std::min(prefix.markerEnd, stop);
+            if (markerStart < markerEnd) {
+                push(at, markerStart, ownerStack, 0);
+                push(markerStart, markerEnd, childStack(ownerStack, MdNodeType::blockquoteMarker),
+                     0);
+                at = markerEnd;
+            }
+        }
+        push(at, stop, ownerStack, 0);
+        start = stop;
+    }
+}
+
+void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
+{
+    m_ranges.clear();
+    m_frames.clear();
+    m_prefix = 0;
+    resetStacks();
+    const auto& nodes = document.nodes;
+    auto metaOf = [](const MdNode& node) -> std::uint32_t {
+        if (node.kind == MdNodeType::codeBlockContent && node.meta != 0) {
+            return 2 + node.meta;
+        }
+        if (node.kind == MdNodeType::taskListMarker) {
+            return (node.flags & kNodeTaskChecked) != 0 ? 2 : 1;
+        }
+        return 0;
+    };
+    for (const std::uint32_t root : document.roots) {
+        const MdNode& rootNode = nodes[root];
+        m_frames.push_back(
+            {root, childStack(0, rootNode.kind), metaOf(rootNode), rootNode.start, root + 1});
+        while (!m_frames.empty()) {
+            const Frame frame = m_frames.back();
+            const MdNode& node = nodes[frame.node];
+            if (frame.nextChild < node.subtreeEnd) {
+                const std::uint32_t c = frame.nextChild;
+                const MdNode& child = nodes[c];
+                m_frames.back().nextChild = std::max(child.subtreeEnd, c + 1);
+                emit(frame.cursor, child.start, frame.stack, frame.meta, document);
+                m_frames.back().cursor = std::max(frame.cursor, child.end);
+                const std::uint32_t stack = childStack(frame.stack, child.kind);
+                m_frames.push_back({c, stack, metaOf(child), child.start, c + 1});
+            } else {
+                emit(frame.cursor, node.end, frame.stack, frame.meta, document);
+                m_frames.pop_back();
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bytes
+
+std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
+                                          const std::vector<AstTag>& ancestors, bool plainRanges)
+{
+    m_stackPool.assign(m_stacks.size(), 0);
+    m_metaPool.assign(3 + document.languages.size(), 0);
+    m_usedStacks.clear();
+    m_usedMetas.clear();
+
+    std::uint64_t pos = kFixedSize;
+    std::uint64_t count = 0;
+    std::uint64_t tableBytes = 0;
+    for (const Range& range : m_ranges) {
+        if (!plainRanges && m_stacks[range.stack].plain) {
+            continue;
+        }
+        ++count;
+        tableBytes += range.meta != 0 ? 20 : 16;
+        if (m_stackPool[range.stack] == 0) {
+            m_stackPool[range.stack] = 1;
+            m_usedStacks.push_back(range.stack);
+        }
+        if (range.meta != 0 && m_metaPool[range.meta] == 0) {
+            m_metaPool[range.meta] = 1;
+            m_usedMetas.push_back(range.meta);
+        }
+    }
+    pos += 4 + 4 * count + tableBytes;
+    for (const std::uint32_t stack : m_usedStacks) {
+        m_stackPool[stack] = static_cast<std::uint32_t>(pos);
+        pos += align4(4 + m_stacks[stack].depth);
+    }
+    for (const std::uint32_t meta : m_usedMetas) {
+        m_metaPool[meta] = static_cast<std::uint32_t>(pos);
+        pos += 16;
+        if (meta >= 3) {
+            pos += stringSize(document.languages[meta - 3].size());
+        }
+    }
+    pos += 4 + 4 * static_cast<std::uint64_t>(document.headings.size()) +
+           16 * static_cast<std::uint64_t>(document.headings.size());
+    pos += 4 + 4 * static_cast<std::uint64_t>(ancestors.size());
+    for (const AstTag& tag : ancestors) {
+        pos += tag.meta ? 20 + astMetaSize(*tag.meta) : 16;
+    }
+    m_written = static_cast<std::size_t>(count);
+    return pos > 0xFFFFFFF0ULL ? SIZE_MAX : static_cast<std::size_t>(pos);
+}
+
+void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
+                                       const std::vector<AstTag>& ancestors,
+                                       std::uint64_t contentsHash, bool plainRanges,
+                                       std::uint8_t* out)
+{
+    writeFixedVtables(out, false);
+    put64(out, kRootTable + 16, contentsHash);
+    put8(out, kRootTable + 24, 1);
+
+    // Ranges vector and its tables.
+    std::uint32_t pos = kFixedSize;
+    putRef(out, kRootTable + 4, pos);
+    put32(out, pos, static_cast<std::uint32_t>(m_written));
+    std::uint32_t element = pos + 4;
+    std::uint32_t table = element + 4 * static_cast<std::uint32_t>(m_written);
+    for (const Range& range : m_ranges) {
+        if (!plainRanges && m_stacks[range.stack].plain) {
+            continue;
+        }
+        putRef(out, element, table);
+        element += 4;
+        putTable(out, table, range.meta != 0 ? kVtRangeMeta : kVtRange);
+        put32(out, table + 4, range.start);
+        put32(out, table + 8, range.end);
+        putRef(out, table + 12, m_stackPool[range.stack]);
+        if (range.meta != 0) {
+            putRef(out, table + 16, m_metaPool[range.meta]);
+            table += 20;
+        } else {
+            table += 16;
+        }
+    }
+    pos = table;
+
+    // Tag vectors, outermost kind first.
+    for (const std::uint32_t stack : m_usedStacks) {
+        const std::uint16_t depth = m_stacks[stack].depth;
+        put32(out, pos, depth);
+        std::uint32_t id = stack;
+        for (std::uint32_t k = depth; k > 0; --k) {
+            put8(out, pos + 4 + k - 1, static_cast<std::uint8_t>(m_stacks[id].kind));
+            id = m_stacks[id].parent;
+        }
+        const std::uint32_t end = pos + align4(4 + depth);
+        std::memset(out + pos + 4 + depth, 0, end - pos - 4 - depth);
+        pos = end;
+    }
+
+    // Range metas: TagMeta, then its TaskMeta or CodeBlockMeta with the language string.
+    for (const std::uint32_t meta : m_usedMetas) {
+        const bool task = meta < 3;
+        putTable(out, pos, task ? kVtTagMetaTask : kVtTagMetaCode);
+        putRef(out, pos + 4, pos + 8);
+        putTable(out, pos + 8, kVtOneField);
+        if (task) {
+            put32(out, pos + 12, 0);
+            put8(out, pos + 12, meta == 2 ? 1 : 0);
+            pos += 16;
+        } else {
+            putRef(out, pos + 12, pos + 16);
+            pos = writeString(out, pos + 16, document.languages[meta - 3]);
+        }
+    }
+
+    // Headings.
+    putRef(out, kRootTable + 8, pos);
+    const auto headingCount = static_cast<std::uint32_t>(document.headings.size());
+    put32(out, pos, headingCount);
+    element = pos + 4;
+    table = element + 4 * headingCount;
+    for (const HeadingSpan& heading : document.headings) {
+        putRef(out, element, table);
+        element += 4;
+        putTable(out, table, kVtRange);
+        putI32(out, table + 4, heading.level);
+        put32(out, table + 8, heading.start);
+        put32(out, table + 12, heading.end);
+        table += 16;
+    }
+    pos = table;
+
+    // Nodes around the selection; their metas follow all of their tables.
+    putRef(out, kRootTable + 12, pos);
+    const auto ancestorCount = static_cast<std::uint32_t>(ancestors.size());
+    put32(out, pos, ancestorCount);
+    element = pos + 4;
+    table = element + 4 * ancestorCount;
+    std::uint32_t metaPos = table;
+    for (const AstTag& tag : ancestors) {
+        metaPos += tag.meta ? 20 : 16;
+    }
+    for (const AstTag& tag : ancestors) {
+        putRef(out, element, table);
+        element += 4;
+        if (tag.meta) {
+            putTable(out, table, kVtAstMeta);
+            putRef(out, table + 4, metaPos);
+            putI32(out, table + 8, tag.start);
+            putI32(out, table + 12, tag.end);
+            put32(out, table + 16, 0);
+            put8(out, table + 16, static_cast<std::uint8_t>(tag.tag));
+            metaPos = writeAstMeta(out, metaPos, *tag.meta);
+            table += 20;
+        } else {
+            putTable(out, table, kVtAst);
+            putI32(out, table + 4, tag.start);
+            putI32(out, table + 8, tag.end);
+            put32(out, table + 12, 0);
+            put8(out, table + 12, static_cast<std::uint8_t>(tag.tag));
+            table += 16;
+        }
+    }
+}
+
+std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
+                                         const std::vector<AstTag>& ancestors,
+                                         std::uint64_t contentsHash, std::uint8_t* out,
+                                         std::size_t capacity)
+{
+    collectRanges(document);
+    for (const bool plainRanges : {true, false}) {
+        const std::size_t size = layout(document, ancestors, plainRanges);
+        if (size <= capacity) {
+            writeBytes(document, ancestors, contentsHash, plainRanges, out);
+            return size;
+        }
+    }
+    m_written = 0;
+    return 0;
+}
+
+std::size_t HighlightResultWriter::writeFailure(std::string_view error, std::uint8_t* out,
+                                                std::size_t capacity)
+{
+    const std::size_t size = kFixedSize + stringSize(error.size());
+    if (size > capacity) {
+        return 0;
+    }
+    writeFixedVtables(out, true);
+    putRef(out, kRootTable + 28, kFixedSize);
+    writeString(out, kFixedSize, error);
+    return size;
+}
+
+} // namespace vesko::markdown

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "markdown/markdown_document.h"
+#include "markdown/markdown_records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vesko::markdown {
+
+// Writes the highlight result of an analysis as a FlatBuffers buffer of the schema's
+// FbsMdHighlightResult: the styled ranges (sorted, non-overlapping, node kinds outermost
+// first), the headings, the nodes around the selection and the contents hash.
+//
+// The bytes are laid out directly into the destination after their size is known, so a
+// result is written only when it fits; nothing is ever written past the capacity. When the
+// full result is too large, plain paragraph text (whose ranges carry no style of their own)
+// is left out before giving up.
+class HighlightResultWriter final {
+public:
+    // Answers the size written, 0 when even the reduced result does not fit.
+    [[nodiscard]] std::size_t write(const MarkdownDocument& document,
+                                    const std::vector<AstTag>& ancestors,
+                                    std::uint64_t contentsHash, std::uint8_t* out,
+                                    std::size_t capacity);
+
+    // A result with success false and the given error; 0 when it does not fit.
+    [[nodiscard]] static std::size_t writeFailure(std::string_view error, std::uint8_t* out,
+                                                  std::size_t capacity);
+
+    // Number of ranges of the last write, for tests and benchmarks.
+    [[nodiscard]] std::size_t rangeCount() const noexcept { return m_written; }
+
+private:
+    struct Range {
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        std::uint32_t stack = 0;
+        std::uint32_t meta = 0; // 0 none, 1 unchecked task, 2 checked task, 3 + k language k
+    };
+    struct StackEntry {
+        std::uint32_t parent = 0;
+        MdNodeType kind = MdNodeType::text;
+        std::uint16_t depth = 0;
+        bool plain = true;
+    };
+    struct Frame {
+        std::uint32_t node = 0;
+        std::uint32_t stack = 0;
+        std::uint32_t meta = 0;
+        std::uint32_t cursor = 0;
+        std::uint32_t nextChild = 0;
+    };
+
+    void collectRanges(const MarkdownDocument& document);
+    void emit(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta,
+              const MarkdownDocument& document);
+    void push(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta);
+    [[nodiscard]] std::uint32_t childStack(std::uint32_t parent, MdNodeType kind);
+    void resetStacks();
+
+    [[nodiscard]] std::size_t layout(const MarkdownDocument& document,
+                                     const std::vector<AstTag>& ancestors, bool plainRanges);
+    void writeBytes(const MarkdownDocument& document, const std::vector<AstTag>& ancestors,
+                    std::uint64_t contentsHash, bool plainRanges, std::uint8_t* out);
+
+    std::vector<Range> m_ranges;
+    std::vector<StackEntry> m_stacks;
+    std::vector<std::uint32_t> m_stackTable; // open addressing: 1 + stack id, 0 empty
+    std::vector<Frame> m_frames;
+    std::size_t m_prefix = 0;
+
+    // Layout of the last measured result.
+    std::vector<std::uint32_t> m_stackPool;  // stack id -> offset of its tags vector, 0 unused
+    std::vector<std::uint32_t> m_metaPool;   // meta id -> offset of its TagMeta table, 0 unused
+    std::vector<std::uint32_t> m_usedStacks; // in pool order
+    std::vector<std::uint32_t> m_usedMetas;
+    std::vector<std::uint8_t> m_kinds;
+    std::size_t m_written = 0;
+};
+
+} // namespace vesko::markdown

@@ -1,0 +1,122 @@
+#include "markdown/markdown_analyzer.h"
+
+#include "markdown/content_hash.h"
+#include "markdown/markdown_html_renderer.h"
+#include "markdown/syntax_context.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+namespace vesko::markdown {
+
+MarkdownAnalyzer& MarkdownAnalyzer::shared()
+{
+    static MarkdownAnalyzer analyzer;
+    return analyzer;
+}
+
+std::int32_t MarkdownAnalyzer::analyzeBuffer(std::uint8_t* buffer, std::size_t capacity,
+                                             std::uint64_t byteLength,
+                                             std::uint32_t selectionStart,
+                                             std::uint32_t selectionEnd)
+{
+    if (buffer == nullptr || byteLength > capacity || byteLength % 2 != 0) {
+        return 0;
+    }
+    const std::lock_guard lock(m_mutex);
+    // The result overwrites the buffer, so the text is read out first; the copy is also what
+    // cursor context and the preview answer from later.
+    m_text.resize(static_cast<std::size_t>(byteLength / 2));
+    std::memcpy(m_text.data(), buffer, static_cast<std::size_t>(byteLength));
+    return analyzeLocked(selectionStart, selectionEnd, buffer, capacity);
+}
+
+std::int32_t MarkdownAnalyzer::analyze(std::u16string_view text, std::uint32_t selectionStart,
+                                       std::uint32_t selectionEnd, std::uint8_t* out,
+                                       std::size_t capacity)
+{
+    const std::lock_guard lock(m_mutex);
+    m_text.assign(text);
+    return analyzeLocked(selectionStart, selectionEnd, out, capacity);
+}
+
+std::int32_t MarkdownAnalyzer::analyzeLocked(std::uint32_t selectionStart,
+                                             std::uint32_t selectionEnd, std::uint8_t* out,
+                                             std::size_t capacity)
+{
+    capacity = std::min<std::size_t>(capacity, std::numeric_limits<std::int32_t>::max());
+    try {
+        m_scanner.scan(m_text, m_document);
+        m_hash = contentHash(m_text);
+        const auto [start, end] = std::minmax(selectionStart, selectionEnd);
+        const std::vector<AstTag> ancestors = SyntaxContext(m_document, m_text).ancestors(start, end);
+        return static_cast<std::int32_t>(m_writer.write(m_document, ancestors, m_hash, out, capacity));
+    } catch (const std::exception& error) {
+        m_hash = 0;
+        m_document.clear();
+        return static_cast<std::int32_t>(
+            HighlightResultWriter::writeFailure(error.what(), out, capacity));
+    }
+}
+
+CursorContext MarkdownAnalyzer::cursorContext(std::uint64_t contentHash, std::uint32_t start,
+                                              std::uint32_t end) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (contentHash == 0 || contentHash != m_hash) {
+        return {};
+    }
+    const auto [low, high] = std::minmax(start, end);
+    return CursorContext{SyntaxContext(m_document, m_text).ancestors(low, high)};
+}
+
+SelectionRange MarkdownAnalyzer::parentRange(std::uint64_t contentHash, std::uint32_t start,
+                                             std::uint32_t end) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (contentHash == 0 || contentHash != m_hash) {
+        throw StaleContentError();
+    }
+    const auto [low, high] = std::minmax(start, end);
+    return SyntaxContext(m_document, m_text).parentRange(low, high);
+}
+
+MarkdownPreviewFragmentResult MarkdownAnalyzer::previewFragment() const
+{
+    std::u16string text;
+    std::uint64_t hash = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        text = m_text;
+        hash = m_hash;
+    }
+    MarkdownPreviewFragmentResult result;
+    result.extraNumber = hash;
+    if (hash == 0) {
+        result.error = "no text has been analysed yet";
+        return result;
+    }
+    try {
+        result.html = MarkdownHtmlRenderer::render(text);
+        result.ok = true;
+    } catch (const std::exception& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+std::uint64_t MarkdownAnalyzer::contentsHash() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_hash;
+}
+
+std::size_t MarkdownAnalyzer::lastRangeCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_writer.rangeCount();
+}
+
+} // namespace vesko::markdown

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "markdown/highlight_result_writer.h"
+#include "markdown/markdown_document.h"
+#include "markdown/markdown_records.h"
+#include "markdown/markdown_scanner.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vesko::markdown {
+
+// The analysed text is no longer the one a hash names.
+class StaleContentError final : public std::runtime_error {
+public:
+    StaleContentError() : std::runtime_error("the text was analysed again since (stale hash)") {}
+};
+
+// Highlight analysis of the note being edited. Keeps the text handed over last, its syntax
+// tree and its contents hash, so that cursor context, parent range and the live preview
+// answer from the same analysis without the text being sent again.
+//
+// Thread safety: every member function locks the analyzer, so calls from several threads are
+// serialised. The editor makes all of them from its interface thread; the shared buffer
+// itself is unguarded and must only be handed to one analysis at a time.
+class MarkdownAnalyzer final {
+public:
+    // The instance the core's operations use.
+    [[nodiscard]] static MarkdownAnalyzer& shared();
+
+    // Analyses the UTF-16 text in buffer[0, byteLength) and writes the FlatBuffers result over
+    // the buffer's start. Answers the result size; 0 when byteLength is odd or larger than the
+    // capacity, or when the result does not fit.
+    [[nodiscard]] std::int32_t analyzeBuffer(std::uint8_t* buffer, std::size_t capacity,
+                                             std::uint64_t byteLength,
+                                             std::uint32_t selectionStart,
+                                             std::uint32_t selectionEnd);
+
+    // Analyses text and writes the result to out[0, capacity); as analyzeBuffer.
+    [[nodiscard]] std::int32_t analyze(std::u16string_view text, std::uint32_t selectionStart,
+                                       std::uint32_t selectionEnd, std::uint8_t* out,
+                                       std::size_t capacity);
+
+    // Nodes around the selection in the analysis named by contentHash; empty when the hash
+    // is not the latest one.
+    [[nodiscard]] CursorContext cursorContext(std::uint64_t contentHash, std::uint32_t start,
+                                              std::uint32_t end) const;
+
+    // Range of the node enclosing the selection; throws StaleContentError for an old hash.
+    [[nodiscard]] SelectionRange parentRange(std::uint64_t contentHash, std::uint32_t start,
+                                             std::uint32_t end) const;
+
+    // HTML fragment of the latest analysed text, its hash in extraNumber.
+    [[nodiscard]] MarkdownPreviewFragmentResult previewFragment() const;
+
+    // Hash of the latest analysed text, 0 before the first analysis.
+    [[nodiscard]] std::uint64_t contentsHash() const;
+
+    // Ranges written by the latest analysis (benchmarks and tests).
+    [[nodiscard]] std::size_t lastRangeCount() const;
+
+private:
+    [[nodiscard]] std::int32_t analyzeLocked(std::uint32_t selectionStart,
+                                             std::uint32_t selectionEnd, std::uint8_t* out,
+                                             std::size_t capacity);
+
+    mutable std::mutex m_mutex;
+    std::u16string m_text;
+    MarkdownDocument m_document;
+    std::uint64_t m_hash = 0;
+    MarkdownScanner m_scanner;
+    HighlightResultWriter m_writer;
+};
+
+} // namespace vesko::markdown

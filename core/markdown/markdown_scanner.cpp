@@ -1,0 +1,425 @@
+#include "markdown/markdown_scanner.h"
+
+#include "markdown/block_parser.h"
+#include "markdown/char_class.h"
+#include "markdown/text_encoding.h"
+
+#include <algorithm>
+
+namespace vesko::markdown {
+
+using blocks::BlockKind;
+using blocks::Segment;
+using blocks::Span;
+using namespace chars;
+
+void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
+{
+    document.clear();
+    document.textLength = static_cast<std::uint32_t>(text.size());
+    m_text = text;
+
+    blocks::BlockParser parser(m_tree);
+    parser.parse(text);
+    m_inlines.setSource(text, &m_tree.references);
+
+    // Containers end where their last child ends.
+    auto& allBlocks = m_tree.blocks;
+    for (std::size_t b = allBlocks.size(); b-- > 1;) {
+        const std::uint32_t parent = allBlocks[b].parent;
+        if (parent != 0 && parent != blocks::kNone) {
+            allBlocks[parent].end = std::max(allBlocks[parent].end, allBlocks[b].end);
+        }
+    }
+
+    m_blockNode.assign(allBlocks.size(), kNoNode);
+    m_stack.clear();
+    for (std::uint32_t b = 1; b < allBlocks.size(); ++b) {
+        const Block& block = allBlocks[b];
+        const std::uint32_t parent = m_blockNode[block.parent];
+        switch (block.kind) {
+        case BlockKind::blockQuote: {
+            const std::uint32_t node =
+                openNode(document, MdNodeType::blockQuote, block.start, block.end, parent);
+            m_blockNode[b] = node;
+            openNode(document, MdNodeType::blockquoteMarker, block.markerA.start,
+                     block.markerA.end, node);
+            break;
+        }
+        case BlockKind::list:
+            m_blockNode[b] = openNode(document, MdNodeType::list, block.start, block.end, parent);
+            break;
+        case BlockKind::listItem: {
+            const std::uint32_t node =
+                openNode(document, MdNodeType::listItem, block.start, block.end, parent);
+            m_blockNode[b] = node;
+            openNode(document, MdNodeType::listMarker, block.markerA.start, block.markerA.end,
+                     node);
+            if (block.task) {
+                const std::uint32_t marker = openNode(document, MdNodeType::taskListMarker,
+                                                      block.markerB.start, block.markerB.end, node);
+                if (block.taskChecked) {
+                    document.nodes[marker].flags |= kNodeTaskChecked;
+                }
+                document.nodes[node].meta = marker + 1;
+            }
+            break;
+        }
+        case BlockKind::footnoteDefinition:
+            m_blockNode[b] =
+                openNode(document, MdNodeType::footnoteDefinition, block.start, block.end, parent);
+            break;
+        case BlockKind::paragraph:
+            emitDefinitions(document, block, parent);
+            if (block.segBegin < block.segEnd) {
+                emitParagraph(document, block, parent);
+            }
+            break;
+        case BlockKind::heading:
+            emitDefinitions(document, block, parent); // a setext heading's paragraph had them
+            emitHeading(document, block, parent);
+            break;
+        case BlockKind::codeBlock:
+            emitCodeBlock(document, block, parent);
+            break;
+        case BlockKind::htmlBlock: {
+            const std::uint32_t node =
+                openNode(document, MdNodeType::htmlBlock, block.start, block.end, parent);
+            if (block.segBegin < block.segEnd) {
+                m_local.clear();
+                addLocal(m_tree.segments[block.segBegin].start,
+                         m_tree.segments[block.segEnd - 1].end, MdNodeType::html);
+                appendLocalNodes(document, node);
+            }
+            break;
+        }
+        case BlockKind::rule:
+            openNode(document, MdNodeType::rule, block.start, block.end, parent);
+            break;
+        case BlockKind::table:
+            emitTable(document, block, parent);
+            break;
+        case BlockKind::metadataBlock: {
+            const std::uint32_t node =
+                openNode(document, MdNodeType::metadataBlock, block.start, block.end, parent);
+            m_local.clear();
+            addLocal(block.markerA.start, block.markerA.end, MdNodeType::metadataBlockMarker);
+            if (block.segBegin < block.segEnd) {
+                const Segment content = m_tree.segments[block.segBegin];
+                addLocal(content.start, content.end, MdNodeType::metadataBlockContent);
+            }
+            addLocal(block.markerC.start, block.markerC.end, MdNodeType::metadataBlockMarker);
+            appendLocalNodes(document, node);
+            break;
+        }
+        case BlockKind::document:
+            break;
+        }
+    }
+    while (!m_stack.empty()) {
+        document.nodes[m_stack.back()].subtreeEnd =
+            static_cast<std::uint32_t>(document.nodes.size());
+        m_stack.pop_back();
+    }
+
+    document.prefixes.reserve(m_tree.prefixes.size());
+    for (LinePrefix prefix : m_tree.prefixes) {
+        prefix.owner = m_blockNode[prefix.owner];
+        if (prefix.owner != kNoNode) {
+            document.prefixes.push_back(prefix);
+        }
+    }
+}
+
+std::uint32_t MarkdownScanner::openNode(MarkdownDocument& document, MdNodeType kind,
+                                        std::uint32_t start, std::uint32_t end,
+                                        std::uint32_t parent)
+{
+    while (!m_stack.empty() && m_stack.back() != parent) {
+        document.nodes[m_stack.back()].subtreeEnd =
+            static_cast<std::uint32_t>(document.nodes.size());
+        m_stack.pop_back();
+    }
+    const auto index = static_cast<std::uint32_t>(document.nodes.size());
+    MdNode node;
+    node.start = start;
+    node.end = std::max(start, end);
+    node.parent = parent;
+    node.kind = kind;
+    document.nodes.push_back(node);
+    if (parent == kNoNode) {
+        document.roots.push_back(index);
+    }
+    m_stack.push_back(index);
+    return index;
+}
+
+void MarkdownScanner::addLocal(std::uint32_t start, std::uint32_t end, MdNodeType kind,
+                               std::uint8_t rank)
+{
+    if (end > start) {
+        m_local.push_back({start, end, kind, rank});
+    }
+}
+
+void MarkdownScanner::parseInlines(const Segment* lines, std::size_t count)
+{
+    m_inlines.parse(lines, count, m_local);
+}
+
+void MarkdownScanner::appendLocalNodes(MarkdownDocument& document, std::uint32_t leaf)
+{
+    std::sort(m_local.begin(), m_local.end(),
+              [](const inlines::InlineNode& a, const inlines::InlineNode& b) {
+                  if (a.start != b.start) {
+                      return a.start < b.start;
+                  }
+                  if (a.end != b.end) {
+                      return a.end > b.end;
+                  }
+                  return a.rank < b.rank;
+              });
+    // m_stack holds the leaf on top; nest each node in the innermost open one containing it.
+    const std::size_t base = m_stack.size();
+    for (const inlines::InlineNode& local : m_local) {
+        while (m_stack.size() > base) {
+            const MdNode& top = document.nodes[m_stack.back()];
+            if (top.start <= local.start && local.start < top.end) {
+                break;
+            }
+            document.nodes[m_stack.back()].subtreeEnd =
+                static_cast<std::uint32_t>(document.nodes.size());
+            m_stack.pop_back();
+        }
+        const MdNode& parentNode = document.nodes[m_stack.back()];
+        MdNode node;
+        node.start = std::max(local.start, parentNode.start);
+        node.end = std::min(local.end, parentNode.end);
+        if (node.end <= node.start) {
+            continue;
+        }
+        node.parent = m_stack.back();
+        node.kind = local.kind;
+        m_stack.push_back(static_cast<std::uint32_t>(document.nodes.size()));
+        document.nodes.push_back(node);
+    }
+    while (m_stack.size() > base) {
+        document.nodes[m_stack.back()].subtreeEnd =
+            static_cast<std::uint32_t>(document.nodes.size());
+        m_stack.pop_back();
+    }
+    (void)leaf;
+    m_local.clear();
+}
+
+void MarkdownScanner::emitDefinitions(MarkdownDocument& document, const Block& block,
+                                      std::uint32_t parent)
+{
+    for (std::uint32_t d = block.defBegin; d < block.defEnd; ++d) {
+        const blocks::LinkDefinition& definition = m_tree.definitions[d];
+        const std::uint32_t node = openNode(document, MdNodeType::link, definition.whole.start,
+                                            definition.whole.end, parent);
+        m_local.clear();
+        addLocal(definition.openBracket.start, definition.openBracket.end, MdNodeType::linkMarker);
+        addLocal(definition.label.start, definition.label.end, MdNodeType::text, 2);
+        addLocal(definition.closeBracket.start, definition.closeBracket.end,
+                 MdNodeType::linkMarker);
+        addLocal(definition.destination.start, definition.destination.end,
+                 MdNodeType::linkDestination);
+        appendLocalNodes(document, node);
+    }
+}
+
+void MarkdownScanner::emitParagraph(MarkdownDocument& document, const Block& block,
+                                    std::uint32_t parent)
+{
+    const Segment* lines = m_tree.segments.data() + block.segBegin;
+    const std::size_t count = block.segEnd - block.segBegin;
+
+    // "Term" followed by lines starting with ": " is a definition list.
+    std::size_t firstDefinition = 0;
+    auto definitionColon = [this](const Segment& line) -> std::uint32_t {
+        std::uint32_t p = line.start;
+        while (p < line.end && isSpaceOrTab(m_text[p])) {
+            ++p;
+        }
+        if (p < line.end && m_text[p] == u':' && (p + 1 == line.end || isSpaceOrTab(m_text[p + 1]))) {
+            return p;
+        }
+        return kNoNode;
+    };
+    if (count >= 2 && m_text[lines[0].start] != u':') {
+        for (std::size_t k = 1; k < count; ++k) {
+            if (definitionColon(lines[k]) != kNoNode) {
+                firstDefinition = k;
+                break;
+            }
+        }
+    }
+    auto trimmedEnd = [this](const Segment& line) {
+        std::uint32_t end = line.end;
+        while (end > line.start && isAsciiSpace(m_text[end - 1])) {
+            --end;
+        }
+        return end;
+    };
+
+    if (firstDefinition == 0) {
+        const std::uint32_t node =
+            openNode(document, MdNodeType::paragraph, block.start, block.end, parent);
+        m_local.clear();
+        parseInlines(lines, count);
+        appendLocalNodes(document, node);
+        return;
+    }
+
+    const std::uint32_t node =
+        openNode(document, MdNodeType::definitionList, block.start, block.end, parent);
+    m_local.clear();
+    addLocal(lines[0].start, trimmedEnd(lines[firstDefinition - 1]),
+             MdNodeType::definitionListTitle, 0);
+    parseInlines(lines, firstDefinition);
+    std::size_t k = firstDefinition;
+    while (k < count) {
+        std::size_t last = k + 1;
+        while (last < count && definitionColon(lines[last]) == kNoNode) {
+            ++last;
+        }
+        const std::uint32_t colon = definitionColon(lines[k]);
+        addLocal(colon, trimmedEnd(lines[last - 1]), MdNodeType::definitionListDefinition, 0);
+        m_lines.assign(lines + k, lines + last);
+        std::uint32_t contentStart = colon + 1;
+        while (contentStart < m_lines[0].end && isSpaceOrTab(m_text[contentStart])) {
+            ++contentStart;
+        }
+        m_lines[0].start = contentStart;
+        parseInlines(m_lines.data(), m_lines.size());
+        k = last;
+    }
+    appendLocalNodes(document, node);
+}
+
+void MarkdownScanner::emitHeading(MarkdownDocument& document, const Block& block,
+                                  std::uint32_t parent)
+{
+    const std::uint32_t node =
+        openNode(document, headingKind(block.level), block.start, block.end, parent);
+    m_local.clear();
+    addLocal(block.markerA.start, block.markerA.end, MdNodeType::headingMarker);
+    addLocal(block.markerB.start, block.markerB.end, MdNodeType::headingMarker);
+
+    m_lines.assign(m_tree.segments.begin() + block.segBegin,
+                   m_tree.segments.begin() + block.segEnd);
+    if (!m_lines.empty()) {
+        Segment& last = m_lines.back();
+        while (last.end > last.start && isAsciiSpace(m_text[last.end - 1])) {
+            --last.end;
+        }
+        // A trailing attribute block "{#id .class}" belongs to the heading, not its text.
+        if (last.end > last.start && m_text[last.end - 1] == u'}') {
+            for (std::uint32_t open = last.end - 1; open-- > last.start;) {
+                if (m_text[open] != u'{') {
+                    continue;
+                }
+                if (open > last.start && !isSpaceOrTab(m_text[open - 1])) {
+                    continue;
+                }
+                const std::u16string_view window = m_text.substr(0, last.end);
+                const scan::AttributeBlock attributes = scan::attributeBlock(window, open);
+                if (attributes.end != last.end) {
+                    continue;
+                }
+                addLocal(open, open + 1, MdNodeType::extAttrDelim);
+                for (const scan::AttributePart& part : attributes.parts) {
+                    static constexpr MdNodeType kKinds[] = {
+                        MdNodeType::extAttrTag, MdNodeType::extAttrClass, MdNodeType::extAttrKey,
+                        MdNodeType::extAttrEq, MdNodeType::extAttrValue};
+                    addLocal(part.start, part.end, kKinds[static_cast<int>(part.kind)]);
+                }
+                addLocal(last.end - 1, last.end, MdNodeType::extAttrDelim);
+                last.end = open;
+                while (last.end > last.start && isSpaceOrTab(m_text[last.end - 1])) {
+                    --last.end;
+                }
+                break;
+            }
+        }
+        const std::uint32_t textStart = m_lines.front().start;
+        const std::uint32_t textEnd = m_lines.back().end;
+        if (textEnd > textStart) {
+            document.headings.push_back({block.level, textStart, textEnd});
+            parseInlines(m_lines.data(), m_lines.size());
+        }
+    }
+    appendLocalNodes(document, node);
+}
+
+std::uint32_t MarkdownScanner::addLanguage(MarkdownDocument& document, Span span)
+{
+    if (span.empty()) {
+        return 0;
+    }
+    document.languages.push_back(toUtf8(m_text.substr(span.start, span.end - span.start)));
+    return static_cast<std::uint32_t>(document.languages.size());
+}
+
+void MarkdownScanner::emitCodeBlock(MarkdownDocument& document, const Block& block,
+                                    std::uint32_t parent)
+{
+    const std::uint32_t node =
+        openNode(document, MdNodeType::codeBlock, block.start, block.end, parent);
+    const std::uint32_t language = addLanguage(document, block.markerB);
+    document.nodes[node].meta = language;
+    m_local.clear();
+    addLocal(block.markerA.start, block.markerA.end, MdNodeType::codeFence);
+    addLocal(block.markerB.start, block.markerB.end, MdNodeType::codeLang);
+    addLocal(block.markerC.start, block.markerC.end, MdNodeType::codeFence);
+    std::uint32_t contentIndex = kNoNode;
+    if (block.segBegin < block.segEnd) {
+        const std::uint32_t start = m_tree.segments[block.segBegin].start;
+        const std::uint32_t end = m_tree.segments[block.segEnd - 1].end;
+        if (end > start) {
+            contentIndex = static_cast<std::uint32_t>(m_local.size());
+            addLocal(start, end, MdNodeType::codeBlockContent);
+        }
+    }
+    const auto first = static_cast<std::uint32_t>(document.nodes.size());
+    appendLocalNodes(document, node);
+    if (contentIndex != kNoNode) {
+        for (std::uint32_t i = first; i < document.nodes.size(); ++i) {
+            if (document.nodes[i].kind == MdNodeType::codeBlockContent) {
+                document.nodes[i].meta = language;
+            }
+        }
+    }
+}
+
+void MarkdownScanner::emitTable(MarkdownDocument& document, const Block& block,
+                                std::uint32_t parent)
+{
+    const std::uint32_t node =
+        openNode(document, MdNodeType::table, block.start, block.end, parent);
+    m_local.clear();
+    for (std::uint32_t r = block.rowBegin; r < block.rowEnd; ++r) {
+        const blocks::TableRow& row = m_tree.rows[r];
+        if (row.kind == blocks::RowKind::delimiter) {
+            continue;
+        }
+        addLocal(row.line.start, row.line.end,
+                 row.kind == blocks::RowKind::header ? MdNodeType::tableHead
+                                                     : MdNodeType::tableRow,
+                 0);
+        scan::splitRowCells(m_text, row.line.start, row.line.end, m_cells);
+        for (const scan::CellSpan& cell : m_cells) {
+            if (cell.end <= cell.start) {
+                continue;
+            }
+            addLocal(cell.start, cell.end, MdNodeType::tableCell, 0);
+            const Segment line{cell.start, cell.end};
+            parseInlines(&line, 1);
+        }
+    }
+    appendLocalNodes(document, node);
+}
+
+} // namespace vesko::markdown

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "markdown/block_tree.h"
+#include "markdown/inline_parser.h"
+#include "markdown/markdown_document.h"
+#include "markdown/syntax_scanners.h"
+
+#include <string_view>
+#include <vector>
+
+namespace vesko::markdown {
+
+// Scans Markdown text (UTF-16) into a MarkdownDocument: the block structure of CommonMark
+// and GFM, the inline syntax inside it, and the extensions of this editor (metadata block,
+// math, super/subscript, footnotes, definition lists, attribute blocks). One scanner keeps
+// its working memory between calls; it is not safe to share between threads.
+class MarkdownScanner final {
+public:
+    void scan(std::u16string_view text, MarkdownDocument& document);
+
+private:
+    using Block = blocks::Block;
+
+    std::uint32_t openNode(MarkdownDocument& document, MdNodeType kind, std::uint32_t start,
+                           std::uint32_t end, std::uint32_t parent);
+    void appendLocalNodes(MarkdownDocument& document, std::uint32_t leaf);
+    void addLocal(std::uint32_t start, std::uint32_t end, MdNodeType kind, std::uint8_t rank = 1);
+    void parseInlines(const blocks::Segment* lines, std::size_t count);
+
+    void emitDefinitions(MarkdownDocument& document, const Block& block, std::uint32_t parent);
+    void emitParagraph(MarkdownDocument& document, const Block& block, std::uint32_t parent);
+    void emitHeading(MarkdownDocument& document, const Block& block, std::uint32_t parent);
+    void emitCodeBlock(MarkdownDocument& document, const Block& block, std::uint32_t parent);
+    void emitTable(MarkdownDocument& document, const Block& block, std::uint32_t parent);
+    std::uint32_t addLanguage(MarkdownDocument& document, blocks::Span span);
+
+    std::u16string_view m_text;
+    blocks::BlockTree m_tree;
+    inlines::InlineParser m_inlines;
+    std::vector<inlines::InlineNode> m_local;
+    std::vector<std::uint32_t> m_stack;
+    std::vector<std::uint32_t> m_blockNode;
+    std::vector<scan::CellSpan> m_cells;
+    std::vector<blocks::Segment> m_lines;
+};
+
+} // namespace vesko::markdown

@@ -1,0 +1,81 @@
+#include "markdown/md_node_type.h"
+
+#include <array>
+
+namespace vesko::markdown {
+
+std::string_view mdNodeTypeName(MdNodeType type) noexcept
+{
+    static constexpr std::array<std::string_view, kMdNodeTypeCount> kNames = {
+        "text",
+        "code",
+        "inlineMath",
+        "displayMath",
+        "html",
+        "inlineHtml",
+        "footnoteReference",
+        "softBreak",
+        "hardBreak",
+        "rule",
+        "taskListMarker",
+        "paragraph",
+        "h1",
+        "h2",
+        "h3",
+        "h4",
+        "h5",
+        "h6",
+        "blockQuote",
+        "codeBlock",
+        "htmlBlock",
+        "list",
+        "listItem",
+        "footnoteDefinition",
+        "definitionList",
+        "definitionListTitle",
+        "definitionListDefinition",
+        "table",
+        "tableHead",
+        "tableRow",
+        "tableCell",
+        "italic",
+        "strong",
+        "strikethrough",
+        "superscript",
+        "subscript",
+        "link",
+        "image",
+        "metadataBlock",
+        "linkDestination",
+        "codeBlockContent",
+        "metadataBlockContent",
+        "headingMarker",
+        "listMarker",
+        "codeFence",
+        "codeLang",
+        "blockquoteMarker",
+        "inlineCodeMarker",
+        "metadataBlockMarker",
+        "strongMarker",
+        "italicMarker",
+        "strikethroughMarker",
+        "linkMarker",
+        "imageMarker",
+        "inlineMathMarker",
+        "displayMathMarker",
+        "superscriptMarker",
+        "subscriptMarker",
+        "extSpan",
+        "extAttrDelim",
+        "extAttrKey",
+        "extAttrEq",
+        "extAttrValue",
+        "extSpanDelim",
+        "extAttrTag",
+        "extAttrClass",
+    };
+    const auto index = static_cast<std::size_t>(type);
+    return index < kNames.size() ? kNames[index] : std::string_view("?");
+}
+
+} // namespace vesko::markdown
