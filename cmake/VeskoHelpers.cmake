@@ -49,3 +49,18 @@ function(vesko_add_bench)
     add_executable(${B_NAME} ${B_SOURCES})
     target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# vesko_use_qt_pch(target [CORE_ONLY])
+# Precompiles the Qt and standard headers that nearly every application source includes;
+# parsing them dominates the compile time of a Qt translation unit. CORE_ONLY for targets
+# that see Qt Core alone.
+function(vesko_use_qt_pch target)
+    cmake_parse_arguments(P "CORE_ONLY" "" "" ${ARGN})
+    set(headers
+        <QObject> <QString> <QStringList> <QList> <QHash> <QVariant> <QByteArray> <QTimer>
+        <functional> <memory> <optional> <vector> <string> <utility>)
+    if(NOT P_CORE_ONLY)
+        list(APPEND headers <QPointer> <QWidget> <QPainter> <QEvent> <qcoro/qcorotask.h>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

@@ -53,6 +53,9 @@ struct TableEdit {
     const char* name;
     std::function<void(std::array<OperationInfo, kOperations.size()>&)> apply;
 };
+// Cases print as their names, which keeps CTest's test names short.
+inline void PrintTo(const TableEdit& c, std::ostream* os) { *os << c.name; }
+
 
 class HashChangeTest : public testing::TestWithParam<TableEdit> {};
 

@@ -22,6 +22,9 @@ struct ReplyCase {
     std::function<bool(const std::exception&)> isExpectedType; // null: success expected
     const char* expectedWhat;
 };
+// Cases print as their names, which keeps CTest's test names short.
+inline void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ReplyDecodingTest : public testing::TestWithParam<ReplyCase> {};
 

@@ -23,6 +23,9 @@ struct EncodeCase {
     std::function<void(Writer&)> write;
     const char* expectedHex;
 };
+// Cases print as their names, which keeps CTest's test names short.
+inline void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
 
 class EncodeTest : public testing::TestWithParam<EncodeCase> {};
 
@@ -228,6 +231,9 @@ struct BadInputCase {
     std::function<void(Reader&)> read;
     const char* messagePart;
 };
+// Cases print as their names, which keeps CTest's test names short.
+inline void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
 
 class BadInputTest : public testing::TestWithParam<BadInputCase> {};
 
