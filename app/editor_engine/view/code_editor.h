@@ -1,0 +1,123 @@
+#pragma once
+
+#include "editor_engine/model/change_notifier.h"
+#include "editor_engine/view/code_editor_style.h"
+#include "editor_engine/view/code_field.h"
+#include "editor_engine/view/code_shortcuts.h"
+
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CodeChunkController;
+class CodeCursorBlinkController;
+class CodeEditorKey;
+class CodeFindController;
+class CodeHighlighter;
+class CodeIndicatorNotifier;
+class CodeInputController;
+class CodeLineEditingController;
+class CodeLineEditingControllerDelegate;
+class CodeScrollController;
+class CodeSelectionGestures;
+
+// The one view through which a host uses the engine: it takes the host's editing controller,
+// scroll controller and style and assembles the code field, the gutter, the chord table with
+// the host's bindings, the input connection, the mouse gestures and the blinking caret. The
+// host owns its controllers; disposing the editor leaves them usable for another editor.
+class CodeEditor final : public QWidget, private CodeFieldEventHandler {
+public:
+    // Builds the gutter left of the text; the engine's own is DefaultCodeLineNumber.
+    using IndicatorBuilder = std::function<QWidget*(
+        CodeLineEditingController& controller, CodeChunkController& chunks,
+        CodeIndicatorNotifier& notifier, const CodeTextStyle& style)>;
+
+    // `findController` may be null: the editor then makes one and disposes it itself.
+    CodeEditor(CodeLineEditingController* controller, CodeScrollController* scrollController,
+               CodeEditorStyle style = {}, CodeFindController* findController = nullptr,
+               QWidget* parent = nullptr);
+    ~CodeEditor() override;
+
+    void setController(CodeLineEditingController* controller);
+    void setScrollController(CodeScrollController* scrollController);
+    void setStyle(const CodeEditorStyle& style);
+    void setHint(const QString& hint);
+    void setPadding(const QMargins& padding);
+    void setIndicatorBuilder(IndicatorBuilder builder);
+    void setSeparatorWidth(int width);
+    void setReadOnly(bool readOnly);
+    void setWordWrap(bool wordWrap);
+    void setDisabledCoreShortcutTypes(QSet<CodeShortcutType> types);
+    void setHostShortcutBindings(QList<CodeEditorHostShortcutBinding> bindings);
+    void setShortcutOverrideActions(
+        QHash<CodeShortcutIntentClass, CodeShortcutOverrideAction> actions);
+    // The chord tables of the other platform, for tests of both tables on one machine.
+    void setMacOSChords(bool macOS);
+
+    [[nodiscard]] CodeField* field() const { return m_field; }
+    [[nodiscard]] CodeLineEditingController& controller() const;
+    [[nodiscard]] CodeFindController& findController() const { return *m_findController; }
+    [[nodiscard]] CodeChunkController& chunkController() const { return *m_chunkController; }
+    [[nodiscard]] CodeShortcutHandler& shortcuts() const { return *m_shortcuts; }
+    [[nodiscard]] CodeInputController& inputController() const { return *m_input; }
+    [[nodiscard]] CodeSelectionGestures& gestures() const { return *m_gestures; }
+    [[nodiscard]] CodeCursorBlinkController& blinkController() const { return *m_blink; }
+    [[nodiscard]] CodeIndicatorNotifier& indicatorNotifier() const { return *m_indicator; }
+    [[nodiscard]] CodeHighlighter& highlighter() const { return *m_highlighter; }
+    [[nodiscard]] QWidget* gutter() const { return m_gutter; }
+    [[nodiscard]] bool readOnly() const { return m_readOnly; }
+
+    // Focuses the editor; focused and editable, the input method is asked to show.
+    void ensureInput();
+
+private:
+    bool shortcutOverride(QKeyEvent* event) override;
+    void keyPress(QKeyEvent* event) override;
+    void inputMethod(QInputMethodEvent* event) override;
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePress(QMouseEvent* event) override;
+    void mouseMove(QMouseEvent* event) override;
+    void mouseRelease(QMouseEvent* event) override;
+    void focusChanged(bool focused) override;
+
+    void onControllerChanged();
+    void onFindChanged();
+    void onLayout(const QList<CodeLineRenderParagraph>& paragraphs);
+    void updateCaretState();
+    void rebuildShortcuts();
+    void rebuildGutter();
+    void applyStyle();
+    void createChunkController();
+    void createFindController(CodeFindController* given);
+    void releaseFindController();
+
+    std::shared_ptr<CodeEditorKey> m_editorKey;
+    std::unique_ptr<CodeLineEditingControllerDelegate> m_delegate;
+    CodeScrollController* m_scrollController;
+    CodeFindController* m_findController = nullptr;
+    std::unique_ptr<CodeFindController> m_ownedFindController;
+    std::unique_ptr<CodeChunkController> m_chunkController;
+    std::unique_ptr<CodeHighlighter> m_highlighter;
+    std::unique_ptr<CodeIndicatorNotifier> m_indicator;
+    std::unique_ptr<CodeShortcutHandler> m_shortcuts;
+    std::unique_ptr<CodeInputController> m_input;
+    std::unique_ptr<CodeCursorBlinkController> m_blink;
+    CodeField* m_field;
+    std::unique_ptr<CodeSelectionGestures> m_gestures;
+    QWidget* m_gutter = nullptr;
+
+    CodeEditorStyle m_style;
+    IndicatorBuilder m_indicatorBuilder;
+    int m_separatorWidth = 8;
+    bool m_readOnly = false;
+    bool m_macOSChords = kIsMacOS;
+    QSet<CodeShortcutType> m_disabledCoreShortcutTypes;
+    QList<CodeEditorHostShortcutBinding> m_hostBindings;
+
+    Listener m_controllerListener;
+    Listener m_findListener;
+};

@@ -1,0 +1,341 @@
+#include "editor_engine/view/code_input_controller.h"
+
+#include "editor_engine/model/code_line_editing_controller.h"
+#include "editor_engine/view/code_field.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+struct ClosureSymbol {
+    QChar opening;
+    QChar closing;
+};
+
+constexpr ClosureSymbol kBrackets[] = {{u'{', u'}'}, {u'[', u']'}, {u'(', u')'}};
+constexpr QChar kQuotes[] = {u'\'', u'"', u'`'};
+constexpr ClosureSymbol kWrappingPairs[] = {{u'{', u'}'},   {u'[', u']'}, {u'(', u')'},
+                                            {u'\'', u'\''}, {u'"', u'"'}, {u'`', u'`'}};
+
+// The user-perceived characters of a text.
+QStringList graphemes(const QString& text)
+{
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const int end = finder.position();
+        out.append(text.mid(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
+bool shouldAutoClosed(const QString& s, int o, const ClosureSymbol& pair)
+{
+    if (s.isEmpty())
+        return true;
+    const QStringList characters = graphemes(s);
+    int left = 0;
+    int right = 0;
+    const QString opening(pair.opening);
+    const QString closing(pair.closing);
+    for (int i = 0; i < characters.size(); ++i) {
+        // The character just after the caret counts on the left side.
+        if (i <= o) {
+            if (characters[i] == opening)
+                ++left;
+            else if (characters[i] == closing)
+                --left;
+        } else {
+            if (characters[i] == closing)
+                ++right;
+            else if (characters[i] == opening)
+                --right;
+        }
+    }
+    return qMax(left, 0) >= right;
+}
+
+bool shouldAutoQuoted(const QString& s, QChar quote, int o)
+{
+    if (s.isEmpty())
+        return true;
+    const QStringList characters = graphemes(s);
+    int before = 0;
+    int after = 0;
+    for (int i = 0; i < characters.size(); ++i) {
+        if (characters[i] != QString(quote))
+            continue;
+        if (i < o)
+            ++before;
+        else
+            ++after;
+    }
+    return before % 2 == after % 2;
+}
+
+bool shouldSkipClosed(const QString& s, int o, const ClosureSymbol& pair)
+{
+    if (s.isEmpty() || o >= s.size() || o < 0)
+        return false;
+    return s.at(o) == pair.closing;
+}
+
+} // namespace
+
+TextEditingValue CodeInputController::currentValue() const
+{
+    const CodeLineSelection selection = m_controller->selection();
+    const QString& text = m_controller->codeLines().at(selection.baseIndex).text();
+    TextSelection projected;
+    if (selection.baseIndex == selection.extentIndex)
+        projected = {selection.baseOffset, selection.extentOffset, selection.extentAffinity};
+    else if (selection.baseIndex < selection.extentIndex)
+        projected = {selection.baseOffset, int(text.size()), selection.extentAffinity};
+    else
+        projected = {0, selection.baseOffset, selection.extentAffinity};
+    return {text, projected, m_controller->composing()};
+}
+
+CodeTextEditingDelta CodeInputController::smartInsertion(const CodeTextEditingDelta& delta)
+{
+    if (delta.kind != CodeTextEditingDelta::Kind::insertion || delta.text.size() != 1)
+        return delta;
+    const QChar typed = delta.text.at(0);
+    const QString& s = delta.oldText;
+    const int o = delta.start;
+    for (const ClosureSymbol& pair : kBrackets) {
+        if (typed == pair.opening) {
+            if (!shouldAutoClosed(s, o, pair))
+                return delta;
+            CodeTextEditingDelta paired = delta;
+            paired.text = QString(pair.opening) + pair.closing;
+            return paired;
+        }
+        if (typed == pair.closing) {
+            if (!shouldSkipClosed(s, o, pair))
+                return delta;
+            CodeTextEditingDelta skip = delta;
+            skip.kind = CodeTextEditingDelta::Kind::nonTextUpdate;
+            skip.text.clear();
+            skip.selection = TextSelection::collapsed(o + 1);
+            return skip;
+        }
+    }
+    for (const QChar quote : kQuotes) {
+        if (typed != quote)
+            continue;
+        if (!shouldAutoQuoted(s, quote, o))
+            return delta;
+        CodeTextEditingDelta paired = delta;
+        paired.text = QString(quote) + quote;
+        return paired;
+    }
+    return delta;
+}
+
+CodeTextEditingDelta CodeInputController::smartReplacement(const CodeTextEditingDelta& delta,
+                                                           bool selectionSpansLines,
+                                                           int selectionStart, int selectionEnd)
+{
+    if (delta.kind != CodeTextEditingDelta::Kind::replacement || selectionSpansLines ||
+        delta.text.size() != 1)
+        return delta;
+    for (const ClosureSymbol& pair : kWrappingPairs) {
+        if (delta.text.at(0) != pair.opening)
+            continue;
+        CodeTextEditingDelta wrapped = delta;
+        wrapped.text = QString(pair.opening) +
+                       delta.oldText.mid(delta.start, delta.end - delta.start) + pair.closing;
+        wrapped.selection = {selectionStart + 1, selectionEnd + 1, delta.selection.affinity};
+        return wrapped;
+    }
+    return delta;
+}
+
+void CodeInputController::updateEditingValueWithDeltas(const QList<CodeTextEditingDelta>& deltas)
+{
+    if (deltas.isEmpty())
+        return;
+    const TextEditingValue remote = m_remoteValue.value_or(currentValue());
+    for (const CodeTextEditingDelta& delta : deltas) {
+        if (delta.kind == CodeTextEditingDelta::Kind::insertion && delta.text == u"\n") {
+            TextEditingValue value = remote;
+            for (const CodeTextEditingDelta& each : deltas)
+                value = each.apply();
+            m_remoteValue = value;
+            m_controller->applyNewLine();
+            return;
+        }
+    }
+    TextEditingValue value = remote;
+    bool rewritten = false;
+    const CodeLineSelection selection = m_controller->selection();
+    for (const CodeTextEditingDelta& delta : deltas) {
+        CodeTextEditingDelta effective = delta;
+        // Pairs are made for committed text only; a composition is the input method's own.
+        if (!delta.composing.isValid() || delta.composing.isCollapsed()) {
+            if (delta.kind == CodeTextEditingDelta::Kind::insertion)
+                effective = smartInsertion(delta);
+            else if (delta.kind == CodeTextEditingDelta::Kind::replacement)
+                effective = smartReplacement(delta, !selection.isSameLine(),
+                                             selection.start().offset, selection.end().offset);
+        }
+        if (!(effective == delta))
+            rewritten = true;
+        value = effective.apply();
+    }
+    if (value == remote)
+        return;
+    if (!rewritten)
+        m_remoteValue = value;
+    m_controller->edit(value);
+    notifyUserInput();
+}
+
+CodeTextEditingDelta CodeInputController::deltaFor(const QString& commit, const QString& preedit,
+                                                   int replacementStart, int replacementLength,
+                                                   std::optional<int> preeditCursor) const
+{
+    const TextEditingValue value = m_remoteValue.value_or(currentValue());
+    const int length = int(value.text.size());
+    int start;
+    int end;
+    if (value.composing.isValid() && !value.composing.isCollapsed()) {
+        start = value.composing.start;
+        end = value.composing.end;
+    } else {
+        start = value.selection.start();
+        end = value.selection.end();
+    }
+    start = qBound(0, start, length);
+    end = qBound(start, end, length);
+    if (replacementLength > 0 || replacementStart != 0) {
+        const int from = qBound(0, start + replacementStart, length);
+        const int to = qBound(from, from + qMax(0, replacementLength), length);
+        start = qMin(start, from);
+        end = qMax(end, to);
+    }
+    const QString inserted = commit + preedit;
+    const int cursorInPreedit = qBound(0, preeditCursor.value_or(int(preedit.size())),
+                                       int(preedit.size()));
+    const int caret = start + int(commit.size()) + cursorInPreedit;
+    const TextRange composing =
+        preedit.isEmpty() ? TextRange::empty()
+                          : TextRange{start + int(commit.size()),
+                                      start + int(commit.size() + preedit.size())};
+    CodeTextEditingDelta delta;
+    delta.oldText = value.text;
+    delta.text = inserted;
+    delta.start = start;
+    delta.end = end;
+    delta.selection = TextSelection::collapsed(caret);
+    delta.composing = composing;
+    if (start == end)
+        delta.kind = inserted.isEmpty() ? CodeTextEditingDelta::Kind::nonTextUpdate
+                                        : CodeTextEditingDelta::Kind::insertion;
+    else
+        delta.kind = inserted.isEmpty() ? CodeTextEditingDelta::Kind::deletion
+                                        : CodeTextEditingDelta::Kind::replacement;
+    return delta;
+}
+
+void CodeInputController::typeText(const QString& text)
+{
+    if (m_readOnly || text.isEmpty())
+        return;
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(u'\r', u'\n');
+    updateEditingValueWithDeltas({deltaFor(normalized, {}, 0, 0, std::nullopt)});
+}
+
+void CodeInputController::inputMethodEvent(const QInputMethodEvent& event)
+{
+    if (m_readOnly)
+        return;
+    std::optional<int> preeditCursor;
+    std::optional<TextSelection> requested;
+    for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            preeditCursor = attribute.start;
+        else if (attribute.type == QInputMethodEvent::Selection)
+            requested = TextSelection{attribute.start, attribute.start + attribute.length};
+    }
+    QString commit = event.commitString();
+    commit.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    commit.replace(u'\r', u'\n');
+    const QString& preedit = event.preeditString();
+    const bool noText = commit.isEmpty() && preedit.isEmpty() && event.replacementLength() == 0;
+    const TextEditingValue value = m_remoteValue.value_or(currentValue());
+    if (noText && !(value.composing.isValid() && !value.composing.isCollapsed())) {
+        // Only a selection change inside the line.
+        if (!requested)
+            return;
+        const int length = int(value.text.size());
+        TextEditingValue moved = value;
+        moved.selection = {qBound(0, requested->baseOffset, length),
+                           qBound(0, requested->extentOffset, length)};
+        if (moved == value)
+            return;
+        m_remoteValue = moved;
+        m_controller->edit(moved);
+        return;
+    }
+    updateEditingValueWithDeltas({deltaFor(commit, preedit, event.replacementStart(),
+                                           event.replacementLength(), preeditCursor)});
+}
+
+QVariant CodeInputController::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const TextEditingValue value = currentValue();
+    switch (query) {
+    case Qt::ImEnabled: return !m_readOnly;
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle: {
+        if (!m_field)
+            return QRectF();
+        CodeLinePosition position = m_controller->selection().base();
+        if (value.composing.isValid())
+            position.offset = value.composing.start;
+        return m_field->caretRect(position).value_or(QRectF());
+    }
+    case Qt::ImFont: return m_field ? QVariant(m_field->textStyle().font) : QVariant();
+    case Qt::ImCursorPosition: return value.selection.extentOffset;
+    case Qt::ImAnchorPosition: return value.selection.baseOffset;
+    case Qt::ImSurroundingText: return value.text;
+    case Qt::ImCurrentSelection:
+        return value.text.mid(value.selection.start(),
+                              value.selection.end() - value.selection.start());
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase);
+    case Qt::ImEnterKeyType: return int(Qt::EnterKeyReturn);
+    case Qt::ImReadOnly: return m_readOnly;
+    default: return {};
+    }
+}
+
+void CodeInputController::onControllerChanged()
+{
+    TextEditingValue value = currentValue();
+    if (value.composing.isValid() &&
+        qMax(value.composing.start, value.composing.end) > value.text.size())
+        value.composing = TextRange::empty();
+    if (m_remoteValue && *m_remoteValue == value)
+        return;
+    m_remoteValue = value;
+    if (m_field && m_field->hasFocus() && !m_readOnly)
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput | Qt::ImCursorRectangle);
+}
+
+void CodeInputController::onFocusChanged(bool focused)
+{
+    if (!focused || m_readOnly) {
+        if (m_controller->isComposing())
+            m_controller->clearComposing();
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "editor_engine/model/text_editing_value.h"
+#include "editor_engine/view/code_text_editing_delta.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class CodeField;
+class CodeLineEditingController;
+class QInputMethodEvent;
+
+// Connects one editor to the input method. The input method sees one line: the line of the
+// selection's base, with the selection projected onto it and the controller's composing range.
+// Typed keys and input-method events both become one-line deltas; single typed brackets and
+// quotes become pairs on the way, and a typed line break runs the new-line rule.
+class CodeInputController final {
+public:
+    explicit CodeInputController(CodeLineEditingController* controller)
+        : m_controller(controller)
+    {}
+
+    void setController(CodeLineEditingController* controller) { m_controller = controller; }
+    void setField(CodeField* field) { m_field = field; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Called after each input that went through edit, deleteBackward or deleteSelection.
+    void setOnUserInput(std::function<void()> callback) { m_onUserInput = std::move(callback); }
+    void notifyUserInput() const
+    {
+        if (m_onUserInput)
+            m_onUserInput();
+    }
+
+    // The line as the input method sees it.
+    [[nodiscard]] TextEditingValue currentValue() const;
+    [[nodiscard]] const std::optional<TextEditingValue>& remoteValue() const
+    {
+        return m_remoteValue;
+    }
+
+    // Applies the deltas of one input-method update.
+    void updateEditingValueWithDeltas(const QList<CodeTextEditingDelta>& deltas);
+    // Typed text from a key press: the same delta an input method would send for a commit.
+    void typeText(const QString& text);
+    void inputMethodEvent(const QInputMethodEvent& event);
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const;
+    // After every change of the controller: remembers the line state the input method sees
+    // and asks it to query again.
+    void onControllerChanged();
+    // Focus lost or read-only: the composing range is dropped.
+    void onFocusChanged(bool focused);
+
+    [[nodiscard]] static CodeTextEditingDelta smartInsertion(const CodeTextEditingDelta& delta);
+    [[nodiscard]] static CodeTextEditingDelta
+    smartReplacement(const CodeTextEditingDelta& delta, bool selectionSpansLines,
+                     int selectionStart, int selectionEnd);
+
+private:
+    [[nodiscard]] CodeTextEditingDelta deltaFor(const QString& commit, const QString& preedit,
+                                                int replacementStart, int replacementLength,
+                                                std::optional<int> preeditCursor) const;
+
+    CodeLineEditingController* m_controller;
+    CodeField* m_field = nullptr;
+    std::optional<TextEditingValue> m_remoteValue;
+    std::function<void()> m_onUserInput;
+    bool m_readOnly = false;
+};

@@ -1,0 +1,187 @@
+#include "editor_engine/view/code_selection_gestures.h"
+
+#include "editor_engine/model/code_line_editing_controller.h"
+#include "editor_engine/view/code_field.h"
+
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPointer>
+
+CodeSelectionGestures::CodeSelectionGestures(CodeField* field,
+                                             CodeLineEditingController* controller)
+    : m_field(field), m_controller(controller)
+{}
+
+void CodeSelectionGestures::mousePress(const QMouseEvent& event)
+{
+    const QPointF global = event.globalPosition();
+    if (event.button() == Qt::RightButton) {
+        // The selection stays; a composition ends. The desktop shows no toolbar of its own.
+        m_pendingCollapse = false;
+        if (m_field->viewport()->rect().contains(event.position().toPoint()) &&
+            m_controller->isComposing())
+            m_controller->clearComposing();
+        return;
+    }
+    if (event.button() != Qt::LeftButton)
+        return;
+    m_leftPressed = true;
+    m_pressPosition = global;
+    m_pointerValid = m_field->isValidPointer(event.position());
+    if (m_ensureInput) {
+        QPointer<CodeField> guard(m_field);
+        QTimer::singleShot(0, m_field, [this, guard] {
+            if (guard && m_ensureInput)
+                m_ensureInput();
+        });
+    }
+    tapDown(global, qint64(event.timestamp()), event.modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void CodeSelectionGestures::mouseMove(const QMouseEvent& event)
+{
+    if (!m_leftPressed || !(event.buttons() & Qt::LeftButton))
+        return;
+    const QPointF global = event.globalPosition();
+    if (!m_dragging) {
+        if (QLineF(m_pressPosition, global).length() < kDragSlop || !m_pointerValid)
+            return;
+        m_dragPosition = m_pressPosition;
+        m_dragging = true;
+        scheduleAutoScroll();
+    }
+    if (m_pointerValid && !m_controller->isComposing()) {
+        m_dragPosition = global;
+        extendSelection(global, Cause::drag);
+    }
+}
+
+void CodeSelectionGestures::mouseRelease(const QMouseEvent& event)
+{
+    if (event.button() != Qt::LeftButton)
+        return;
+    m_leftPressed = false;
+    m_pointerValid = false;
+    const bool wasDrag = m_dragging;
+    tapUp(event.globalPosition());
+    m_dragPosition.reset();
+    m_dragging = false;
+    if (!wasDrag && m_ensureInput)
+        m_ensureInput();
+}
+
+void CodeSelectionGestures::tapDown(QPointF point, qint64 time, bool shift)
+{
+    if (m_controller->isComposing())
+        return;
+    if (m_lastTapTime && time - *m_lastTapTime < kDoubleTapMs && m_lastTapPosition &&
+        QLineF(*m_lastTapPosition, point).length() < kSamePositionRadius) {
+        doubleTap(point, shift);
+        return;
+    }
+    if (m_controller->selection().baseOffset != -1 && shift) {
+        extendSelection(point, Cause::tapDown);
+        return;
+    }
+    m_lastTapTime = time;
+    m_lastTapPosition = point;
+    selectPosition(point, Cause::tapDown);
+}
+
+void CodeSelectionGestures::tapUp(QPointF point)
+{
+    m_wordAnchor.reset();
+    if (!m_dragPosition && m_pendingCollapse) {
+        m_pendingCollapse = false;
+        selectPosition(point, Cause::tapUp);
+    }
+}
+
+void CodeSelectionGestures::doubleTap(QPointF point, bool shift)
+{
+    const auto word = m_field->selectWord(point);
+    if (!word)
+        return;
+    const CodeLinePosition start{word->index, word->start, TextAffinity::downstream};
+    const CodeLinePosition end{word->index, word->end, TextAffinity::downstream};
+    CodeLineSelection result = CodeLineSelection::fromPositions(start, end);
+    if (shift) {
+        const CodeLineSelection current = m_controller->selection();
+        const CodeLinePosition base = current.base();
+        const auto before = [](const CodeLinePosition& a, const CodeLinePosition& b) {
+            return a.index < b.index || (a.index == b.index && a.offset <= b.offset);
+        };
+        if (before(base, start))
+            result = CodeLineSelection::fromPositions(base, end);
+        else if (before(end, base))
+            result = CodeLineSelection::fromPositions(base, start);
+    }
+    applySelection(result);
+    m_wordAnchor = result;
+}
+
+void CodeSelectionGestures::selectPosition(QPointF point, Cause cause)
+{
+    const int fold = m_field->chunkIndicatorHitIndex(point);
+    if (fold >= 0) {
+        if (m_expandChunk)
+            m_expandChunk(fold);
+        return;
+    }
+    const auto selection = m_field->setPositionAt(point);
+    const CodeLineSelection current = m_controller->selection();
+    if (!selection || *selection == current)
+        return;
+    if (cause == Cause::tapDown && !current.isCollapsed() && current.contains(*selection)) {
+        // A drag may follow; a plain release collapses the caret there.
+        m_pendingCollapse = true;
+        return;
+    }
+    applySelection(*selection);
+}
+
+void CodeSelectionGestures::extendSelection(QPointF point, Cause cause)
+{
+    if (cause != Cause::drag) {
+        const int fold = m_field->chunkIndicatorHitIndex(point);
+        if (fold >= 0) {
+            if (m_expandChunk)
+                m_expandChunk(fold);
+            return;
+        }
+    }
+    const CodeLineSelection current = m_controller->selection();
+    const auto selection =
+        m_field->extendPositionTo(cause == Cause::drag, m_wordAnchor, current, point);
+    if (!selection || *selection == current)
+        return;
+    applySelection(*selection);
+}
+
+void CodeSelectionGestures::applySelection(const CodeLineSelection& selection)
+{
+    m_controller->setValue(
+        m_controller->value().copyWith(std::nullopt, selection, TextRange::empty()));
+    m_controller->makeCursorVisible();
+}
+
+void CodeSelectionGestures::scheduleAutoScroll()
+{
+    const std::optional<QPointF> scheduled = m_dragPosition;
+    QPointer<CodeField> guard(m_field);
+    QTimer::singleShot(kAutoScrollMs, m_field, [this, guard, scheduled] {
+        if (guard)
+            autoScrollStep(scheduled);
+    });
+}
+
+void CodeSelectionGestures::autoScrollStep(std::optional<QPointF> scheduledPosition)
+{
+    if (!m_dragPosition || !scheduledPosition)
+        return;
+    if (m_dragging) {
+        m_field->autoScrollWhenDragging(*m_dragPosition);
+        extendSelection(*m_dragPosition, Cause::drag);
+    }
+    scheduleAutoScroll();
+}
