@@ -184,4 +184,55 @@ TEST(UndoHistoryTest, HistoryIsBounded)
     EXPECT_EQ(controller->text().size(), 11);
 }
 
+QString numberedText(int lines, const QString& tag)
+{
+    QStringList out;
+    for (int i = 0; i < lines; ++i)
+        out.append(u"%1 line %2 with some words to make it longer"_qs.arg(tag).arg(i));
+    return out.join(u'\n');
+}
+
+// Records share the segments an edit does not touch, so edits on many lines of a large text
+// count only what each of them changed.
+TEST(UndoHistoryTest, MemoryEstimateCountsOnlyWhatEachStepChanged)
+{
+    CodeLineEditingControllerImpl controller(CodeLineExtension::codeLines(numberedText(20000, u"a"_qs)));
+    const qint64 documentBytes = controller.text().size() * qint64(sizeof(QChar));
+    for (int step = 0; step < 100; ++step) {
+        controller.setSelection(CodeLineSelection::fromPosition({step * 150, 3}));
+        typeText(controller, u"x"_qs);
+    }
+    EXPECT_EQ(controller.undoRecordCount(), 101);
+    EXPECT_GT(controller.undoHistoryBytes(), 0);
+    EXPECT_LT(controller.undoHistoryBytes(), documentBytes / 2);
+}
+
+TEST(UndoHistoryTest, WholeTextReplacementsAreBoundedByMemory)
+{
+    auto controller = controllerFor(u"|"_qs);
+    constexpr qint64 budget = 1024 * 1024;
+    controller->setUndoHistoryLimits(CodeLineEditingCache::kMaxRecords, budget);
+    for (int i = 0; i < 20; ++i)
+        controller->setText(numberedText(2000, QString::number(i)));
+    EXPECT_LE(controller->undoHistoryBytes(), budget);
+    EXPECT_LT(controller->undoRecordCount(), 10);
+    controller->undo();
+    EXPECT_EQ(controller->text(), numberedText(2000, u"18"_qs));
+    while (controller->canUndo())
+        controller->undo();
+    EXPECT_NE(controller->text(), QString());
+}
+
+TEST(UndoHistoryTest, TheLatestStepStaysUndoableWhateverItsSize)
+{
+    auto controller = controllerFor(u"|"_qs);
+    controller->setUndoHistoryLimits(CodeLineEditingCache::kMaxRecords, 1024);
+    controller->setText(numberedText(500, u"first"_qs));
+    controller->setText(numberedText(500, u"second"_qs));
+    EXPECT_EQ(controller->undoRecordCount(), 2);
+    controller->undo();
+    EXPECT_EQ(controller->text(), numberedText(500, u"first"_qs));
+    EXPECT_FALSE(controller->canUndo());
+}
+
 } // namespace

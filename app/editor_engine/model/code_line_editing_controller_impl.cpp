@@ -240,6 +240,16 @@ int CodeLineEditingControllerImpl::undoRecordCount() const
     return m_cache->recordCount();
 }
 
+qint64 CodeLineEditingControllerImpl::undoHistoryBytes() const
+{
+    return m_cache->retainedBytes();
+}
+
+void CodeLineEditingControllerImpl::setUndoHistoryLimits(int maxRecords, qint64 maxBytes)
+{
+    m_cache->setLimits(maxRecords, maxBytes);
+}
+
 CodeLinePosition CodeLineEditingControllerImpl::documentEnd() const
 {
     const CodeLines& lines = m_value.codeLines;

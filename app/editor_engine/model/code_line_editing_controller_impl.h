@@ -105,6 +105,10 @@ public:
 
     // The number of undo records, for hosts that show it and for tests.
     [[nodiscard]] int undoRecordCount() const;
+    // The estimated memory the undo records hold beyond the current text.
+    [[nodiscard]] qint64 undoHistoryBytes() const;
+    // Bounds the undo history by records and by that estimate; the oldest records go first.
+    void setUndoHistoryLimits(int maxRecords, qint64 maxBytes);
 
 private:
     CodeFieldHandle* boundField() const;

@@ -57,6 +57,8 @@ public:
     {
         return m_data == other.m_data;
     }
+    // Identifies the storage, for telling which segments two documents share.
+    [[nodiscard]] const void* storageId() const { return m_data.get(); }
 
     // Same lines, same line count and the same `dirty` flag.
     [[nodiscard]] bool operator==(const CodeLineSegment& other) const;
