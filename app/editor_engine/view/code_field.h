@@ -157,6 +157,8 @@ public:
     void makePositionTop(const CodeLinePosition& position, int tryCount);
     void makePositionCenterIfInvisible(const CodeLinePosition& position, int tryCount);
     void autoScrollWhenDragging(QPointF global);
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
     [[nodiscard]] int firstVisibleLineIndex();
     [[nodiscard]] double firstVisibleLinePixelOffset();
     [[nodiscard]] double pixelOffsetForLine(int line, double residual);
@@ -168,7 +170,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -31,8 +31,9 @@ CodeParagraph::CodeParagraph(CodeLineSpan span, const QFont& font, double prefer
     m_layout.setCacheEnabled(true);
 
     const QFontMetricsF metrics(font);
-    // Glyphs sit centred in the fixed row height, whatever fallback fonts they come from.
-    const double baselineShift = (m_preferredLineHeight - metrics.height()) / 2;
+    // Every row's baseline sits where the base font, centred in the row, puts it, whatever
+    // fallback fonts the row's glyphs come from.
+    const double baseline = (m_preferredLineHeight - metrics.height()) / 2 + metrics.ascent();
     m_layout.beginLayout();
     int row = 0;
     double widest = 0;
@@ -41,7 +42,7 @@ CodeParagraph::CodeParagraph(CodeLineSpan span, const QFont& font, double prefer
         if (!line.isValid())
             break;
         line.setLineWidth(wraps ? qMax(1.0, width) : 1e9);
-        line.setPosition(QPointF(0, row * m_preferredLineHeight + baselineShift));
+        line.setPosition(QPointF(0, row * m_preferredLineHeight + baseline - line.ascent()));
         widest = qMax(widest, line.naturalTextWidth());
         ++row;
     }
@@ -102,9 +103,10 @@ TextPosition CodeParagraph::getPosition(QPointF point) const
     const QTextLine line = m_layout.lineAt(row);
     const int column = line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
     const int rowEnd = line.textStart() + line.textLength();
-    // The end of a wrapped row is the same column as the start of the next one; the click
-    // meant the upper row.
-    if (row < rows - 1 && column >= rowEnd && rowEnd > line.textStart())
+    // Past the text of a wrapped row is its end, which is also the next row's start column;
+    // the upstream affinity keeps the caret on the upper row.
+    if (row < rows - 1 && rowEnd > line.textStart() &&
+        (column >= rowEnd || point.x() >= line.naturalTextWidth()))
         return {rowEnd, TextAffinity::upstream};
     return {column, TextAffinity::downstream};
 }

@@ -1,0 +1,302 @@
+#include "editor_fixture.h"
+#include "qtest_registry.h"
+
+#include "editor_engine/view/code_highlighter.h"
+#include "editor_engine/view/code_indicator_notifier.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// A line of words long enough to wrap onto several rows in a narrow field.
+QString longLine()
+{
+    return QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu "
+                          "xi omicron pi rho sigma tau upsilon phi chi psi omega");
+}
+
+} // namespace
+
+class FieldLayoutTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onlyVisibleLinesAreLaidOut()
+    {
+        EditorFixture f(EditorFixture::lines(1000));
+        const int rows = f.field()->viewport()->height() / int(EditorFixture::kRow);
+        QCOMPARE(f.field()->displayParagraphs().size(), rows);
+        QCOMPARE(f.editor->highlighter().provider().layoutCount(), rows);
+        QCOMPARE(f.field()->displayParagraphs().first().index, 0);
+
+        f.field()->jumpVertical(5000);
+        f.flush();
+        QCOMPARE(f.field()->displayParagraphs().first().index, 250);
+        QCOMPARE(f.field()->displayParagraphs().size(), rows);
+        // The document's height comes from the cache: every line one row until laid out.
+        QCOMPARE(*f.field()->maxVerticalScrollExtent(),
+                 1000 * EditorFixture::kRow - f.field()->viewport()->height());
+    }
+
+    void oneShortLineHasExtentOfOnePixel()
+    {
+        EditorFixture f(QStringLiteral("x"));
+        QCOMPARE(*f.field()->maxVerticalScrollExtent(), 1.0);
+    }
+
+    void partlyHiddenFirstLineIsReportedAboveTheTop()
+    {
+        EditorFixture f(EditorFixture::lines(100));
+        f.field()->jumpVertical(30);
+        f.flush();
+        const auto& report = f.editor->indicatorNotifier().value();
+        QVERIFY(report.has_value());
+        QCOMPARE(report->paragraphs.first().index, 1);
+        QCOMPARE(report->paragraphs.first().top(), -10.0);
+        QCOMPARE(f.scroll.firstVisibleLineIndex(), std::optional<int>(1));
+        QCOMPARE(f.scroll.firstVisibleLinePixelOffset(), std::optional<double>(10));
+    }
+
+    void wrappedLineCountsItsRows()
+    {
+        EditorFixture f(longLine() + QStringLiteral("\nshort"), {180, 300});
+        const CodeLineRenderParagraph first = f.field()->displayParagraphs().first();
+        QVERIFY(first.lineCount() >= 3);
+        QCOMPARE(first.height(), first.lineCount() * EditorFixture::kRow);
+        QCOMPARE(f.field()->lineHeightCache().countOf(0), first.lineCount());
+        QCOMPARE(f.field()->displayParagraphs()[1].top(), first.height());
+    }
+
+    void caretAffinityAtSoftWrap()
+    {
+        EditorFixture f(longLine(), {180, 300});
+        const CodeLineRenderParagraph line = f.field()->displayParagraphs().first();
+        const int wrap = line.getPosition(QPointF(0, EditorFixture::kRow + 1)).offset;
+        QVERIFY(wrap > 0);
+        const auto upstream = line.getOffset({wrap, TextAffinity::upstream});
+        const auto downstream = line.getOffset({wrap, TextAffinity::downstream});
+        QVERIFY(upstream && downstream);
+        QCOMPARE(upstream->y(), 0.0);
+        QVERIFY(upstream->x() > 0);
+        QCOMPARE(*downstream, QPointF(0, EditorFixture::kRow));
+
+        // A click right of the first row's text lands on the wrap column, upstream.
+        const QPointF beyond(f.field()->viewport()->width() - 10, EditorFixture::kRow / 2);
+        const auto hit = f.field()->calculateTextPosition(beyond);
+        QVERIFY(hit);
+        QCOMPARE(*hit, (CodeLinePosition{0, wrap, TextAffinity::upstream}));
+        // A click at the start of the second row lands there, downstream.
+        const auto start = f.field()->calculateTextPosition({1, EditorFixture::kRow * 1.5});
+        QCOMPARE(*start, (CodeLinePosition{0, wrap, TextAffinity::downstream}));
+    }
+
+    void downAndUpWalkTheRowsOfAWrappedLine()
+    {
+        EditorFixture f(longLine() + QStringLiteral("\nnext"), {180, 300});
+        const CodeLineRenderParagraph line = f.field()->displayParagraphs().first();
+        const int rows = line.lineCount();
+        for (int row = 1; row < rows; ++row) {
+            f.controller->moveCursor(AxisDirection::down);
+            const CodeLinePosition caret = f.controller->selection().extent();
+            QCOMPARE(caret.index, 0);
+            QCOMPARE(line.paragraph->rowOf(caret.textPosition()), row);
+        }
+        f.controller->moveCursor(AxisDirection::down);
+        QCOMPARE(f.controller->selection().extentIndex, 1);
+        f.controller->moveCursor(AxisDirection::up);
+        QCOMPARE(f.controller->selection().extentIndex, 0);
+        QCOMPARE(line.paragraph->rowOf(f.controller->selection().extent().textPosition()),
+                 rows - 1);
+        // Down on the last line and up on the first row of line 0 have no row to go to.
+        QVERIFY(!f.field()->getDownPosition({1, 0}));
+        QVERIFY(!f.field()->getUpPosition({0, 0}));
+    }
+
+    void pointerBands_data()
+    {
+        QTest::addColumn<bool>("wordWrap");
+        QTest::addColumn<QPointF>("fromBottomRight");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("inside") << true << QPointF(20, 20) << true;
+        QTest::newRow("right band of 8") << true << QPointF(8, 20) << false;
+        QTest::newRow("just left of the band") << true << QPointF(9, 20) << true;
+        QTest::newRow("bottom row without sideways scrolling") << true << QPointF(20, 1) << true;
+        QTest::newRow("bottom band when the text scrolls sideways")
+            << false << QPointF(20, 8) << false;
+    }
+
+    void pointerBands()
+    {
+        QFETCH(bool, wordWrap);
+        QFETCH(QPointF, fromBottomRight);
+        QFETCH(bool, valid);
+        EditorFixture f(longLine() + longLine(), {300, 200}, wordWrap);
+        const QSize size = f.field()->viewport()->size();
+        const QPointF point(size.width() - fromBottomRight.x(),
+                            size.height() - fromBottomRight.y());
+        QCOMPARE(f.field()->isValidPointer(point), valid);
+        QVERIFY(!f.field()->isValidPointer({0, 10}));
+        QVERIFY(!f.field()->isValidPointer({10, 0}));
+    }
+
+    void savedFirstVisibleLineRestoresTheView()
+    {
+        EditorFixture f(EditorFixture::lines(1000));
+        f.field()->jumpVertical(5013);
+        f.flush();
+        const int line = *f.scroll.firstVisibleLineIndex();
+        const double residual = *f.scroll.firstVisibleLinePixelOffset();
+        QCOMPARE(line, 250);
+        QCOMPARE(residual, 13.0);
+        f.field()->jumpVertical(0);
+        f.flush();
+        f.scroll.jumpVertical(*f.scroll.pixelOffsetForLine(line, residual));
+        f.flush();
+        QCOMPARE(f.field()->verticalPixels(), 5013);
+        // A residual beyond the line's height less one is cut; a line past the end is the last.
+        QCOMPARE(*f.scroll.pixelOffsetForLine(10, 500), 10 * EditorFixture::kRow + 19);
+        QCOMPARE(*f.scroll.pixelOffsetForLine(5000, 0), *f.field()->maxVerticalScrollExtent());
+    }
+
+    void partlyHiddenCaretRowScrollsOnTheTenthTry()
+    {
+        EditorFixture f(EditorFixture::lines(1000));
+        f.field()->jumpVertical(5010);
+        f.flush();
+        f.field()->makePositionVisible({250, 0});
+        for (int frame = 1; frame < CodeField::kMaxTries; ++frame) {
+            f.field()->flushFrame();
+            QCOMPARE(f.field()->verticalPixels(), 5010);
+        }
+        f.field()->flushFrame();
+        QCOMPARE(f.field()->verticalPixels(), 5000);
+        f.field()->flushFrame();
+        QCOMPARE(f.field()->scheduler().pendingCount(), 0);
+    }
+
+    void positionOutsideTheWindowJumpsAtOnce()
+    {
+        EditorFixture f(EditorFixture::lines(1000));
+        const int height = f.field()->viewport()->height();
+        f.field()->makePositionVisible({500, 0});
+        // The line's bottom half a row above the bottom edge.
+        QCOMPARE(f.field()->verticalPixels(),
+                 qRound(500 * EditorFixture::kRow + EditorFixture::kRow - height +
+                        EditorFixture::kRow / 2));
+        f.flush();
+        f.field()->makePositionVisible({10, 0});
+        QCOMPARE(f.field()->verticalPixels(), 200);
+    }
+
+    void makeTopSettlesOnTheRow()
+    {
+        EditorFixture f(EditorFixture::lines(1000));
+        f.scroll.makeTop({600, 0});
+        for (int frame = 0; frame < 3; ++frame)
+            f.flush();
+        QCOMPARE(f.field()->verticalPixels(), 600 * int(EditorFixture::kRow));
+        QCOMPARE(*f.scroll.firstVisibleLineIndex(), 600);
+        // Near the end the view stops at the maximum extent.
+        f.scroll.makeTop({999, 0});
+        f.flush();
+        QCOMPARE(double(f.field()->verticalPixels()), *f.field()->maxVerticalScrollExtent());
+    }
+
+    void deletingWhileAtTheBottomLeavesNoGap()
+    {
+        EditorFixture f(EditorFixture::lines(1000));
+        f.field()->jumpVertical(1e6);
+        f.flush();
+        f.controller->selectLines(100, 999);
+        f.controller->deleteSelection();
+        f.flush();
+        const double max = *f.field()->maxVerticalScrollExtent();
+        QCOMPARE(double(f.field()->verticalPixels()), max);
+        QVERIFY(f.field()->displayParagraphs().first().top() <= f.field()->verticalPixels());
+        QCOMPARE(f.field()->displayParagraphs().last().index, 100);
+    }
+
+    void layoutListenerIsCalledOncePerFrame()
+    {
+        EditorFixture f(EditorFixture::lines(100));
+        int calls = 0;
+        f.scroll.setLayoutListener([&calls] { ++calls; });
+        for (int i = 0; i < 10; ++i) {
+            f.field()->jumpVertical(i * 7);
+            f.field()->ensureLayout();
+        }
+        QCOMPARE(calls, 0);
+        f.field()->scheduler().flush();
+        QCOMPARE(calls, 1);
+    }
+
+    void gutterFollowsTheLayoutAndTheCaretLine()
+    {
+        EditorFixture f(EditorFixture::lines(50));
+        f.controller->setSelection(CodeLineSelection::fromPosition({3, 0}));
+        f.flush();
+        const auto& value = f.editor->indicatorNotifier().value();
+        QVERIFY(value);
+        QCOMPARE(value->focusedIndex, 3);
+        QCOMPARE(value->paragraphs.size(), f.field()->displayParagraphs().size());
+        QVERIFY(f.editor->gutter()->width() > 0);
+        QCOMPARE(f.field()->viewport()->geometry().left(),
+                 f.editor->gutter()->geometry().right() + 1 + 8);
+    }
+
+    void fontSizeChangeLaysOutAgain()
+    {
+        EditorFixture f(EditorFixture::lines(100));
+        const int before = f.editor->highlighter().provider().layoutCount();
+        CodeEditorStyle style;
+        style.fontSize = 10;
+        style.fontHeight = 3;
+        style.textColor = QColor(Qt::black);
+        f.editor->setStyle(style);
+        f.flush();
+        QCOMPARE(f.field()->preferredLineHeight(), 30.0);
+        QVERIFY(f.editor->highlighter().provider().layoutCount() > before);
+        // A colour alone repaints without a new layout.
+        const int laidOut = f.editor->highlighter().provider().layoutCount();
+        style.textColor = QColor(Qt::blue);
+        f.editor->setStyle(style);
+        f.flush();
+        QCOMPARE(f.editor->highlighter().provider().layoutCount(), laidOut);
+    }
+
+    void disposalLeavesTheControllersUsable()
+    {
+        EditorFixture f(EditorFixture::lines(100));
+        f.editor.reset();
+        QVERIFY(!f.scroll.firstVisibleLineIndex());
+        f.controller->moveCursor(AxisDirection::down);
+        f.controller->replaceSelection(QStringLiteral("typed "));
+        QVERIFY(f.controller->codeLines().at(1).text().startsWith(u"typed "));
+
+        CodeEditor second(f.controller.get(), &f.scroll);
+        second.resize(400, 300);
+        second.show();
+        second.field()->flushFrame();
+        QCOMPARE(f.scroll.firstVisibleLineIndex(), std::optional<int>(0));
+        QCOMPARE(second.field()->codes().length(), 100);
+    }
+
+    void hintShowsOnlyWhileTheTextIsEmpty()
+    {
+        EditorFixture f{QString()};
+        f.editor->setHint(QStringLiteral("Write here"));
+        QImage empty(f.field()->viewport()->size(), QImage::Format_ARGB32);
+        empty.fill(Qt::white);
+        f.field()->viewport()->render(&empty);
+        f.editor->setHint(QString());
+        QImage blank(empty.size(), QImage::Format_ARGB32);
+        blank.fill(Qt::white);
+        f.field()->viewport()->render(&blank);
+        QVERIFY(empty != blank);
+    }
+};
+
+EDITOR_VIEW_TEST(FieldLayoutTest)
+
+#include "field_layout_test.moc"

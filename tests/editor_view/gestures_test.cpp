@@ -1,0 +1,123 @@
+#include "editor_fixture.h"
+#include "qtest_registry.h"
+
+#include "editor_engine/view/code_selection_gestures.h"
+
+#include <QTest>
+
+class GesturesTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void doubleClickWindowAndRadius_data()
+    {
+        QTest::addColumn<qint64>("delay");
+        QTest::addColumn<QPointF>("move");
+        QTest::addColumn<bool>("selectsWord");
+        QTest::newRow("299 ms and 9 px apart") << qint64(299) << QPointF(9, 0) << true;
+        QTest::newRow("300 ms apart") << qint64(300) << QPointF(0, 0) << false;
+        QTest::newRow("10 px apart") << qint64(100) << QPointF(6, 8) << false;
+    }
+
+    void doubleClickWindowAndRadius()
+    {
+        QFETCH(qint64, delay);
+        QFETCH(QPointF, move);
+        QFETCH(bool, selectsWord);
+        EditorFixture f(QStringLiteral("hello wonderful world\nsecond"));
+        const QPointF first = f.pointAt({0, 7});
+        f.click(first, 1000);
+        QVERIFY(f.controller->selection().isCollapsed());
+        f.click(first + move, 1000 + delay);
+        const CodeLineSelection selection = f.controller->selection();
+        if (selectsWord) {
+            QCOMPARE(selection, (CodeLineSelection{0, 6, 0, 15}));
+        } else {
+            QVERIFY(selection.isCollapsed());
+            QCOMPARE(selection.extentIndex, 0);
+        }
+    }
+
+    void thirdClickIsMeasuredAgainstTheFirst()
+    {
+        EditorFixture f(QStringLiteral("hello wonderful world"));
+        const QPointF point = f.pointAt({0, 8});
+        f.click(point, 1000);
+        f.click(point, 1100);
+        f.controller->setSelection(CodeLineSelection::fromPosition({0, 0}));
+        f.click(point, 1250);
+        QCOMPARE(f.controller->selection(), (CodeLineSelection{0, 6, 0, 15}));
+    }
+
+    void shiftClickExtendsFromTheCaret()
+    {
+        EditorFixture f(EditorFixture::lines(20));
+        f.controller->setSelection(CodeLineSelection::fromPosition({2, 5}));
+        f.flush();
+        f.click(f.pointAt({8, 1}), 1000, Qt::ShiftModifier);
+        const CodeLineSelection selection = f.controller->selection();
+        QCOMPARE(selection.base(), (CodeLinePosition{2, 5}));
+        QCOMPARE(selection.extentIndex, 8);
+        QCOMPARE(selection.extentOffset, 1);
+        // A shift-click records no tap: a plain click right after is a single click.
+        f.click(f.pointAt({8, 1}), 1100);
+        QVERIFY(f.controller->selection().isCollapsed());
+    }
+
+    void clickInsideSelectionCollapsesOnRelease()
+    {
+        EditorFixture f(QStringLiteral("hello wonderful world"));
+        f.controller->setSelection({0, 0, 0, 21});
+        f.flush();
+        const QPointF point = f.pointAt({0, 10});
+        f.mouse(QEvent::MouseButtonPress, point, 1000);
+        QCOMPARE(f.controller->selection(), (CodeLineSelection{0, 0, 0, 21}));
+        f.mouse(QEvent::MouseButtonRelease, point, 1010);
+        QVERIFY(f.controller->selection().isCollapsed());
+        QCOMPARE(f.controller->selection().extentOffset, 10);
+    }
+
+    void dragNearTheBottomEdgeScrollsEveryHundredMilliseconds()
+    {
+        EditorFixture f(EditorFixture::lines(1000));
+        const QPointF start = f.pointAt({2, 1});
+        const QPointF edge(start.x(), f.field()->viewport()->height() - 2);
+        f.mouse(QEvent::MouseButtonPress, start, 1000);
+        f.mouse(QEvent::MouseMove, edge, 1010);
+        QVERIFY(f.editor->gestures().isDragging());
+        const int afterMove = f.field()->verticalPixels();
+        const int extentAfterMove = f.controller->selection().extentIndex;
+        QTest::qWait(CodeSelectionGestures::kAutoScrollMs * 3 + 50);
+        const int held = f.field()->verticalPixels();
+        QVERIFY2(held > afterMove, qPrintable(QStringLiteral("%1 %2").arg(afterMove).arg(held)));
+        QVERIFY(f.controller->selection().extentIndex > extentAfterMove);
+        QCOMPARE(f.controller->selection().base(), (CodeLinePosition{2, 1}));
+        f.mouse(QEvent::MouseButtonRelease, edge, 1500);
+        const int released = f.field()->verticalPixels();
+        QTest::qWait(CodeSelectionGestures::kAutoScrollMs * 2 + 50);
+        QCOMPARE(f.field()->verticalPixels(), released);
+        QVERIFY(!f.controller->selection().isCollapsed());
+    }
+
+    void clicksWhileComposingDoNothing()
+    {
+        EditorFixture f(QStringLiteral("hello world"));
+        f.controller->setValue(f.controller->value().copyWith(
+            std::nullopt, CodeLineSelection::fromPosition({0, 5}), TextRange{0, 5}));
+        f.click(f.pointAt({0, 8}), 1000);
+        QCOMPARE(f.controller->selection().extentOffset, 5);
+    }
+
+    void gutterClickSelectsTheLine()
+    {
+        EditorFixture f(EditorFixture::lines(20));
+        QWidget* gutter = f.editor->gutter();
+        const QPoint row(gutter->width() / 2, int(EditorFixture::kRow * 4.5));
+        QTest::mouseClick(gutter, Qt::LeftButton, Qt::NoModifier, row);
+        QCOMPARE(f.controller->selection(), (CodeLineSelection{4, 0, 4, 6}));
+    }
+};
+
+EDITOR_VIEW_TEST(GesturesTest)
+
+#include "gestures_test.moc"
