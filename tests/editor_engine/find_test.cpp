@@ -207,6 +207,24 @@ TEST_F(FindControllerTest, AnAnswerAfterDisposeChangesNothing)
     EXPECT_FALSE(find->isSearchPending());
 }
 
+// A host may drop its find controller from a listener of the very answer it is handed.
+TEST_F(FindControllerTest, AListenerMayDestroyTheControllerOnAnAnswer)
+{
+    open(u"hit"_qs);
+    bool answered = false;
+    const Listener listener = makeListener([&] {
+        if (find && find->value() && find->value()->result) {
+            answered = true;
+            find.reset();
+        }
+    });
+    find->addListener(listener);
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_EQ(find, nullptr);
+    typeText(editing, u"x"_qs);
+    waitFor([] { return false; }, 50);
+}
+
 TEST_F(FindControllerTest, FocusRequestSelectsTheFieldText)
 {
     open(u"hit"_qs);

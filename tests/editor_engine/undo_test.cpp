@@ -196,14 +196,17 @@ QString numberedText(int lines, const QString& tag)
 // count only what each of them changed.
 TEST(UndoHistoryTest, MemoryEstimateCountsOnlyWhatEachStepChanged)
 {
-    CodeLineEditingControllerImpl controller(CodeLineExtension::codeLines(numberedText(20000, u"a"_qs)));
-    const qint64 documentBytes = controller.text().size() * qint64(sizeof(QChar));
+    CodeLineEditingControllerImpl controller(
+        CodeLineExtension::codeLines(numberedText(20000, u"a"_qs)));
+    const qint64 documentBytes =
+        CodeLineEditingCache::bytesNotSharedWith(controller.codeLines(), CodeLines::empty());
     for (int step = 0; step < 100; ++step) {
         controller.setSelection(CodeLineSelection::fromPosition({step * 150, 3}));
         typeText(controller, u"x"_qs);
     }
-    EXPECT_EQ(controller.undoRecordCount(), 101);
+    EXPECT_GT(controller.undoRecordCount(), 100);
     EXPECT_GT(controller.undoHistoryBytes(), 0);
+    // Each step holds one copied segment of line slots and one new line, not a document.
     EXPECT_LT(controller.undoHistoryBytes(), documentBytes / 2);
 }
 

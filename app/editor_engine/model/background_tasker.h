@@ -31,10 +31,12 @@ public:
     explicit BackgroundTasker(Work work) : m_work(std::move(work)) {}
     BackgroundTasker(const BackgroundTasker&) = delete;
     BackgroundTasker& operator=(const BackgroundTasker&) = delete;
-    // Stops the worker; a request already running (at most one) is waited for.
+    // Stops the worker; a request already running (at most one) is waited for. The owner may
+    // be destroyed from inside an answer's callback.
     ~BackgroundTasker()
     {
         close();
+        m_alive.reset();
         if (m_thread.joinable()) {
             {
                 const std::lock_guard<std::mutex> lock(m_channel->mutex);
@@ -63,7 +65,15 @@ public:
     {
         m_closed = true;
         m_pending.reset();
-        m_notifier.reset();
+        if (!m_notifier)
+            return;
+        m_notifier->setEnabled(false);
+        if (m_delivering) {
+            // Called from the notifier's own signal: it goes once that signal has returned.
+            m_notifier.release()->deleteLater();
+        } else {
+            m_notifier.reset();
+        }
     }
 
     [[nodiscard]] bool isClosed() const { return m_closed; }
@@ -183,8 +193,14 @@ private:
         const Callback callback = std::move(m_runningCallback);
         m_runningCallback = nullptr;
         m_running = false;
-        if (!m_closed && m_runningGeneration == m_generation)
+        if (!m_closed && m_runningGeneration == m_generation) {
+            const std::weak_ptr<bool> alive = m_alive;
+            m_delivering = true;
             callback(std::move(answer));
+            if (alive.expired())
+                return;
+            m_delivering = false;
+        }
         if (!m_closed && !m_running && m_pending) {
             Pending waiting = std::move(*m_pending);
             m_pending.reset();
@@ -202,4 +218,6 @@ private:
     quint64 m_generation = 0;
     bool m_running = false;
     bool m_closed = false;
+    bool m_delivering = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
