@@ -17,7 +17,30 @@ public:
     QCoro::Task<bool> searchIndexRebuildInProgress() override;
     QCoro::Task<QString> localApiStart() override;
 
+    QCoro::Task<NoteListOut> noteList(NoteListArgs args) override;
+    QCoro::Task<NoteListOut> noteSearch(NoteListArgs args, std::optional<QString> query) override;
+    QCoro::Task<NoteListOut> noteListDeleted(std::optional<QString> cursor) override;
+    QCoro::Task<NoteCreateOut> noteCreate(NoteCreateArgs args) override;
+    QCoro::Task<NoteUpdateOut> noteUpdate(NoteUpdateArgs args) override;
+    QCoro::Task<NoteDetail> noteDetailWithDevice(QString noteId, QString deviceName) override;
+    QCoro::Task<void> noteDelete(QStringList noteIds) override;
+    QCoro::Task<void> noteDeletePermanent(QStringList noteIds) override;
+    QCoro::Task<void> noteRestoreDelete(QStringList noteIds) override;
     QCoro::Task<void> noteMaskAsPinned(QString noteId, bool pinned) override;
+    QCoro::Task<NoteCount> noteCount() override;
+
+    QCoro::Task<SpaceListOut> spaceList() override;
+    QCoro::Task<SpaceCreateOut> spaceCreate(QString name) override;
+    QCoro::Task<void> spaceUpdate(QString id, QString name) override;
+    QCoro::Task<void> spaceDelete(QString id) override;
+    QCoro::Task<void> spaceUpdateOrder(QString movedId, std::optional<QString> prevId,
+                                       std::optional<QString> nextId) override;
+
+    QCoro::Task<TagListWithNoteCountOut> tagListWithNoteCount(std::optional<QString> parentId,
+                                                              std::optional<QString> spaceId,
+                                                              bool isDeleted) override;
+    QCoro::Task<TagFlatListOut> tagFlatListWithNoteCount(std::optional<QString> spaceId,
+                                                         bool isDeleted, uint32_t page) override;
 
 private:
     CoreLibWire& m_wire;
