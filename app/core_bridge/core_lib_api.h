@@ -20,12 +20,12 @@
 //   5. an entry in tools/vesko_call/driver_operations.cpp.
 
 #include "core_bridge/core_lib_state_error.h"
-#include "core_bridge/note_records.h"
-#include "core_bridge/space_tag_records.h"
+#include "core_bridge/markdown_records.h"
 
 #include <QString>
 #include <cstdint>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 namespace mirt::core_bridge {
 
@@ -75,94 +75,43 @@ public:
     }
 
     // Notes.
-    virtual QCoro::Task<NoteListOut> noteList(NoteListArgs /*args*/)
-    {
-        return detail::notProvided<NoteListOut>("noteList");
-    }
-    // `query`: the search text, present and not empty whenever the note list searches.
-    virtual QCoro::Task<NoteListOut> noteSearch(NoteListArgs /*args*/,
-                                                std::optional<QString> /*query*/)
-    {
-        return detail::notProvided<NoteListOut>("noteSearch");
-    }
-    virtual QCoro::Task<NoteListOut> noteListDeleted(std::optional<QString> /*cursor*/)
-    {
-        return detail::notProvided<NoteListOut>("noteListDeleted");
-    }
-    virtual QCoro::Task<NoteCreateOut> noteCreate(NoteCreateArgs /*args*/)
-    {
-        return detail::notProvided<NoteCreateOut>("noteCreate");
-    }
-    virtual QCoro::Task<NoteUpdateOut> noteUpdate(NoteUpdateArgs /*args*/)
-    {
-        return detail::notProvided<NoteUpdateOut>("noteUpdate");
-    }
-    // A missing note fails with a message containing "note not found".
-    virtual QCoro::Task<NoteDetail> noteDetailWithDevice(QString /*noteId*/,
-                                                         QString /*deviceName*/)
-    {
-        return detail::notProvided<NoteDetail>("noteDetailWithDevice");
-    }
-    virtual QCoro::Task<void> noteDelete(QStringList /*noteIds*/)
-    {
-        return detail::notProvided<void>("noteDelete");
-    }
-    // Only notes in the trash; the core refuses any other.
-    virtual QCoro::Task<void> noteDeletePermanent(QStringList /*noteIds*/)
-    {
-        return detail::notProvided<void>("noteDeletePermanent");
-    }
-    virtual QCoro::Task<void> noteRestoreDelete(QStringList /*noteIds*/)
-    {
-        return detail::notProvided<void>("noteRestoreDelete");
-    }
     virtual QCoro::Task<void> noteMaskAsPinned(QString /*noteId*/, bool /*pinned*/)
     {
         return detail::notProvided<void>("noteMaskAsPinned");
     }
-    virtual QCoro::Task<NoteCount> noteCount()
-    {
-        return detail::notProvided<NoteCount>("noteCount");
-    }
 
-    // Spaces.
-    virtual QCoro::Task<SpaceListOut> spaceList()
+    // Markdown. All but markdownToHtml are synchronous: they block the GUI thread.
+    virtual QCoro::Task<QString> markdownToHtml(QString /*markdown*/)
     {
-        return detail::notProvided<SpaceListOut>("spaceList");
+        return detail::notProvided<QString>("markdownToHtml");
     }
-    virtual QCoro::Task<SpaceCreateOut> spaceCreate(QString /*name*/)
+    // The fragment of the text analysed last (the one copied into the shared buffer).
+    virtual MarkdownPreviewFragmentResult tryBuildMarkdownPreviewFragment()
     {
-        return detail::notProvided<SpaceCreateOut>("spaceCreate");
+        detail::throwNotProvided("tryBuildMarkdownPreviewFragment");
     }
-    virtual QCoro::Task<void> spaceUpdate(QString /*id*/, QString /*name*/)
+    // The shared highlight buffer's address; 0 when there is none.
+    virtual int64_t getSharedBufferPtr() { detail::throwNotProvided("getSharedBufferPtr"); }
+    // The size of the result written at the buffer's start; 0 or less: no result.
+    virtual int32_t parseMarkdownHighlightBySharedBuffer(uint64_t /*byteLength*/,
+                                                         uint32_t /*selectionStart*/,
+                                                         uint32_t /*selectionEnd*/)
     {
-        return detail::notProvided<void>("spaceUpdate");
+        detail::throwNotProvided("parseMarkdownHighlightBySharedBuffer");
     }
-    virtual QCoro::Task<void> spaceDelete(QString /*id*/)
+    // Empty when contentHash is not the latest analysis's.
+    virtual CursorContext getCursorContext(uint64_t /*contentHash*/, uint32_t /*start*/,
+                                           uint32_t /*end*/)
     {
-        return detail::notProvided<void>("spaceDelete");
+        detail::throwNotProvided("getCursorContext");
     }
-    // prevId: the space now directly before the moved one (absent when first); nextId: the
-    // one directly after it (absent when last).
-    virtual QCoro::Task<void> spaceUpdateOrder(QString /*movedId*/,
-                                               std::optional<QString> /*prevId*/,
-                                               std::optional<QString> /*nextId*/)
+    // (base, extent) of the node enclosing the selection; the smaller offset is sent first.
+    // A stale contentHash fails with CoreCallException.
+    virtual std::pair<int32_t, int32_t> expandToParentRangeU16(uint64_t /*contentHash*/,
+                                                               uint32_t /*start*/,
+                                                               uint32_t /*end*/)
     {
-        return detail::notProvided<void>("spaceUpdateOrder");
-    }
-
-    // Tags. spaceId: absent for all notes, "" for the inbox, "trash", else a space id.
-    virtual QCoro::Task<TagListWithNoteCountOut>
-    tagListWithNoteCount(std::optional<QString> /*parentId*/, std::optional<QString> /*spaceId*/,
-                         bool /*isDeleted*/)
-    {
-        return detail::notProvided<TagListWithNoteCountOut>("tagListWithNoteCount");
-    }
-    virtual QCoro::Task<TagFlatListOut> tagFlatListWithNoteCount(std::optional<QString> /*spaceId*/,
-                                                                 bool /*isDeleted*/,
-                                                                 uint32_t /*page*/)
-    {
-        return detail::notProvided<TagFlatListOut>("tagFlatListWithNoteCount");
+        detail::throwNotProvided("expandToParentRangeU16");
     }
 };
 

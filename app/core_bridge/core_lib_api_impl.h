@@ -42,6 +42,15 @@ public:
     QCoro::Task<TagFlatListOut> tagFlatListWithNoteCount(std::optional<QString> spaceId,
                                                          bool isDeleted, uint32_t page) override;
 
+    QCoro::Task<QString> markdownToHtml(QString markdown) override;
+    MarkdownPreviewFragmentResult tryBuildMarkdownPreviewFragment() override;
+    int64_t getSharedBufferPtr() override;
+    int32_t parseMarkdownHighlightBySharedBuffer(uint64_t byteLength, uint32_t selectionStart,
+                                                 uint32_t selectionEnd) override;
+    CursorContext getCursorContext(uint64_t contentHash, uint32_t start, uint32_t end) override;
+    std::pair<int32_t, int32_t> expandToParentRangeU16(uint64_t contentHash, uint32_t start,
+                                                       uint32_t end) override;
+
 private:
     CoreLibWire& m_wire;
 };

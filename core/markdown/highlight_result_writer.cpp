@@ -236,7 +236,7 @@ void HighlightResultWriter::push(std::uint32_t start, std::uint32_t end, std::ui
     m_ranges.push_back({start, end, stack, meta});
 }
 
-void HighlightResultWriter::emit(std::uint32_t start, std::uint32_t end, std::uint32_t stack,
+void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, std::uint32_t stack,
                                  std::uint32_t meta, const MarkdownDocument& document)
 {
     const auto& prefixes = document.prefixes;
@@ -305,12 +305,12 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
                 const std::uint32_t c = frame.nextChild;
                 const MdNode& child = nodes[c];
                 m_frames.back().nextChild = std::max(child.subtreeEnd, c + 1);
-                emit(frame.cursor, child.start, frame.stack, frame.meta, document);
+                emitRange(frame.cursor, child.start, frame.stack, frame.meta, document);
                 m_frames.back().cursor = std::max(frame.cursor, child.end);
                 const std::uint32_t stack = childStack(frame.stack, child.kind);
                 m_frames.push_back({c, stack, metaOf(child), child.start, c + 1});
             } else {
-                emit(frame.cursor, node.end, frame.stack, frame.meta, document);
+                emitRange(frame.cursor, node.end, frame.stack, frame.meta, document);
                 m_frames.pop_back();
             }
         }
@@ -321,7 +321,8 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
 // Bytes
 
 std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
-                                          const std::vector<AstTag>& ancestors, bool plainRanges)
+                                          const std::vector<AstTag>& ancestors, bool plainRanges,
+                                          std::size_t maxRanges)
 {
     m_stackPool.assign(m_stacks.size(), 0);
     m_metaPool.assign(3 + document.languages.size(), 0);
@@ -334,6 +335,9 @@ std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
     for (const Range& range : m_ranges) {
         if (!plainRanges && m_stacks[range.stack].plain) {
             continue;
+        }
+        if (count == maxRanges) {
+            break;
         }
         ++count;
         tableBytes += range.meta != 0 ? 20 : 16;
@@ -383,9 +387,13 @@ void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
     put32(out, pos, static_cast<std::uint32_t>(m_written));
     std::uint32_t element = pos + 4;
     std::uint32_t table = element + 4 * static_cast<std::uint32_t>(m_written);
+    std::size_t written = 0;
     for (const Range& range : m_ranges) {
         if (!plainRanges && m_stacks[range.stack].plain) {
             continue;
+        }
+        if (written++ == m_written) {
+            break;
         }
         putRef(out, element, table);
         element += 4;
@@ -489,10 +497,24 @@ std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
 {
     collectRanges(document);
     for (const bool plainRanges : {true, false}) {
-        const std::size_t size = layout(document, ancestors, plainRanges);
+        const std::size_t size = layout(document, ancestors, plainRanges, SIZE_MAX);
         if (size <= capacity) {
             writeBytes(document, ancestors, contentsHash, plainRanges, out);
             return size;
+        }
+    }
+    // Still too large (a huge note dense with markup): style the text from its start as far
+    // as the buffer allows; the rest is painted plain. Headings and the context stay whole.
+    const std::size_t base = layout(document, ancestors, false, 0);
+    if (base <= capacity) {
+        std::size_t ranges = (capacity - base) / 20;
+        while (ranges > 0) {
+            const std::size_t size = layout(document, ancestors, false, ranges);
+            if (size <= capacity) {
+                writeBytes(document, ancestors, contentsHash, false, out);
+                return size;
+            }
+            ranges = ranges * 9 / 10;
         }
     }
     m_written = 0;

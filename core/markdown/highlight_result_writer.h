@@ -17,7 +17,7 @@ namespace vesko::markdown {
 // The bytes are laid out directly into the destination after their size is known, so a
 // result is written only when it fits; nothing is ever written past the capacity. When the
 // full result is too large, plain paragraph text (whose ranges carry no style of their own)
-// is left out before giving up.
+// is left out, and then the ranges past what fits (the end of the text is painted plain).
 class HighlightResultWriter final {
 public:
     // Answers the size written, 0 when even the reduced result does not fit.
@@ -55,14 +55,15 @@ private:
     };
 
     void collectRanges(const MarkdownDocument& document);
-    void emit(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta,
+    void emitRange(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta,
               const MarkdownDocument& document);
     void push(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta);
     [[nodiscard]] std::uint32_t childStack(std::uint32_t parent, MdNodeType kind);
     void resetStacks();
 
     [[nodiscard]] std::size_t layout(const MarkdownDocument& document,
-                                     const std::vector<AstTag>& ancestors, bool plainRanges);
+                                     const std::vector<AstTag>& ancestors, bool plainRanges,
+                                     std::size_t maxRanges);
     void writeBytes(const MarkdownDocument& document, const std::vector<AstTag>& ancestors,
                     std::uint64_t contentsHash, bool plainRanges, std::uint8_t* out);
 

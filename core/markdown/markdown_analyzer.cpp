@@ -85,21 +85,15 @@ SelectionRange MarkdownAnalyzer::parentRange(std::uint64_t contentHash, std::uin
 
 MarkdownPreviewFragmentResult MarkdownAnalyzer::previewFragment() const
 {
-    std::u16string text;
-    std::uint64_t hash = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        text = m_text;
-        hash = m_hash;
-    }
+    const std::lock_guard lock(m_mutex);
     MarkdownPreviewFragmentResult result;
-    result.extraNumber = hash;
-    if (hash == 0) {
+    result.extraNumber = m_hash;
+    if (m_hash == 0) {
         result.error = "no text has been analysed yet";
         return result;
     }
     try {
-        result.html = MarkdownHtmlRenderer::render(text);
+        result.html = MarkdownHtmlRenderer::render(m_text, m_document);
         result.ok = true;
     } catch (const std::exception& error) {
         result.error = error.what();

@@ -1,0 +1,136 @@
+#include "core_bridge/markdown_records.h"
+
+#include <array>
+
+namespace mirt::core_bridge {
+
+using vesko::wire::Reader;
+using vesko::wire::Writer;
+
+namespace {
+
+std::optional<QString> readOptionalText(Reader& r)
+{
+    return r.readOption([](Reader& in) { return in.readText(); });
+}
+
+void writeOptionalText(Writer& w, const std::optional<QString>& text)
+{
+    w.writeOption(text, [](Writer& out, const QString& value) { out.writeText(value); });
+}
+
+} // namespace
+
+QString mdNodeTypeName(MdNodeType type)
+{
+    static constexpr std::array<const char*, kMdNodeTypeCount> kNames = {
+        "text", "code", "inlineMath", "displayMath", "html", "inlineHtml", "footnoteReference",
+        "softBreak", "hardBreak", "rule", "taskListMarker", "paragraph", "h1", "h2", "h3", "h4",
+        "h5", "h6", "blockQuote", "codeBlock", "htmlBlock", "list", "listItem",
+        "footnoteDefinition", "definitionList", "definitionListTitle",
+        "definitionListDefinition", "table", "tableHead", "tableRow", "tableCell", "italic",
+        "strong", "strikethrough", "superscript", "subscript", "link", "image", "metadataBlock",
+        "linkDestination", "codeBlockContent", "metadataBlockContent", "headingMarker",
+        "listMarker", "codeFence", "codeLang", "blockquoteMarker", "inlineCodeMarker",
+        "metadataBlockMarker", "strongMarker", "italicMarker", "strikethroughMarker",
+        "linkMarker", "imageMarker", "inlineMathMarker", "displayMathMarker",
+        "superscriptMarker", "subscriptMarker", "extSpan", "extAttrDelim", "extAttrKey",
+        "extAttrEq", "extAttrValue", "extSpanDelim", "extAttrTag", "extAttrClass"};
+    const auto index = static_cast<size_t>(type);
+    return index < kNames.size() ? QString::fromLatin1(kNames[index]) : QStringLiteral("?");
+}
+
+CodeBlockMeta CodeBlockMeta::read(Reader& r)
+{
+    return {.lang = readOptionalText(r)};
+}
+
+void CodeBlockMeta::write(Writer& w) const
+{
+    writeOptionalText(w, lang);
+}
+
+TaskMeta TaskMeta::read(Reader& r)
+{
+    return {.checked = r.readBool()};
+}
+
+void TaskMeta::write(Writer& w) const
+{
+    w.writeBool(checked);
+}
+
+TagMeta TagMeta::read(Reader& r)
+{
+    TagMeta meta;
+    meta.codeBlock = r.readOption([](Reader& in) { return CodeBlockMeta::read(in); });
+    meta.task = r.readOption([](Reader& in) { return TaskMeta::read(in); });
+    return meta;
+}
+
+void TagMeta::write(Writer& w) const
+{
+    w.writeOption(codeBlock, [](Writer& out, const CodeBlockMeta& value) { value.write(out); });
+    w.writeOption(task, [](Writer& out, const TaskMeta& value) { value.write(out); });
+}
+
+AstTag AstTag::read(Reader& r)
+{
+    AstTag tag;
+    tag.tag = r.readEnum<MdNodeType>(kMdNodeTypeCount);
+    tag.meta = r.readOption([](Reader& in) { return TagMeta::read(in); });
+    tag.start = r.readI32();
+    tag.end = r.readI32();
+    return tag;
+}
+
+void AstTag::write(Writer& w) const
+{
+    w.writeEnum(tag);
+    w.writeOption(meta, [](Writer& out, const TagMeta& value) { value.write(out); });
+    w.writeI32(start);
+    w.writeI32(end);
+}
+
+CursorContext CursorContext::read(Reader& r)
+{
+    return {.ancestorTags = CoreList<AstTag>(r.readList([](Reader& in) { return AstTag::read(in); }))};
+}
+
+void CursorContext::write(Writer& w) const
+{
+    w.writeList(*ancestorTags, [](Writer& out, const AstTag& tag) { tag.write(out); });
+}
+
+MarkdownPreviewFragmentResult MarkdownPreviewFragmentResult::read(Reader& r)
+{
+    MarkdownPreviewFragmentResult result;
+    result.ok = r.readBool();
+    result.extraNumber = r.readU64();
+    result.html = r.readText();
+    result.error = readOptionalText(r);
+    return result;
+}
+
+void MarkdownPreviewFragmentResult::write(Writer& w) const
+{
+    w.writeBool(ok);
+    w.writeU64(extraNumber);
+    w.writeText(html);
+    writeOptionalText(w, error);
+}
+
+QDebug operator<<(QDebug debug, const AstTag& tag)
+{
+    const QDebugStateSaver saver(debug);
+    debug.nospace() << mdNodeTypeName(tag.tag) << '[' << tag.start << ',' << tag.end << ')';
+    if (tag.meta && tag.meta->codeBlock) {
+        debug << " lang=" << tag.meta->codeBlock->lang.value_or(QStringLiteral("<none>"));
+    }
+    if (tag.meta && tag.meta->task) {
+        debug << (tag.meta->task->checked ? " checked" : " unchecked");
+    }
+    return debug;
+}
+
+} // namespace mirt::core_bridge

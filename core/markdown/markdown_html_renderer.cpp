@@ -1,0 +1,533 @@
+#include "markdown/markdown_html_renderer.h"
+
+#include "markdown/markdown_scanner.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace vesko::markdown {
+
+namespace {
+
+// Placeholders that stand for our own inline syntax while cmark parses the text: U+FDD0, a
+// kind letter, the span's index, filler (U+FDD2, line ends and container prefixes of the lines
+// the span crosses) and U+FDD1. Noncharacters, so a note never means them; any in the note are
+// turned into U+FFFD first.
+constexpr char32_t kOpen = 0xFDD0;
+constexpr char32_t kClose = 0xFDD1;
+constexpr char32_t kFiller = 0xFDD2;
+
+enum class Protected : char { inlineMath = 'i', displayMath = 'd', sup = 'p', sub = 'b' };
+
+struct ProtectedSpan {
+    Protected kind = Protected::inlineMath;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::string content; // UTF-8, markers and container prefixes left out
+};
+
+// A stretch of the text handed to cmark: copied from the note from u16 on, or a placeholder
+// that stands for the note text at u16.
+struct Piece {
+    std::uint32_t byte = 0;
+    std::uint32_t u16 = 0;
+    bool copied = true;
+};
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Code point at i and its length in code units; unpaired surrogates, NUL and our placeholder
+// characters read as U+FFFD.
+char32_t readCodePoint(std::u16string_view text, std::size_t i, std::uint32_t& units)
+{
+    const char16_t c = text[i];
+    units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+        units = 2;
+        return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+    }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c == 0 || (c >= kOpen && c <= kFiller)) {
+        return 0xFFFD;
+    }
+    return c;
+}
+
+void appendEscaped(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+}
+
+// The UTF-8 text cmark parses, with the way back from its positions to the note's.
+class CmarkSource final {
+public:
+    CmarkSource(std::u16string_view text, const MarkdownDocument& document)
+        : m_text(text), m_document(document)
+    {
+        m_out.reserve(text.size() + text.size() / 2 + 16);
+        m_lines.push_back(0);
+        m_pieces.push_back({0, 0, true});
+    }
+
+    // Copies the text from `from` on, protected spans replaced by their placeholders.
+    void build(std::uint32_t from, std::vector<ProtectedSpan>& spans)
+    {
+        std::uint32_t at = from;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            ProtectedSpan& span = spans[k];
+            copy(at, span.start);
+            placeholder(k, span);
+            at = span.end;
+        }
+        copy(at, static_cast<std::uint32_t>(m_text.size()));
+    }
+
+    // Blanks [start, end) except its line ends (a metadata block that cmark must not see).
+    void blank(std::uint32_t start, std::uint32_t end)
+    {
+        for (std::uint32_t i = start; i < end; ++i) {
+            const char16_t c = m_text[i];
+            if (c == u'\n' || c == u'\r') {
+                m_out.push_back(static_cast<char>(c));
+                lineBreakAfter(i);
+            }
+        }
+        startPiece(end, true);
+    }
+
+    void copy(std::uint32_t from, std::uint32_t to)
+    {
+        for (std::uint32_t i = from; i < to;) {
+            std::uint32_t units = 1;
+            const char32_t c = readCodePoint(m_text, i, units);
+            appendUtf8(m_out, c);
+            if (c == u'\n' || c == u'\r') {
+                lineBreakAfter(i);
+            }
+            i += units;
+        }
+    }
+
+    [[nodiscard]] const std::string& text() const noexcept { return m_out; }
+
+    // Note offset of cmark's 1-based line and byte column; exclusive columns for ends.
+    [[nodiscard]] std::uint32_t offsetAt(int line, int column) const
+    {
+        if (line < 1 || column < 0) {
+            return 0;
+        }
+        const auto lineIndex = std::min<std::size_t>(static_cast<std::size_t>(line - 1),
+                                                     m_lines.size() - 1);
+        const std::size_t nextLine =
+            lineIndex + 1 < m_lines.size() ? m_lines[lineIndex + 1] : m_out.size();
+        const std::size_t byte = std::min<std::size_t>(m_lines[lineIndex] + column, nextLine);
+        return offsetOfByte(byte);
+    }
+
+    // As offsetAt, but never after the line end of the position's line.
+    [[nodiscard]] std::uint32_t endOffsetAt(int line, int column) const
+    {
+        std::uint32_t end = offsetAt(line, column);
+        while (end > 0 && (m_text[end - 1] == u'\n' || m_text[end - 1] == u'\r')) {
+            --end;
+        }
+        return end;
+    }
+
+private:
+    void lineBreakAfter(std::uint32_t i)
+    {
+        // "\r\n" is one line end for cmark.
+        if (m_text[i] == u'\r' && i + 1 < m_text.size() && m_text[i + 1] == u'\n') {
+            return;
+        }
+        m_lines.push_back(static_cast<std::uint32_t>(m_out.size()));
+        startPiece(i + 1, true);
+    }
+
+    void startPiece(std::uint32_t u16, bool copied)
+    {
+        const auto byte = static_cast<std::uint32_t>(m_out.size());
+        if (m_pieces.back().byte == byte) {
+            m_pieces.back() = {byte, u16, copied};
+        } else {
+            m_pieces.push_back({byte, u16, copied});
+        }
+    }
+
+    void placeholder(std::size_t index, ProtectedSpan& span)
+    {
+        startPiece(span.start, false);
+        appendUtf8(m_out, kOpen);
+        m_out.push_back(static_cast<char>(span.kind));
+        m_out += std::to_string(index);
+        const std::uint32_t markers =
+            span.kind == Protected::displayMath ? 2u : 1u;
+        const std::uint32_t contentStart = std::min(span.start + markers, span.end);
+        const std::uint32_t contentEnd = std::max(contentStart, span.end - markers);
+        std::uint32_t i = span.start;
+        while (i < span.end) {
+            std::uint32_t units = 1;
+            const char32_t c = readCodePoint(m_text, i, units);
+            if (i >= contentStart && i < contentEnd) {
+                appendUtf8(span.content, c);
+            }
+            i += units;
+            if (c != u'\n' && c != u'\r') {
+                continue;
+            }
+            if (c == u'\r' && i < span.end && m_text[i] == u'\n') {
+                continue;
+            }
+            // The span goes on in the next line: keep the line and its container prefixes, so
+            // that cmark sees the same block structure and the same line numbers.
+            appendUtf8(m_out, u'\n');
+            m_lines.push_back(static_cast<std::uint32_t>(m_out.size()));
+            startPiece(i, true);
+            const std::uint32_t prefixEnd = containerPrefixEnd(i, span.end);
+            copy(i, prefixEnd);
+            i = std::max(i, prefixEnd);
+            startPiece(span.start, false);
+            appendUtf8(m_out, kFiller);
+        }
+        appendUtf8(m_out, kClose);
+        startPiece(span.end, true);
+    }
+
+    // End of the container prefixes that start at a line start (block quote markers, list
+    // indentation), not beyond limit.
+    [[nodiscard]] std::uint32_t containerPrefixEnd(std::uint32_t lineStart,
+                                                   std::uint32_t limit) const
+    {
+        const auto& prefixes = m_document.prefixes;
+        auto it = std::lower_bound(prefixes.begin(), prefixes.end(), lineStart,
+                                   [](const LinePrefix& p, std::uint32_t pos) { return p.start < pos; });
+        std::uint32_t end = lineStart;
+        while (it != prefixes.end() && it->start == end && it->end > end) {
+            end = it->end;
+            ++it;
+        }
+        return std::min(end, limit);
+    }
+
+    [[nodiscard]] std::uint32_t offsetOfByte(std::size_t byte) const
+    {
+        auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), byte,
+                                   [](std::size_t b, const Piece& p) { return b < p.byte; });
+        const Piece& piece = *(it - 1);
+        if (!piece.copied) {
+            return piece.u16;
+        }
+        std::uint32_t u16 = piece.u16;
+        for (std::size_t b = piece.byte; b < byte && b < m_out.size(); ++b) {
+            const auto lead = static_cast<unsigned char>(m_out[b]);
+            if ((lead & 0xC0) == 0x80) {
+                continue;
+            }
+            u16 += lead >= 0xF0 ? 2 : 1;
+        }
+        return std::min<std::uint32_t>(u16, static_cast<std::uint32_t>(m_text.size()));
+    }
+
+    std::u16string_view m_text;
+    const MarkdownDocument& m_document;
+    std::string m_out;
+    std::vector<std::uint32_t> m_lines; // byte offset of each line start
+    std::vector<Piece> m_pieces;        // sorted by byte
+};
+
+std::vector<ProtectedSpan> protectedSpans(const MarkdownDocument& document)
+{
+    std::vector<ProtectedSpan> spans;
+    std::uint32_t coveredTo = 0;
+    for (const MdNode& node : document.nodes) {
+        Protected kind{};
+        switch (node.kind) {
+        case MdNodeType::inlineMath:
+            kind = Protected::inlineMath;
+            break;
+        case MdNodeType::displayMath:
+            kind = Protected::displayMath;
+            break;
+        case MdNodeType::superscript:
+            kind = Protected::sup;
+            break;
+        case MdNodeType::subscript:
+            kind = Protected::sub;
+            break;
+        default:
+            continue;
+        }
+        if (node.start < coveredTo || node.end <= node.start) {
+            continue;
+        }
+        spans.push_back({kind, node.start, node.end, {}});
+        coveredTo = node.end;
+    }
+    return spans;
+}
+
+struct Extensions {
+    std::vector<cmark_syntax_extension*> list;
+};
+
+const Extensions& gfmExtensions()
+{
+    static const Extensions extensions = [] {
+        cmark_gfm_core_extensions_ensure_registered();
+        Extensions found;
+        for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
+            if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
+                found.list.push_back(extension);
+            }
+        }
+        return found;
+    }();
+    return extensions;
+}
+
+struct NodeDeleter {
+    void operator()(cmark_node* node) const { cmark_node_free(node); }
+};
+struct ParserDeleter {
+    void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
+};
+
+// Raw HTML is shown as source: blocks as code blocks of language "html", inline as text.
+void neutraliseRawHtml(cmark_node* root)
+{
+    std::vector<cmark_node*> raw;
+    cmark_iter* iter = cmark_iter_new(root);
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE;
+         event = cmark_iter_next(iter)) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (event == CMARK_EVENT_ENTER &&
+            (type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_HTML_INLINE)) {
+            raw.push_back(node);
+        }
+    }
+    cmark_iter_free(iter);
+    for (cmark_node* node : raw) {
+        const bool block = cmark_node_get_type(node) == CMARK_NODE_HTML_BLOCK;
+        cmark_node* replacement = cmark_node_new(block ? CMARK_NODE_CODE_BLOCK : CMARK_NODE_TEXT);
+        const char* literal = cmark_node_get_literal(node);
+        cmark_node_set_literal(replacement, literal != nullptr ? literal : "");
+        if (block) {
+            cmark_node_set_fenced(replacement, 1, 3, 0, '`');
+            cmark_node_set_fence_info(replacement, "html");
+        }
+        cmark_node_replace(node, replacement);
+        cmark_node_free(node);
+    }
+}
+
+bool startsWith(std::string_view s, std::size_t at, std::string_view prefix)
+{
+    return s.size() - at >= prefix.size() && s.compare(at, prefix.size(), prefix) == 0;
+}
+
+int readNumber(std::string_view s, std::size_t& at)
+{
+    int value = 0;
+    bool any = false;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9' && value < 100'000'000) {
+        value = value * 10 + (s[at] - '0');
+        ++at;
+        any = true;
+    }
+    return any ? value : -1;
+}
+
+// Rewrites cmark's output: source positions become note offsets, placeholders our markup.
+std::string finish(std::string_view html, const CmarkSource& source,
+                   const std::vector<ProtectedSpan>& spans)
+{
+    static constexpr std::string_view kSourcePos = "data-sourcepos=\"";
+    std::string out;
+    out.reserve(html.size() + html.size() / 8);
+    std::string open;
+    appendUtf8(open, kOpen);
+    std::string close;
+    appendUtf8(close, kClose);
+
+    bool inTag = false;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '<') {
+            inTag = true;
+        } else if (c == '>') {
+            inTag = false;
+        }
+        if (inTag && c == 'd' && startsWith(html, i, kSourcePos)) {
+            std::size_t at = i + kSourcePos.size();
+            const int l1 = readNumber(html, at);
+            const int c1 = at < html.size() && html[at] == ':' ? readNumber(html, ++at) : -1;
+            const int l2 = at < html.size() && html[at] == '-' ? readNumber(html, ++at) : -1;
+            const int c2 = at < html.size() && html[at] == ':' ? readNumber(html, ++at) : -1;
+            const std::size_t quote = html.find('"', at);
+            if (quote == std::string_view::npos) {
+                break;
+            }
+            if (at == quote && l1 > 0 && c1 > 0 && l2 > 0 && c2 >= 0) {
+                const std::uint32_t start = source.offsetAt(l1, c1 - 1);
+                const std::uint32_t end = std::max(start, source.endOffsetAt(l2, c2));
+                out += "data-u16-start=\"" + std::to_string(start) + "\" data-u16-end=\"" +
+                       std::to_string(end) + '"';
+            } else if (!out.empty() && out.back() == ' ') {
+                out.pop_back(); // a node cmark has no position for (made here, or empty)
+            }
+            i = quote + 1;
+            continue;
+        }
+        if (c == open[0] && startsWith(html, i, open)) {
+            std::size_t at = i + open.size();
+            const char kind = at < html.size() ? html[at++] : '\0';
+            const int index = readNumber(html, at);
+            const std::size_t closeAt = html.find(close, at);
+            if (index >= 0 && static_cast<std::size_t>(index) < spans.size() &&
+                closeAt != std::string_view::npos &&
+                static_cast<char>(spans[static_cast<std::size_t>(index)].kind) == kind) {
+                const ProtectedSpan& span = spans[static_cast<std::size_t>(index)];
+                std::string_view marker = "$";
+                std::string_view tagOpen = "<span class=\"math math-inline\">";
+                std::string_view tagClose = "</span>";
+                switch (span.kind) {
+                case Protected::inlineMath:
+                    break;
+                case Protected::displayMath:
+                    marker = "$$";
+                    tagOpen = "<span class=\"math math-display\">";
+                    break;
+                case Protected::sup:
+                    marker = "^";
+                    tagOpen = "<sup>";
+                    tagClose = "</sup>";
+                    break;
+                case Protected::sub:
+                    marker = "~";
+                    tagOpen = "<sub>";
+                    tagClose = "</sub>";
+                    break;
+                }
+                if (inTag) { // an image's alt text: the source as it stands
+                    appendEscaped(out, marker);
+                    appendEscaped(out, span.content);
+                    appendEscaped(out, marker);
+                } else {
+                    out += tagOpen;
+                    appendEscaped(out, span.content);
+                    out += tagClose;
+                }
+                i = closeAt + close.size();
+                continue;
+            }
+        }
+        out.push_back(c);
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string MarkdownHtmlRenderer::render(std::u16string_view text)
+{
+    MarkdownScanner scanner;
+    MarkdownDocument document;
+    scanner.scan(text, document);
+    return render(text, document);
+}
+
+std::string MarkdownHtmlRenderer::render(std::u16string_view text,
+                                         const MarkdownDocument& document)
+{
+    std::vector<ProtectedSpan> spans = protectedSpans(document);
+    CmarkSource source(text, document);
+    std::uint32_t bodyStart = 0;
+    if (!document.roots.empty() &&
+        document.nodes[document.roots.front()].kind == MdNodeType::metadataBlock) {
+        bodyStart = document.nodes[document.roots.front()].end;
+        source.blank(0, bodyStart);
+    }
+    std::erase_if(spans, [bodyStart](const ProtectedSpan& span) { return span.start < bodyStart; });
+    source.build(bodyStart, spans);
+
+    const int options = CMARK_OPT_SOURCEPOS | CMARK_OPT_FOOTNOTES;
+    const Extensions& extensions = gfmExtensions();
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(options));
+    if (!parser) {
+        throw std::runtime_error("out of memory while rendering Markdown");
+    }
+    for (cmark_syntax_extension* extension : extensions.list) {
+        cmark_parser_attach_syntax_extension(parser.get(), extension);
+    }
+    const std::string& input = source.text();
+    cmark_parser_feed(parser.get(), input.data(), input.size());
+    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
+    if (!root) {
+        throw std::runtime_error("the Markdown text could not be parsed");
+    }
+    neutraliseRawHtml(root.get());
+    char* rendered =
+        cmark_render_html(root.get(), options, cmark_parser_get_syntax_extensions(parser.get()));
+    if (rendered == nullptr) {
+        throw std::runtime_error("the Markdown text could not be rendered");
+    }
+    std::string html;
+    try {
+        html = finish(rendered, source, spans);
+    } catch (...) {
+        std::free(rendered);
+        throw;
+    }
+    std::free(rendered);
+    return html;
+}
+
+} // namespace vesko::markdown

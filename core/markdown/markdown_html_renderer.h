@@ -1,0 +1,36 @@
+#pragma once
+
+#include "markdown/markdown_document.h"
+
+#include <string>
+#include <string_view>
+
+namespace vesko::markdown {
+
+// HTML of a note for the preview page, rendered by cmark-gfm with its GFM extensions (tables,
+// task lists, strikethrough, autolinks, footnotes) around what this editor adds:
+//
+// - Math, superscript and subscript are found by our own scanner (so the preview agrees with
+//   the editor's highlighting) and hidden from cmark behind placeholders; they come out as
+//   <span class="math math-inline">TeX</span>, <span class="math math-display">TeX</span>
+//   (escaped TeX for the page's math renderer), <sup> and <sub>.
+// - A leading metadata block is not rendered.
+// - Raw HTML is never passed through: an HTML block becomes a code block of language "html",
+//   inline HTML becomes text, so the page shows the source instead of running it.
+// - Every block element carries its source range in UTF-16 code units of the note text as
+//   data-u16-start and data-u16-end (end exclusive), for the page's scroll sync and outline.
+// - Fenced code carries class="language-…"; addresses (such as "vesko://assets/…") are kept.
+//
+// Safe to call from several threads at once.
+class MarkdownHtmlRenderer final {
+public:
+    // Scans the text itself.
+    [[nodiscard]] static std::string render(std::u16string_view text);
+    // Uses an analysis of the same text.
+    [[nodiscard]] static std::string render(std::u16string_view text,
+                                            const MarkdownDocument& document);
+
+    MarkdownHtmlRenderer() = delete;
+};
+
+} // namespace vesko::markdown
