@@ -21,6 +21,8 @@
 
 #include "core_bridge/core_lib_state_error.h"
 #include "core_bridge/markdown_records.h"
+#include "core_bridge/note_records.h"
+#include "core_bridge/space_tag_records.h"
 
 #include <QString>
 #include <cstdint>
@@ -75,9 +77,94 @@ public:
     }
 
     // Notes.
+    virtual QCoro::Task<NoteListOut> noteList(NoteListArgs /*args*/)
+    {
+        return detail::notProvided<NoteListOut>("noteList");
+    }
+    // `query`: the search text, present and not empty whenever the note list searches.
+    virtual QCoro::Task<NoteListOut> noteSearch(NoteListArgs /*args*/,
+                                                std::optional<QString> /*query*/)
+    {
+        return detail::notProvided<NoteListOut>("noteSearch");
+    }
+    virtual QCoro::Task<NoteListOut> noteListDeleted(std::optional<QString> /*cursor*/)
+    {
+        return detail::notProvided<NoteListOut>("noteListDeleted");
+    }
+    virtual QCoro::Task<NoteCreateOut> noteCreate(NoteCreateArgs /*args*/)
+    {
+        return detail::notProvided<NoteCreateOut>("noteCreate");
+    }
+    virtual QCoro::Task<NoteUpdateOut> noteUpdate(NoteUpdateArgs /*args*/)
+    {
+        return detail::notProvided<NoteUpdateOut>("noteUpdate");
+    }
+    // A missing note fails with a message containing "note not found".
+    virtual QCoro::Task<NoteDetail> noteDetailWithDevice(QString /*noteId*/,
+                                                         QString /*deviceName*/)
+    {
+        return detail::notProvided<NoteDetail>("noteDetailWithDevice");
+    }
+    virtual QCoro::Task<void> noteDelete(QStringList /*noteIds*/)
+    {
+        return detail::notProvided<void>("noteDelete");
+    }
+    // Only notes in the trash; the core refuses any other.
+    virtual QCoro::Task<void> noteDeletePermanent(QStringList /*noteIds*/)
+    {
+        return detail::notProvided<void>("noteDeletePermanent");
+    }
+    virtual QCoro::Task<void> noteRestoreDelete(QStringList /*noteIds*/)
+    {
+        return detail::notProvided<void>("noteRestoreDelete");
+    }
     virtual QCoro::Task<void> noteMaskAsPinned(QString /*noteId*/, bool /*pinned*/)
     {
         return detail::notProvided<void>("noteMaskAsPinned");
+    }
+    virtual QCoro::Task<NoteCount> noteCount()
+    {
+        return detail::notProvided<NoteCount>("noteCount");
+    }
+
+    // Spaces.
+    virtual QCoro::Task<SpaceListOut> spaceList()
+    {
+        return detail::notProvided<SpaceListOut>("spaceList");
+    }
+    virtual QCoro::Task<SpaceCreateOut> spaceCreate(QString /*name*/)
+    {
+        return detail::notProvided<SpaceCreateOut>("spaceCreate");
+    }
+    virtual QCoro::Task<void> spaceUpdate(QString /*id*/, QString /*name*/)
+    {
+        return detail::notProvided<void>("spaceUpdate");
+    }
+    virtual QCoro::Task<void> spaceDelete(QString /*id*/)
+    {
+        return detail::notProvided<void>("spaceDelete");
+    }
+    // prevId: the space now directly before the moved one (absent when first); nextId: the
+    // one directly after it (absent when last).
+    virtual QCoro::Task<void> spaceUpdateOrder(QString /*movedId*/,
+                                               std::optional<QString> /*prevId*/,
+                                               std::optional<QString> /*nextId*/)
+    {
+        return detail::notProvided<void>("spaceUpdateOrder");
+    }
+
+    // Tags. spaceId: absent for all notes, "" for the inbox, "trash", else a space id.
+    virtual QCoro::Task<TagListWithNoteCountOut>
+    tagListWithNoteCount(std::optional<QString> /*parentId*/, std::optional<QString> /*spaceId*/,
+                         bool /*isDeleted*/)
+    {
+        return detail::notProvided<TagListWithNoteCountOut>("tagListWithNoteCount");
+    }
+    virtual QCoro::Task<TagFlatListOut> tagFlatListWithNoteCount(std::optional<QString> /*spaceId*/,
+                                                                 bool /*isDeleted*/,
+                                                                 uint32_t /*page*/)
+    {
+        return detail::notProvided<TagFlatListOut>("tagFlatListWithNoteCount");
     }
 
     // Markdown. All but markdownToHtml are synchronous: they block the GUI thread.

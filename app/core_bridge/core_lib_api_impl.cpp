@@ -40,15 +40,4 @@ QCoro::Task<QString> CoreLibApiImpl::localApiStart()
     return m_wire.callAsync(Op::localApiStart, {}, readText);
 }
 
-QCoro::Task<void> CoreLibApiImpl::noteMaskAsPinned(QString noteId, bool pinned)
-{
-    return m_wire.callAsync(
-        Op::noteMaskAsPinned,
-        [noteId, pinned](Writer& w) {
-            w.writeText(noteId);
-            w.writeBool(pinned);
-        },
-        readUnit);
-}
-
 } // namespace mirt::core_bridge

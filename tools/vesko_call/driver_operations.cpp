@@ -1,6 +1,8 @@
 #include "driver_operations.h"
 
 #include "driver_markdown_values.h"
+#include "driver_note_values.h"
+
 #include <algorithm>
 
 namespace vesko_call {
@@ -32,10 +34,111 @@ const std::vector<DriverOperation> kOperations = {
      }},
 
     // Notes.
+    {"noteList",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.noteList(noteListArgs(args)));
+     }},
+    {"noteSearch",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.noteSearch(noteListArgs(args), args.optionalText("query")));
+     }},
+    {"noteListDeleted",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.noteListDeleted(args.optionalText("cursor")));
+     }},
+    {"noteCreate",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.noteCreate(mirt::core_bridge::NoteCreateArgs{
+             .title = args.optionalText("title").value_or(QString()),
+             .content = args.text("content"),
+             .spaceId = args.optionalText("spaceId"),
+             .tags = optionalTextList(args, "tags").value_or(QStringList()),
+             .meta = args.optionalText("meta").value_or(QStringLiteral("{}")),
+             .deviceName = args.optionalText("deviceName").value_or(QStringLiteral("vesko-call")),
+         }));
+     }},
+    {"noteUpdate",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.noteUpdate(mirt::core_bridge::NoteUpdateArgs{
+             .noteId = args.text("noteId"),
+             .content = args.text("content"),
+             .spaceId = args.optionalText("spaceId"),
+             .tags = optionalTextList(args, "tags").value_or(QStringList()),
+             .meta = args.optionalText("meta").value_or(QStringLiteral("{}")),
+             .deviceName = args.optionalText("deviceName").value_or(QStringLiteral("vesko-call")),
+             .parentHistoryId = args.text("parentHistoryId"),
+             .branch = args.optionalText("branch"),
+         }));
+     }},
+    {"noteDetailWithDevice",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.noteDetailWithDevice(
+             args.text("noteId"),
+             args.optionalText("deviceName").value_or(QStringLiteral("vesko-call"))));
+     }},
+    {"noteDelete",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.noteDelete(textList(args, "noteIds"));
+         co_return Json(nullptr);
+     }},
+    {"noteDeletePermanent",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.noteDeletePermanent(textList(args, "noteIds"));
+         co_return Json(nullptr);
+     }},
+    {"noteRestoreDelete",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.noteRestoreDelete(textList(args, "noteIds"));
+         co_return Json(nullptr);
+     }},
     {"noteMaskAsPinned",
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.noteMaskAsPinned(args.text("noteId"), args.boolean("pinned"));
          co_return Json(nullptr);
+     }},
+    {"noteCount",
+     [](Api& api, const Args&, const Emit&) -> Result {
+         co_return toJson(co_await api.noteCount());
+     }},
+
+    // Spaces.
+    {"spaceList",
+     [](Api& api, const Args&, const Emit&) -> Result {
+         co_return toJson(co_await api.spaceList());
+     }},
+    {"spaceCreate",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.spaceCreate(args.text("name")));
+     }},
+    {"spaceUpdate",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.spaceUpdate(args.text("id"), args.text("name"));
+         co_return Json(nullptr);
+     }},
+    {"spaceDelete",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.spaceDelete(args.text("id"));
+         co_return Json(nullptr);
+     }},
+    {"spaceUpdateOrder",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.spaceUpdateOrder(args.text("movedId"), args.optionalText("prevId"),
+                                       args.optionalText("nextId"));
+         co_return Json(nullptr);
+     }},
+
+    // Tags.
+    {"tagListWithNoteCount",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.tagListWithNoteCount(
+             args.optionalText("parentId"), args.optionalText("spaceId"),
+             args.has("isDeleted") && args.boolean("isDeleted")));
+     }},
+    {"tagFlatListWithNoteCount",
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.tagFlatListWithNoteCount(
+             args.optionalText("spaceId"), args.has("isDeleted") && args.boolean("isDeleted"),
+             args.has("page") ? unsigned32(args, "page") : 1));
      }},
 
     // Markdown. The highlight operations take the note text as "text" and write it into the
