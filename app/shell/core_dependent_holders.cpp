@@ -1,14 +1,46 @@
 #include "shell/core_dependent_holders.h"
 
+#include "platform/logging.h"
 #include "platform/provider_container.h"
+
+MIRT_LOGGING_CATEGORY(lcCoreDependent, "mirt.shell.core_dependent")
 
 namespace mirt::shell {
 
+void CoreDependentHolders::add(QString name, Reload reload)
+{
+    if (reload) {
+        m_entries.push_back({std::move(name), std::move(reload)});
+    }
+}
+
+QStringList CoreDependentHolders::names() const
+{
+    QStringList names;
+    for (const Entry& entry : m_entries) {
+        names << entry.name;
+    }
+    return names;
+}
+
+void CoreDependentHolders::reloadAll(platform::ProviderContainer& container) const
+{
+    // A copy: a reload may create holders that add reloads of their own.
+    const std::vector<Entry> entries = m_entries;
+    for (const Entry& entry : entries) {
+        try {
+            entry.reload(container);
+        } catch (...) {
+            platform::Logging::logFailure(lcCoreDependent(),
+                                          QStringLiteral("核心就绪后重新加载失败: ") + entry.name,
+                                          std::current_exception());
+        }
+    }
+}
+
 void reloadCoreDependentHolders(platform::ProviderContainer& container)
 {
-    // No holder of this application reads the core yet: the space list and the note list are
-    // to be reloaded here when they exist.
-    (void)container;
+    container.read(coreDependentHoldersProvider).reloadAll(container);
 }
 
 } // namespace mirt::shell

@@ -1,14 +1,45 @@
 #pragma once
 
+#include "platform/provider.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
 namespace mirt::platform {
 class ProviderContainer;
 } // namespace mirt::platform
 
 namespace mirt::shell {
 
-// Makes the holders that read the core load again once the core has come up after a Retry:
-// any of them created while the core was not ready holds an empty list. The space list and
-// the note list register their reload here when they land in the application.
+// The holders that read the core and must load again once the core has come up after a Retry:
+// any of them created while the core was not ready holds an empty list. Each such subsystem
+// (the space list, the note list) adds its reload here when its holder is created.
+class CoreDependentHolders final {
+public:
+    using Reload = std::function<void(platform::ProviderContainer&)>;
+
+    // `name` only labels the reload in logs and tests.
+    void add(QString name, Reload reload);
+    [[nodiscard]] QStringList names() const;
+
+    // Runs every reload in the order they were added; a reload that throws is logged and the
+    // next one still runs.
+    void reloadAll(platform::ProviderContainer& container) const;
+
+private:
+    struct Entry {
+        QString name;
+        Reload reload;
+    };
+    std::vector<Entry> m_entries;
+};
+
+inline const platform::Provider<CoreDependentHolders> coreDependentHoldersProvider{
+    "coreDependentHoldersProvider"};
+
+// Reloads the core-dependent holders of `container` after a Retry that brought the core up.
 void reloadCoreDependentHolders(platform::ProviderContainer& container);
 
 } // namespace mirt::shell

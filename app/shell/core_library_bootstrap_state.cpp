@@ -27,6 +27,11 @@ void seedCoreLibraryBootstrap(CoreLibraryBootstrapState state)
     seededState() = std::move(state);
 }
 
+void resetCoreLibraryBootstrapSeedForTesting()
+{
+    seededState().reset();
+}
+
 CoreLibraryBootstrapNotifier::CoreLibraryBootstrapNotifier(InitLibrary initLibrary)
     : platform::Notifier<CoreLibraryBootstrapState>(
           seededState().value_or(CoreLibraryBootstrapState{})),
@@ -46,7 +51,9 @@ QCoro::Task<bool> CoreLibraryBootstrapNotifier::retryInitLibrary()
         co_return false;
     }
     try {
-        co_await m_initLibrary(documentsPath);
+        // Called outside the co_await: g++ 12 may destroy temporaries of an awaited call twice.
+        QCoro::Task<void> init = m_initLibrary(documentsPath);
+        co_await std::move(init);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const QString stack = platform::Logging::captureStackTrace();

@@ -36,6 +36,8 @@ struct CoreLibraryBootstrapState {
 // Stores the start-up state for the holder that is created next; a holder that exists
 // already keeps its state.
 void seedCoreLibraryBootstrap(CoreLibraryBootstrapState state);
+// Forgets the seeded state; for tests that start more than one container in a process.
+void resetCoreLibraryBootstrapSeedForTesting();
 
 // Holds the core's bootstrap outcome for the whole process; only a retry replaces it.
 class CoreLibraryBootstrapNotifier : public platform::Notifier<CoreLibraryBootstrapState> {

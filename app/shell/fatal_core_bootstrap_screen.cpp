@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -67,6 +68,8 @@ FatalCoreBootstrapScreen::FatalCoreBootstrapScreen(std::function<void()> onRetry
 
     auto* outer = new QGridLayout(this);
     outer->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
+    // The card narrows with the window (CardWidthKeeper); its width must not hold the window.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_card = new QWidget(this);
     m_card->setObjectName(QStringLiteral("fatalCoreCard"));
@@ -205,12 +208,25 @@ void FatalCoreBootstrapScreen::retranslate()
     }
 }
 
+void FatalCoreBootstrapScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::PaletteChange || type == QEvent::ApplicationPaletteChange ||
+         type == QEvent::StyleChange) &&
+        !m_applyingTheme) {
+        applyTheme();
+    }
+}
+
 void FatalCoreBootstrapScreen::applyTheme()
 {
+    // Setting the style sheet changes the palette again; that change is our own.
+    const QScopedValueRollback<bool> guard(m_applyingTheme, true);
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
     const ui_kit::AppColorScheme& scheme = theme.scheme;
     using ui_kit::AppStyle;
-    setStyleSheet(
+    const QString styleSheet =
         QStringLiteral("#fatalCoreBootstrapScreen { background: %1; }"
                        "#fatalCoreCard { background: %2; border-radius: 16px; }"
                        "#fatalCoreCard QLabel { color: %3; background: transparent; }"
@@ -220,7 +236,11 @@ void FatalCoreBootstrapScreen::applyTheme()
             .arg(AppStyle::cssColor(scheme.background),
                  AppStyle::cssColor(scheme.surfaceContainerLow),
                  AppStyle::cssColor(scheme.onSurface), AppStyle::cssColor(scheme.onSurfaceVariant),
-                 AppStyle::cssColor(scheme.error)));
+                 AppStyle::cssColor(scheme.error));
+    if (styleSheet != m_styleSheet) {
+        m_styleSheet = styleSheet;
+        setStyleSheet(styleSheet);
+    }
     QFont titleFont = theme.font(ui_kit::AppTextRole::titleLarge);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);

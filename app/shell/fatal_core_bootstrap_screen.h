@@ -38,6 +38,10 @@ public:
     // Puts the whole error detail on the clipboard and confirms with a toast.
     void copyErrorDetail();
 
+protected:
+    // The frame installs a new palette and style when the theme changes; the screen follows.
+    void changeEvent(QEvent* event) override;
+
 private:
     void retranslate();
     void applyTheme();
@@ -47,6 +51,8 @@ private:
     QString m_detail;
     bool m_built = false;
     bool m_retrying = false;
+    bool m_applyingTheme = false;
+    QString m_styleSheet;
 
     QWidget* m_card = nullptr;
     QLabel* m_icon = nullptr;

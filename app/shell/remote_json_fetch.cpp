@@ -100,13 +100,16 @@ QCoro::Task<QJsonObject> fetch(QString url, RemoteJsonFetch::Limits limits)
 
 QCoro::Task<QJsonObject> RemoteJsonFetch::fetchObject(QString url)
 {
-    co_return co_await fetchObject(std::move(url), Limits{});
+    QCoro::Task<QJsonObject> fetched = fetchObject(std::move(url), Limits{});
+    co_return co_await std::move(fetched);
 }
 
 QCoro::Task<QJsonObject> RemoteJsonFetch::fetchObject(QString url, Limits limits)
 {
     try {
-        co_return co_await fetch(url, limits);
+        // Called outside the co_await: g++ 12 may destroy temporaries of an awaited call twice.
+        QCoro::Task<QJsonObject> fetched = fetch(url, limits);
+        co_return co_await std::move(fetched);
     } catch (...) {
         qCCritical(lcRemoteJson).noquote()
             << QStringLiteral("拉取远程 JSON 失败 url=") + url + QLatin1Char(' ') +

@@ -10,19 +10,16 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace mirt::shell {
 
-ShareIntentListener::ShareIntentListener(platform::ProviderContainer& container, QWidget* child,
-                                         QWidget* parent)
-    : QWidget(parent), m_processing(container.read(shareIntentProcessingProvider)), m_child(child)
+ShareIntentListener::ShareIntentListener(platform::ProviderContainer& container,
+                                         ChildBuilder buildChild, QWidget* parent)
+    : AppHostView(QStringLiteral("ShareIntentListener"), std::move(buildChild), parent),
+      m_processing(container.read(shareIntentProcessingProvider))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (child) {
-        layout->addWidget(child);
-    }
     connect(&m_processing, &platform::NotifierBase::changed, this, &ShareIntentListener::refresh);
     refresh();
 }
@@ -58,8 +55,12 @@ void ShareIntentListener::refresh()
         auto* spinner = new BusySpinner(18, card);
         spinner->setColor(theme.scheme.primary);
         row->addWidget(spinner);
+        const auto language = platform::ActiveLocalization::instance().kind();
         row->addWidget(new QLabel(
-            platform::localized("Processing shared content...", "正在处理分享内容…"), card));
+            language ? platform::localized(language, QStringLiteral("Processing shared content..."),
+                                           QStringLiteral("正在处理分享内容…"))
+                     : QStringLiteral("Processing..."),
+            card));
         auto* centre = new QVBoxLayout(m_overlay);
         centre->addWidget(card, 0, Qt::AlignCenter);
     }
@@ -70,7 +71,7 @@ void ShareIntentListener::refresh()
 
 void ShareIntentListener::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    AppHostView::resizeEvent(event);
     if (m_overlay) {
         m_overlay->setGeometry(rect());
     }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "shell/app_host_view.h"
 
 namespace mirt::platform {
 class ProviderContainer;
@@ -13,13 +12,12 @@ class ShareIntentProcessingNotifier;
 
 // Shows its child and, while shared content is being processed, covers the window with a scrim
 // and a "processing" card. On the desktop nothing is ever shared in, so the cover stays hidden.
-class ShareIntentListener final : public QWidget {
+class ShareIntentListener final : public AppHostView {
     Q_OBJECT
 public:
-    ShareIntentListener(platform::ProviderContainer& container, QWidget* child,
+    ShareIntentListener(platform::ProviderContainer& container, ChildBuilder buildChild,
                         QWidget* parent = nullptr);
 
-    [[nodiscard]] QWidget* child() const { return m_child; }
     [[nodiscard]] bool isOverlayShown() const;
 
 protected:
@@ -29,7 +27,6 @@ private:
     void refresh();
 
     ShareIntentProcessingNotifier& m_processing;
-    QPointer<QWidget> m_child;
     QWidget* m_overlay = nullptr;
 };
 

@@ -18,6 +18,9 @@ class ShareIntentProcessingNotifier final : public platform::Notifier<ShareInten
     Q_OBJECT
 public:
     ShareIntentProcessingNotifier() = default;
+
+    // For a share source that turns files into a note; none exists on the desktop.
+    void setActive(bool active) { setState({active}); }
 };
 
 inline const platform::Provider<ShareIntentProcessingNotifier> shareIntentProcessingProvider{

@@ -5,8 +5,8 @@
 #include "platform/frame_scheduler.h"
 #include "platform/logging.h"
 #include "platform/method_channel.h"
-#include "platform/provider_container.h"
 #include "platform/preferences_provider.h"
+#include "platform/provider_container.h"
 #include "shell/app_engine_view.h"
 #include "shell/app_logs_cleanup.h"
 #include "shell/desktop_layout_notifier.h"
@@ -14,6 +14,9 @@
 #include "shell/documents_bootstrap.h"
 #include "shell/documents_directory.h"
 #include "shell/external_keyboard_service.h"
+#include "shell/my_app.h"
+#include "shell/quick_actions_host.h"
+#include "shell/share_intent_listener.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -133,7 +136,17 @@ StartupSteps StartupSteps::standard()
     steps.refreshRecentNotes = [](platform::ProviderContainer&) { return noStep(); };
     steps.startRemoteFonts = [](platform::ProviderContainer&) {};
     steps.seedPendingInitLibraryFailure = [](std::exception_ptr, QString) {};
-    steps.buildFrame = [](platform::ProviderContainer&) -> QWidget* { return new QWidget; };
+    steps.buildFrame = [](platform::ProviderContainer& container) -> QWidget* {
+        MyAppOptions options;
+        options.hosts.insert(AppHostSlot::quickActions, [](AppHostView::ChildBuilder buildChild) {
+            return new QuickActionsHost(std::move(buildChild));
+        });
+        options.hosts.insert(AppHostSlot::shareIntentListener,
+                             [&container](AppHostView::ChildBuilder buildChild) {
+                                 return new ShareIntentListener(container, std::move(buildChild));
+                             });
+        return new MyApp(container, std::move(options));
+    };
     return steps;
 }
 
@@ -155,17 +168,21 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     try {
         co_await steps.coreLibInit();
 
-        co_await runDetached(
+        // Tasks are made before they are awaited: g++ 12 may destroy the temporaries of an
+        // awaited call expression twice.
+        QCoro::Task<void> timeZone = runDetached(
             steps.initTimeZone, [] { qCDebug(lcStartup) << "时区初始化完成"; },
             [](std::exception_ptr error, QString stack) {
                 logWithStack(QtCriticalMsg, QStringLiteral("时区初始化失败: "), error, stack);
             });
+        co_await std::move(timeZone);
 
         documentsPath = co_await steps.getAppDocumentsDirectory();
         qCDebug(lcStartup).noquote() << "文档目录路径: " + documentsPath;
 
         try {
-            co_await steps.bootstrapDocumentsFiles(documentsPath);
+            QCoro::Task<void> resources = steps.bootstrapDocumentsFiles(documentsPath);
+            co_await std::move(resources);
         } catch (...) {
             logWithStack(QtCriticalMsg, QStringLiteral("启动文件初始化失败: "),
                          std::current_exception(), Logging::captureStackTrace());
@@ -175,7 +192,8 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
         bool initialised = false;
         try {
-            co_await steps.initLibrary(documentsPath);
+            QCoro::Task<void> init = steps.initLibrary(documentsPath);
+            co_await std::move(init);
             coreReady = true;
             initialised = true;
             qCDebug(lcStartup) << "核心库初始化完成";

@@ -1,0 +1,120 @@
+#include "platform/provider_container.h"
+#include "shell/core_dependent_holders.h"
+#include "shell/core_library_bootstrap_state.h"
+#include "task_runner.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace mirt::shell;
+using mirt::platform::ProviderContainer;
+using mirt::testing::runTask;
+
+namespace {
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// An initLibrary that fails the first `failures` calls and records the paths it was given.
+struct FakeInit {
+    int failures = 0;
+    QStringList calls;
+
+    CoreLibraryBootstrapNotifier::InitLibrary function()
+    {
+        return [this](QString path) -> QCoro::Task<void> {
+            calls << path;
+            if (failures > 0) {
+                --failures;
+                throw std::runtime_error("init failed: " + path.toStdString());
+            }
+            co_return;
+        };
+    }
+};
+
+class CoreBootstrapStateTest : public ::testing::Test {
+protected:
+    ~CoreBootstrapStateTest() override { resetCoreLibraryBootstrapSeedForTesting(); }
+    FakeInit init;
+};
+
+TEST_F(CoreBootstrapStateTest, NothingSeededReadsAsNotReadyWithoutDetails)
+{
+    resetCoreLibraryBootstrapSeedForTesting();
+    CoreLibraryBootstrapNotifier notifier(init.function());
+    EXPECT_FALSE(notifier.state().isReady);
+    EXPECT_TRUE(notifier.state().documentsPath.isEmpty());
+    EXPECT_FALSE(notifier.state().error);
+}
+
+TEST_F(CoreBootstrapStateTest, TheHolderStartsFromTheSeedAndIgnoresLaterSeeds)
+{
+    seedCoreLibraryBootstrap(CoreLibraryBootstrapState::ready(QStringLiteral("/docs")));
+    ProviderContainer container;
+    const CoreLibraryBootstrapNotifier& holder = container.read(coreLibraryBootstrapProvider);
+    EXPECT_TRUE(holder.state().isReady);
+    seedCoreLibraryBootstrap(CoreLibraryBootstrapState::failed(
+        {}, std::make_exception_ptr(std::runtime_error("late")), {}));
+    EXPECT_TRUE(container.read(coreLibraryBootstrapProvider).state().isReady);
+}
+
+TEST_F(CoreBootstrapStateTest, RetryWithoutADocumentsRootAnswersFalseAndChangesNothing)
+{
+    seedCoreLibraryBootstrap(CoreLibraryBootstrapState::failed(
+        QStringLiteral("   "), std::make_exception_ptr(std::runtime_error("no root")), {}));
+    CoreLibraryBootstrapNotifier notifier(init.function());
+    QSignalSpy changes(&notifier, &CoreLibraryBootstrapNotifier::changed);
+    EXPECT_FALSE(runTask(notifier.retryInitLibrary()));
+    EXPECT_TRUE(init.calls.isEmpty());
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(describe(notifier.state().error), QStringLiteral("no root"));
+}
+
+TEST_F(CoreBootstrapStateTest, RetryThatFailsKeepsTheNewErrorThenASecondRetrySucceeds)
+{
+    seedCoreLibraryBootstrap(CoreLibraryBootstrapState::failed(
+        QStringLiteral("  /docs/MirtNote \n"), std::make_exception_ptr(std::runtime_error("first")),
+        QStringLiteral("frame #0")));
+    init.failures = 1;
+    CoreLibraryBootstrapNotifier notifier(init.function());
+    QSignalSpy changes(&notifier, &CoreLibraryBootstrapNotifier::changed);
+
+    EXPECT_FALSE(runTask(notifier.retryInitLibrary()));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(notifier.state().isReady);
+    EXPECT_EQ(notifier.state().documentsPath, QStringLiteral("/docs/MirtNote"));
+    EXPECT_EQ(describe(notifier.state().error), QStringLiteral("init failed: /docs/MirtNote"));
+    EXPECT_FALSE(notifier.state().stackTrace.isEmpty());
+
+    EXPECT_TRUE(runTask(notifier.retryInitLibrary()));
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_TRUE(notifier.state().isReady);
+    EXPECT_EQ(notifier.state().documentsPath, QStringLiteral("/docs/MirtNote"));
+    EXPECT_FALSE(notifier.state().error);
+    EXPECT_TRUE(notifier.state().stackTrace.isEmpty());
+    EXPECT_EQ(init.calls, QStringList(2, QStringLiteral("/docs/MirtNote")));
+}
+
+TEST(CoreDependentHoldersTest, ReloadsRunInOrderAndSurviveAFailingOne)
+{
+    ProviderContainer container;
+    QStringList ran;
+    CoreDependentHolders& holders = container.read(coreDependentHoldersProvider);
+    holders.add(QStringLiteral("spaces"), [&](ProviderContainer&) { ran << "spaces"; });
+    holders.add(QStringLiteral("broken"),
+                [&](ProviderContainer&) { throw std::runtime_error("reload failed"); });
+    holders.add(QStringLiteral("notes"), [&](ProviderContainer&) { ran << "notes"; });
+    reloadCoreDependentHolders(container);
+    EXPECT_EQ(ran, QStringList({"spaces", "notes"}));
+    EXPECT_EQ(holders.names(), QStringList({"spaces", "broken", "notes"}));
+}
+
+} // namespace
