@@ -33,12 +33,15 @@ void ChangeNotifier::notifyListeners()
     if (m_disposed)
         return;
     const std::size_t count = m_listeners.size();
+    const std::weak_ptr<bool> alive = m_alive;
     ++m_notifyDepth;
     for (std::size_t i = 0; i < count && i < m_listeners.size(); ++i) {
         // Copied so that the callback survives its own removal while it runs.
         const Listener listener = m_listeners[i];
         if (listener)
             (*listener)();
+        if (alive.expired())
+            return;
         if (m_disposed)
             break;
     }

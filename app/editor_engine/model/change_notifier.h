@@ -12,9 +12,13 @@ using Listener = std::shared_ptr<const std::function<void()>>;
 
 // An ordered list of listeners called synchronously in registration order.
 // A listener removed while the list is being notified is not called afterwards; one added
-// during a notification is first called by the next one.
+// during a notification is first called by the next one. A listener may destroy the notifier.
 class ChangeNotifier final {
 public:
+    ChangeNotifier() = default;
+    ChangeNotifier(const ChangeNotifier&) = delete;
+    ChangeNotifier& operator=(const ChangeNotifier&) = delete;
+
     void addListener(const Listener& listener);
     void removeListener(const Listener& listener);
     void notifyListeners();
@@ -29,6 +33,8 @@ private:
     int m_notifyDepth = 0;
     bool m_needsCompaction = false;
     bool m_disposed = false;
+    // Lets a notification tell that a listener has destroyed this notifier's owner.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Removes its listener from the notifier when it goes out of scope.
