@@ -6,12 +6,14 @@
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/modal_completion.h"
 #include "ui_kit/modal_dismiss_listener.h"
+#include "ui_kit/modal_keyboard_avoidance.h"
 #include "ui_kit/modal_layout.h"
 #include "ui_kit/modal_overlay.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <stdexcept>
 
 namespace mirt::ui_kit {
 
@@ -22,6 +24,43 @@ MIRT_LOGGING_CATEGORY(lcAdaptiveModal, "mirt.ui_kit.AdaptiveModal")
 // The toolkit's sheet barrier is darker than the dialog's 40 % scrim.
 constexpr double kDialogBarrierOpacity = 0.40;
 constexpr double kSheetBarrierOpacity = 0.54;
+
+// Builds the modal's frame inside `overlay` and shows it; throws when the first page cannot be
+// built.
+void openSurface(ModalOverlay* overlay, bool narrow, const QString& initialRoute,
+                 ModalRouteFactory onGenerateRoute, const AdaptiveModalOptions& options,
+                 const AppTheme& theme, ModalCompletion* completion)
+{
+    auto* surface = new AdaptiveModalSurface(narrow, options, theme, std::move(onGenerateRoute),
+                                             completion, overlay);
+    // The overlay owns the surface from here on, also when the first page fails.
+    overlay->setSurface(
+        surface, [surface](const QRect& area, const QWidget&) { return surface->placement(area); });
+    if (!surface->navigator()->pushNamed(initialRoute))
+        throw std::invalid_argument("unknown page " + initialRoute.toStdString());
+    if (!narrow)
+        qCDebug(lcAdaptiveModal).noquote() << "[adaptiveModal.dialog] [showAsDialog] entry";
+
+    QColor barrier = theme.scheme.scrim.isValid() ? theme.scheme.scrim : QColor(Qt::black);
+    barrier.setAlphaF(float(narrow ? kSheetBarrierOpacity : kDialogBarrierOpacity));
+    overlay->setBarrierColor(barrier);
+    // Sheets keep above an on-screen keyboard; dialogs stay centred.
+    if (narrow)
+        new ModalKeyboardAvoidance(overlay, QStringLiteral("adaptiveModal.sheet"));
+    if (options.surfaceId && options.dismissBus != nullptr) {
+        new ModalDismissListener(
+            *options.dismissBus, *options.surfaceId, [surface] { surface->close(); }, surface);
+    }
+    // A press on the barrier is a request to go back: it runs the same chain as Escape.
+    QObject::connect(overlay, &ModalOverlay::barrierPressed, surface,
+                     [surface] { surface->runDismissChain(); });
+    QObject::connect(overlay, &ModalOverlay::escapePressed, surface,
+                     [surface] { surface->runDismissChain(); });
+    // A window that goes away takes the modal with it; the caller still gets its answer.
+    QObject::connect(overlay, &ModalOverlay::closed, completion,
+                     [completion] { completion->finish(); });
+    overlay->open();
+}
 
 } // namespace
 
@@ -59,36 +98,16 @@ QCoro::Task<QVariant> AdaptiveModal::show(QWidget* context, const QString& initi
     const AppTheme theme = AppThemeNotifier::of(context);
     auto completion = std::make_unique<ModalCompletion>();
     auto* overlay = new ModalOverlay(context);
-    auto* surface = new AdaptiveModalSurface(narrow, options, theme, std::move(onGenerateRoute),
-                                             completion.get(), overlay);
-    if (!surface->navigator()->pushNamed(initialRoute)) {
-        qCCritical(lcAdaptiveModal).noquote() << "显示模态框失败，未知页面:" << initialRoute;
-        delete surface;
+    try {
+        openSurface(overlay, narrow, initialRoute, std::move(onGenerateRoute), options, theme,
+                    completion.get());
+    } catch (...) {
+        qCCritical(lcAdaptiveModal).noquote()
+            << "显示模态框失败:" << initialRoute
+            << platform::Logging::describe(std::current_exception());
         overlay->deleteLater();
         co_return QVariant();
     }
-    if (!narrow)
-        qCDebug(lcAdaptiveModal).noquote() << "[adaptiveModal.dialog] [showAsDialog] entry";
-
-    QColor barrier = theme.scheme.scrim.isValid() ? theme.scheme.scrim : QColor(Qt::black);
-    barrier.setAlphaF(float(narrow ? kSheetBarrierOpacity : kDialogBarrierOpacity));
-    overlay->setBarrierColor(barrier);
-    overlay->setSurface(
-        surface, [surface](const QRect& area, const QWidget&) { return surface->placement(area); });
-    if (options.surfaceId && options.dismissBus != nullptr) {
-        new ModalDismissListener(
-            *options.dismissBus, *options.surfaceId, [surface] { surface->close(); }, surface);
-    }
-    // A press on the barrier is a request to go back: it runs the same chain as Escape.
-    QObject::connect(overlay, &ModalOverlay::barrierPressed, surface,
-                     [surface] { surface->runDismissChain(); });
-    QObject::connect(overlay, &ModalOverlay::escapePressed, surface,
-                     [surface] { surface->runDismissChain(); });
-    // A window that goes away takes the modal with it; the caller still gets its answer.
-    QObject::connect(overlay, &ModalOverlay::closed, completion.get(),
-                     [c = completion.get()] { c->finish(); });
-    overlay->open();
-
     co_return co_await completion->wait();
 }
 

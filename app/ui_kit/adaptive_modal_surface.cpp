@@ -8,8 +8,6 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -171,10 +169,8 @@ int AdaptiveModalSurface::heightForWidth(int width) const
 QRect AdaptiveModalSurface::placement(const QRect& area) const
 {
     if (m_isSheet) {
-        // An on-screen keyboard lifts the sheet's content.
-        const int keyboard =
-            int(QGuiApplication::inputMethod()->keyboardRectangle().toRect().height());
-        const int available = std::max(0, area.height() - keyboard);
+        // `area` already leaves out an on-screen keyboard (ModalKeyboardAvoidance).
+        const int available = std::max(0, area.height());
         const int height = int(std::lround(available * m_extent));
         const int hidden = int(std::lround(height * (1.0 - m_reveal)));
         return QRect(area.left(), area.top() + available - height + hidden, area.width(), height);
@@ -240,7 +236,7 @@ void AdaptiveModalSurface::mouseMoveEvent(QMouseEvent* event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    const double areaHeight = std::max(1, m_overlay->height());
+    const double areaHeight = std::max(1, m_overlay->placementArea().height());
     const double delta = (event->globalPosition().y() - m_dragStartY) / areaHeight;
     m_extent = std::clamp(m_dragStartExtent - delta, sheetMinExtent(), kSheetMaxExtent);
     m_overlay->relayout();

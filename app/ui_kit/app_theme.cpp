@@ -17,6 +17,14 @@ AppTheme AppTheme::base(AppBrightness brightness)
     return theme;
 }
 
+std::optional<double> AppTheme::lerpUiFontScale(std::optional<double> from,
+                                                std::optional<double> to, double t)
+{
+    if (!from || !to)
+        return to ? to : from;
+    return *from + (*to - *from) * t;
+}
+
 double AppTheme::effectiveScale() const
 {
     return DesktopCompactTypography::effectiveScale(userScale());

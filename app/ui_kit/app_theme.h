@@ -25,6 +25,18 @@ enum class AppTextRole {
     headlineSmall,
 };
 
+// Chips (tags shown as small pills).
+struct AppChipMetrics {
+    double paddingH = 8;
+    double paddingV = 6;
+    double labelPaddingH = 8;
+    double radius = 8;
+    double labelSize = 14;
+    double deleteIconSize = 18;
+
+    bool operator==(const AppChipMetrics&) const = default;
+};
+
 // Sizes of the standard controls; the compact look replaces the toolkit-sized defaults.
 struct AppControlMetrics {
     // Text, outlined, elevated and filled buttons.
@@ -54,6 +66,9 @@ struct AppControlMetrics {
     int dialogTitleWeight = 400;
     // List rows.
     bool denseListTiles = false;
+    double listTilePaddingH = 16;
+    double listTileMinVerticalPadding = 4;
+    AppChipMetrics chip;
 
     bool operator==(const AppControlMetrics&) const = default;
 };
@@ -73,6 +88,11 @@ struct AppTheme {
     std::optional<double> uiFontScale;
     // Absent: the default token set.
     std::optional<DesktopUiTokens> uiTokens;
+
+    // The user scale part-way through a theme animation: linear between two scales; a side
+    // without one keeps the other's.
+    [[nodiscard]] static std::optional<double> lerpUiFontScale(std::optional<double> from,
+                                                               std::optional<double> to, double t);
 
     // The plain (not yet compact) theme of one brightness.
     [[nodiscard]] static AppTheme base(AppBrightness brightness);

@@ -1,5 +1,6 @@
 #include "ui_kit/desktop_compact_context.h"
 
+#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_metrics.h"
 
 #include <QBoxLayout>
@@ -15,6 +16,12 @@ constexpr double kWideLayoutWidth = 600;
 DesktopCompactContext::DesktopCompactContext(const AppTheme& theme, double windowWidth)
     : m_theme(theme), m_windowWidth(windowWidth)
 {}
+
+DesktopCompactContext DesktopCompactContext::of(const QWidget* widget)
+{
+    const double width = widget != nullptr ? widget->window()->width() : 0;
+    return DesktopCompactContext(AppThemeNotifier::of(widget), width);
+}
 
 double DesktopCompactContext::workspaceToolbarHeight() const
 {

@@ -16,6 +16,8 @@ namespace mirt::ui_kit {
 class DesktopCompactContext final {
 public:
     DesktopCompactContext(const AppTheme& theme, double windowWidth);
+    // The theme and window width of `widget`.
+    [[nodiscard]] static DesktopCompactContext of(const QWidget* widget);
 
     [[nodiscard]] double uiUserScale() const { return m_theme.userScale(); }
     [[nodiscard]] double uiScaledFontSize(double size) const { return size * eff(); }

@@ -1,8 +1,24 @@
 #include "ui_kit/desktop_compact_theme_apply.h"
 
+#include "ui_kit/desktop_compact_controls.h"
 #include "ui_kit/desktop_compact_metrics.h"
 
 namespace mirt::ui_kit {
+
+namespace {
+
+void applyButtonStyle(AppControlMetrics& c, const CompactButtonStyle& style)
+{
+    c.buttonMinWidth = style.minWidth;
+    c.buttonMinHeight = style.minHeight;
+    c.buttonPaddingH = style.paddingH;
+    c.buttonPaddingV = style.paddingV;
+    c.buttonIconSize = style.iconSize;
+    c.buttonRadius = style.radius;
+    c.flatButtons = style.flat;
+}
+
+} // namespace
 
 AppTheme DesktopCompactThemeApply::applyIfNeeded(AppTheme theme, double userScale)
 {
@@ -17,25 +33,24 @@ AppTheme DesktopCompactThemeApply::applyIfNeeded(AppTheme theme, double userScal
     c.appBarTitleSize = DesktopCompactTypography::kAppBarTitleSize;
     c.appBarTitleWeight = 500;
     c.denseListTiles = true;
+    c.listTilePaddingH = 12;
+    c.listTileMinVerticalPadding = 0;
 
     c.inputDense = true;
     c.inputPaddingH = 4;
     c.inputPaddingV = 12;
     c.inputRadius = 4;
 
-    c.iconButtonPadding = 4 * eff;
-    c.iconButtonSize = 24 * eff;
-    c.iconButtonIconSize = 16 * eff;
+    const CompactIconButtonStyle iconButton = DesktopCompactButtons::iconButtonThemeFor(userScale);
+    c.iconButtonPadding = iconButton.padding;
+    c.iconButtonSize = iconButton.size;
+    c.iconButtonIconSize = iconButton.iconSize;
 
-    c.buttonMinWidth = 40;
-    c.buttonMinHeight = 32;
-    c.buttonPaddingH = 12;
-    c.buttonPaddingV = 6;
-    c.buttonIconSize = 18;
-    c.buttonRadius = 8;
-    c.flatButtons = true;
+    // One set of values covers the four kinds; the filled one is flat like the elevated one.
+    applyButtonStyle(c, DesktopCompactButtons::filledButtonTheme());
 
     c.dialogTitleWeight = 500;
+    c.chip = DesktopCompactInputs::resolveChipTheme(theme);
 
     theme.uiFontScale = userScale;
     theme.uiTokens = DesktopUiTokens::compact();

@@ -3,6 +3,7 @@
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/modal_completion.h"
 #include "ui_kit/modal_dismiss_listener.h"
+#include "ui_kit/modal_keyboard_avoidance.h"
 
 #include <QWidget>
 
@@ -64,6 +65,7 @@ QCoro::Task<> showDesktopOverlay(QWidget* context, platform::ProviderContainer& 
                 overlay->deleteLater();
                 throw std::runtime_error("desktop overlay built no content");
             }
+            new ModalKeyboardAvoidance(overlay, overlay->objectName());
             overlay->setSurface(content.widget,
                                 content.placement ? content.placement : topCentredPlacement);
             new ModalDismissListener(

@@ -1,5 +1,7 @@
 #include "ui_kit/desktop_ui_tokens.h"
 
+#include "ui_kit/app_theme_notifier.h"
+
 #include <algorithm>
 
 namespace mirt::ui_kit {
@@ -73,6 +75,11 @@ DesktopUiTokens makeCompact()
 }
 
 } // namespace
+
+DesktopUiTokens DesktopUiTokens::of(const QWidget* widget)
+{
+    return AppThemeNotifier::of(widget).tokens();
+}
 
 const DesktopUiTokens& DesktopUiTokens::defaults()
 {

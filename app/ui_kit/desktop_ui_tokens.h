@@ -2,6 +2,8 @@
 
 #include <QMarginsF>
 
+class QWidget;
+
 namespace mirt::ui_kit {
 
 // Named paddings and sizes shared by the dense desktop controls (sidebar, tag tree, pickers,
@@ -36,6 +38,8 @@ struct DesktopUiTokens {
     double popupMenuIconSize = 0;         // scaled
     QMarginsF dropdownPanelPadding;
 
+    // The tokens of the theme `widget` is drawn with; the default set when it carries none.
+    [[nodiscard]] static DesktopUiTokens of(const QWidget* widget);
     // The toolkit-sized set, used when a theme carries no tokens.
     [[nodiscard]] static const DesktopUiTokens& defaults();
     // The dense set that the application installs.
@@ -45,6 +49,13 @@ struct DesktopUiTokens {
     [[nodiscard]] QMarginsF dialogBodyPadding() const;
     // Margin of a tag tree row at `depth` (0 for top-level tags).
     [[nodiscard]] QMarginsF tagTreeItemMargin(int depth) const;
+
+    // Token sets do not blend during a theme animation: from half-way on, `other` (when there
+    // is one) replaces this set.
+    [[nodiscard]] const DesktopUiTokens& lerp(const DesktopUiTokens* other, double t) const
+    {
+        return other != nullptr && t >= 0.5 ? *other : *this;
+    }
 
     bool operator==(const DesktopUiTokens&) const = default;
 };

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace mirt::ui_kit {
 
@@ -81,9 +82,24 @@ void ModalOverlay::relayout()
 {
     if (!m_surface || !m_placement)
         return;
-    const QRect target = m_placement(rect(), *m_surface);
+    const QRect target = m_placement(placementArea(), *m_surface);
     if (m_surface->geometry() != target)
         m_surface->setGeometry(target);
+}
+
+void ModalOverlay::setBottomInset(double inset)
+{
+    inset = std::max(0.0, inset);
+    if (inset == m_bottomInset)
+        return;
+    m_bottomInset = inset;
+    relayout();
+}
+
+QRect ModalOverlay::placementArea() const
+{
+    const int bottom = std::min(height(), int(std::lround(m_bottomInset)));
+    return rect().adjusted(0, 0, 0, -bottom);
 }
 
 QList<ModalOverlay*> ModalOverlay::openOverlays(const QWidget* widget)

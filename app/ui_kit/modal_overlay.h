@@ -35,6 +35,12 @@ public:
     // Places the surface again (after its content changed size).
     void relayout();
 
+    // Space at the bottom of the layer that the surface keeps clear (an on-screen keyboard).
+    void setBottomInset(double inset);
+    [[nodiscard]] double bottomInset() const { return m_bottomInset; }
+    // The rectangle the surface is placed in: the layer less its bottom inset.
+    [[nodiscard]] QRect placementArea() const;
+
     // Every open layer of the window of `widget`, oldest first.
     [[nodiscard]] static QList<ModalOverlay*> openOverlays(const QWidget* widget);
 
@@ -58,6 +64,7 @@ private:
     QPointer<QWidget> m_surface;
     Placement m_placement;
     QColor m_barrierColor = Qt::transparent;
+    double m_bottomInset = 0;
     bool m_closing = false;
 };
 

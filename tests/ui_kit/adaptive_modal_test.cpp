@@ -5,11 +5,13 @@
 #include "ui_kit/adaptive_modal_surface.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/modal_escape_state.h"
+#include "ui_kit/modal_keyboard_avoidance.h"
 #include "ui_kit/modal_layout.h"
 #include "ui_kit/modal_overlay.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -184,6 +186,86 @@ private slots:
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
         QTRY_VERIFY(task.isReady());
         QVERIFY(!QCoro::waitFor(task).isValid());
+    }
+
+    void unknownFirstPageYieldsNone()
+    {
+        QWidget& w = window(900, 700);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/missing"), routes());
+        QTRY_VERIFY(task.isReady());
+        QVERIFY(!QCoro::waitFor(task).isValid());
+        QTRY_VERIFY(openSurface(w) == nullptr);
+    }
+
+    void sheetDragLimitsByPresentation_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("closesAtMinimum");
+        QTest::newRow("sheet shrinks to 40 % and closes") << false << true;
+        QTest::newRow("full-screen sheet stays at 92 % without a handle") << true << false;
+    }
+
+    void sheetDragLimitsByPresentation()
+    {
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, closesAtMinimum);
+        QWidget& w = window(400, 800);
+        AdaptiveModalOptions options;
+        options.narrowPresentation = fullScreen ? AdaptiveModalNarrowPresentation::fullScreen
+                                                : AdaptiveModalNarrowPresentation::sheet;
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes(), options);
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface != nullptr && surface->isSheet());
+        QCOMPARE(surface->sheetExtent(), 0.92);
+        QCOMPARE(surface->sheetMinExtent(), fullScreen ? 0.92 : 0.40);
+        // The page starts right under the handle area; without a handle, at the very top.
+        QCOMPARE(surface->navigator()->y(), fullScreen ? 0 : 16);
+        QTRY_COMPARE(surface->geometry().bottom(), w.rect().bottom());
+
+        // Pull the top edge all the way down.
+        QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(200, 4));
+        QMouseEvent move(QEvent::MouseMove, QPointF(200, 790),
+                         surface->mapToGlobal(QPointF(200, 790)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(200, 790));
+        QCOMPARE(surface->sheetExtent(), surface->sheetMinExtent());
+        if (closesAtMinimum) {
+            QTRY_VERIFY(task.isReady());
+            return;
+        }
+        QTest::qWait(50);
+        QVERIFY(!task.isReady());
+        surface->close();
+        QTRY_VERIFY(task.isReady());
+    }
+
+    void sheetKeepsAboveTheKeyboard()
+    {
+        double keyboard = 0;
+        ModalKeyboardAvoidance::setInsetSource([&keyboard](const QWidget*) { return keyboard; });
+        QStringList lines;
+        ModalKeyboardAvoidance::setDiagnosticSink(
+            [&lines](const QString& id, const QWidget*, int build) {
+                lines << QStringLiteral("%1 #%2").arg(id).arg(build);
+            });
+        QWidget& w = window(400, 800);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes());
+        AdaptiveModalSurface* surface = openSurface(w);
+        QTRY_COMPARE(surface->geometry().bottom(), w.rect().bottom());
+
+        keyboard = 300;
+        auto* avoidance = w.findChild<ModalKeyboardAvoidance*>();
+        QVERIFY(avoidance != nullptr);
+        avoidance->refresh();
+        QTRY_COMPARE(surface->geometry().bottom(), w.rect().bottom() - 300);
+        QCOMPARE(surface->height(), qRound(500 * 0.92));
+        QCOMPARE(lines, (QStringList{"adaptiveModal.sheet #0", "adaptiveModal.sheet #1"}));
+
+        ModalKeyboardAvoidance::setInsetSource({});
+        ModalKeyboardAvoidance::setDiagnosticSink({});
+        surface->close();
+        QTRY_VERIFY(task.isReady());
     }
 
     void registeredModalClosesWhenAnotherSurfaceOpens()
