@@ -1,6 +1,7 @@
 #include "shell/app_routes.h"
 
 #include "shell/plain_message_page.h"
+#include "ui_kit/overlay_portal_scope.h"
 
 #include <QRegularExpression>
 #include <QWidget>
@@ -197,7 +198,34 @@ QWidget* AppRoutes::build(const RouteMatch& match) const
             },
         },
         page);
-    return widget != nullptr ? widget : new QWidget;
+    if (widget == nullptr)
+        widget = new QWidget;
+    // Pages that stand over the home page get their own overlay layer, so that an edge drawer
+    // opened inside one draws above it and goes with it.
+    if (hasOwnOverlayPortal(match.name))
+        return new ui_kit::OverlayPortalScope(widget);
+    return widget;
+}
+
+bool AppRoutes::hasOwnOverlayPortal(const QString& routeName)
+{
+    static const QStringList names{QStringLiteral("noteDetail"), QStringLiteral("preview"),
+                                   QStringLiteral("pdfExport"), QStringLiteral("webBrowser"),
+                                   QStringLiteral("publishPreview")};
+    return names.contains(routeName);
+}
+
+NavigatorKey::NavigatorKey(QString label) : m_label(std::move(label)) {}
+
+void NavigatorKey::attach(QWidget* navigator)
+{
+    m_widget = navigator;
+}
+
+NavigatorKey& appRootNavigatorKey()
+{
+    static NavigatorKey key(QStringLiteral("appRootNavigator"));
+    return key;
 }
 
 } // namespace mirt::shell

@@ -3,13 +3,13 @@
 #include "platform/provider.h"
 #include "shell/app_router.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <QVariant>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <variant>
-
-class QWidget;
 
 namespace mirt::shell {
 
@@ -85,12 +85,34 @@ public:
 
     // What the page of `match` shows.
     [[nodiscard]] AppRoutePage resolve(const RouteMatch& match) const;
-    // The page's widget: the registered screen, or a placeholder while none is registered.
+    // The page's widget: the registered screen, or a placeholder while none is registered;
+    // wrapped in an overlay portal scope of its own where the route has one.
     [[nodiscard]] QWidget* build(const RouteMatch& match) const;
+    // Whether the pages of a route have an overlay portal scope of their own.
+    [[nodiscard]] static bool hasOwnOverlayPortal(const QString& routeName);
 
 private:
     AppRouteScreens m_screens;
 };
+
+// Names the navigator that dialogs standing above every page open on (the privacy consent,
+// the update dialog). Empty until the frame attaches its page stack, and while the core is not
+// ready (the pages are then absent).
+class NavigatorKey final {
+public:
+    explicit NavigatorKey(QString label);
+
+    [[nodiscard]] const QString& label() const { return m_label; }
+    [[nodiscard]] QWidget* currentWidget() const { return m_widget; }
+    void attach(QWidget* navigator);
+
+private:
+    QString m_label;
+    QPointer<QWidget> m_widget;
+};
+
+// The root navigator's key, labelled "appRootNavigator", for the life of the process.
+[[nodiscard]] NavigatorKey& appRootNavigatorKey();
 
 // The one router of the process.
 inline const platform::Provider<AppRouter> routerProvider{

@@ -5,9 +5,12 @@
 #include "shell/core_library_error_dialog_host.h"
 #include "shell/gesture_frame_repairer.h"
 #include "shell/locale_notifier.h"
+#include "shell/remote_debug_log.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_theme_apply.h"
+#include "ui_kit/modal_keyboard_avoidance.h"
+#include "ui_kit/overlay_portal_scope.h"
 #include "ui_kit/provider_scope.h"
 #include "ui_kit/theme_mode_notifier.h"
 #include "ui_kit/toast_layer.h"
@@ -104,7 +107,14 @@ MyApp::MyApp(platform::ProviderContainer& container, MyAppOptions options, QWidg
       m_routes(m_options.screens)
 {
     setObjectName(QStringLiteral("MyApp"));
+    setWindowTitle(QStringLiteral("Mirt Note"));
     (void)platformPalette();
+    // Modal sheets and overlays report how they make room for an on-screen keyboard in the
+    // tagged debug log.
+    ui_kit::ModalKeyboardAvoidance::setDiagnosticSink(
+        [](const QString& id, const QWidget* context, int build) {
+            RemoteDebugLog::logKeyboardInsets(id, context, build);
+        });
     ui_kit::ProviderScope::attach(this, &container);
 
     auto& locale = container.read(localeProvider);
@@ -124,6 +134,11 @@ MyApp::MyApp(platform::ProviderContainer& container, MyAppOptions options, QWidg
 
 MyApp::~MyApp() = default;
 
+AppRouterView* MyApp::routerView() const
+{
+    return m_routerView;
+}
+
 AppHostView* MyApp::host(AppHostSlot slot) const
 {
     return m_hosts.value(slot);
@@ -138,6 +153,7 @@ QWidget* MyApp::buildHost(int index)
 {
     if (index >= int(kHostOrder.size())) {
         m_routerView = new AppRouterView(router(), m_routes);
+        appRootNavigatorKey().attach(m_routerView);
         return m_routerView;
     }
     const AppHostSlot slot = kHostOrder[size_t(index)];
@@ -152,6 +168,9 @@ QWidget* MyApp::buildHost(int index)
         host = new GestureFrameRepairer(std::move(next));
     else
         host = new AppHostView(hostName(slot), std::move(next));
+    // The application-wide layer that edge drawers of the home and settings pages draw into.
+    if (slot == AppHostSlot::overlayPortal)
+        ui_kit::OverlayPortalScope::mark(host);
     m_hosts.insert(slot, host);
     return host;
 }

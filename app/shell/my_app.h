@@ -67,7 +67,7 @@ public:
 
     [[nodiscard]] const ui_kit::AppTheme& theme() const { return m_theme; }
     // The route pages; null while the core is not ready.
-    [[nodiscard]] AppRouterView* routerView() const { return m_routerView; }
+    [[nodiscard]] AppRouterView* routerView() const;
     [[nodiscard]] AppHostView* host(AppHostSlot slot) const;
     [[nodiscard]] AppRouter& router() const;
 

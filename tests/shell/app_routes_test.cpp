@@ -3,6 +3,7 @@
 #include "shell/app_router_view.h"
 #include "shell/app_routes.h"
 #include "shell/plain_message_page.h"
+#include "ui_kit/overlay_portal_scope.h"
 
 #include <QTest>
 
@@ -46,37 +47,50 @@ private slots:
         QTest::newRow("new note ignores its extra")
             << "/note/new" << QVariant(QStringLiteral("share")) << "note (new) from new_note"
             << "note-new";
-        QTest::newRow("note with a source") << "/note/abc" << QVariant(QStringLiteral("share"))
-                                            << "note abc from share" << "/note/abc";
+        QTest::newRow("note with a source")
+            << "/note/abc" << QVariant(QStringLiteral("share")) << "note abc from share"
+            << "/note/abc";
         QTest::newRow("note without a source")
-            << "/note/abc" << QVariant() << "note abc from open_note" << "/note/abc";
+            << "/note/abc" << QVariant() << "note abc from open_note"
+            << "/note/abc";
         QTest::newRow("note with a non-text extra")
-            << "/note/abc" << QVariant(7) << "note abc from open_note" << "/note/abc";
+            << "/note/abc" << QVariant(7) << "note abc from open_note"
+            << "/note/abc";
         QTest::newRow("preview without arguments")
-            << "/preview" << QVariant() << "message: No preview data" << "/preview";
+            << "/preview" << QVariant() << "message: No preview data"
+            << "/preview";
         QTest::newRow("pdf export with the wrong kind of arguments")
-            << "/pdf-export" << QVariant(42) << "message: No preview data" << "/pdf-export";
+            << "/pdf-export" << QVariant(42) << "message: No preview data"
+            << "/pdf-export";
         QTest::newRow("web browser with an empty url")
-            << "/webBrowser?url=" << QVariant() << "message: No URL provided" << "/webBrowser";
+            << "/webBrowser?url=" << QVariant() << "message: No URL provided"
+            << "/webBrowser";
         QTest::newRow("web browser without url")
-            << "/webBrowser" << QVariant() << "message: No URL provided" << "/webBrowser";
+            << "/webBrowser" << QVariant() << "message: No URL provided"
+            << "/webBrowser";
         QTest::newRow("web browser with a script address")
             << "/webBrowser?url=javascript%3Aalert(1)" << QVariant()
-            << "message: Only web addresses (http or https) can be opened" << "/webBrowser";
+            << "message: Only web addresses (http or https) can be opened"
+            << "/webBrowser";
         QTest::newRow("web browser with a local file")
             << "/webBrowser?url=file%3A%2F%2F%2Fetc%2Fpasswd" << QVariant()
-            << "message: Only web addresses (http or https) can be opened" << "/webBrowser";
+            << "message: Only web addresses (http or https) can be opened"
+            << "/webBrowser";
         QTest::newRow("web browser with a web address")
             << "/webBrowser?url=https%3A%2F%2Fexample.com%2Fa%3Fb%3D1" << QVariant()
-            << "browser https://example.com/a?b=1" << "/webBrowser";
+            << "browser https://example.com/a?b=1"
+            << "/webBrowser";
         QTest::newRow("publish preview of a bad id")
             << "/publish-preview/x1" << QVariant() << "message: Preview failed"
             << "/publish-preview/x1";
         QTest::newRow("publish preview of site 12")
-            << "/publish-preview/12" << QVariant() << "site preview 12" << "/publish-preview/12";
-        QTest::newRow("settings page") << "/settings/language" << QVariant()
-                                       << "settings page languageSettings" << "/settings/language";
-        QTest::newRow("home") << "/" << QVariant() << "home" << "/";
+            << "/publish-preview/12" << QVariant() << "site preview 12"
+            << "/publish-preview/12";
+        QTest::newRow("settings page")
+            << "/settings/language" << QVariant() << "settings page languageSettings"
+            << "/settings/language";
+        QTest::newRow("home") << "/" << QVariant() << "home"
+                              << "/";
     }
 
     void pageBuildingRules()
@@ -153,16 +167,44 @@ private slots:
         QTRY_VERIFY(first.isNull());
     }
 
+    void pagesOverHomeHaveTheirOwnOverlayPortal_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("ownPortal");
+        QTest::newRow("home") << "/" << false;
+        QTest::newRow("note") << "/note/abc" << true;
+        QTest::newRow("new note") << "/note/new" << true;
+        QTest::newRow("preview placeholder") << "/preview" << true;
+        QTest::newRow("pdf export placeholder") << "/pdf-export" << true;
+        QTest::newRow("web browser") << "/webBrowser?url=https%3A%2F%2Fexample.org" << true;
+        QTest::newRow("site preview") << "/publish-preview/12" << true;
+        QTest::newRow("settings") << "/settings" << false;
+        QTest::newRow("settings page") << "/settings/theme" << false;
+    }
+
+    void pagesOverHomeHaveTheirOwnOverlayPortal()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, ownPortal);
+        const auto router = AppRoutes::makeRouter();
+        const AppRoutes routes;
+        AppRouterView view(*router, routes);
+        QVERIFY(router->go(location));
+        QWidget* page = view.currentPage();
+        QCOMPARE(mirt::ui_kit::OverlayPortalScope::of(page) == page, ownPortal);
+    }
+
     void placeholderTextsFollowTheLanguage()
     {
         const auto router = AppRoutes::makeRouter();
         const AppRoutes routes;
         AppRouterView view(*router, routes);
         QVERIFY(router->go(QStringLiteral("/preview")));
-        auto* page = qobject_cast<PlainMessagePage*>(view.currentPage());
+        auto* page = view.currentPage()->findChild<PlainMessagePage*>();
         QVERIFY(page != nullptr);
         QCOMPARE(page->text(), QStringLiteral("No preview data"));
-        mirt::platform::ActiveLocalization::instance().setKind(mirt::platform::LocalizationKind::ZhCn);
+        mirt::platform::ActiveLocalization::instance().setKind(
+            mirt::platform::LocalizationKind::ZhCn);
         QCOMPARE(page->text(), QStringLiteral("无预览数据"));
         mirt::platform::ActiveLocalization::instance().setKind(std::nullopt);
     }

@@ -6,17 +6,32 @@
 #include "shell/core_library_error_dialog_host.h"
 #include "shell/fatal_core_bootstrap_screen.h"
 #include "shell/my_app.h"
+#include "ui_kit/adaptive_modal.h"
+#include "ui_kit/adaptive_modal_scaffold.h"
+#include "ui_kit/adaptive_modal_surface.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/frame_repair.h"
+#include "ui_kit/overlay_portal_scope.h"
+#include "ui_kit/route_page_app_bar.h"
 #include "ui_kit/theme_mode_notifier.h"
+#include "ui_kit/toast.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
 #include <stdexcept>
 
 using namespace mirt::shell;
 using mirt::platform::ProviderContainer;
 
 Q_DECLARE_METATYPE(AppHostSlot)
+Q_DECLARE_METATYPE(mirt::ui_kit::ThemeMode)
 
 namespace {
 
@@ -40,6 +55,53 @@ MyAppOptions englishOptions()
     options.systemLocales = [] { return QList<AppLocale>{AppLocale::fromLanguageTag("en-GB")}; };
     options.systemPrefersDark = [] { return false; };
     return options;
+}
+
+double relativeLuminance(const QColor& c)
+{
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The contrast ratio of two colours (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QWidget* sampleHomePage()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    mirt::ui_kit::RoutePageAppBarOptions bar;
+    bar.actions = {new QToolButton, new QToolButton};
+    bar.onBack = [] {};
+    column->addWidget(mirt::ui_kit::buildRoutePageAppBar(page, QStringLiteral("All notes"), bar));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 12, 16, 12);
+    body->addWidget(new QLineEdit(QStringLiteral("Search notes")));
+    auto* list = new QListWidget;
+    for (const char* title : {"Weekly review", "读书笔记：深入理解计算机系统", "Trip to the coast"})
+        list->addItem(QString::fromUtf8(title));
+    list->setCurrentRow(1);
+    body->addWidget(list);
+    auto* buttons = new QHBoxLayout;
+    auto* filled = new QPushButton(QStringLiteral("New note"));
+    filled->setProperty("variant", QStringLiteral("filled"));
+    buttons->addWidget(filled);
+    buttons->addWidget(new QPushButton(QStringLiteral("Import")));
+    auto* text = new QPushButton(QStringLiteral("Help"));
+    text->setProperty("variant", QStringLiteral("text"));
+    buttons->addWidget(text);
+    buttons->addStretch(1);
+    body->addLayout(buttons);
+    column->addLayout(body);
+    return page;
 }
 
 } // namespace
@@ -112,6 +174,88 @@ private slots:
         QCOMPARE(QApplication::font().pixelSize(), 20);
         app.setUiFontScaleFactor(14 / 12.88);
         QCOMPARE(QApplication::font().pixelSize(), 14);
+    }
+
+    void rootNavigatorKeyNamesThePagesWhileTheCoreIsReady()
+    {
+        QCOMPARE(appRootNavigatorKey().label(), QStringLiteral("appRootNavigator"));
+        for (const bool ready : {true, false}) {
+            auto container = makeContainer(ready);
+            MyApp app(*container, englishOptions());
+            QCOMPARE(appRootNavigatorKey().currentWidget(),
+                     ready ? static_cast<QWidget*>(app.routerView()) : nullptr);
+            QVERIFY(
+                mirt::ui_kit::OverlayPortalScope::isScope(app.host(AppHostSlot::overlayPortal)));
+            QCOMPARE(app.windowTitle(), QStringLiteral("Mirt Note"));
+        }
+    }
+
+    // A sample frame in both looks: a routed page with its app bar, fields, buttons and a list,
+    // a dialog over it and a toast. Set MIRT_SCREENSHOT_DIR to keep the pictures.
+    void sampleFrameInBothThemes_data()
+    {
+        QTest::addColumn<mirt::ui_kit::ThemeMode>("mode");
+        QTest::newRow("light") << mirt::ui_kit::ThemeMode::light;
+        QTest::newRow("dark") << mirt::ui_kit::ThemeMode::dark;
+    }
+
+    void sampleFrameInBothThemes()
+    {
+        using namespace mirt::ui_kit;
+        QFETCH(ThemeMode, mode);
+        auto container = makeContainer(true);
+        MyAppOptions options = englishOptions();
+        options.screens.home = [] { return sampleHomePage(); };
+        MyApp app(*container, options);
+        container->read(themeModeProvider).setTheme(mode);
+        app.resize(960, 640);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QTRY_VERIFY(app.findChild<QWidget*>(QStringLiteral("ThemeFadeSnapshot")) == nullptr);
+
+        ModalNavigator::setAnimationsEnabled(false);
+        auto modal = AdaptiveModal::show(&app, QStringLiteral("/"), [](const ModalRouteSettings&) {
+            auto* body = new QWidget;
+            auto* column = new QVBoxLayout(body);
+            column->addWidget(new QLabel(QStringLiteral("Space name")));
+            column->addWidget(new QLineEdit(QStringLiteral("Reading notes")));
+            auto* buttons = new QHBoxLayout;
+            buttons->addStretch(1);
+            buttons->addWidget(new QPushButton(QStringLiteral("Cancel")));
+            auto* save = new QPushButton(QStringLiteral("Save"));
+            save->setProperty("variant", QStringLiteral("filled"));
+            buttons->addWidget(save);
+            column->addLayout(buttons);
+            return new AdaptiveModalScaffold(QStringLiteral("Space settings"), body);
+        });
+        showToast(&app, QStringLiteral("Publish site created"), ToastKind::success);
+        QTest::qWait(300);
+
+        const AppTheme& theme = app.theme();
+        QCOMPARE(theme.isDark(), mode == ThemeMode::dark);
+        // Text roles stand out from the surfaces they are drawn on.
+        QVERIFY(contrast(theme.scheme.onSurface, theme.scheme.surface) >= 7);
+        QVERIFY(contrast(theme.scheme.onSurface, theme.scheme.background) >= 7);
+        QVERIFY(contrast(theme.scheme.onSurfaceVariant, theme.scheme.surface) >= 4.5);
+        QVERIFY(contrast(theme.scheme.onPrimary, theme.scheme.primary) >= 4.5);
+
+        const QImage shot = app.grab().toImage();
+        // The page background away from the dialog's scrim is the theme's page colour, darkened
+        // by the 40 % scrim.
+        QColor expected = theme.scheme.background;
+        expected = QColor::fromRgbF(expected.redF() * 0.6f, expected.greenF() * 0.6f,
+                                    expected.blueF() * 0.6f);
+        const QColor corner = shot.pixelColor(shot.width() - 3, shot.height() / 2);
+        QVERIFY2(qAbs(corner.red() - expected.red()) <= 3 &&
+                     qAbs(corner.blue() - expected.blue()) <= 3,
+                 qPrintable(corner.name() + QStringLiteral(" vs ") + expected.name()));
+        if (const QByteArray dir = qgetenv("MIRT_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QVERIFY(shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/frame-") +
+                              QString::fromLatin1(QTest::currentDataTag()) +
+                              QStringLiteral(".png")));
+        }
+        app.findChild<AdaptiveModalSurface*>()->close();
+        QTRY_VERIFY(modal.isReady());
     }
 
     void pointerReleaseWakesTheFrameOnce()
