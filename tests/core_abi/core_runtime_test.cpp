@@ -186,13 +186,13 @@ class StreamEndingTest : public CoreRuntimeTest,
 
 TEST_P(StreamEndingTest, PostsEventsThenOneEnding)
 {
-    m_registry.addStream(Op::deployRun, [this](Reader& in, StreamSink& sink) {
+    m_registry.addStream(Op::deployRun, [end = GetParam().end](Reader& in, StreamSink& sink) {
         const uint32_t count = in.readU32();
         for (uint32_t i = 0; i < count; ++i) {
             sink.send([i](Writer& w) { w.writeU32(i); });
         }
-        if (GetParam().end) {
-            GetParam().end();
+        if (end) {
+            end();
         }
     });
     const QByteArray callReply = asyncReply(13, [](Writer& w) {
