@@ -5,6 +5,7 @@
 #include "editor_engine/view/code_indicator_notifier.h"
 
 #include <QScrollBar>
+#include <QTextCharFormat>
 #include <QTest>
 
 namespace {
@@ -280,6 +281,38 @@ private slots:
         second.field()->flushFrame();
         QCOMPARE(f.scroll.firstVisibleLineIndex(), std::optional<int>(0));
         QCOMPARE(second.field()->codes().length(), 100);
+    }
+
+    void spanBuilderRestylesOnlyTheCaretLine()
+    {
+        SpanBuildingCodeLineEditingController* styled = nullptr;
+        auto controller = std::make_unique<SpanBuildingCodeLineEditingController>(
+            [&styled](int index, const CodeLine&, const CodeLineSpan& span,
+                      const CodeTextStyle&) -> std::optional<CodeLineSpan> {
+                if (!styled || index != styled->selection().extentIndex)
+                    return std::nullopt;
+                QTextCharFormat bold;
+                bold.setFontWeight(QFont::Bold);
+                CodeLineSpan tinted = span;
+                tinted.formats.append({0, int(span.text.size()), bold});
+                return tinted;
+            });
+        styled = controller.get();
+        controller->setText(QStringLiteral("one\ntwo\nthree"));
+        CodeScrollController scroll;
+        CodeEditor editor(controller.get(), &scroll);
+        editor.resize(400, 300);
+        editor.show();
+        editor.field()->flushFrame();
+        const auto formatsOf = [&editor](int line) {
+            return editor.field()->displayParagraphs()[line].paragraph->span().formats.size();
+        };
+        QCOMPARE(formatsOf(0), 1);
+        QCOMPARE(formatsOf(1), 0);
+        controller->setSelection(CodeLineSelection::fromPosition({1, 0}));
+        editor.field()->flushFrame();
+        QCOMPARE(formatsOf(0), 0);
+        QCOMPARE(formatsOf(1), 1);
     }
 
     void hintShowsOnlyWhileTheTextIsEmpty()

@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(f.controller->selection().extentOffset, 5);
     }
 
+    void foldDotsUnfoldWithoutMovingTheCaret()
+    {
+        EditorFixture f(QString{});
+        CodeLines lines = CodeLines::of({CodeLine(QStringLiteral("block {"),
+                                                  {CodeLine(QStringLiteral("  inner")),
+                                                   CodeLine(QStringLiteral("  more"))}),
+                                         CodeLine(QStringLiteral("}")),
+                                         CodeLine(QStringLiteral("tail"))});
+        f.controller->setValue({lines, CodeLineSelection::fromPosition({2, 1})});
+        f.flush();
+        // The dots are found by painting; the gutter numbers skip the folded lines.
+        QImage frame(f.field()->viewport()->size(), QImage::Format_ARGB32);
+        f.field()->viewport()->render(&frame);
+        const auto end = f.field()->calculateTextPositionViewportOffset({0, 7});
+        QVERIFY(end);
+        const QPointF dots = *end + QPointF(6, EditorFixture::kRow / 2);
+        const QPointF global = f.field()->viewport()->mapToGlobal(dots);
+        QCOMPARE(f.field()->chunkIndicatorHitIndex(global), 0);
+        QCOMPARE(f.field()->chunkIndicatorHitIndex(global + QPointF(20, 0)), -1);
+        QCOMPARE(f.field()->displayParagraphs().first().width(),
+                 f.field()->displayParagraphs().first().paragraph->width() + 15);
+
+        f.click(dots, 1000);
+        QCOMPARE(f.controller->codeLines().length(), 5);
+        QCOMPARE(f.controller->codeLines().at(1).text(), QStringLiteral("  inner"));
+        QCOMPARE(f.controller->selection().extentIndex, 4);
+    }
+
     void gutterClickSelectsTheLine()
     {
         EditorFixture f(EditorFixture::lines(20));
