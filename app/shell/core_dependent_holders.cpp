@@ -2,6 +2,8 @@
 
 #include "platform/logging.h"
 #include "platform/provider_container.h"
+#include "shell/core_library_bootstrap_state.h"
+#include "spaces/space_list_links.h"
 
 MIRT_LOGGING_CATEGORY(lcCoreDependent, "mirt.shell.core_dependent")
 
@@ -41,6 +43,16 @@ void CoreDependentHolders::reloadAll(platform::ProviderContainer& container) con
 void reloadCoreDependentHolders(platform::ProviderContainer& container)
 {
     container.read(coreDependentHoldersProvider).reloadAll(container);
+}
+
+void connectCoreDependentHolders(platform::ProviderContainer& container)
+{
+    // Both holders live as long as the container.
+    CoreLibraryBootstrapNotifier& bootstrap = container.read(coreLibraryBootstrapProvider);
+    container.read(spaces::spaceListLinksProvider).connectCoreReadiness(&bootstrap, [&bootstrap] {
+        return spaces::SpaceListLinks::CoreReadiness{bootstrap.state().isReady,
+                                                     bootstrap.state().errorText()};
+    });
 }
 
 } // namespace mirt::shell

@@ -9,6 +9,7 @@
 #include "platform/provider_container.h"
 #include "shell/app_engine_view.h"
 #include "shell/app_logs_cleanup.h"
+#include "shell/core_dependent_holders.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_window_service.h"
 #include "shell/documents_bootstrap.h"
@@ -256,6 +257,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
     seedCoreLibraryBootstrap(state);
     (void)container->read(coreLibraryBootstrapProvider);
+    connectCoreDependentHolders(*container);
 
     co_await steps.restoreLastEditorSession(*container);
     co_await steps.refreshRecentNotes(*container);

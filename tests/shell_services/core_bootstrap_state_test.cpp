@@ -1,6 +1,7 @@
 #include "platform/provider_container.h"
 #include "shell/core_dependent_holders.h"
 #include "shell/core_library_bootstrap_state.h"
+#include "spaces/space_list_links.h"
 #include "task_runner.h"
 
 #include <QSignalSpy>
@@ -101,6 +102,25 @@ TEST_F(CoreBootstrapStateTest, RetryThatFailsKeepsTheNewErrorThenASecondRetrySuc
     EXPECT_FALSE(notifier.state().error);
     EXPECT_TRUE(notifier.state().stackTrace.isEmpty());
     EXPECT_EQ(init.calls, QStringList(2, QStringLiteral("/docs/MirtNote")));
+}
+
+TEST_F(CoreBootstrapStateTest, TheSpaceListFollowsTheBootstrapStateOnceConnected)
+{
+    seedCoreLibraryBootstrap(CoreLibraryBootstrapState::failed(
+        QStringLiteral("/docs"), std::make_exception_ptr(std::runtime_error("core missing")), {}));
+    ProviderContainer container;
+    container.overrideWith(coreLibraryBootstrapProvider, [this](ProviderContainer&) {
+        return std::make_unique<CoreLibraryBootstrapNotifier>(init.function());
+    });
+    connectCoreDependentHolders(container);
+    auto& links = container.read(mirt::spaces::spaceListLinksProvider);
+    EXPECT_FALSE(links.coreReadiness().isReady);
+    EXPECT_EQ(links.coreReadiness().errorText, QStringLiteral("core missing"));
+
+    QSignalSpy changes(&links, &mirt::spaces::SpaceListLinks::coreReadinessChanged);
+    EXPECT_TRUE(runTask(container.read(coreLibraryBootstrapProvider).retryInitLibrary()));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(links.coreReadiness().isReady);
 }
 
 TEST(CoreDependentHoldersTest, ReloadsRunInOrderAndSurviveAFailingOne)
