@@ -8,6 +8,7 @@
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/toast.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -18,7 +19,9 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtMath>
 
 MIRT_LOGGING_CATEGORY(lcFatalScreen, "mirt.shell.fatal_core_screen")
 
@@ -95,6 +98,7 @@ FatalCoreBootstrapScreen::FatalCoreBootstrapScreen(std::function<void()> onRetry
     scroll->setObjectName(QStringLiteral("fatalCoreBody"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("fatalCoreBodyContent"));
     auto* bodyColumn = new QVBoxLayout(body);
@@ -106,14 +110,23 @@ FatalCoreBootstrapScreen::FatalCoreBootstrapScreen(std::function<void()> onRetry
     m_detailsLabel = new QLabel(body);
     m_detailsLabel->setObjectName(QStringLiteral("fatalCoreDetailsLabel"));
     bodyColumn->addWidget(m_detailsLabel);
-    m_detailText = new QLabel(body);
+    // Plain text (the detail comes from outside: never read as markup) that breaks long paths
+    // anywhere and grows to its full height, so that the body scrolls as one.
+    m_detailText = new QTextEdit(body);
     m_detailText->setObjectName(QStringLiteral("fatalCoreDetail"));
-    // The detail comes from outside (paths, library messages): never read as markup.
-    m_detailText->setTextFormat(Qt::PlainText);
-    m_detailText->setWordWrap(true);
+    m_detailText->setReadOnly(true);
+    m_detailText->setAcceptRichText(false);
+    m_detailText->setFrameShape(QFrame::NoFrame);
+    m_detailText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_detailText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_detailText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_detailText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_detailText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_detailText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_detailText->document()->setDocumentMargin(0);
+    m_detailText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(m_detailText->document()->documentLayout(),
+            &QAbstractTextDocumentLayout::documentSizeChanged, m_detailText,
+            [this](const QSizeF& size) { m_detailText->setFixedHeight(qCeil(size.height())); });
     bodyColumn->addWidget(m_detailText);
     bodyColumn->addStretch();
     scroll->setWidget(body);
@@ -177,7 +190,7 @@ void FatalCoreBootstrapScreen::setInputs(std::exception_ptr error, QString stack
     }
     m_built = true;
     m_detail = detail;
-    m_detailText->setText(detail);
+    m_detailText->setPlainText(detail);
 
     m_retrying = isRetrying;
     m_retry->setEnabled(!isRetrying);
@@ -227,12 +240,14 @@ void FatalCoreBootstrapScreen::applyTheme()
     const ui_kit::AppColorScheme& scheme = theme.scheme;
     using ui_kit::AppStyle;
     const QString styleSheet =
-        QStringLiteral("#fatalCoreBootstrapScreen { background: %1; }"
-                       "#fatalCoreCard { background: %2; border-radius: 16px; }"
-                       "#fatalCoreCard QLabel { color: %3; background: transparent; }"
-                       "#fatalCoreBody, #fatalCoreBodyContent { background: transparent; }"
-                       "#fatalCoreCard QLabel#fatalCoreDetailsLabel { color: %4; }"
-                       "#fatalCoreCard QLabel#fatalCoreDetail { color: %5; }")
+        QStringLiteral(
+            "#fatalCoreBootstrapScreen { background: %1; }"
+            "#fatalCoreCard { background: %2; border-radius: 16px; }"
+            "#fatalCoreCard QLabel { color: %3; background: transparent; }"
+            "#fatalCoreBody, #fatalCoreBodyContent { background: transparent; }"
+            "#fatalCoreCard QLabel#fatalCoreDetailsLabel { color: %4; }"
+            "#fatalCoreCard QTextEdit#fatalCoreDetail { color: %5; background: transparent; "
+            "border: none; }")
             .arg(AppStyle::cssColor(scheme.background),
                  AppStyle::cssColor(scheme.surfaceContainerLow),
                  AppStyle::cssColor(scheme.onSurface), AppStyle::cssColor(scheme.onSurfaceVariant),

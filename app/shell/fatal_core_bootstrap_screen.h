@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QTextEdit;
 class QPushButton;
 
 namespace mirt::shell {
@@ -34,6 +35,7 @@ public:
     [[nodiscard]] QPushButton* retryButton() const { return m_retry; }
     [[nodiscard]] QPushButton* exitButton() const { return m_exit; }
     [[nodiscard]] BusySpinner* retrySpinner() const { return m_spinner; }
+    [[nodiscard]] QTextEdit* detailView() const { return m_detailText; }
 
     // Puts the whole error detail on the clipboard and confirms with a toast.
     void copyErrorDetail();
@@ -59,7 +61,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_explanation = nullptr;
     QLabel* m_detailsLabel = nullptr;
-    QLabel* m_detailText = nullptr;
+    QTextEdit* m_detailText = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_retry = nullptr;
     QPushButton* m_exit = nullptr;

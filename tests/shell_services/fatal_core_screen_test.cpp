@@ -15,6 +15,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
 
@@ -95,7 +96,7 @@ private slots:
         const QStringList labels = labelTexts(screen);
         QVERIFY(labels.contains(texts[0]));
         QVERIFY(labels.contains(texts[1]));
-        QVERIFY(labels.contains(QStringLiteral("boom")));
+        QCOMPARE(screen.detailView()->toPlainText(), QStringLiteral("boom"));
         QCOMPARE(screen.copyButton()->text(), texts[2]);
         QCOMPARE(screen.retryButton()->text(), texts[3]);
         QCOMPARE(screen.exitButton()->text(), texts[4]);
