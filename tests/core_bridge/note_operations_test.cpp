@@ -413,7 +413,8 @@ private slots:
         await(api().spaceUpdateOrder(spaceB, spaceC, spaceA));
         const auto order = [this] {
             QStringList names;
-            for (const SpaceItem& space : *await(api().spaceList()).items) {
+            const SpaceListOut spaces = await(api().spaceList());
+            for (const SpaceItem& space : *spaces.items) {
                 names << space.name;
             }
             return names;
