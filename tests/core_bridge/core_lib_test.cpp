@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "core_bridge/core_lib.h"
 #include "core_bridge/core_lib_state_error.h"
 #include "core_bridge/core_shared.h"
@@ -16,6 +17,7 @@
 using namespace mirt::core_bridge;
 using namespace vesko::wire;
 namespace test_ops = vesko::wire::test_ops;
+using mirt::testing::await;
 
 namespace {
 
@@ -33,41 +35,6 @@ public:
 private:
     QByteArray m_saved;
 };
-
-// Runs the event loop until the task finishes and answers its result or rethrows its failure
-// (QCoro's own waitFor never returns when the task fails).
-template <class T> T await(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    bool finished = false;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr failure;
-    auto runner = [](QCoro::Task<T> inner, QEventLoop& loop, bool& finished, auto& result,
-                     std::exception_ptr& failure) -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await inner;
-                result = true;
-            } else {
-                result = co_await inner;
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-        loop.quit();
-    };
-    auto running = runner(std::move(task), loop, finished, result, failure);
-    if (!finished) {
-        loop.exec();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*result);
-    }
-}
 
 uint64_t readU64(Reader& r)
 {
