@@ -27,7 +27,7 @@ constexpr double kSheetBarrierOpacity = 0.54;
 
 // Builds the modal's frame inside `overlay` and shows it; throws when the first page cannot be
 // built.
-void openSurface(ModalOverlay* overlay, bool narrow, const QString& initialRoute,
+void openSurface(ModalOverlay* overlay, bool narrow, QString initialRoute,
                  ModalRouteFactory onGenerateRoute, const AdaptiveModalOptions& options,
                  const AppTheme& theme, ModalCompletion* completion)
 {
@@ -80,7 +80,7 @@ AdaptiveModalScope& AdaptiveModalScope::of(const QWidget* widget)
     return *scope;
 }
 
-QCoro::Task<QVariant> AdaptiveModal::show(QWidget* context, const QString& initialRoute,
+QCoro::Task<QVariant> AdaptiveModal::show(QWidget* context, QString initialRoute,
                                           ModalRouteFactory onGenerateRoute,
                                           AdaptiveModalOptions options)
 {
@@ -112,7 +112,7 @@ QCoro::Task<QVariant> AdaptiveModal::show(QWidget* context, const QString& initi
 }
 
 QCoro::Task<QVariant> AdaptiveModal::open(platform::ProviderContainer& container, QWidget* context,
-                                          AppModalSurfaceId id, const QString& initialRoute,
+                                          AppModalSurfaceId id, QString initialRoute,
                                           ModalRouteFactory onGenerateRoute,
                                           AdaptiveModalOptions options)
 {

@@ -18,15 +18,16 @@ class AdaptiveModal final {
 public:
     // Shows the modal over the window of `context` and completes with the result it was closed
     // with (invalid when closed without one, when `context` is gone, or on a failure). Does not
-    // register with the modal layer; see open().
-    static QCoro::Task<QVariant> show(QWidget* context, const QString& initialRoute,
+    // register with the modal layer; see open(). Texts are taken by value: a coroutine keeps
+    // its arguments past the caller's temporaries.
+    static QCoro::Task<QVariant> show(QWidget* context, QString initialRoute,
                                       ModalRouteFactory onGenerateRoute,
                                       AdaptiveModalOptions options = {});
 
     // Opens the modal as the surface `id` through the modal layer: other surfaces close first,
     // asking for an open `id` closes it instead, and the layer hears when it has closed.
     static QCoro::Task<QVariant> open(platform::ProviderContainer& container, QWidget* context,
-                                      AppModalSurfaceId id, const QString& initialRoute,
+                                      AppModalSurfaceId id, QString initialRoute,
                                       ModalRouteFactory onGenerateRoute,
                                       AdaptiveModalOptions options = {});
 };
