@@ -24,18 +24,10 @@ void writeOptionalText(Writer& w, const std::optional<QString>& text)
 QString mdNodeTypeName(MdNodeType type)
 {
     static constexpr std::array<const char*, kMdNodeTypeCount> kNames = {
-        "text", "code", "inlineMath", "displayMath", "html", "inlineHtml", "footnoteReference",
-        "softBreak", "hardBreak", "rule", "taskListMarker", "paragraph", "h1", "h2", "h3", "h4",
-        "h5", "h6", "blockQuote", "codeBlock", "htmlBlock", "list", "listItem",
-        "footnoteDefinition", "definitionList", "definitionListTitle",
-        "definitionListDefinition", "table", "tableHead", "tableRow", "tableCell", "italic",
-        "strong", "strikethrough", "superscript", "subscript", "link", "image", "metadataBlock",
-        "linkDestination", "codeBlockContent", "metadataBlockContent", "headingMarker",
-        "listMarker", "codeFence", "codeLang", "blockquoteMarker", "inlineCodeMarker",
-        "metadataBlockMarker", "strongMarker", "italicMarker", "strikethroughMarker",
-        "linkMarker", "imageMarker", "inlineMathMarker", "displayMathMarker",
-        "superscriptMarker", "subscriptMarker", "extSpan", "extAttrDelim", "extAttrKey",
-        "extAttrEq", "extAttrValue", "extSpanDelim", "extAttrTag", "extAttrClass"};
+#define VESKO_MD_NODE_KIND_NAME(name) #name,
+        VESKO_MD_NODE_KINDS(VESKO_MD_NODE_KIND_NAME)
+#undef VESKO_MD_NODE_KIND_NAME
+    };
     const auto index = static_cast<size_t>(type);
     return index < kNames.size() ? QString::fromLatin1(kNames[index]) : QStringLiteral("?");
 }

@@ -3,6 +3,7 @@
 // but list fields compare by identity (core_shared.h).
 
 #include "core_bridge/core_shared.h"
+#include "vesko/wire/md_node_kinds.h"
 #include "vesko/wire/reader.h"
 #include "vesko/wire/writer.h"
 
@@ -16,75 +17,12 @@ namespace mirt::core_bridge {
 // Markdown node kinds. The numbers are the wire values of the core and of the highlight
 // result's schema: append only, never reorder.
 enum class MdNodeType : int32_t {
-    text = 0,
-    code,
-    inlineMath,
-    displayMath,
-    html,
-    inlineHtml,
-    footnoteReference,
-    softBreak,
-    hardBreak,
-    rule,
-    taskListMarker,
-    paragraph,
-    h1,
-    h2,
-    h3,
-    h4,
-    h5,
-    h6,
-    blockQuote,
-    codeBlock,
-    htmlBlock,
-    list,
-    listItem,
-    footnoteDefinition,
-    definitionList,
-    definitionListTitle,
-    definitionListDefinition,
-    table,
-    tableHead,
-    tableRow,
-    tableCell,
-    italic,
-    strong,
-    strikethrough,
-    superscript,
-    subscript,
-    link,
-    image,
-    metadataBlock,
-    linkDestination,
-    codeBlockContent,
-    metadataBlockContent,
-    headingMarker,
-    listMarker,
-    codeFence,
-    codeLang,
-    blockquoteMarker,
-    inlineCodeMarker,
-    metadataBlockMarker,
-    strongMarker,
-    italicMarker,
-    strikethroughMarker,
-    linkMarker,
-    imageMarker,
-    inlineMathMarker,
-    displayMathMarker,
-    superscriptMarker,
-    subscriptMarker,
-    extSpan,
-    extAttrDelim,
-    extAttrKey,
-    extAttrEq,
-    extAttrValue,
-    extSpanDelim,
-    extAttrTag,
-    extAttrClass,
+#define VESKO_MD_NODE_KIND_ENUMERATOR(name) name,
+    VESKO_MD_NODE_KINDS(VESKO_MD_NODE_KIND_ENUMERATOR)
+#undef VESKO_MD_NODE_KIND_ENUMERATOR
 };
 
-inline constexpr int32_t kMdNodeTypeCount = 66;
+inline constexpr int32_t kMdNodeTypeCount = vesko::wire::kMdNodeKindCount;
 
 // The kind of a number read from a highlight result: numbers outside the enum stand for text.
 [[nodiscard]] constexpr MdNodeType mdNodeTypeFromNumber(int number) noexcept

@@ -49,7 +49,7 @@ MethodResult MethodChannel::decodeResult(const std::optional<QByteArray>& bytes)
 {
     MethodResult result;
     if (!bytes || bytes->isEmpty()) {
-        return result; // not implemented
+        return result; // no handler answered: the method is not available there
     }
     const QVariantList list = StandardMessageCodec::decode(*bytes).toList();
     if (list.size() == 2 && list[0].toLongLong() == 0) {
