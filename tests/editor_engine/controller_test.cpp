@@ -2,23 +2,13 @@
 #include "editor_engine/model/code_line_editing_controller_delegate.h"
 #include "editor_engine/model/code_line_editing_controller_impl.h"
 #include "fake_code_field.h"
+#include "marked_controller.h"
 #include "marked_text.h"
 #include "test_printers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<CodeLineEditingControllerImpl> controllerFor(const QString& marked,
-                                                             CodeLineOptions options = {})
-{
-    MarkedText parsed = MarkedText::parse(marked);
-    auto controller =
-        std::make_unique<CodeLineEditingControllerImpl>(parsed.codeLines, std::move(options));
-    controller->setSelection(parsed.selection);
-    controller->clearHistory();
-    return controller;
-}
 
 TEST(EditingControllerTest, StartsWithOneEmptyLineAndNoHistory)
 {

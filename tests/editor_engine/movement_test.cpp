@@ -2,25 +2,13 @@
 #include "editor_engine/model/code_line_editing_controller_impl.h"
 #include "editor_engine/model/code_word_boundary.h"
 #include "fake_code_field.h"
+#include "marked_controller.h"
 #include "marked_text.h"
 #include "test_printers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<CodeLineEditingControllerImpl> controllerFor(const QString& marked)
-{
-    MarkedText parsed = MarkedText::parse(marked);
-    auto controller = std::make_unique<CodeLineEditingControllerImpl>(parsed.codeLines);
-    controller->setSelection(parsed.selection);
-    return controller;
-}
-
-QString rendered(const CodeLineEditingController& controller)
-{
-    return MarkedText::render(controller.value());
-}
 
 using Operation = std::function<void(CodeLineEditingController&)>;
 

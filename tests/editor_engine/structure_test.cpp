@@ -1,26 +1,11 @@
 #include "editor_engine/model/code_line_editing_controller_impl.h"
+#include "marked_controller.h"
 #include "marked_text.h"
 #include "test_printers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<CodeLineEditingControllerImpl> controllerFor(const QString& marked,
-                                                             CodeLineOptions options = {})
-{
-    MarkedText parsed = MarkedText::parse(marked);
-    auto controller =
-        std::make_unique<CodeLineEditingControllerImpl>(parsed.codeLines, std::move(options));
-    controller->setSelection(parsed.selection);
-    controller->clearHistory();
-    return controller;
-}
-
-QString rendered(const CodeLineEditingController& controller)
-{
-    return MarkedText::render(controller.value());
-}
 
 using Operation = std::function<void(CodeLineEditingController&)>;
 

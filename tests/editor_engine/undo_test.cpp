@@ -1,5 +1,6 @@
 #include "editor_engine/model/code_line_editing_cache.h"
 #include "editor_engine/model/code_line_editing_controller_impl.h"
+#include "marked_controller.h"
 #include "marked_text.h"
 #include "test_printers.h"
 #include "typing.h"
@@ -7,20 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<CodeLineEditingControllerImpl> controllerFor(const QString& marked)
-{
-    MarkedText parsed = MarkedText::parse(marked);
-    auto controller = std::make_unique<CodeLineEditingControllerImpl>(parsed.codeLines);
-    controller->setSelection(parsed.selection);
-    controller->clearHistory();
-    return controller;
-}
-
-QString rendered(const CodeLineEditingController& controller)
-{
-    return MarkedText::render(controller.value());
-}
 
 // A host's plain value write, as opposed to an engine operation with its own undo step.
 void assignText(CodeLineEditingController& controller, const QString& text)
