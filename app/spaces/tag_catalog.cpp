@@ -78,14 +78,33 @@ QFuture<void> TagCatalogEntry::retry()
 
 QFuture<void> TagCatalogEntry::startLoad(bool keepStale)
 {
+    if (m_running) {
+        // The running load may have read the list before the change that asks for this one.
+        if (!m_queued) {
+            auto promise = std::make_shared<QPromise<void>>();
+            promise->start();
+            m_queued = QueuedLoad{keepStale, std::move(promise)};
+        } else {
+            m_queued->keepStale = m_queued->keepStale && keepStale;
+        }
+        m_inFlight = m_queued->promise->future();
+        return *m_inFlight;
+    }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    const quint64 number = ++m_loadNumber;
+    m_running = true;
     m_inFlight = promise->future();
+    // Runs on by itself; the entry lives for the whole process.
+    (void)runLoads(keepStale, promise);
+    return promise->future();
+}
 
-    [](QPointer<TagCatalogEntry> self, std::shared_ptr<TagFlatLoader> loader,
-       TagCatalogKey key, bool keepStale, quint64 number,
-       std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<void> {
+QCoro::Task<void> TagCatalogEntry::runLoads(bool keepStale, std::shared_ptr<QPromise<void>> promise)
+{
+    const std::shared_ptr<TagFlatLoader> loader = m_loader;
+    const TagCatalogKey key = m_key;
+    const QPointer<TagCatalogEntry> self(this);
+    for (;;) {
         try {
             auto load = loader->startLoading(key.spaceId, key.isDeleted, keepStale, [self] {
                 if (self) {
@@ -93,25 +112,33 @@ QFuture<void> TagCatalogEntry::startLoad(bool keepStale)
                 }
             });
             co_await std::move(load);
-            if (self && loader->lastError() == nullptr) {
-                self->m_loaded = true;
-            }
         } catch (...) {
             qCCritical(lcTagCatalog).noquote()
                 << QStringLiteral("标签目录加载异常:")
                 << platform::Logging::describe(std::current_exception());
         }
-        if (self) {
-            // A newer load started meanwhile stays the one in flight.
-            if (number == self->m_loadNumber) {
-                self->m_inFlight.reset();
-            }
-            emit self->changed();
+        if (!self) {
+            promise->finish();
+            co_return;
         }
+        if (!self->m_queued) {
+            break;
+        }
+        // A reload was asked for meanwhile: this list may be out of date, so it does not count
+        // as loaded; the queued reload runs now.
+        QueuedLoad next = std::move(*self->m_queued);
+        self->m_queued.reset();
         promise->finish();
-    }(QPointer(this), m_loader, m_key, keepStale, number, promise);
-
-    return promise->future();
+        promise = std::move(next.promise);
+        keepStale = next.keepStale;
+    }
+    if (loader->lastError() == nullptr) {
+        self->m_loaded = true;
+    }
+    self->m_running = false;
+    self->m_inFlight.reset();
+    emit self->changed();
+    promise->finish();
 }
 
 TagCatalogEntry& TagCatalog::obtain(const std::optional<QString>& spaceId, bool isDeleted)

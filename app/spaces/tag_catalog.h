@@ -5,10 +5,12 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace mirt::spaces {
@@ -40,7 +42,9 @@ public:
     // Finished at once when loaded without error; otherwise the load in flight, starting one
     // (which empties the list) when none is. Views calling it during a load share that load.
     QFuture<void> ensureLoaded();
-    // Starts a new load, which becomes the one in flight.
+    // Starts a new load, which becomes the one in flight. Asked for while a load runs, it is
+    // queued and starts when that one ends, so changes saved meanwhile are never missed; reloads
+    // queued behind the same load are one reload.
     QFuture<void> reload(bool keepStaleUntilDone = true);
     // A reload that empties the list at once.
     QFuture<void> retry();
@@ -49,14 +53,21 @@ signals:
     void changed();
 
 private:
+    struct QueuedLoad {
+        bool keepStale = true;
+        std::shared_ptr<QPromise<void>> promise;
+    };
+
     QFuture<void> startLoad(bool keepStale);
+    QCoro::Task<void> runLoads(bool keepStale, std::shared_ptr<QPromise<void>> promise);
 
     TagCatalogKey m_key;
     // Shared with the load in flight, which keeps it alive to its end.
     std::shared_ptr<TagFlatLoader> m_loader = std::make_shared<TagFlatLoader>();
     bool m_loaded = false;
+    bool m_running = false;
     std::optional<QFuture<void>> m_inFlight;
-    quint64 m_loadNumber = 0;
+    std::optional<QueuedLoad> m_queued;
 };
 
 // The process-wide cache of flat tag lists: entries are created on first use and never

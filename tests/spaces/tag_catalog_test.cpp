@@ -34,8 +34,7 @@ struct FakePages {
     std::optional<uint32_t> failOnPage;
     Gate* gate = nullptr;
 
-    QCoro::Task<TagFlatListOut> fetch(std::optional<QString> spaceId, bool isDeleted,
-                                      uint32_t page)
+    QCoro::Task<TagFlatListOut> fetch(std::optional<QString> spaceId, bool isDeleted, uint32_t page)
     {
         requests.push_back({spaceId, isDeleted, page});
         const QString prefixNow = prefix;
@@ -176,6 +175,39 @@ private slots:
         QCOMPARE(pathsOf(entry), (QStringList{"new1", "new2"}));
         QVERIFY(!entry.hasLoadError());
         QVERIFY(entry.isLoaded());
+    }
+
+    void aReloadAskedForDuringALoadRunsAfterItAndOnlyThenCountsAsLoaded()
+    {
+        Gate gate;
+        m_pages.gate = &gate;
+        TagCatalogEntry& entry = TagCatalog::obtain(std::nullopt, false);
+        const QFuture<void> first = entry.ensureLoaded();
+        gate.open();
+        QCoreApplication::processEvents();
+        // A save changes the tags while page 2 of the first load is on its way.
+        m_pages.prefix = QStringLiteral("new");
+        const QFuture<void> reload = entry.reload();
+        const QFuture<void> again = entry.reload();
+        QVERIFY(!reload.isFinished());
+        QVERIFY(!entry.isLoaded());
+
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(first.isFinished(), 5000);
+        // The first load's list predates the change: the queued reload runs, nothing is loaded.
+        QVERIFY(!entry.isLoaded());
+        QVERIFY(entry.isLoading());
+        QVERIFY(!reload.isFinished());
+        QCOMPARE(entry.ensureLoaded().isFinished(), false);
+
+        gate.open();
+        gate.open();
+        waitFor(reload);
+        waitFor(again);
+        QCOMPARE(pathsOf(entry), (QStringList{"new1", "new2"}));
+        QVERIFY(entry.isLoaded());
+        // Two reloads behind one load are one reload.
+        QCOMPARE(m_pages.requests.size(), 4u);
     }
 
     void retryEmptiesTheListAtOnce()
