@@ -15,48 +15,57 @@ QString describe(const QString& path)
     return QStringLiteral("by open(%1)").arg(path);
 }
 
+QString inFolder(const QString& folder)
+{
+    return QDir::cleanPath(
+        QDir(folder).absoluteFilePath(QString::fromLatin1(CoreLibraryLocator::kLibraryFileName)));
+}
+
 } // namespace
 
-QString CoreLibraryLocator::developmentFolder()
+QStringList CoreLibraryLocator::candidatePaths()
 {
-    const QString fromEnvironment = qEnvironmentVariable(kFolderVariable);
-    if (!fromEnvironment.isEmpty()) {
-        return fromEnvironment;
+    const QString chosen = qEnvironmentVariable(kFolderVariable);
+    if (!chosen.isEmpty()) {
+        return {inFolder(chosen)};
     }
-    return QDir::current().filePath(QString::fromLatin1(kDefaultDevelopmentFolder));
+    QStringList paths;
+    if (QCoreApplication::instance() != nullptr) {
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        paths << inFolder(programFolder) << inFolder(programFolder + QStringLiteral("/../lib"));
+    }
+#ifdef VESKO_CORE_BUILD_DIR
+    paths << inFolder(QStringLiteral(VESKO_CORE_BUILD_DIR));
+#endif
+    paths.removeDuplicates();
+    return paths;
 }
 
 OpenedCoreLibrary CoreLibraryLocator::open()
 {
-    const QString fileName = QString::fromLatin1(kLibraryFileName);
     QString notes;
-
-    const QString developmentPath = QDir(developmentFolder()).filePath(fileName);
-    if (QFileInfo::exists(developmentPath)) {
-        auto library = std::make_unique<QLibrary>(developmentPath);
-        if (!library->load()) {
-            throw CoreLibraryError(library->errorString());
+    for (const QString& path : candidatePaths()) {
+        // Only existing files are handed to the loader, which would otherwise try other
+        // spellings of the name and report those.
+        if (!QFileInfo(path).isFile()) {
+            notes += QStringLiteral(" (after trying %1 but it does not exist)").arg(path);
+            continue;
         }
-        return {std::move(library), describe(developmentPath)};
-    }
-    notes += QStringLiteral(" (after trying %1 but it does not exist)").arg(developmentPath);
-
-    if (QCoreApplication::instance() != nullptr) {
-        const QString besideProgram = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                                      QStringLiteral("/../lib/") + fileName);
-        auto library = std::make_unique<QLibrary>(besideProgram);
+        auto library = std::make_unique<QLibrary>(path);
         if (library->load()) {
-            return {std::move(library), describe(besideProgram) + notes};
+            return {std::move(library), describe(path) + notes};
         }
-        notes += QStringLiteral(" (after trying %1 but has error %2)")
-                     .arg(besideProgram, library->errorString());
+        notes +=
+            QStringLiteral(" (after trying %1 but has error %2)").arg(path, library->errorString());
     }
-
-    auto library = std::make_unique<QLibrary>(fileName);
-    if (!library->load()) {
-        throw CoreLibraryError(library->errorString() + notes);
-    }
-    return {std::move(library), describe(fileName) + notes};
+    const QString chosen = qEnvironmentVariable(kFolderVariable);
+    throw CoreLibraryError(QStringLiteral("The native core %1 could not be loaded%2%3")
+                               .arg(QString::fromLatin1(kLibraryFileName),
+                                    chosen.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral(" from %1=%2")
+                                              .arg(QString::fromLatin1(kFolderVariable), chosen),
+                                    notes));
 }
 
 } // namespace mirt::core_bridge

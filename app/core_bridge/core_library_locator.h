@@ -2,6 +2,7 @@
 
 #include <QLibrary>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace mirt::core_bridge {
@@ -12,22 +13,23 @@ struct OpenedCoreLibrary {
     QString description;
 };
 
-// Finds and opens libvesko_core.so, trying in order:
-//   1. the development folder: $VESKO_CORE_DIR when set, else "build/debug/lib/" under the
-//      current working folder (the debug preset's output when started from the repository);
-//   2. the application's own library folder, "../lib/" beside the executable (the build tree
-//      and the installed layout both put the program in bin/ and the core in lib/);
-//   3. "libvesko_core.so" through the system's library search (LD_LIBRARY_PATH, ld.so.cache).
+// Finds and opens libvesko_core.so. Only places that belong to this build or that the user
+// named count, never the working folder or the system's library search: a program started
+// from an untrusted folder must not run code that lies there.
+//   - $VESKO_CORE_DIR when set, and then nothing else (an explicit choice never falls back);
+//   - otherwise, in order: the executable's own folder, "../lib" beside it (the build tree and
+//     the installed layout put the program in bin/ and the core in lib/), and the build's
+//     library folder fixed when the build was configured.
 // The description is "by open(<path>)" followed by a note for each place tried before.
 class CoreLibraryLocator final {
 public:
     static constexpr char kFolderVariable[] = "VESKO_CORE_DIR";
-    static constexpr char kDefaultDevelopmentFolder[] = "build/debug/lib/";
     static constexpr char kLibraryFileName[] = "libvesko_core.so";
 
-    // Throws CoreLibraryError with the last attempt's error and the notes of the others.
+    // The files tried, in order, without duplicates.
+    [[nodiscard]] static QStringList candidatePaths();
+    // Throws CoreLibraryError naming every file tried and why each failed.
     [[nodiscard]] static OpenedCoreLibrary open();
-    [[nodiscard]] static QString developmentFolder();
 };
 
 } // namespace mirt::core_bridge

@@ -1,6 +1,8 @@
 #include "await_task.h"
 #include "core_bridge/core_lib.h"
 #include "core_bridge/core_lib_state_error.h"
+#include "core_bridge/core_library_error.h"
+#include "core_bridge/core_library_locator.h"
 #include "core_bridge/core_shared.h"
 #include "platform/ports.h"
 #include "vesko/wire/errors.h"
@@ -103,18 +105,42 @@ private slots:
         QVERIFY(!await(lib.api().getTimeZone()).isEmpty());
     }
 
-    void missingDevelopmentFolderFallsBackBesideTheProgram()
+    void aChosenFolderWithoutTheCoreIsReportedNotReplaced()
     {
         QTemporaryDir empty;
         const CoreDirOverride dir(empty.path());
         CoreLib lib;
-        await(lib.init());
-        const QString besideProgram = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                                      QStringLiteral("/../lib/libvesko_core.so"));
-        QCOMPARE(lib.libraryDescription(),
-                 QStringLiteral("by open(%1) (after trying %2/libvesko_core.so but it does not "
-                                "exist)")
-                     .arg(besideProgram, empty.path()));
+        const std::exception_ptr failure = failureOf(lib.init());
+        QVERIFY(failure);
+        QVERIFY_THROWS_EXCEPTION(CoreLibraryError, std::rethrow_exception(failure));
+        // The text names the one file tried, spelt as it was tried.
+        const QString text = textOf(failure);
+        QVERIFY2(text.contains(QStringLiteral("after trying %1/libvesko_core.so but it does not "
+                                              "exist")
+                                   .arg(empty.path())),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("liblib")), qPrintable(text));
+        QVERIFY(!lib.isInitialised());
+    }
+
+    void withoutAChosenFolderOnlyTheProgramsAndTheBuildsFoldersCount()
+    {
+        const CoreDirOverride dir(QString{});
+        // A folder that looks like a build tree, made the working folder.
+        QTemporaryDir planted;
+        QVERIFY(QDir(planted.path()).mkpath(QStringLiteral("build/debug/lib")));
+        const QString saved = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(planted.path()));
+        const QStringList paths = CoreLibraryLocator::candidatePaths();
+        QVERIFY(QDir::setCurrent(saved));
+
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        QCOMPARE(paths.value(0), QDir(programFolder).filePath(QStringLiteral("libvesko_core.so")));
+        QCOMPARE(paths.value(1),
+                 QDir::cleanPath(programFolder + QStringLiteral("/../lib/libvesko_core.so")));
+        for (const QString& path : paths) {
+            QVERIFY2(!path.startsWith(planted.path()), qPrintable(path));
+        }
     }
 
     void coreFromAnotherTableIsRefusedWithBothNumbers()
