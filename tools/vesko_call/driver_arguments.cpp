@@ -1,5 +1,6 @@
 #include "driver_arguments.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vesko_call {
@@ -11,6 +12,76 @@ DriverArguments::DriverArguments(Json arguments) : m_arguments(std::move(argumen
     }
     if (!m_arguments.is_object()) {
         throw ArgumentError("the arguments must be a JSON object");
+    }
+}
+
+const char* parameterTypeName(ParameterType type)
+{
+    switch (type) {
+    case ParameterType::text:
+        return "string";
+    case ParameterType::boolean:
+        return "boolean";
+    case ParameterType::integer:
+        return "integer";
+    case ParameterType::textList:
+        return "array of strings";
+    }
+    return "value";
+}
+
+namespace {
+
+bool hasType(const Json& value, ParameterType type)
+{
+    switch (type) {
+    case ParameterType::text:
+        return value.is_string();
+    case ParameterType::boolean:
+        return value.is_boolean();
+    case ParameterType::integer:
+        return value.is_number_integer();
+    case ParameterType::textList:
+        return value.is_array() && std::all_of(value.begin(), value.end(),
+                                               [](const Json& item) { return item.is_string(); });
+    }
+    return false;
+}
+
+std::string keyList(std::span<const DriverParameter> parameters)
+{
+    if (parameters.empty()) {
+        return "none";
+    }
+    std::string keys;
+    for (const DriverParameter& parameter : parameters) {
+        keys += (keys.empty() ? "" : ", ") + std::string(parameter.name);
+    }
+    return keys;
+}
+
+} // namespace
+
+void DriverArguments::check(std::span<const DriverParameter> parameters) const
+{
+    for (const auto& [key, value] : m_arguments.items()) {
+        const auto known = std::find_if(parameters.begin(), parameters.end(),
+                                        [&key](const DriverParameter& p) { return p.name == key; });
+        if (known == parameters.end()) {
+            throw ArgumentError("unknown argument \"" + key + "\" (known: " + keyList(parameters) +
+                                ")");
+        }
+        if (!value.is_null() && !hasType(value, known->type)) {
+            const std::string_view type = parameterTypeName(known->type);
+            const bool vowel = type.find_first_of("aeiou") == 0;
+            throw ArgumentError("argument \"" + key + "\" must be " + (vowel ? "an " : "a ") +
+                                std::string(type));
+        }
+    }
+    for (const DriverParameter& parameter : parameters) {
+        if (parameter.required && !has(std::string(parameter.name).c_str())) {
+            throw ArgumentError("missing argument \"" + std::string(parameter.name) + "\"");
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 namespace vesko_call {
 
@@ -16,10 +18,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+enum class ParameterType { text, boolean, integer, textList };
+
+[[nodiscard]] const char* parameterTypeName(ParameterType type);
+
+// One argument key an operation reads.
+struct DriverParameter {
+    std::string_view name;
+    ParameterType type = ParameterType::text;
+    bool required = false;
+    // What the value means, for the help text; empty when the name says it.
+    std::string_view about;
+};
+
 // Typed access to the members of the arguments object.
 class DriverArguments final {
 public:
     explicit DriverArguments(Json arguments);
+
+    // Refuses keys that are not parameters (a misspelt filter would otherwise be ignored and
+    // widen the result), missing required ones and values of the wrong type; null counts as
+    // absent.
+    void check(std::span<const DriverParameter> parameters) const;
 
     [[nodiscard]] QString text(const char* name) const;
     [[nodiscard]] std::optional<QString> optionalText(const char* name) const;

@@ -12,41 +12,81 @@ namespace {
 const std::vector<DriverOperation> kOperations = {
     // Library.
     {"initLibrary",
+     {{"documentsPath", ParameterType::text, true, "the documents root to open"}},
+     R"({"documentsPath":"/tmp/notes"})",
+     false,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.initLibrary(args.text("documentsPath"));
          co_return Json(nullptr);
      }},
     {"getTimeZone",
+     {},
+     "",
+     false,
      [](Api& api, const Args&, const Emit&) -> Result {
          co_return toJson(co_await api.getTimeZone());
      }},
     {"rebuildSearchIndex",
+     {},
+     "",
+     true,
      [](Api& api, const Args&, const Emit&) -> Result {
          co_return Json(co_await api.rebuildSearchIndex());
      }},
     {"searchIndexRebuildInProgress",
+     {},
+     "",
+     true,
      [](Api& api, const Args&, const Emit&) -> Result {
          co_return Json(co_await api.searchIndexRebuildInProgress());
      }},
     {"localApiStart",
+     {},
+     "",
+     true,
      [](Api& api, const Args&, const Emit&) -> Result {
          co_return toJson(co_await api.localApiStart());
      }},
 
     // Notes.
     {"noteList",
+     {{"filter", ParameterType::text, false, "a space id, or \"all\""},
+      {"tags", ParameterType::textList, false, "tag paths such as \"work/plan\""},
+      {"cursor", ParameterType::text, false, "where the previous page ended, from its result"},
+      {"tag", ParameterType::text, false, "the selected tag's full path"}},
+     R"({"filter":"all"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.noteList(noteListArgs(args)));
      }},
     {"noteSearch",
+     {{"filter", ParameterType::text, false, "a space id, or \"all\""},
+      {"tags", ParameterType::textList, false, "tag paths such as \"work/plan\""},
+      {"cursor", ParameterType::text, false, "where the previous page ended, from its result"},
+      {"tag", ParameterType::text, false, "the selected tag's full path"},
+      {"query", ParameterType::text, false, "the search text"}},
+     R"({"filter":"all","query":"meeting"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.noteSearch(noteListArgs(args), args.optionalText("query")));
      }},
     {"noteListDeleted",
+     {{"cursor", ParameterType::text, false, "where the previous page ended, from its result"}},
+     R"({})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.noteListDeleted(args.optionalText("cursor")));
      }},
     {"noteCreate",
+     {{"title", ParameterType::text},
+      {"content", ParameterType::text, true},
+      {"spaceId", ParameterType::text},
+      {"tags", ParameterType::textList, false, "tag paths such as \"work/plan\""},
+      {"meta", ParameterType::text, false, "the front matter as a JSON text; \"{}\" when absent"},
+      {"deviceName", ParameterType::text, false,
+       "the device the change is recorded for; \"vesko-call\" when absent"}},
+     R"({"content":"# Plan\n\nFirst step","tags":["work/plan"]})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.noteCreate(mirt::core_bridge::NoteCreateArgs{
              .title = args.optionalText("title").value_or(QString()),
@@ -58,6 +98,18 @@ const std::vector<DriverOperation> kOperations = {
          }));
      }},
     {"noteUpdate",
+     {{"noteId", ParameterType::text, true},
+      {"content", ParameterType::text, true},
+      {"spaceId", ParameterType::text},
+      {"tags", ParameterType::textList, false, "tag paths such as \"work/plan\""},
+      {"meta", ParameterType::text, false, "the front matter as a JSON text; \"{}\" when absent"},
+      {"deviceName", ParameterType::text, false,
+       "the device the change is recorded for; \"vesko-call\" when absent"},
+      {"parentHistoryId", ParameterType::text, true,
+       "the history id the change builds on, from noteDetailWithDevice"},
+      {"branch", ParameterType::text, false, "the history branch"}},
+     R"({"noteId":"N","content":"# Plan v2","parentHistoryId":"H"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.noteUpdate(mirt::core_bridge::NoteUpdateArgs{
              .noteId = args.text("noteId"),
@@ -71,56 +123,93 @@ const std::vector<DriverOperation> kOperations = {
          }));
      }},
     {"noteDetailWithDevice",
+     {{"noteId", ParameterType::text, true},
+      {"deviceName", ParameterType::text, false,
+       "the device the change is recorded for; \"vesko-call\" when absent"}},
+     R"({"noteId":"N"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.noteDetailWithDevice(
              args.text("noteId"),
              args.optionalText("deviceName").value_or(QStringLiteral("vesko-call"))));
      }},
     {"noteDelete",
+     {{"noteIds", ParameterType::textList, true}},
+     R"({"noteIds":["N"]})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.noteDelete(textList(args, "noteIds"));
          co_return Json(nullptr);
      }},
     {"noteDeletePermanent",
+     {{"noteIds", ParameterType::textList, true}},
+     R"({"noteIds":["N"]})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.noteDeletePermanent(textList(args, "noteIds"));
          co_return Json(nullptr);
      }},
     {"noteRestoreDelete",
+     {{"noteIds", ParameterType::textList, true}},
+     R"({"noteIds":["N"]})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.noteRestoreDelete(textList(args, "noteIds"));
          co_return Json(nullptr);
      }},
     {"noteMaskAsPinned",
+     {{"noteId", ParameterType::text, true}, {"pinned", ParameterType::boolean, true}},
+     R"({"noteId":"N","pinned":true})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.noteMaskAsPinned(args.text("noteId"), args.boolean("pinned"));
          co_return Json(nullptr);
      }},
     {"noteCount",
+     {},
+     "",
+     true,
      [](Api& api, const Args&, const Emit&) -> Result {
          co_return toJson(co_await api.noteCount());
      }},
 
     // Spaces.
     {"spaceList",
+     {},
+     "",
+     true,
      [](Api& api, const Args&, const Emit&) -> Result {
          co_return toJson(co_await api.spaceList());
      }},
     {"spaceCreate",
+     {{"name", ParameterType::text, true}},
+     R"({"name":"Work"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.spaceCreate(args.text("name")));
      }},
     {"spaceUpdate",
+     {{"id", ParameterType::text, true}, {"name", ParameterType::text, true}},
+     R"({"id":"S","name":"Projects"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.spaceUpdate(args.text("id"), args.text("name"));
          co_return Json(nullptr);
      }},
     {"spaceDelete",
+     {{"id", ParameterType::text, true}},
+     R"({"id":"S"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.spaceDelete(args.text("id"));
          co_return Json(nullptr);
      }},
     {"spaceUpdateOrder",
+     {{"movedId", ParameterType::text, true},
+      {"prevId", ParameterType::text, false, "the space that ends up before it"},
+      {"nextId", ParameterType::text, false, "the space that ends up after it"}},
+     R"({"movedId":"S2","prevId":"S1"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_await api.spaceUpdateOrder(args.text("movedId"), args.optionalText("prevId"),
                                        args.optionalText("nextId"));
@@ -129,12 +218,23 @@ const std::vector<DriverOperation> kOperations = {
 
     // Tags.
     {"tagListWithNoteCount",
+     {{"parentId", ParameterType::text, false,
+       "the tag whose children to list; the top level when absent"},
+      {"spaceId", ParameterType::text},
+      {"isDeleted", ParameterType::boolean, false, "the notes in the trash; false when absent"}},
+     R"({"spaceId":"S"})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.tagListWithNoteCount(
              args.optionalText("parentId"), args.optionalText("spaceId"),
              args.has("isDeleted") && args.boolean("isDeleted")));
      }},
     {"tagFlatListWithNoteCount",
+     {{"spaceId", ParameterType::text},
+      {"isDeleted", ParameterType::boolean, false, "the notes in the trash; false when absent"},
+      {"page", ParameterType::integer, false, "1 when absent"}},
+     R"({"page":1})",
+     true,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.tagFlatListWithNoteCount(
              args.optionalText("spaceId"), args.has("isDeleted") && args.boolean("isDeleted"),
@@ -145,10 +245,18 @@ const std::vector<DriverOperation> kOperations = {
     // shared buffer first, as the editor does; cursor context and parent range also take
     // "contentHash" instead of "text".
     {"markdownToHtml",
+     {{"markdown", ParameterType::text, true}},
+     R"({"markdown":"# Title"})",
+     false,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.markdownToHtml(args.text("markdown")));
      }},
     {"tryBuildMarkdownPreviewFragment",
+     {{"text", ParameterType::text},
+      {"selectionStart", ParameterType::integer, false, "UTF-16 offset; 0 when absent"},
+      {"selectionEnd", ParameterType::integer, false, "UTF-16 offset; 0 when absent"}},
+     R"({"text":"# Title"})",
+     false,
      [](Api& api, const Args& args, const Emit&) -> Result {
          if (args.has("text")) {
              (void)highlightFromArguments(api, args);
@@ -156,18 +264,46 @@ const std::vector<DriverOperation> kOperations = {
          co_return toJson(api.tryBuildMarkdownPreviewFragment());
      }},
     {"getSharedBufferPtr",
-     [](Api& api, const Args&, const Emit&) -> Result { co_return Json(api.getSharedBufferPtr()); }},
+     {},
+     "",
+     false,
+     [](Api& api, const Args&, const Emit&) -> Result {
+         co_return Json(api.getSharedBufferPtr());
+     }},
     {"parseMarkdownHighlightBySharedBuffer",
+     {{"text", ParameterType::text, true},
+      {"selectionStart", ParameterType::integer, false, "UTF-16 offset; 0 when absent"},
+      {"selectionEnd", ParameterType::integer, false, "UTF-16 offset; 0 when absent"}},
+     R"({"text":"# Title **bold**"})",
+     false,
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(highlightFromArguments(api, args));
      }},
     {"getCursorContext",
+     {{"text", ParameterType::text},
+      {"contentHash", ParameterType::integer, false,
+       "the hash of a text analysed before, instead of \"text\""},
+      {"selectionStart", ParameterType::integer, false, "UTF-16 offset; 0 when absent"},
+      {"selectionEnd", ParameterType::integer, false, "UTF-16 offset; 0 when absent"},
+      {"start", ParameterType::integer, true, "UTF-16 offset"},
+      {"end", ParameterType::integer, true, "UTF-16 offset"}},
+     R"({"text":"- [ ] task","start":3,"end":3})",
+     false,
      [](Api& api, const Args& args, const Emit&) -> Result {
          const uint64_t hash = contentHashFromArguments(api, args);
          co_return toJson(api.getCursorContext(hash, static_cast<uint32_t>(args.integer("start")),
                                                static_cast<uint32_t>(args.integer("end"))));
      }},
     {"expandToParentRangeU16",
+     {{"text", ParameterType::text},
+      {"contentHash", ParameterType::integer, false,
+       "the hash of a text analysed before, instead of \"text\""},
+      {"selectionStart", ParameterType::integer, false, "UTF-16 offset; 0 when absent"},
+      {"selectionEnd", ParameterType::integer, false, "UTF-16 offset; 0 when absent"},
+      {"start", ParameterType::integer, true, "UTF-16 offset"},
+      {"end", ParameterType::integer, true, "UTF-16 offset"}},
+     R"({"text":"**bold** text","start":3,"end":5})",
+     false,
      [](Api& api, const Args& args, const Emit&) -> Result {
          const uint64_t hash = contentHashFromArguments(api, args);
          const auto [base, extent] =

@@ -1,7 +1,7 @@
 #pragma once
-// The operations vesko-call knows: name -> (JSON arguments -> call -> JSON result). Adding an
-// operation is one entry in driver_operations.cpp:
-//     {"noteCount", [](Api& api, const Args&, const Emit&) -> Result {
+// The operations vesko-call knows: name, arguments, example -> (JSON arguments -> call -> JSON
+// result). Adding an operation is one entry in driver_operations.cpp:
+//     {"noteCount", {}, "", true, [](Api& api, const Args&, const Emit&) -> Result {
 //          co_return noteCountToJson(co_await api.noteCount());
 //      }},
 // A stream forwards its events with forwardStream (one JSON line each) and returns null.
@@ -28,6 +28,12 @@ using Result = QCoro::Task<Json>;
 // One operation of the driver.
 struct DriverOperation {
     std::string_view name;
+    // Every argument key it reads; any other key is refused before the core is called.
+    std::vector<DriverParameter> parameters;
+    // A JSON object of arguments for the help text; empty when it takes none.
+    std::string_view example;
+    // Works on a documents root, so it needs --documents.
+    bool needsDocuments = true;
     std::function<Result(Api& api, const Args& args, const Emit& print)> run;
 };
 
