@@ -1,6 +1,7 @@
 #include "shell/core_library_bootstrap_state.h"
 
 #include "core_bridge/core_lib.h"
+#include "editor/editor_time_zone.h"
 #include "platform/logging.h"
 
 #include <optional>
@@ -38,8 +39,16 @@ CoreLibraryBootstrapNotifier::CoreLibraryBootstrapNotifier(InitLibrary initLibra
       m_initLibrary(std::move(initLibrary))
 {
     if (!m_initLibrary) {
-        m_initLibrary = [](QString documentsPath) {
-            return core_bridge::coreApi().initLibrary(std::move(documentsPath));
+        m_initLibrary = [](QString documentsPath) -> QCoro::Task<void> {
+            core_bridge::CoreLib& lib = core_bridge::CoreLib::instance();
+            if (!lib.isInitialised()) {
+                // The library itself did not load at start-up: load it now, so that a core put
+                // back in place is found and a failure reports why it still cannot be loaded.
+                co_await lib.init();
+                // Start-up skipped the time-zone lookup with the library; it never fails.
+                (void)editor::initTimeZone();
+            }
+            co_await lib.api().initLibrary(std::move(documentsPath));
         };
     }
 }

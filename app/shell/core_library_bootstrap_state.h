@@ -43,14 +43,16 @@ void resetCoreLibraryBootstrapSeedForTesting();
 class CoreLibraryBootstrapNotifier : public platform::Notifier<CoreLibraryBootstrapState> {
     Q_OBJECT
 public:
-    // Initialises the core on a documents root; the binding layer's initLibrary by default.
+    // Initialises the core on a documents root; by default the binding layer's initLibrary,
+    // after loading the library first when it never loaded.
     using InitLibrary = std::function<QCoro::Task<void>(QString documentsPath)>;
 
     explicit CoreLibraryBootstrapNotifier(InitLibrary initLibrary = {});
 
-    // Initialises the core again on the kept documents root (the library is not loaded again).
-    // Answers whether the core is now ready; false at once, with the state unchanged, when no
-    // documents root is known. Never throws; a failure becomes the state's new error.
+    // Initialises the core again on the kept documents root; a library that failed to load is
+    // loaded first, one that loaded is not loaded again. Answers whether the core is now ready;
+    // false at once, with the state unchanged, when no documents root is known. Never throws; a
+    // failure becomes the state's new error.
     [[nodiscard]] QCoro::Task<bool> retryInitLibrary();
 
 protected:
