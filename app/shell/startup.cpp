@@ -8,19 +8,24 @@
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
 #include "shell/app_engine_view.h"
+#include "shell/app_log_file.h"
 #include "shell/app_logs_cleanup.h"
 #include "shell/core_dependent_holders.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_window_service.h"
 #include "shell/documents_bootstrap.h"
 #include "shell/documents_directory.h"
+#include "shell/documents_root_lock.h"
 #include "shell/external_keyboard_service.h"
 #include "shell/my_app.h"
 #include "shell/quick_actions_host.h"
 #include "shell/share_intent_listener.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <stdexcept>
@@ -80,6 +85,28 @@ QCoro::Task<void> noStep()
     co_return;
 }
 
+// Raised inside start-up when another running copy holds the documents root.
+struct DocumentsRootInUse {};
+
+// A notice instead of the application: the copy that holds the root keeps working undisturbed.
+void showDocumentsRootInUse(const QString& documentsRoot)
+{
+    const bool chinese = QLocale::system().language() == QLocale::Chinese;
+    const QString title = chinese ? QStringLiteral("Mirt Note 已在运行")
+                                  : QStringLiteral("Mirt Note is already running");
+    const QString text =
+        chinese ? QStringLiteral("另一个 Mirt Note 窗口正在使用文档目录 %1。请使用那个窗口，"
+                                 "或先将其关闭再重新启动。")
+                      .arg(documentsRoot)
+                : QStringLiteral("Another Mirt Note window is using the documents folder %1. "
+                                 "Switch to that window, or close it before starting again.")
+                      .arg(documentsRoot);
+    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, [] { QCoreApplication::exit(0); });
+    box->open();
+}
+
 // Starts the removal of old log files and reports its outcome when it is done.
 void startStaleLogsCleanup(const QString& documentsRoot)
 {
@@ -119,6 +146,9 @@ StartupSteps StartupSteps::standard()
     steps.coreLibInit = [] { return core_bridge::CoreLib::instance().init(); };
     steps.initTimeZone = [] { return editor::initTimeZone(); };
     steps.getAppDocumentsDirectory = [] { return shell::getAppDocumentsDirectory(); };
+    steps.lockDocumentsRoot = [](QString root) { return DocumentsRootLock::acquire(root); };
+    steps.documentsRootInUse = [](QString root) { showDocumentsRootInUse(root); };
+    steps.installLogFile = [](QString root) { AppLogFile::install(root); };
     steps.bootstrapDocumentsFiles = [](QString documentsRoot) {
         return shell::bootstrapDocumentsFiles(std::move(documentsRoot), lcStartup());
     };
@@ -156,6 +186,8 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     QPointer<AppEngineView> guard(&engine);
     QString documentsPath;
     bool coreReady = false;
+    bool rootLocked = false;
+    bool rootInUse = false;
 
     // A failure that keeps the core from coming up; the first one of the loading group wins,
     // a failed core initialisation replaces it.
@@ -169,17 +201,20 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     try {
         co_await steps.coreLibInit();
 
-        // Tasks are made before they are awaited: g++ 12 may destroy the temporaries of an
-        // awaited call expression twice.
-        QCoro::Task<void> timeZone = runDetached(
+        // Started, not awaited: the first frame does not wait for a round trip to the core.
+        (void)runDetached(
             steps.initTimeZone, [] { qCDebug(lcStartup) << "时区初始化完成"; },
             [](std::exception_ptr error, QString stack) {
                 logWithStack(QtCriticalMsg, QStringLiteral("时区初始化失败: "), error, stack);
             });
-        co_await std::move(timeZone);
 
         documentsPath = co_await steps.getAppDocumentsDirectory();
         qCDebug(lcStartup).noquote() << "文档目录路径: " + documentsPath;
+        if (!steps.lockDocumentsRoot(documentsPath)) {
+            throw DocumentsRootInUse{};
+        }
+        rootLocked = true;
+        steps.installLogFile(documentsPath);
 
         try {
             QCoro::Task<void> resources = steps.bootstrapDocumentsFiles(documentsPath);
@@ -215,11 +250,23 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
             }
             steps.scheduleStaleAppLogsCleanup(documentsPath);
         }
+    } catch (const DocumentsRootInUse&) {
+        rootInUse = true;
     } catch (...) {
         const QString stack = Logging::captureStackTrace();
         logWithStack(QtCriticalMsg, QStringLiteral("CoreLib.init() 失败: "),
                      std::current_exception(), stack);
         storeFailure(std::current_exception(), stack, false);
+    }
+
+    if (rootInUse) {
+        qCWarning(lcStartup).noquote() << "文档目录已被另一个正在运行的窗口使用: " + documentsPath;
+        steps.documentsRootInUse(documentsPath);
+        co_return StartupOutcome{
+            CoreLibraryBootstrapState::failed(
+                documentsPath, std::make_exception_ptr(std::runtime_error("documents root in use")),
+                {}),
+            nullptr};
     }
 
     // Step 12 (the system back action) has no counterpart on this platform.
@@ -238,6 +285,21 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
         } catch (...) {
             trimmedPath.clear();
         }
+    }
+
+    // A root found only now is locked now, before a retry may open the core on it.
+    if (!rootLocked && !trimmedPath.isEmpty()) {
+        if (!steps.lockDocumentsRoot(trimmedPath)) {
+            qCWarning(lcStartup).noquote()
+                << "文档目录已被另一个正在运行的窗口使用: " + trimmedPath;
+            steps.documentsRootInUse(trimmedPath);
+            co_return StartupOutcome{
+                CoreLibraryBootstrapState::failed(
+                    trimmedPath,
+                    std::make_exception_ptr(std::runtime_error("documents root in use")), {}),
+                nullptr};
+        }
+        steps.installLogFile(trimmedPath);
     }
 
     CoreLibraryBootstrapState state;

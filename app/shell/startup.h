@@ -24,6 +24,12 @@ struct StartupSteps {
     std::function<QCoro::Task<void>()> coreLibInit;
     std::function<QCoro::Task<void>()> initTimeZone;
     std::function<QCoro::Task<QString>()> getAppDocumentsDirectory;
+    // Takes the documents root for this process; false when another running copy holds it.
+    std::function<bool(QString documentsRoot)> lockDocumentsRoot;
+    // Tells the user that another copy runs on the root and ends this one once they have read it.
+    std::function<void(QString documentsRoot)> documentsRootInUse;
+    // Starts the log file in the root's "logs" folder.
+    std::function<void(QString documentsRoot)> installLogFile;
     std::function<QCoro::Task<void>(QString documentsRoot)> bootstrapDocumentsFiles;
     std::function<QCoro::Task<void>()> loadMdStyles;
     std::function<QCoro::Task<void>(QString documentsRoot)> initLibrary;

@@ -3,7 +3,9 @@
 #include "shell/app_engine_view.h"
 #include "shell/startup.h"
 
+#include <QPromise>
 #include <QTest>
+#include <qcoro/qcorofuture.h>
 #include <stdexcept>
 
 using namespace mirt;
@@ -32,6 +34,10 @@ struct Recorder {
     bool failLocalApi = false;
     bool failResources = false;
     QString seededFailure;
+    bool rootHeldElsewhere = false;
+    QStringList logFileRoots;
+    // When set, the time-zone lookup waits for it.
+    std::shared_ptr<QPromise<void>> timeZoneAnswer;
 
     StartupSteps steps()
     {
@@ -40,9 +46,12 @@ struct Recorder {
             calls << "coreLibInit";
             return failCoreLibInit ? fail("no library") : succeed();
         };
-        s.initTimeZone = [this] {
+        s.initTimeZone = [this]() -> QCoro::Task<void> {
             calls << "initTimeZone";
-            return succeed();
+            if (timeZoneAnswer) {
+                co_await timeZoneAnswer->future();
+                calls << "timeZoneAnswered";
+            }
         };
         s.getAppDocumentsDirectory = [this]() -> QCoro::Task<QString> {
             calls << "documents";
@@ -53,6 +62,9 @@ struct Recorder {
             }
             co_return answer;
         };
+        s.lockDocumentsRoot = [this](QString) { return !rootHeldElsewhere; };
+        s.documentsRootInUse = [this](QString root) { calls << "inUse:" + root; };
+        s.installLogFile = [this](QString root) { logFileRoots << root; };
         s.bootstrapDocumentsFiles = [this](QString) {
             calls << "resources";
             return failResources ? fail("copy failed") : succeed();
@@ -115,12 +127,45 @@ private slots:
         const auto outcome = run(view, recorder);
         QVERIFY(outcome.state.isReady);
         QCOMPARE(outcome.state.documentsPath, QStringLiteral("/tmp/docs"));
-        QCOMPARE(recorder.calls,
-                 QStringList({"coreLibInit", "initTimeZone", "documents", "resources",
-                              "initLibrary:/tmp/docs", "localApi", "logCleanup", "restoreSession",
-                              "recentNotes"}));
+        QCOMPARE(recorder.calls, QStringList({"coreLibInit", "initTimeZone", "documents",
+                                              "resources", "initLibrary:/tmp/docs", "localApi",
+                                              "logCleanup", "restoreSession", "recentNotes"}));
         QVERIFY(recorder.seededFailure.isEmpty());
         QVERIFY(view.rootView());
+        QCOMPARE(recorder.logFileRoots, QStringList{"/tmp/docs"});
+    }
+
+    void theFirstFrameDoesNotWaitForTheTimeZone()
+    {
+        shell::AppEngineView view;
+        Recorder recorder;
+        recorder.timeZoneAnswer = std::make_shared<QPromise<void>>();
+        recorder.timeZoneAnswer->start();
+        shell::resetStartupFailureForTesting();
+        std::optional<shell::StartupOutcome> outcome;
+        auto task = [&]() -> QCoro::Task<void> {
+            outcome = co_await shell::runStartup(view, recorder.steps());
+        }();
+        QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 5000));
+        QVERIFY(outcome->state.isReady);
+        QVERIFY(view.rootView() != nullptr);
+        QVERIFY(!recorder.calls.contains(QStringLiteral("timeZoneAnswered")));
+
+        recorder.timeZoneAnswer->finish();
+        QTRY_VERIFY(recorder.calls.contains(QStringLiteral("timeZoneAnswered")));
+    }
+
+    void aRootHeldByAnotherCopyStopsBeforeTheCore()
+    {
+        shell::AppEngineView view;
+        Recorder recorder;
+        recorder.rootHeldElsewhere = true;
+        const auto outcome = run(view, recorder);
+        QVERIFY(!outcome.state.isReady);
+        QCOMPARE(recorder.calls,
+                 QStringList({"coreLibInit", "initTimeZone", "documents", "inUse:/tmp/docs"}));
+        QVERIFY(view.rootView() == nullptr);
+        QVERIFY(recorder.logFileRoots.isEmpty());
     }
 
     void failureRouting_data()
@@ -130,13 +175,14 @@ private slots:
         QTest::addColumn<QString>("documentsPath");
         QTest::addColumn<QStringList>("mustNotRun");
         QTest::newRow("library missing: second look finds the root")
-            << 0 << "no library" << "/tmp/docs"
-            << QStringList{"initTimeZone", "resources", "localApi", "logCleanup"};
+            << 0 << "no library"
+            << "/tmp/docs" << QStringList{"initTimeZone", "resources", "localApi", "logCleanup"};
         QTest::newRow("documents root unavailable twice")
-            << 1 << "no documents folder" << ""
-            << QStringList{"resources", "localApi", "logCleanup"};
+            << 1 << "no documents folder"
+            << "" << QStringList{"resources", "localApi", "logCleanup"};
         QTest::newRow("core initialisation fails")
-            << 2 << "init failed" << "/tmp/docs" << QStringList{"localApi", "logCleanup"};
+            << 2 << "init failed"
+            << "/tmp/docs" << QStringList{"localApi", "logCleanup"};
     }
 
     void failureRouting()

@@ -1,0 +1,160 @@
+#include "shell/app_log_file.h"
+
+#include "shell/app_logs_cleanup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <mutex>
+
+namespace mirt::shell {
+
+namespace {
+
+struct LogFileState {
+    std::mutex mutex;
+    QString root;
+    QDate day;
+    QFile file;
+    AppLogFile::Clock clock;
+    QtMessageHandler console = nullptr;
+    bool installed = false;
+};
+
+LogFileState& logState()
+{
+    // Never destroyed: lines may still arrive while static objects are torn down.
+    static auto* state = new LogFileState();
+    return *state;
+}
+
+// A line written while one is being written (the file's own warnings) goes to the console only.
+thread_local bool t_writing = false;
+
+const char* levelName(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "DEBUG";
+    case QtInfoMsg:
+        return "INFO";
+    case QtWarningMsg:
+        return "WARN";
+    case QtCriticalMsg:
+        return "ERROR";
+    case QtFatalMsg:
+        return "FATAL";
+    }
+    return "LOG";
+}
+
+// Opens the file of `day`, owner-only: lines may name notes and folders.
+void openDay(LogFileState& state, const QDate& day)
+{
+    state.file.close();
+    state.day = day;
+    const QString path = AppLogFile::filePath(state.root, day);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    state.file.setFileName(path);
+    if (state.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        state.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    LogFileState& state = logState();
+    std::lock_guard lock(state.mutex);
+    if (!state.installed) {
+        return;
+    }
+    const QDateTime now = state.clock ? state.clock() : QDateTime::currentDateTime();
+    if (now.date() != state.day || !state.file.isOpen()) {
+        openDay(state, now.date());
+    }
+    if (!state.file.isOpen()) {
+        return;
+    }
+    const QString line = QStringLiteral("%1 %2 %3: %4\n")
+                             .arg(now.toString(Qt::ISODateWithMs), QLatin1String(levelName(type)),
+                                  QLatin1String(context.category ? context.category : "default"),
+                                  AppLogFile::redact(message));
+    state.file.write(line.toUtf8());
+    state.file.flush();
+}
+
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!t_writing) {
+        t_writing = true;
+        writeLine(type, context, message);
+        t_writing = false;
+    }
+    const QtMessageHandler console = logState().console;
+    if (console != nullptr) {
+        console(type, context, message);
+    }
+}
+
+} // namespace
+
+void AppLogFile::install(const QString& documentsRoot)
+{
+    LogFileState& state = logState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.root = documentsRoot;
+        state.file.close();
+        state.day = QDate();
+        if (state.installed) {
+            return;
+        }
+        state.installed = true;
+    }
+    state.console = qInstallMessageHandler(&handleMessage);
+}
+
+void AppLogFile::uninstallForTesting()
+{
+    LogFileState& state = logState();
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.installed) {
+            return;
+        }
+        state.installed = false;
+        state.file.close();
+        state.day = QDate();
+    }
+    qInstallMessageHandler(state.console);
+    state.console = nullptr;
+}
+
+void AppLogFile::setClockForTesting(Clock clock)
+{
+    LogFileState& state = logState();
+    std::lock_guard lock(state.mutex);
+    state.clock = std::move(clock);
+}
+
+QString AppLogFile::filePath(const QString& documentsRoot, const QDate& day)
+{
+    return QDir(appLogsDirectory(documentsRoot))
+        .filePath(QStringLiteral("mirt-note-%1.log").arg(day.toString(Qt::ISODate)));
+}
+
+QString AppLogFile::redact(const QString& text)
+{
+    static const QRegularExpression bearer(QStringLiteral(R"((\bBearer\s+)[^\s"',;]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression assignment(
+        QStringLiteral(R"((\b(?:token|password|passwd|secret|api[_-]?key)\b["']?\s*[:=]\s*["']?))"
+                       R"([^\s"',;}&]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(bearer, QStringLiteral("\\1<redacted>"));
+    masked.replace(assignment, QStringLiteral("\\1<redacted>"));
+    return masked;
+}
+
+} // namespace mirt::shell

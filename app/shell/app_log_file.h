@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace mirt::shell {
+
+// Keeps a copy of every log line that reaches the console in a file of the day in the
+// documents root's "logs" folder (the folder the 30-day clean-up empties): one file per local
+// day, so a file stops changing once its day is over and ages out by itself. Secrets are masked
+// before a line is written. Thread-safe: lines may come from any thread.
+class AppLogFile final {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Starts writing below `documentsRoot` (again for a new root); the console keeps its lines.
+    static void install(const QString& documentsRoot);
+    // Stops writing and gives the console handler back; for tests.
+    static void uninstallForTesting();
+    // Replaces the clock that picks the day's file (null: the system clock); for tests.
+    static void setClockForTesting(Clock clock);
+
+    // The file that lines written on `day` go to.
+    [[nodiscard]] static QString filePath(const QString& documentsRoot, const QDate& day);
+    // The text with bearer tokens and token, password, secret or key assignments masked.
+    [[nodiscard]] static QString redact(const QString& text);
+};
+
+} // namespace mirt::shell
