@@ -36,16 +36,19 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Waits until the output holds `text` (true) or the program ends or time runs out.
-    bool waitForOutput(const QByteArray& text, int timeoutMs = 60000)
+    // Waits until the output holds `text` (true), or `orElse`, or the program ends or time
+    // runs out.
+    bool waitForOutput(const QByteArray& text, const QByteArray& orElse = {}, int timeoutMs = 60000)
     {
-        return QTest::qWaitFor(
-                   [&] {
-                       m_output += m_process.readAll();
-                       return m_output.contains(text) || m_process.state() == QProcess::NotRunning;
-                   },
-                   timeoutMs) &&
-               m_output.contains(text);
+        (void)QTest::qWaitFor(
+            [&] {
+                m_output += m_process.readAll();
+                return m_output.contains(text) ||
+                       (!orElse.isEmpty() && m_output.contains(orElse)) ||
+                       m_process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return m_output.contains(text);
     }
     void stop()
     {
@@ -60,6 +63,9 @@ private:
     QProcess m_process;
     QByteArray m_output;
 };
+
+const QByteArray kApiStarted = "local_api started";
+const QByteArray kStoodBack = "文档目录已被另一个正在运行的窗口使用";
 
 QProcessEnvironment environmentIn(const QTemporaryDir& root)
 {
@@ -119,9 +125,11 @@ private slots:
         env.remove(QStringLiteral("VESKO_CORE_DIR"));
         env.insert(QStringLiteral("PLANTED_CORE_MARK"), mark);
         Program program(env, root.path());
-        QVERIFY2(program.waitForOutput("local_api started"), program.output().constData());
+        const bool started = program.waitForOutput(kApiStarted, "CoreLib.init()");
         QVERIFY2(!QFile::exists(mark), program.output().constData());
         QVERIFY2(!program.output().contains(planted.toUtf8()), program.output().constData());
+        // The build's own core came up instead.
+        QVERIFY2(started, program.output().constData());
     }
 
     void aSecondStartOnOneDocumentsRootLeavesTheFirstOneReachable()
@@ -132,20 +140,23 @@ private slots:
         const QString description = root.filePath(QStringLiteral("docs/data/local-api.json"));
 
         Program first(env, root.path());
-        QVERIFY2(first.waitForOutput("local_api started"), first.output().constData());
+        QVERIFY2(first.waitForOutput(kApiStarted), first.output().constData());
         QVERIFY(askLocalApi(description).startsWith("HTTP/1.1 200"));
+        QByteArray refusal;
 
         {
+            // The second start either stands back or, were it unguarded, starts its own API.
             Program second(env, root.path());
-            QVERIFY2(second.waitForOutput("文档目录已被另一个正在运行的窗口使用"),
-                     second.output().constData());
-            QVERIFY(!second.output().contains("local_api started"));
+            (void)second.waitForOutput(kStoodBack, kApiStarted);
             second.stop();
+            refusal = second.output();
         }
 
         QVERIFY(first.isRunning());
         const QByteArray status = askLocalApi(description);
         QVERIFY2(status.startsWith("HTTP/1.1 200"), status.constData());
+        QVERIFY2(refusal.contains(kStoodBack) && !refusal.contains(kApiStarted),
+                 refusal.constData());
     }
 };
 
