@@ -127,6 +127,25 @@ void startStaleLogsCleanup(const QString& documentsRoot)
         });
 }
 
+// Another running copy holds the root: nothing of the core is touched, the window gives way to
+// the notice, and the process ends when the notice is closed.
+StartupOutcome standBack(AppEngineView* engine, const StartupSteps& steps,
+                         const QString& documentsRoot)
+{
+    qCWarning(lcStartup).noquote() << "文档目录已被另一个正在运行的窗口使用: " + documentsRoot;
+    if (engine != nullptr) {
+        engine->window()->hide();
+    }
+    steps.documentsRootInUse(documentsRoot);
+    return StartupOutcome{
+        CoreLibraryBootstrapState::failed(
+            documentsRoot,
+            std::make_exception_ptr(std::runtime_error(
+                "another running copy of the application uses this documents root")),
+            {}),
+        nullptr};
+}
+
 } // namespace
 
 std::exception_ptr startupFailure()
@@ -260,13 +279,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     }
 
     if (rootInUse) {
-        qCWarning(lcStartup).noquote() << "文档目录已被另一个正在运行的窗口使用: " + documentsPath;
-        steps.documentsRootInUse(documentsPath);
-        co_return StartupOutcome{
-            CoreLibraryBootstrapState::failed(
-                documentsPath, std::make_exception_ptr(std::runtime_error("documents root in use")),
-                {}),
-            nullptr};
+        co_return standBack(guard.data(), steps, documentsPath);
     }
 
     // Step 12 (the system back action) has no counterpart on this platform.
@@ -290,14 +303,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     // A root found only now is locked now, before a retry may open the core on it.
     if (!rootLocked && !trimmedPath.isEmpty()) {
         if (!steps.lockDocumentsRoot(trimmedPath)) {
-            qCWarning(lcStartup).noquote()
-                << "文档目录已被另一个正在运行的窗口使用: " + trimmedPath;
-            steps.documentsRootInUse(trimmedPath);
-            co_return StartupOutcome{
-                CoreLibraryBootstrapState::failed(
-                    trimmedPath,
-                    std::make_exception_ptr(std::runtime_error("documents root in use")), {}),
-                nullptr};
+            co_return standBack(guard.data(), steps, trimmedPath);
         }
         steps.installLogFile(trimmedPath);
     }
