@@ -11,14 +11,20 @@ namespace mirt::shell {
 
 namespace {
 
+// Lines kept while no documents root is known; start-up's first failures come before it.
+constexpr qsizetype kMaxHeldLines = 2000;
+
 struct LogFileState {
     std::mutex mutex;
     QString root;
+    QStringList held;
+    bool holding = false;
     QDate day;
     QFile file;
     AppLogFile::Clock clock;
     QtMessageHandler console = nullptr;
     bool installed = false;
+    bool handlerSet = false;
 };
 
 LogFileState& logState()
@@ -61,26 +67,37 @@ void openDay(LogFileState& state, const QDate& day)
     }
 }
 
+QString formatLine(QtMsgType type, const QMessageLogContext& context, const QString& message,
+                   const QDateTime& now)
+{
+    return QStringLiteral("%1 %2 %3: %4\n")
+        .arg(now.toString(Qt::ISODateWithMs), QLatin1String(levelName(type)),
+             QLatin1String(context.category ? context.category : "default"),
+             AppLogFile::redact(message));
+}
+
+// Appends `text` to the file of `now`'s day, opening it first when the day changed.
+void append(LogFileState& state, const QDateTime& now, const QString& text)
+{
+    if (now.date() != state.day || !state.file.isOpen()) {
+        openDay(state, now.date());
+    }
+    if (state.file.isOpen()) {
+        state.file.write(text.toUtf8());
+        state.file.flush();
+    }
+}
+
 void writeLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     LogFileState& state = logState();
     std::lock_guard lock(state.mutex);
-    if (!state.installed) {
-        return;
-    }
     const QDateTime now = state.clock ? state.clock() : QDateTime::currentDateTime();
-    if (now.date() != state.day || !state.file.isOpen()) {
-        openDay(state, now.date());
+    if (state.installed) {
+        append(state, now, formatLine(type, context, message, now));
+    } else if (state.holding && state.held.size() < kMaxHeldLines) {
+        state.held << formatLine(type, context, message, now);
     }
-    if (!state.file.isOpen()) {
-        return;
-    }
-    const QString line = QStringLiteral("%1 %2 %3: %4\n")
-                             .arg(now.toString(Qt::ISODateWithMs), QLatin1String(levelName(type)),
-                                  QLatin1String(context.category ? context.category : "default"),
-                                  AppLogFile::redact(message));
-    state.file.write(line.toUtf8());
-    state.file.flush();
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -98,6 +115,23 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 } // namespace
 
+void AppLogFile::holdLinesUntilInstalled()
+{
+    LogFileState& state = logState();
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.installed) {
+            return;
+        }
+        state.holding = true;
+        if (state.handlerSet) {
+            return;
+        }
+        state.handlerSet = true;
+    }
+    state.console = qInstallMessageHandler(&handleMessage);
+}
+
 void AppLogFile::install(const QString& documentsRoot)
 {
     LogFileState& state = logState();
@@ -106,10 +140,17 @@ void AppLogFile::install(const QString& documentsRoot)
         state.root = documentsRoot;
         state.file.close();
         state.day = QDate();
-        if (state.installed) {
+        state.installed = true;
+        state.holding = false;
+        if (!state.held.isEmpty()) {
+            const QDateTime now = state.clock ? state.clock() : QDateTime::currentDateTime();
+            append(state, now, state.held.join(QString()));
+            state.held.clear();
+        }
+        if (state.handlerSet) {
             return;
         }
-        state.installed = true;
+        state.handlerSet = true;
     }
     state.console = qInstallMessageHandler(&handleMessage);
 }
@@ -119,10 +160,13 @@ void AppLogFile::uninstallForTesting()
     LogFileState& state = logState();
     {
         std::lock_guard lock(state.mutex);
-        if (!state.installed) {
+        if (!state.handlerSet) {
             return;
         }
         state.installed = false;
+        state.holding = false;
+        state.handlerSet = false;
+        state.held.clear();
         state.file.close();
         state.day = QDate();
     }

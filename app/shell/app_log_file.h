@@ -15,7 +15,11 @@ class AppLogFile final {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Starts writing below `documentsRoot` (again for a new root); the console keeps its lines.
+    // Keeps the lines logged from now on until install() knows where to write them (at most a
+    // few thousand); start-up calls it first, so an early failure reaches the file too.
+    static void holdLinesUntilInstalled();
+    // Starts writing below `documentsRoot` (again for a new root), the held lines first; the
+    // console keeps its lines.
     static void install(const QString& documentsRoot);
     // Stops writing and gives the console handler back; for tests.
     static void uninstallForTesting();

@@ -347,6 +347,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
 void startApplication(AppEngineView& engine)
 {
+    AppLogFile::holdLinesUntilInstalled();
     (void)runStartup(engine, StartupSteps::standard());
 }
 

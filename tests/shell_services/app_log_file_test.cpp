@@ -77,4 +77,22 @@ TEST_F(AppLogFileTest, SecretsNeverReachTheFile)
     EXPECT_TRUE(text.contains(QStringLiteral("\"name\":\"kept\"")));
 }
 
+TEST(AppLogFileHoldTest, LinesBeforeTheRootIsKnownReachTheFileFirst)
+{
+    QTemporaryDir root;
+    const QDateTime now(QDate(2026, 5, 1), QTime(9, 0));
+    AppLogFile::setClockForTesting([now] { return now; });
+    AppLogFile::holdLinesUntilInstalled();
+    qCWarning(lcLogFileTest) << "before the root";
+    AppLogFile::install(root.path());
+    qCWarning(lcLogFileTest) << "after the root";
+    AppLogFile::uninstallForTesting();
+    AppLogFile::setClockForTesting({});
+
+    const QString text = readAll(AppLogFile::filePath(root.path(), now.date()));
+    const qsizetype before = text.indexOf(QStringLiteral("before the root"));
+    EXPECT_GE(before, 0) << text.toStdString();
+    EXPECT_GT(text.indexOf(QStringLiteral("after the root")), before);
+}
+
 } // namespace
