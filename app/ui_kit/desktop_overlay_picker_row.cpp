@@ -23,14 +23,13 @@ QMargins rounded(const QMarginsF& m)
                     int(std::lround(m.right())), int(std::lround(m.bottom())));
 }
 
-// Only a real mouse drives the highlight; touch, pen and synthesised events do not.
+// Only a mouse pointer drives the highlight: mouse events that a touch screen or a pen
+// produced carry that device and are left out.
 bool isMouse(const QPointerEvent& event)
 {
-    if (const auto* mouse = dynamic_cast<const QMouseEvent*>(&event);
-        mouse != nullptr && mouse->source() != Qt::MouseEventNotSynthesized)
-        return false;
     const QPointingDevice* device = event.pointingDevice();
-    return device == nullptr || device->type() == QInputDevice::DeviceType::Mouse;
+    return device == nullptr || device->type() == QInputDevice::DeviceType::Mouse ||
+           device->type() == QInputDevice::DeviceType::TouchPad;
 }
 
 } // namespace
@@ -40,6 +39,11 @@ DesktopOverlayPickerRow::DesktopOverlayPickerRow(Options options, QWidget* paren
 {
     setObjectName(QStringLiteral("DesktopOverlayPickerRow"));
     setMouseTracking(true);
+    // The row itself sees every mouse move, also over its icon and title.
+    for (QWidget* part : {m_options.leading, m_options.title, m_options.trailing}) {
+        if (part != nullptr)
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     auto* row = new QHBoxLayout(this);
     row->setSpacing(0);
     row->setContentsMargins(rounded(AppPickerListItemMetrics::itemMargin(this) +
