@@ -1,4 +1,5 @@
 #include "qtest_registry.h"
+#include "ui_kit/app_picker_list_item.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_theme_apply.h"
@@ -25,22 +26,23 @@ using namespace mirt::ui_kit;
 
 namespace {
 
-// An icon square for the sample rows.
+// An icon square for the sample rows, in the row's leading colour.
 class Dot final : public QWidget {
 public:
-    explicit Dot(QColor color) : m_color(std::move(color)) { setFixedSize(20, 20); }
+    Dot() { setFixedSize(20, 20); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const auto* row = qobject_cast<const DesktopOverlayPickerRow*>(parentWidget());
+        const bool marked = row != nullptr && (row->isSelectedRow() || row->isFocusedRow());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_color, 2));
+        p.setPen(QPen(AppPickerListItem::leadingIconColor(AppThemeNotifier::of(this).scheme,
+                                                          marked),
+                      2));
         p.drawRoundedRect(QRectF(3, 3, 14, 14), 3, 3);
     }
-
-private:
-    QColor m_color;
 };
 
 // A picker put together from the shared pieces the way the application's pickers are: filter
@@ -75,7 +77,6 @@ public:
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 4, 0, 6);
         rows->setSpacing(0);
-        const AppColorScheme scheme = AppThemeNotifier::of(this).scheme;
         for (int i = 0; i < m_items.size(); ++i) {
             DesktopOverlayPickerRow::Options row;
             row.focusController = &m_controller;
@@ -84,7 +85,7 @@ public:
             row.pointerFocusEnabled = true;
             row.onFocusChanged = [this] { rebuild(); };
             row.onTap = [this, i] { m_taken = i; };
-            row.leading = new Dot(scheme.onSurfaceVariant);
+            row.leading = new Dot;
             row.title = new QLabel(m_items[i]);
             if (i == m_selected)
                 row.trailing = new QLabel(QStringLiteral("✓"));

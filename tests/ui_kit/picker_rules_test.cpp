@@ -2,6 +2,7 @@
 // the focus controller's keyboard/pointer arbitration, the query history and the key map.
 #include "ui_kit/anchored_dropdown_layout.h"
 #include "ui_kit/app_anchored_dropdown_entry_resolver.h"
+#include "ui_kit/app_anchored_popover.h"
 #include "ui_kit/list_keyboard_selection_scroll_gate.h"
 #include "ui_kit/picker_filter_search_history_handle.h"
 #include "ui_kit/picker_key_map.h"
@@ -23,6 +24,11 @@ struct PlacementCase {
     bool upward;
     double maxHeight;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -84,6 +90,12 @@ TEST(AppAnchoredDropdownEntryResolver, LabelsAndCoercion)
               9);
 }
 
+TEST(AppAnchoredPopover, NothingIsEverOpen)
+{
+    EXPECT_FALSE(AppAnchoredPopover::hasAnyOpen());
+    EXPECT_FALSE(AppAnchoredPopover::dismissAnyOpen());
+}
+
 TEST(NextListIndexByDelta, ClampsWithoutWrapping)
 {
     EXPECT_EQ(nextListIndexByDelta(std::nullopt, 1, 0), std::nullopt);
@@ -120,8 +132,10 @@ TEST(PickerListFocusController, StartsByProfileAndKeepsTheHighlightInsideTheList
     EXPECT_FALSE(sheet.onFilterChanged(3, false));
     EXPECT_TRUE(sheet.clampToLength(3));
     EXPECT_EQ(sheet.focusedIndex(), 2);
-    EXPECT_TRUE(sheet.alignInitialFocus(7, 3));
-    EXPECT_EQ(sheet.focusedIndex(), 2);
+    EXPECT_FALSE(sheet.alignInitialFocus(7, 3)); // clamped onto the row it already has
+    EXPECT_TRUE(sheet.alignInitialFocus(0, 3));
+    EXPECT_EQ(sheet.focusedIndex(), 0);
+    EXPECT_EQ(sheet.modality(), PickerInputModality::keyboard);
 }
 
 TEST(PickerListFocusController, RestingMouseDoesNotTakeTheHighlightAfterAKey)
@@ -244,6 +258,11 @@ struct KeyCase {
     Qt::KeyboardModifiers mods;
     PickerKeyAction action;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PickerKeyMapTest : public ::testing::TestWithParam<KeyCase> {};
 
