@@ -12,6 +12,7 @@
 #include "ui_kit/overlay_portal_scope.h"
 
 #include <QApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -157,6 +158,12 @@ AppAnchoredDropdownOverlay::AppAnchoredDropdownOverlay(QWidget* host, QWidget* a
     watchAnchorChain();
     host->installEventFilter(this);
     connect(anchor, &QObject::destroyed, this, [this] { scheduleTrack(); });
+    // An on-screen keyboard changes the room below the field without moving anything.
+    connect(QGuiApplication::inputMethod(), &QInputMethod::keyboardRectangleChanged, this,
+            [this] {
+                m_lastHostSize = QSize();
+                scheduleTrack();
+            });
 }
 
 AppAnchoredDropdownOverlay::~AppAnchoredDropdownOverlay()
