@@ -425,6 +425,42 @@ private slots:
                               QStringLiteral(".png")));
         }
     }
+
+    // A list opened in a bottom sheet is drawn above the sheet, in the modal's own layer.
+    void screenshotInASheet()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->setAutoFillBackground(true);
+        m_window->resize(390, 700);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QStringList picks;
+        auto modal = AdaptiveModal::show(m_window.get(), QStringLiteral("/"),
+                                         [&picks](const ModalRouteSettings&) -> QWidget* {
+                                             auto* body = new QWidget;
+                                             auto* column = new QVBoxLayout(body);
+                                             column->addWidget(new QLabel(QStringLiteral("Platform")));
+                                             column->addWidget(makeField(body, &picks));
+                                             column->addStretch(1);
+                                             return new AdaptiveModalScaffold(
+                                                 QStringLiteral("Deploy"), body);
+                                         });
+        Field* f = m_window->findChild<Field*>();
+        QTRY_VERIFY(f->isVisible());
+        QTest::qWait(300); // the sheet slides in
+        QTest::mouseClick(f, Qt::LeftButton);
+        AppAnchoredDropdownOverlay* list = openList();
+        QVERIFY(list != nullptr);
+        QTest::qWait(200);
+        const QRect fieldRect(f->mapTo(m_window.get(), QPoint()), f->size());
+        QCOMPARE(list->panel()->mapTo(m_window.get(), QPoint()).y(), fieldRect.bottom() + 1 + 8);
+        const QImage shot = m_window->grab().toImage();
+        if (const QByteArray dir = qgetenv("MIRT_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/dropdown-sheet-390.png")));
+        AppAnchoredDropdownOverlay::dismissAnyOpen();
+        m_window->findChild<AdaptiveModalSurface*>()->close();
+        QTRY_VERIFY(modal.isReady());
+    }
 };
 
 MIRT_REGISTER_QTEST(AnchoredDropdownTest)
