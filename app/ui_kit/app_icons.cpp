@@ -75,6 +75,16 @@ void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const 
         painter.drawPolyline(QPolygonF(
             {QPointF(15.5, 5.5), QPointF(6.5, 5.5), QPointF(4.5, 7.5), QPointF(4.5, 15.5)}));
         break;
+    case AppIcon::check:
+        painter.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(9.5, 17), QPointF(19, 7.5)}));
+        break;
+    case AppIcon::arrowDropDown: {
+        // A filled caret pointing down.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPolygon(QPolygonF({QPointF(7, 10), QPointF(17, 10), QPointF(12, 15)}));
+        break;
+    }
     }
     painter.restore();
 }

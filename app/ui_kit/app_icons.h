@@ -18,6 +18,8 @@ enum class AppIcon {
     error,
     chevronRight,
     copy,
+    check,
+    arrowDropDown,
 };
 
 class AppIcons final {
