@@ -52,17 +52,19 @@ void AppCommandPaletteLifecycle::attachBus()
         return self && self->onBusRequest(request);
     });
     bus.registerHandler(QStringLiteral("app"), m_appHandler);
-    platform::ProviderContainer* container = m_container;
+    QPointer<platform::ProviderContainer> container = m_container;
     m_editorForwarder = makeCommandHandler([container](const CommandExecuteRequest& request) {
-        return container->read(activeEditorCommandSurfaceProvider).dispatch(request);
+        return container && container->read(activeEditorCommandSurfaceProvider).dispatch(request);
     });
     bus.registerHandler(QStringLiteral("note_editor"), m_editorForwarder);
 }
 
 void AppCommandPaletteLifecycle::detach()
 {
-    if (!m_container)
+    if (!m_container) {
+        m_editorForwarder.reset();
         return;
+    }
     auto& bus = m_container->read(commandPaletteBusProvider);
     bus.unregister(QStringLiteral("app"));
     if (m_editorForwarder) {

@@ -50,7 +50,9 @@ private:
     bool onBusRequest(const CommandExecuteRequest& request);
     [[nodiscard]] QWidget* resolveExecutionContext();
 
-    platform::ProviderContainer* m_container;
+    // The container may go first (it is a sibling in the start-up view); then there is
+    // nothing left to unregister from.
+    QPointer<platform::ProviderContainer> m_container;
     CommandHandler m_appHandler;
     CommandHandler m_editorForwarder;
     QHash<QString, CommandAction> m_actions;

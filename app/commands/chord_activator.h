@@ -29,8 +29,8 @@ struct ChordActivator final {
     [[nodiscard]] static std::optional<ChordActivator>
     fromKeyEvent(const QKeyEvent& event, ChordPlatform platform = currentChordPlatform());
     // The Qt modifiers this activator stands for on the platform.
-    [[nodiscard]] Qt::KeyboardModifiers qtModifiers(
-        ChordPlatform platform = currentChordPlatform()) const;
+    [[nodiscard]] Qt::KeyboardModifiers
+    qtModifiers(ChordPlatform platform = currentChordPlatform()) const;
 
     [[nodiscard]] QString debugText() const;
 };

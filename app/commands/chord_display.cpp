@@ -11,21 +11,36 @@ namespace {
 QString macMainKeyLabel(const LogicalKey& key)
 {
     switch (key.qtKey()) {
-    case Qt::Key_Up: return QStringLiteral("↑");
-    case Qt::Key_Down: return QStringLiteral("↓");
-    case Qt::Key_Left: return QStringLiteral("←");
-    case Qt::Key_Right: return QStringLiteral("→");
-    case Qt::Key_Home: return QStringLiteral("Home");
-    case Qt::Key_End: return QStringLiteral("End");
-    case Qt::Key_PageUp: return QStringLiteral("PgUp");
-    case Qt::Key_PageDown: return QStringLiteral("PgDn");
-    case Qt::Key_Tab: return QStringLiteral("Tab");
-    case Qt::Key_Return: return QStringLiteral("↩");
-    case Qt::Key_Escape: return QStringLiteral("Esc");
-    case Qt::Key_Backspace: return QStringLiteral("⌫");
-    case Qt::Key_Delete: return QStringLiteral("⌦");
-    case Qt::Key_Space: return QStringLiteral("Space");
-    default: break;
+    case Qt::Key_Up:
+        return QStringLiteral("↑");
+    case Qt::Key_Down:
+        return QStringLiteral("↓");
+    case Qt::Key_Left:
+        return QStringLiteral("←");
+    case Qt::Key_Right:
+        return QStringLiteral("→");
+    case Qt::Key_Home:
+        return QStringLiteral("Home");
+    case Qt::Key_End:
+        return QStringLiteral("End");
+    case Qt::Key_PageUp:
+        return QStringLiteral("PgUp");
+    case Qt::Key_PageDown:
+        return QStringLiteral("PgDn");
+    case Qt::Key_Tab:
+        return QStringLiteral("Tab");
+    case Qt::Key_Return:
+        return QStringLiteral("↩");
+    case Qt::Key_Escape:
+        return QStringLiteral("Esc");
+    case Qt::Key_Backspace:
+        return QStringLiteral("⌫");
+    case Qt::Key_Delete:
+        return QStringLiteral("⌦");
+    case Qt::Key_Space:
+        return QStringLiteral("Space");
+    default:
+        break;
     }
     if (const int number = key.functionNumber(); number > 0)
         return QStringLiteral("F%1").arg(number);

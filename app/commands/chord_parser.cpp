@@ -33,18 +33,30 @@ std::optional<Modifier> modifierOf(const QString& token, ChordPlatform platform)
 std::optional<Qt::Key> punctuationKey(QChar c)
 {
     switch (c.unicode()) {
-    case u',': return Qt::Key_Comma;
-    case u'.': return Qt::Key_Period;
-    case u'-': return Qt::Key_Minus;
-    case u'=': return Qt::Key_Equal;
-    case u'/': return Qt::Key_Slash;
-    case u'\\': return Qt::Key_Backslash;
-    case u';': return Qt::Key_Semicolon;
-    case u'\'': return Qt::Key_Apostrophe;
-    case u'[': return Qt::Key_BracketLeft;
-    case u']': return Qt::Key_BracketRight;
-    case u'`': return Qt::Key_QuoteLeft;
-    default: return std::nullopt;
+    case u',':
+        return Qt::Key_Comma;
+    case u'.':
+        return Qt::Key_Period;
+    case u'-':
+        return Qt::Key_Minus;
+    case u'=':
+        return Qt::Key_Equal;
+    case u'/':
+        return Qt::Key_Slash;
+    case u'\\':
+        return Qt::Key_Backslash;
+    case u';':
+        return Qt::Key_Semicolon;
+    case u'\'':
+        return Qt::Key_Apostrophe;
+    case u'[':
+        return Qt::Key_BracketLeft;
+    case u']':
+        return Qt::Key_BracketRight;
+    case u'`':
+        return Qt::Key_QuoteLeft;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -54,11 +66,16 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {u"space", Qt::Key_Space},   {u"tab", Qt::Key_Tab},
-    {u"enter", Qt::Key_Return},  {u"escape", Qt::Key_Escape},
-    {u"backspace", Qt::Key_Backspace}, {u"delete", Qt::Key_Delete},
-    {u"up", Qt::Key_Up},         {u"down", Qt::Key_Down},
-    {u"left", Qt::Key_Left},     {u"right", Qt::Key_Right},
+    {u"space", Qt::Key_Space},
+    {u"tab", Qt::Key_Tab},
+    {u"enter", Qt::Key_Return},
+    {u"escape", Qt::Key_Escape},
+    {u"backspace", Qt::Key_Backspace},
+    {u"delete", Qt::Key_Delete},
+    {u"up", Qt::Key_Up},
+    {u"down", Qt::Key_Down},
+    {u"left", Qt::Key_Left},
+    {u"right", Qt::Key_Right},
 };
 
 std::optional<LogicalKey> mainKeyOf(const QString& token)
@@ -122,15 +139,16 @@ std::optional<ChordActivator> ChordParser::tryParse(const QString& text, ChordPl
             tokens << token;
     }
     if (tokens.isEmpty()) {
-        qCWarning(lcChordParser).noquote() << QStringLiteral("ChordParser: no tokens in ") + quoted(text);
+        qCWarning(lcChordParser).noquote()
+            << QStringLiteral("ChordParser: no tokens in ") + quoted(text);
         return std::nullopt;
     }
     const QString mainToken = tokens.takeLast();
     const auto key = mainKeyOf(mainToken);
     if (!key) {
-        qCWarning(lcChordParser).noquote()
-            << QStringLiteral("ChordParser: unknown main key ") + quoted(mainToken) +
-                   QStringLiteral(" in ") + quoted(text);
+        qCWarning(lcChordParser).noquote() << QStringLiteral("ChordParser: unknown main key ") +
+                                                  quoted(mainToken) + QStringLiteral(" in ") +
+                                                  quoted(text);
         return std::nullopt;
     }
     ChordActivator activator;
@@ -138,16 +156,24 @@ std::optional<ChordActivator> ChordParser::tryParse(const QString& text, ChordPl
     for (const QString& token : tokens) {
         const auto modifier = modifierOf(token, platform);
         if (!modifier) {
-            qCWarning(lcChordParser).noquote()
-                << QStringLiteral("ChordParser: unknown modifier ") + quoted(token) +
-                       QStringLiteral(" in ") + quoted(text);
+            qCWarning(lcChordParser).noquote() << QStringLiteral("ChordParser: unknown modifier ") +
+                                                      quoted(token) + QStringLiteral(" in ") +
+                                                      quoted(text);
             return std::nullopt;
         }
         switch (*modifier) {
-        case Modifier::control: activator.control = true; break;
-        case Modifier::shift: activator.shift = true; break;
-        case Modifier::alt: activator.alt = true; break;
-        case Modifier::meta: activator.meta = true; break;
+        case Modifier::control:
+            activator.control = true;
+            break;
+        case Modifier::shift:
+            activator.shift = true;
+            break;
+        case Modifier::alt:
+            activator.alt = true;
+            break;
+        case Modifier::meta:
+            activator.meta = true;
+            break;
         }
     }
     return activator;
@@ -162,8 +188,8 @@ std::optional<QString> ChordParser::chordFromKeyDownEvent(const QKeyEvent& event
     bool qtControl = mods.testFlag(Qt::ControlModifier) || key == Qt::Key_Control;
     bool qtMeta = mods.testFlag(Qt::MetaModifier) || key == Qt::Key_Meta ||
                   key == Qt::Key_Super_L || key == Qt::Key_Super_R;
-    const bool shift = mods.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift ||
-                       key == Qt::Key_Backtab;
+    const bool shift =
+        mods.testFlag(Qt::ShiftModifier) || key == Qt::Key_Shift || key == Qt::Key_Backtab;
     const bool alt = mods.testFlag(Qt::AltModifier) || key == Qt::Key_Alt;
 
     QStringList words;

@@ -7,8 +7,7 @@
 namespace mirt::commands {
 
 CommandPaletteRootShortcuts::CommandPaletteRootShortcuts(platform::ProviderContainer& container,
-                                                         ChildBuilder buildChild,
-                                                         QWidget* parent)
+                                                         ChildBuilder buildChild, QWidget* parent)
     : CommandShortcutLayer(container, QStringLiteral("CommandPaletteRootShortcuts"), parent)
 {
     connectSources();
@@ -27,8 +26,8 @@ QHash<ChordActivator, RunCommandIntent>
 CommandPaletteRootShortcuts::buildChordMap(const CommandShortcutBindings& bindings,
                                            ShortcutScopeSet activeScopes) const
 {
-    return bindings.shortcutsForRunCommand(
-        [](const QString& id) { return RunCommandIntent{id}; }, activeScopes);
+    return bindings.shortcutsForRunCommand([](const QString& id) { return RunCommandIntent{id}; },
+                                           activeScopes);
 }
 
 bool CommandPaletteRootShortcuts::allows(const RunCommandIntent& intent,

@@ -31,7 +31,8 @@ void CommandShortcutBindingsNotifier::reload()
     setState(CommandShortcutBindingsValue::loading().withPrevious(state()));
     const CommandChordMap defaults = m_loadDefaults();
     const CommandChordMap user = m_repository.loadOverrides();
-    setState(CommandShortcutBindingsValue::data(CommandShortcutBindingsBuilder::build(defaults, user)));
+    setState(
+        CommandShortcutBindingsValue::data(CommandShortcutBindingsBuilder::build(defaults, user)));
 }
 
 std::optional<QString> CommandShortcutBindingsNotifier::setUserChord(const QString& chord,

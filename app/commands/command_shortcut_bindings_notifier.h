@@ -18,7 +18,8 @@ using CommandShortcutBindingsValue = platform::AsyncValue<CommandShortcutBinding
 
 // The current key bindings: loaded on first read, rebuilt after every change of the user's
 // chords. A reload passes through loading with the previous bindings kept as its value.
-class CommandShortcutBindingsNotifier final : public platform::Notifier<CommandShortcutBindingsValue> {
+class CommandShortcutBindingsNotifier final
+    : public platform::Notifier<CommandShortcutBindingsValue> {
 public:
     using LoadDefaults = std::function<CommandChordMap()>;
 

@@ -18,8 +18,8 @@ ShortcutScopeSet CommandShortcutDefaultScopes::forCommandId(const QString& comma
     return {S::app};
 }
 
-QHash<QString, ShortcutScopeSet> CommandShortcutDefaultScopes::forCommandIds(
-    const QList<QString>& commandIds)
+QHash<QString, ShortcutScopeSet>
+CommandShortcutDefaultScopes::forCommandIds(const QList<QString>& commandIds)
 {
     QHash<QString, ShortcutScopeSet> scopes;
     for (const QString& id : commandIds)

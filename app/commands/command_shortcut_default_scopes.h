@@ -13,8 +13,8 @@ namespace mirt::commands {
 class CommandShortcutDefaultScopes final {
 public:
     [[nodiscard]] static ShortcutScopeSet forCommandId(const QString& commandId);
-    [[nodiscard]] static QHash<QString, ShortcutScopeSet> forCommandIds(
-        const QList<QString>& commandIds);
+    [[nodiscard]] static QHash<QString, ShortcutScopeSet>
+    forCommandIds(const QList<QString>& commandIds);
 };
 
 } // namespace mirt::commands

@@ -14,7 +14,7 @@ namespace mirt::commands {
 
 CommandShortcutLayer::CommandShortcutLayer(platform::ProviderContainer& container,
                                            const QString& name, QWidget* parent)
-    : QWidget(parent), m_container(container)
+    : QWidget(parent), m_container(&container)
 {
     setObjectName(name);
 }
@@ -23,8 +23,8 @@ CommandShortcutLayer::~CommandShortcutLayer() = default;
 
 void CommandShortcutLayer::connectSources()
 {
-    auto& bindings = m_container.read(commandShortcutBindingsProvider);
-    auto& scopes = m_container.read(commandShortcutScopeSnapshotProvider);
+    auto& bindings = m_container->read(commandShortcutBindingsProvider);
+    auto& scopes = m_container->read(commandShortcutScopeSnapshotProvider);
     connect(&bindings, &platform::NotifierBase::changed, this, [this] { rebuild(); });
     connect(&scopes, &platform::NotifierBase::changed, this, [this] { rebuild(); });
     rebuild();
@@ -32,8 +32,10 @@ void CommandShortcutLayer::connectSources()
 
 void CommandShortcutLayer::rebuild()
 {
-    m_chordMap = buildChordMap(m_container.read(commandShortcutBindingsProvider).bindingsOrEmpty(),
-                               m_container.read(commandShortcutScopeSnapshotProvider).state());
+    if (!m_container)
+        return;
+    m_chordMap = buildChordMap(m_container->read(commandShortcutBindingsProvider).bindingsOrEmpty(),
+                               m_container->read(commandShortcutScopeSnapshotProvider).state());
 }
 
 void CommandShortcutLayer::setChild(QWidget* child)
@@ -49,6 +51,8 @@ void CommandShortcutLayer::setChild(QWidget* child)
 
 bool CommandShortcutLayer::handleKeyPress(QKeyEvent* event)
 {
+    if (!m_container)
+        return false;
     const auto activator = ChordActivator::fromKeyEvent(*event);
     if (!activator)
         return false;
@@ -63,12 +67,13 @@ bool CommandShortcutLayer::handleKeyPress(QKeyEvent* event)
 
 void CommandShortcutLayer::run(const RunCommandIntent& intent)
 {
-    const auto& bindings = m_container.read(commandShortcutBindingsProvider).bindingsOrEmpty();
-    const ShortcutScopeSet scopes = m_container.read(commandShortcutScopeSnapshotProvider).state();
+    const auto& bindings = m_container->read(commandShortcutBindingsProvider).bindingsOrEmpty();
+    const ShortcutScopeSet scopes = m_container->read(commandShortcutScopeSnapshotProvider).state();
     if (!allows(intent, bindings, scopes))
         return;
     try {
-        m_container.read(commandPaletteBusProvider).dispatch(CommandExecuteRequest{intent.commandId, {}});
+        m_container->read(commandPaletteBusProvider)
+            .dispatch(CommandExecuteRequest{intent.commandId, {}});
     } catch (...) {
         // An error must not unwind through the event loop.
         platform::Logging::logFailure(lcShortcutLayer(),

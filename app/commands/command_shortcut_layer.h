@@ -52,7 +52,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    platform::ProviderContainer& m_container;
+    // Null once the container has gone before the layer.
+    QPointer<platform::ProviderContainer> m_container;
 
 private:
     void rebuild();

@@ -2,9 +2,10 @@
 
 namespace mirt::commands {
 
-ShortcutScopeSet CommandShortcutScopeResolver::resolve(
-    bool editorFocused, std::optional<ui_kit::AppModalSurfaceId> surface, bool noteListFocused,
-    bool recording)
+ShortcutScopeSet
+CommandShortcutScopeResolver::resolve(bool editorFocused,
+                                      std::optional<ui_kit::AppModalSurfaceId> surface,
+                                      bool noteListFocused, bool recording)
 {
     if (recording)
         return {};

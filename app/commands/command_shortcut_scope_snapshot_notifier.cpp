@@ -7,24 +7,22 @@
 
 namespace mirt::commands {
 
-const platform::Provider<CommandShortcutScopeSnapshotNotifier>
-    commandShortcutScopeSnapshotProvider{
-        "commandShortcutScopeSnapshotProvider", [](platform::ProviderContainer& container) {
-            return std::make_unique<CommandShortcutScopeSnapshotNotifier>(
-                container.read(ui_kit::appModalLayerCoordinatorProvider),
-                container.read(commandShortcutFocusScopeProvider),
-                container.read(commandPaletteShortcutRecordingProvider));
-        }};
+const platform::Provider<CommandShortcutScopeSnapshotNotifier> commandShortcutScopeSnapshotProvider{
+    "commandShortcutScopeSnapshotProvider", [](platform::ProviderContainer& container) {
+        return std::make_unique<CommandShortcutScopeSnapshotNotifier>(
+            container.read(ui_kit::appModalLayerCoordinatorProvider),
+            container.read(commandShortcutFocusScopeProvider),
+            container.read(commandPaletteShortcutRecordingProvider));
+    }};
 
 CommandShortcutScopeSnapshotNotifier::CommandShortcutScopeSnapshotNotifier(
     ui_kit::AppModalLayerCoordinator& modalLayer, CommandShortcutFocusScopeNotifier& focus,
     CommandPaletteShortcutRecordingNotifier& recording)
     : m_modalLayer(modalLayer), m_focus(focus), m_recording(recording)
 {
-    for (platform::NotifierBase* source :
-         {static_cast<platform::NotifierBase*>(&modalLayer),
-          static_cast<platform::NotifierBase*>(&focus),
-          static_cast<platform::NotifierBase*>(&recording)})
+    for (platform::NotifierBase* source : {static_cast<platform::NotifierBase*>(&modalLayer),
+                                           static_cast<platform::NotifierBase*>(&focus),
+                                           static_cast<platform::NotifierBase*>(&recording)})
         connect(source, &platform::NotifierBase::changed, this, [this] { recompute(); });
     recompute();
 }

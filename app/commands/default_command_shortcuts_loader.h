@@ -12,7 +12,8 @@ class DefaultCommandShortcutsLoader final {
 public:
     static constexpr const char* kAssetPath = ":/assets/config/default_command_shortcuts.json";
 
-    [[nodiscard]] static CommandChordMap load(const QString& path = QString::fromLatin1(kAssetPath));
+    [[nodiscard]] static CommandChordMap
+    load(const QString& path = QString::fromLatin1(kAssetPath));
     // The chords of one JSON text; throws on text that is not JSON, logs a non-object.
     [[nodiscard]] static CommandChordMap parse(const QByteArray& text);
 };

@@ -15,17 +15,23 @@ QString mainKeyToken(const LogicalKey& key)
     if (const int number = key.functionNumber(); number > 0 && number <= 12)
         return QStringLiteral("F%1").arg(number);
     switch (key.qtKey()) {
-    case Qt::Key_Comma: return QStringLiteral(",");
-    case Qt::Key_Period: return QStringLiteral(".");
-    case Qt::Key_Space: return QStringLiteral("space");
-    case Qt::Key_Tab: return QStringLiteral("tab");
-    case Qt::Key_Return: return QStringLiteral("enter");
-    case Qt::Key_Escape: return QStringLiteral("escape");
-    default: break;
+    case Qt::Key_Comma:
+        return QStringLiteral(",");
+    case Qt::Key_Period:
+        return QStringLiteral(".");
+    case Qt::Key_Space:
+        return QStringLiteral("space");
+    case Qt::Key_Tab:
+        return QStringLiteral("tab");
+    case Qt::Key_Return:
+        return QStringLiteral("enter");
+    case Qt::Key_Escape:
+        return QStringLiteral("escape");
+    default:
+        break;
     }
     // The keyboard's own label: single characters in lower case, names unchanged.
-    const QString label =
-        key.character().isNull() ? key.portableLabel() : QString(key.character());
+    const QString label = key.character().isNull() ? key.portableLabel() : QString(key.character());
     return label.size() == 1 ? label.toLower() : label;
 }
 

@@ -7,11 +7,16 @@ namespace mirt::commands {
 QString toString(ShortcutScope scope)
 {
     switch (scope) {
-    case ShortcutScope::app: return QStringLiteral("ShortcutScope.app");
-    case ShortcutScope::editor: return QStringLiteral("ShortcutScope.editor");
-    case ShortcutScope::noteList: return QStringLiteral("ShortcutScope.noteList");
-    case ShortcutScope::palette: return QStringLiteral("ShortcutScope.palette");
-    case ShortcutScope::modal: return QStringLiteral("ShortcutScope.modal");
+    case ShortcutScope::app:
+        return QStringLiteral("ShortcutScope.app");
+    case ShortcutScope::editor:
+        return QStringLiteral("ShortcutScope.editor");
+    case ShortcutScope::noteList:
+        return QStringLiteral("ShortcutScope.noteList");
+    case ShortcutScope::palette:
+        return QStringLiteral("ShortcutScope.palette");
+    case ShortcutScope::modal:
+        return QStringLiteral("ShortcutScope.modal");
     }
     return {};
 }
@@ -19,9 +24,9 @@ QString toString(ShortcutScope scope)
 QString ShortcutScopeSet::toString() const
 {
     QStringList names;
-    for (const ShortcutScope scope : {ShortcutScope::app, ShortcutScope::editor,
-                                      ShortcutScope::noteList, ShortcutScope::palette,
-                                      ShortcutScope::modal}) {
+    for (const ShortcutScope scope :
+         {ShortcutScope::app, ShortcutScope::editor, ShortcutScope::noteList,
+          ShortcutScope::palette, ShortcutScope::modal}) {
         if (contains(scope))
             names << commands::toString(scope);
     }

@@ -50,8 +50,8 @@ UserCommandShortcutsRepository::ReadResult UserCommandShortcutsRepository::read(
         const QByteArray text = file.readAll();
         if (text.trimmed().isEmpty())
             return result;
-        const auto json = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(),
-                                                        nullptr, false);
+        const auto json =
+            nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
         if (json.is_discarded() || !json.is_object()) {
             qCWarning(lcUserShortcuts).noquote()
                 << QStringLiteral("用户快捷键文件不是 JSON 对象，按无自定义处理: ") +

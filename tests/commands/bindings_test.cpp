@@ -84,28 +84,62 @@ TEST(CommandShortcutBindingsBuilderTest, MergesDefaultsAndUserChords)
         QStringList log;
     };
     const Row rows[] = {
-        {"defaults only", {{x, "mod+b"}, {y, "mod+i"}}, {},
-         {{"mod+b", x}, {"mod+i", y}}, {{x, "mod+b"}, {y, "mod+i"}},
-         {{x, "Ctrl+B"}, {y, "Ctrl+I"}}, {}},
-        {"first default wins", {{x, "mod+k"}, {y, "mod+k"}}, {},
-         {{"mod+k", x}}, {{x, "mod+k"}, {y, "mod+k"}}, {{x, "Ctrl+K"}, {y, "Ctrl+K"}},
+        {"defaults only",
+         {{x, "mod+b"}, {y, "mod+i"}},
+         {},
+         {{"mod+b", x}, {"mod+i", y}},
+         {{x, "mod+b"}, {y, "mod+i"}},
+         {{x, "Ctrl+B"}, {y, "Ctrl+I"}},
+         {}},
+        {"first default wins",
+         {{x, "mod+k"}, {y, "mod+k"}},
+         {},
+         {{"mod+k", x}},
+         {{x, "mod+k"}, {y, "mod+k"}},
+         {{x, "Ctrl+K"}, {y, "Ctrl+K"}},
          {R"(CommandShortcutBindingsBuilder: dropping default "editor.cmd.y", activator already used by "editor.cmd.x" for "mod+k")"}},
-        {"mod and ctrl are one chord", {{x, "mod+k"}, {y, " ctrl+K "}}, {},
-         {{"mod+k", x}}, {{x, "mod+k"}, {y, " ctrl+K "}}, {{x, "Ctrl+K"}, {y, "Ctrl+K"}},
+        {"mod and ctrl are one chord",
+         {{x, "mod+k"}, {y, " ctrl+K "}},
+         {},
+         {{"mod+k", x}},
+         {{x, "mod+k"}, {y, " ctrl+K "}},
+         {{x, "Ctrl+K"}, {y, "Ctrl+K"}},
          {R"(CommandShortcutBindingsBuilder: dropping default "editor.cmd.y", activator already used by "editor.cmd.x" for "ctrl+K")"}},
-        {"user beats default", {{x, "mod+k"}, {y, "mod+j"}}, {{y, "mod+k"}},
-         {{"mod+k", y}}, {{x, "mod+k"}, {y, "mod+k"}}, {{x, "Ctrl+K"}, {y, "Ctrl+K"}},
+        {"user beats default",
+         {{x, "mod+k"}, {y, "mod+j"}},
+         {{y, "mod+k"}},
+         {{"mod+k", y}},
+         {{x, "mod+k"}, {y, "mod+k"}},
+         {{x, "Ctrl+K"}, {y, "Ctrl+K"}},
          {R"(CommandShortcutBindingsBuilder: user "editor.cmd.y" replaced "editor.cmd.x" on activator for "mod+k")"}},
-        {"later user member wins", {}, {{x, "mod+k"}, {y, "mod+k"}},
-         {{"mod+k", y}}, {{x, "mod+k"}, {y, "mod+k"}}, {{x, "Ctrl+K"}, {y, "Ctrl+K"}},
+        {"later user member wins",
+         {},
+         {{x, "mod+k"}, {y, "mod+k"}},
+         {{"mod+k", y}},
+         {{x, "mod+k"}, {y, "mod+k"}},
+         {{x, "Ctrl+K"}, {y, "Ctrl+K"}},
          {R"(CommandShortcutBindingsBuilder: user "editor.cmd.y" replaced "editor.cmd.x" on activator for "mod+k")"}},
-        {"empty user text removes the default", {{x, "mod+k"}, {y, "mod+k"}}, {{x, ""}},
-         {{"mod+k", y}}, {{x, ""}, {y, "mod+k"}}, {{y, "Ctrl+K"}}, {}},
-        {"user members follow the defaults", {{x, "mod+k"}}, {{z, "mod+j"}, {x, "mod+l"}},
-         {{"mod+j", z}, {"mod+l", x}}, {{x, "mod+l"}, {z, "mod+j"}},
-         {{x, "Ctrl+L"}, {z, "Ctrl+J"}}, {}},
-        {"a text that does not parse keeps its label", {}, {{x, "true"}}, {}, {{x, "true"}},
-         {{x, "true"}}, {}},
+        {"empty user text removes the default",
+         {{x, "mod+k"}, {y, "mod+k"}},
+         {{x, ""}},
+         {{"mod+k", y}},
+         {{x, ""}, {y, "mod+k"}},
+         {{y, "Ctrl+K"}},
+         {}},
+        {"user members follow the defaults",
+         {{x, "mod+k"}},
+         {{z, "mod+j"}, {x, "mod+l"}},
+         {{"mod+j", z}, {"mod+l", x}},
+         {{x, "mod+l"}, {z, "mod+j"}},
+         {{x, "Ctrl+L"}, {z, "Ctrl+J"}},
+         {}},
+        {"a text that does not parse keeps its label",
+         {},
+         {{x, "true"}},
+         {},
+         {{x, "true"}},
+         {{x, "true"}},
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,7 +154,8 @@ TEST(CommandShortcutBindingsBuilderTest, MergesDefaultsAndUserChords)
         EXPECT_EQ(bindings.userChords(), row.user);
         EXPECT_EQ(builderLines, row.log);
         for (const QString& id : bindings.effectiveChords().commandIds())
-            EXPECT_EQ(bindings.scopesByCommandId().value(id), ShortcutScopeSet{ShortcutScope::editor});
+            EXPECT_EQ(bindings.scopesByCommandId().value(id),
+                      ShortcutScopeSet{ShortcutScope::editor});
     }
 }
 
@@ -144,29 +179,31 @@ TEST(CommandShortcutBindingsBuilderTest, ConflictsNameAnotherHolderOnly)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.chord.toStdString());
         EXPECT_EQ(CommandShortcutBindingsBuilder::findConflictCommandId(bindings, row.chord,
-                                                                       row.commandId),
+                                                                        row.commandId),
                   row.conflict);
     }
 }
 
 TEST(CommandShortcutBindingsTest, ScopedMapsAndDispatchRules)
 {
-    const auto bindings = CommandShortcutBindingsBuilder::build(
-        {{"editor.cmd.toggle_command_palette", "mod+shift+p"},
-         {"editor.cmd.bold", "mod+b"},
-         {"app.cmd.open_settings", "mod+,"},
-         {"app.cmd.focus_note_list_search", "mod+shift+f"}},
-        {});
+    const auto bindings =
+        CommandShortcutBindingsBuilder::build({{"editor.cmd.toggle_command_palette", "mod+shift+p"},
+                                               {"editor.cmd.bold", "mod+b"},
+                                               {"app.cmd.open_settings", "mod+,"},
+                                               {"app.cmd.focus_note_list_search", "mod+shift+f"}},
+                                              {});
     using S = ShortcutScope;
     struct Row {
         ShortcutScopeSet active;
         QStringList bound;
     };
     const Row rows[] = {
-        {{S::app}, {"app.cmd.focus_note_list_search", "app.cmd.open_settings",
-                    "editor.cmd.toggle_command_palette"}},
-        {{S::app, S::editor}, {"app.cmd.focus_note_list_search", "app.cmd.open_settings",
-                               "editor.cmd.bold", "editor.cmd.toggle_command_palette"}},
+        {{S::app},
+         {"app.cmd.focus_note_list_search", "app.cmd.open_settings",
+          "editor.cmd.toggle_command_palette"}},
+        {{S::app, S::editor},
+         {"app.cmd.focus_note_list_search", "app.cmd.open_settings", "editor.cmd.bold",
+          "editor.cmd.toggle_command_palette"}},
         {{S::palette}, {"editor.cmd.toggle_command_palette"}},
         {{S::modal}, {}},
         {{}, {}},
@@ -180,8 +217,8 @@ TEST(CommandShortcutBindingsTest, ScopedMapsAndDispatchRules)
             EXPECT_EQ(bindings.allowsDispatch(id, row.active), row.bound.contains(id));
     }
     // While recording every chord stays bound (to be swallowed) and none may dispatch.
-    const auto recording = bindings.shortcutsForRunCommand(
-        [](const QString& id) { return RunCommandIntent{id}; }, {});
+    const auto recording =
+        bindings.shortcutsForRunCommand([](const QString& id) { return RunCommandIntent{id}; }, {});
     EXPECT_EQ(recording.size(), 4);
     EXPECT_FALSE(bindings.allowsDispatch("editor.cmd.unknown", {S::app, S::editor}));
 }
@@ -224,8 +261,8 @@ TEST(CommandShortcutScopeResolverTest, SevenRows)
         {false, std::nullopt, true, true, {S::app, S::editor, S::noteList}},
     };
     for (const Row& row : rows) {
-        const auto scopes =
-            CommandShortcutScopeResolver::resolve(row.editor, row.surface, row.noteList, row.recording);
+        const auto scopes = CommandShortcutScopeResolver::resolve(row.editor, row.surface,
+                                                                  row.noteList, row.recording);
         EXPECT_EQ(scopes, row.expected) << scopes.toString().toStdString();
     }
     EXPECT_FALSE(CommandShortcutScopeResolver::allowsDispatch({}, {S::app}));
@@ -237,18 +274,18 @@ TEST(CommandShortcutScopeResolverTest, SevenRows)
 
 TEST(CommandShortcutsFileTest, ReadsEveryMemberInItsTextForm)
 {
-    const auto json = nlohmann::ordered_json::parse(
-        R"({"b": "mod+k", "a": 12, "c": true, "d": null, "e": 1.5})");
+    const auto json =
+        nlohmann::ordered_json::parse(R"({"b": "mod+k", "a": 12, "c": true, "d": null, "e": 1.5})");
     const auto file = CommandShortcutsFile::fromJson(json);
-    EXPECT_EQ(file.bindings.entries(),
-              (CommandChordMap{{"b", "mod+k"}, {"a", "12"}, {"c", "true"}, {"d", "null"}, {"e", "1.5"}}
-                   .entries()));
+    EXPECT_EQ(
+        file.bindings.entries(),
+        (CommandChordMap{{"b", "mod+k"}, {"a", "12"}, {"c", "true"}, {"d", "null"}, {"e", "1.5"}}
+             .entries()));
     const CommandShortcutsFile reordered{
         {{"e", "1.5"}, {"d", "null"}, {"c", "true"}, {"a", "12"}, {"b", "mod+k"}}};
     EXPECT_EQ(file, reordered);
     const CommandShortcutsFile single{{{"x", "mod+k"}}};
-    EXPECT_EQ(single.toString(),
-              QStringLiteral("CommandShortcutsFile(bindings: {x: mod+k})"));
+    EXPECT_EQ(single.toString(), QStringLiteral("CommandShortcutsFile(bindings: {x: mod+k})"));
 }
 
 TEST(DefaultCommandShortcutsTest, TheAssetParsesWithoutConflicts)
@@ -282,13 +319,21 @@ TEST(UserCommandShortcutsRepositoryTest, ReadsWhatThereIsAndWritesIndentedJson)
         {"blank file", QByteArray(" \n "), {}, onlyNew, std::nullopt},
         {"empty object", QByteArray("{}"), {}, onlyNew, std::nullopt},
         {"array", QByteArray("[1, 2]"), {}, onlyNew, QByteArray("[1, 2]")},
-        {"broken object", QByteArray(R"({"editor.cmd.bold": "mod+b",)"), {}, onlyNew,
+        {"broken object",
+         QByteArray(R"({"editor.cmd.bold": "mod+b",)"),
+         {},
+         onlyNew,
          QByteArray(R"({"editor.cmd.bold": "mod+b",)")},
-        {"members keep their places", QByteArray(R"({"app.cmd.open_settings":"f2","b":"mod+j"})"),
+        {"members keep their places",
+         QByteArray(R"({"app.cmd.open_settings":"f2","b":"mod+j"})"),
          {{"app.cmd.open_settings", "f2"}, {"b", "mod+j"}},
-         "{\n  \"app.cmd.open_settings\": \"mod+,\",\n  \"b\": \"mod+j\"\n}\n", std::nullopt},
-        {"a new member goes last", QByteArray(R"({"b":"mod+j"})"), {{"b", "mod+j"}},
-         "{\n  \"b\": \"mod+j\",\n  \"app.cmd.open_settings\": \"mod+,\"\n}\n", std::nullopt},
+         "{\n  \"app.cmd.open_settings\": \"mod+,\",\n  \"b\": \"mod+j\"\n}\n",
+         std::nullopt},
+        {"a new member goes last",
+         QByteArray(R"({"b":"mod+j"})"),
+         {{"b", "mod+j"}},
+         "{\n  \"b\": \"mod+j\",\n  \"app.cmd.open_settings\": \"mod+,\"\n}\n",
+         std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -360,7 +405,8 @@ TEST(CommandShortcutBindingsNotifierTest, AFailedWriteRaisesAndKeepsTheBindings)
     writeAll(fixture.root.path() + "/user", "not a folder");
     LogCapture log("mirt.commands");
     const auto before = fixture.notifier.state();
-    EXPECT_THROW((void)fixture.notifier.setUserChord("mod+j", "editor.cmd.bold"), std::runtime_error);
+    EXPECT_THROW((void)fixture.notifier.setUserChord("mod+j", "editor.cmd.bold"),
+                 std::runtime_error);
     EXPECT_EQ(fixture.notifier.state(), before);
     EXPECT_FALSE(log.lines().isEmpty());
 }

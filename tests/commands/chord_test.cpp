@@ -203,7 +203,7 @@ TEST(ChordDisplayTest, LabelsOnBothPlatforms)
     const struct {
         Qt::Key key;
         QString label;
-    } keys[] = {{Qt::Key_Home, "Home"}, {Qt::Key_End, "End"}, {Qt::Key_PageUp, "PgUp"},
+    } keys[] = {{Qt::Key_Home, "Home"},     {Qt::Key_End, "End"}, {Qt::Key_PageUp, "PgUp"},
                 {Qt::Key_PageDown, "PgDn"}, {Qt::Key_F13, "F13"}, {Qt::Key_F24, "F24"}};
     for (const auto& row : keys) {
         EXPECT_EQ(ChordDisplay::formatActivator(chord(row.key, false, false, false, false), kMac),
@@ -245,5 +245,6 @@ TEST(MacosMenuKeyEquivalentTest, KeyAndFlagsInMemberOrder)
             EXPECT_EQ(result->toJsonText().toStdString(), row.expected->toJsonText().toStdString());
     }
     EXPECT_EQ(MacosMenuKeyEquivalent::fromChord(QStringLiteral("mod+,"))->toJsonText(),
-              QStringLiteral(R"({"key":",","command":true,"control":false,"option":false,"shift":false})"));
+              QStringLiteral(
+                  R"({"key":",","command":true,"control":false,"option":false,"shift":false})"));
 }

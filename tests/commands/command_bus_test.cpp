@@ -36,9 +36,11 @@ TEST(CommandExecuteRequestTest, EqualsHashesAndPrintsByValue)
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_NE(a, request(QStringLiteral("editor.cmd.italic")));
-    const CommandExecuteRequest withPayload{QStringLiteral("x"), QVariantList{1, QStringLiteral("a")}};
+    const CommandExecuteRequest withPayload{QStringLiteral("x"),
+                                            QVariantList{1, QStringLiteral("a")}};
     EXPECT_NE(withPayload, request(QStringLiteral("x")));
-    EXPECT_EQ(withPayload, (CommandExecuteRequest{QStringLiteral("x"), QVariantList{1, QStringLiteral("a")}}));
+    EXPECT_EQ(withPayload,
+              (CommandExecuteRequest{QStringLiteral("x"), QVariantList{1, QStringLiteral("a")}}));
     EXPECT_EQ(a.toString(),
               QStringLiteral("CommandExecuteRequest(commandId: editor.cmd.bold, payload: null)"));
     EXPECT_EQ(withPayload.toString(),
@@ -62,7 +64,8 @@ TEST(CommandPaletteBusTest, OffersInOrderUntilOneAccepts)
         SCOPED_TRACE(row.name);
         CommandPaletteBus bus;
         QStringList trace;
-        bus.registerHandler(QStringLiteral("app"), tracing(trace, QStringLiteral("app"), row.appAccepts));
+        bus.registerHandler(QStringLiteral("app"),
+                            tracing(trace, QStringLiteral("app"), row.appAccepts));
         bus.registerHandler(QStringLiteral("note_editor"),
                             tracing(trace, QStringLiteral("note_editor"), row.editorAccepts));
         bus.dispatch(request(QStringLiteral("x")));
@@ -121,16 +124,17 @@ TEST(CommandPaletteBusTest, LengthChangeDuringDispatchFailsBeforeTheNextHandler)
         SCOPED_TRACE(row.name);
         CommandPaletteBus bus;
         QStringList trace;
-        bus.registerHandler(QStringLiteral("first"),
-                            makeCommandHandler([&](const CommandExecuteRequest&) {
-                                if (row.removed)
-                                    bus.unregister(QStringLiteral("first"));
-                                if (row.added)
-                                    bus.registerHandler(QStringLiteral("added"),
-                                                        tracing(trace, QStringLiteral("added"), false));
-                                return false;
-                            }));
-        bus.registerHandler(QStringLiteral("second"), tracing(trace, QStringLiteral("second"), true));
+        bus.registerHandler(
+            QStringLiteral("first"), makeCommandHandler([&](const CommandExecuteRequest&) {
+                if (row.removed)
+                    bus.unregister(QStringLiteral("first"));
+                if (row.added)
+                    bus.registerHandler(QStringLiteral("added"),
+                                        tracing(trace, QStringLiteral("added"), false));
+                return false;
+            }));
+        bus.registerHandler(QStringLiteral("second"),
+                            tracing(trace, QStringLiteral("second"), true));
         if (row.throws) {
             EXPECT_THROW(bus.dispatch(request(QStringLiteral("x"))),
                          CommandPaletteBus::ConcurrentModificationError);
@@ -145,7 +149,8 @@ TEST(CommandPaletteBusTest, AHandlerErrorReachesTheCallerAndTheBusStaysUsable)
 {
     CommandPaletteBus bus;
     QStringList trace;
-    bus.registerHandler(QStringLiteral("app"), makeCommandHandler([](const CommandExecuteRequest&) -> bool {
+    bus.registerHandler(QStringLiteral("app"),
+                        makeCommandHandler([](const CommandExecuteRequest&) -> bool {
                             throw std::runtime_error("boom");
                         }));
     bus.registerHandler(QStringLiteral("note_editor"), tracing(trace, QStringLiteral("E"), true));
@@ -168,7 +173,7 @@ TEST(ActiveEditorCommandNotifierTest, ClaimsCountUpAndStaleReleasesChangeNothing
         int holder;
     };
     const Step steps[] = {
-        {"claim", 1, 1}, {"claim", 2, 2}, {"release", 1, 2},
+        {"claim", 1, 1},   {"claim", 2, 2},   {"release", 1, 2},
         {"release", 2, 0}, {"release", 2, 0}, {"claim", 3, 3},
     };
     for (const Step& step : steps) {
@@ -214,11 +219,12 @@ TEST(AppCommandPaletteLifecycleTest, RegistersAppThenEditorAndForwardsToTheSlot)
     {
         auto lifecycle = std::make_unique<AppCommandPaletteLifecycle>(
             container, [] { return new QLabel(QStringLiteral("pages")); });
-        EXPECT_EQ(bus.owners(), (QList<QString>{QStringLiteral("app"), QStringLiteral("note_editor")}));
-        lifecycle->setCommandAction(QStringLiteral("app.cmd.toggle_preview"),
-                                    [&](QWidget* context) {
-                                        trace << QStringLiteral("preview from ") + context->objectName();
-                                    });
+        EXPECT_EQ(bus.owners(),
+                  (QList<QString>{QStringLiteral("app"), QStringLiteral("note_editor")}));
+        lifecycle->setCommandAction(
+            QStringLiteral("app.cmd.toggle_preview"), [&](QWidget* context) {
+                trace << QStringLiteral("preview from ") + context->objectName();
+            });
         container.read(activeEditorCommandSurfaceProvider)
             .claim(tracing(trace, QStringLiteral("editor"), true));
 
@@ -231,11 +237,20 @@ TEST(AppCommandPaletteLifecycleTest, RegistersAppThenEditorAndForwardsToTheSlot)
                                       QStringLiteral("editor:app.cmd.open_settings")}));
 
         // Another owner's "note_editor" registration survives the lifecycle's end.
-        bus.registerHandler(QStringLiteral("note_editor"), tracing(trace, QStringLiteral("other"), true));
+        bus.registerHandler(QStringLiteral("note_editor"),
+                            tracing(trace, QStringLiteral("other"), true));
     }
     EXPECT_EQ(bus.owners(), QList<QString>{QStringLiteral("note_editor")});
     bus.unregister(QStringLiteral("note_editor"));
     trace.clear();
     AppCommandPaletteBus::dispatch(container, QStringLiteral("app.cmd.toggle_preview"));
     EXPECT_TRUE(trace.isEmpty());
+}
+
+TEST(AppCommandPaletteLifecycleTest, OutlivingTheContainerIsHarmless)
+{
+    auto container = std::make_unique<mirt::platform::ProviderContainer>();
+    auto lifecycle = std::make_unique<AppCommandPaletteLifecycle>(*container, nullptr);
+    container.reset();
+    EXPECT_NO_THROW(lifecycle.reset());
 }

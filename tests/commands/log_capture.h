@@ -37,8 +37,8 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         LogCapture* self = current();
-        if (self && context.category && qstrncmp(context.category, self->m_prefix,
-                                                 qstrlen(self->m_prefix)) == 0) {
+        if (self && context.category &&
+            qstrncmp(context.category, self->m_prefix, qstrlen(self->m_prefix)) == 0) {
             self->m_lines << message;
             return;
         }

@@ -60,11 +60,10 @@ struct LayerFixture {
         container.overrideWith(userCommandShortcutsRepositoryProvider, [this](ProviderContainer&) {
             return std::make_unique<UserCommandShortcutsRepository>([this] { return root.path(); });
         });
-        container.overrideWith(commandShortcutBindingsProvider,
-                               [defaults](ProviderContainer& c) {
-                                   return std::make_unique<CommandShortcutBindingsNotifier>(
-                                       defaults, c.read(userCommandShortcutsRepositoryProvider));
-                               });
+        container.overrideWith(commandShortcutBindingsProvider, [defaults](ProviderContainer& c) {
+            return std::make_unique<CommandShortcutBindingsNotifier>(
+                defaults, c.read(userCommandShortcutsRepositoryProvider));
+        });
         container.read(commandPaletteBusProvider)
             .registerHandler(QStringLiteral("recorder"),
                              makeCommandHandler([this](const CommandExecuteRequest& request) {
@@ -113,29 +112,52 @@ int reportedKey(Qt::Key key, bool shift)
     if (!shift)
         return key;
     switch (key) {
-    case Qt::Key_1: return Qt::Key_Exclam;
-    case Qt::Key_2: return Qt::Key_At;
-    case Qt::Key_3: return Qt::Key_NumberSign;
-    case Qt::Key_4: return Qt::Key_Dollar;
-    case Qt::Key_5: return Qt::Key_Percent;
-    case Qt::Key_6: return Qt::Key_AsciiCircum;
-    case Qt::Key_7: return Qt::Key_Ampersand;
-    case Qt::Key_8: return Qt::Key_Asterisk;
-    case Qt::Key_9: return Qt::Key_ParenLeft;
-    case Qt::Key_0: return Qt::Key_ParenRight;
-    case Qt::Key_Minus: return Qt::Key_Underscore;
-    case Qt::Key_Equal: return Qt::Key_Plus;
-    case Qt::Key_BracketLeft: return Qt::Key_BraceLeft;
-    case Qt::Key_BracketRight: return Qt::Key_BraceRight;
-    case Qt::Key_Backslash: return Qt::Key_Bar;
-    case Qt::Key_Semicolon: return Qt::Key_Colon;
-    case Qt::Key_Apostrophe: return Qt::Key_QuoteDbl;
-    case Qt::Key_Comma: return Qt::Key_Less;
-    case Qt::Key_Period: return Qt::Key_Greater;
-    case Qt::Key_Slash: return Qt::Key_Question;
-    case Qt::Key_QuoteLeft: return Qt::Key_AsciiTilde;
-    case Qt::Key_Tab: return Qt::Key_Backtab;
-    default: return key;
+    case Qt::Key_1:
+        return Qt::Key_Exclam;
+    case Qt::Key_2:
+        return Qt::Key_At;
+    case Qt::Key_3:
+        return Qt::Key_NumberSign;
+    case Qt::Key_4:
+        return Qt::Key_Dollar;
+    case Qt::Key_5:
+        return Qt::Key_Percent;
+    case Qt::Key_6:
+        return Qt::Key_AsciiCircum;
+    case Qt::Key_7:
+        return Qt::Key_Ampersand;
+    case Qt::Key_8:
+        return Qt::Key_Asterisk;
+    case Qt::Key_9:
+        return Qt::Key_ParenLeft;
+    case Qt::Key_0:
+        return Qt::Key_ParenRight;
+    case Qt::Key_Minus:
+        return Qt::Key_Underscore;
+    case Qt::Key_Equal:
+        return Qt::Key_Plus;
+    case Qt::Key_BracketLeft:
+        return Qt::Key_BraceLeft;
+    case Qt::Key_BracketRight:
+        return Qt::Key_BraceRight;
+    case Qt::Key_Backslash:
+        return Qt::Key_Bar;
+    case Qt::Key_Semicolon:
+        return Qt::Key_Colon;
+    case Qt::Key_Apostrophe:
+        return Qt::Key_QuoteDbl;
+    case Qt::Key_Comma:
+        return Qt::Key_Less;
+    case Qt::Key_Period:
+        return Qt::Key_Greater;
+    case Qt::Key_Slash:
+        return Qt::Key_Question;
+    case Qt::Key_QuoteLeft:
+        return Qt::Key_AsciiTilde;
+    case Qt::Key_Tab:
+        return Qt::Key_Backtab;
+    default:
+        return key;
     }
 }
 
