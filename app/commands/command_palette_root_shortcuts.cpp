@@ -62,7 +62,8 @@ bool CommandPaletteRootShortcuts::eventFilter(QObject* watched, QEvent* event)
 {
     // A press reaches the window only when nothing below accepted it: from an overlay, or
     // from the pages after this layer let it pass (then it matches nothing here either).
-    if (watched == m_window && event->type() == QEvent::KeyPress) {
+    // A layer that is not shown (the pages replaced by a failure screen) binds nothing.
+    if (watched == m_window && event->type() == QEvent::KeyPress && isVisible()) {
         if (handleKeyPress(static_cast<QKeyEvent*>(event)))
             return true;
     }

@@ -276,6 +276,10 @@ private slots:
         f.focus(input);
         pressChord(input, QStringLiteral("mod+,"));
         QCOMPARE(f.dispatched, QStringList{QStringLiteral("app.cmd.open_settings")});
+        // While the pages are not shown, their layer binds nothing.
+        f.layer->hide();
+        pressChord(input, QStringLiteral("mod+,"));
+        QCOMPARE(f.dispatched.size(), 1);
         overlay->close();
     }
 
