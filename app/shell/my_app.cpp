@@ -1,5 +1,7 @@
 #include "shell/my_app.h"
 
+#include "commands/app_command_palette_lifecycle.h"
+#include "commands/command_palette_root_shortcuts.h"
 #include "shell/app_router_view.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/core_library_error_dialog_host.h"
@@ -166,6 +168,16 @@ QWidget* MyApp::buildHost(int index)
                                               std::move(next));
     else if (slot == AppHostSlot::gestureFrameRepairer)
         host = new GestureFrameRepairer(std::move(next));
+    else if (slot == AppHostSlot::commandPaletteLifecycle)
+        host = new AppHostView(hostName(slot), [this, next = std::move(next)] {
+            auto* lifecycle = new commands::AppCommandPaletteLifecycle(m_container, next);
+            lifecycle->setContextResolver([] { return appRootNavigatorKey().currentWidget(); });
+            return lifecycle;
+        });
+    else if (slot == AppHostSlot::commandPaletteRootShortcuts)
+        host = new AppHostView(hostName(slot), [this, next = std::move(next)] {
+            return new commands::CommandPaletteRootShortcuts(m_container, next);
+        });
     else
         host = new AppHostView(hostName(slot), std::move(next));
     // The application-wide layer that edge drawers of the home and settings pages draw into.

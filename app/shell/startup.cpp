@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "commands/user_command_shortcuts_repository.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_time_zone.h"
 #include "platform/frame_scheduler.h"
@@ -287,6 +288,12 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
     auto* container =
         new platform::ProviderContainer(guard ? static_cast<QObject*>(guard.data()) : nullptr);
+    // The user's key bindings live under the documents root.
+    container->overrideWith(commands::userCommandShortcutsRepositoryProvider,
+                            [](platform::ProviderContainer&) {
+                                return std::make_unique<commands::UserCommandShortcutsRepository>(
+                                    [] { return appDocumentsDirectory(); });
+                            });
     co_await steps.desktopLayoutBootstrap(*container);
     co_await steps.desktopWindowBootstrap();
 

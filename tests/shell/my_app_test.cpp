@@ -1,3 +1,6 @@
+#include "commands/active_editor_command_notifier.h"
+#include "commands/command_palette_bus.h"
+#include "commands/command_palette_root_shortcuts.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/preferences_provider.h"
 #include "qtest_registry.h"
@@ -174,6 +177,34 @@ private slots:
         QCOMPARE(QApplication::font().pixelSize(), 20);
         app.setUiFontScaleFactor(14 / 12.88);
         QCOMPARE(QApplication::font().pixelSize(), 14);
+    }
+
+    void commandHostsPlugTheFrameIntoTheBus()
+    {
+        auto container = makeContainer(true);
+        {
+            MyApp app(*container, englishOptions());
+            app.resize(900, 600);
+            app.show();
+            auto& bus = container->read(mirt::commands::commandPaletteBusProvider);
+            QCOMPARE(bus.owners(),
+                     (QList<QString>{QStringLiteral("app"), QStringLiteral("note_editor")}));
+            QVERIFY(qobject_cast<mirt::commands::CommandPaletteRootShortcuts*>(
+                app.host(AppHostSlot::commandPaletteRootShortcuts)->child()));
+
+            // A chord pressed on a page reaches the editor holding the slot.
+            QStringList received;
+            container->read(mirt::commands::activeEditorCommandSurfaceProvider)
+                .claim(mirt::commands::makeCommandHandler(
+                    [&](const mirt::commands::CommandExecuteRequest& request) {
+                        received << request.commandId;
+                        return true;
+                    }));
+            QWidget* page = app.routerView()->currentPage();
+            QTest::keyClick(page, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(received, QStringList{QStringLiteral("editor.cmd.toggle_command_palette")});
+        }
+        QVERIFY(container->read(mirt::commands::commandPaletteBusProvider).owners().isEmpty());
     }
 
     void rootNavigatorKeyNamesThePagesWhileTheCoreIsReady()
