@@ -8,6 +8,8 @@
 #include <QTextCharFormat>
 #include <QTest>
 
+using namespace mirt::engine;
+
 namespace {
 
 // A line of words long enough to wrap onto several rows in a narrow field.

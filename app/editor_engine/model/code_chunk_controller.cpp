@@ -6,6 +6,8 @@
 #include <QHash>
 #include <algorithm>
 
+namespace mirt::engine {
+
 namespace {
 
 CodeLineEditingController& targetOf(CodeLineEditingController& controller)
@@ -128,3 +130,5 @@ void CodeChunkController::expand(int index)
     setValue(std::move(adjusted));
     m_controller.expandChunk(index);
 }
+
+} // namespace mirt::engine

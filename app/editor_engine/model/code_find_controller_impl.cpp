@@ -3,6 +3,8 @@
 #include "editor_engine/model/code_find_search.h"
 #include "editor_engine/model/code_line_editing_controller_delegate.h"
 
+namespace mirt::engine {
+
 namespace {
 
 // An editor view's delegate stands for the controller it forwards to at this moment.
@@ -220,3 +222,5 @@ std::optional<QList<CodeLineSelection>> CodeFindControllerImpl::allMatchSelectio
     }
     return selections;
 }
+
+} // namespace mirt::engine

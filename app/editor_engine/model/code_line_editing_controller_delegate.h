@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace mirt::engine {
+
 // Forwards every operation to a target controller that can be swapped. Listeners registered
 // through it follow the target, so the parts of an editor view keep listening when the host
 // hands the view another controller.
@@ -152,3 +154,5 @@ private:
     CodeLineEditingController* m_delegate;
     std::vector<Listener> m_listeners;
 };
+
+} // namespace mirt::engine
