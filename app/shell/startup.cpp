@@ -169,8 +169,6 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     try {
         co_await steps.coreLibInit();
 
-        // Tasks are made before they are awaited: g++ 12 may destroy the temporaries of an
-        // awaited call expression twice.
         QCoro::Task<void> timeZone = runDetached(
             steps.initTimeZone, [] { qCDebug(lcStartup) << "时区初始化完成"; },
             [](std::exception_ptr error, QString stack) {
@@ -222,7 +220,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
         storeFailure(std::current_exception(), stack, false);
     }
 
-    // Step 12 (the system back action) has no counterpart on this platform.
+    // The system back action has no counterpart on a desktop.
     co_await steps.externalKeyboardInit();
 
     auto* container =
