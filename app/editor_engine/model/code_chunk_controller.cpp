@@ -10,13 +10,6 @@ namespace mirt::engine {
 
 namespace {
 
-CodeLineEditingController& targetOf(CodeLineEditingController& controller)
-{
-    if (auto* delegate = dynamic_cast<CodeLineEditingControllerDelegate*>(&controller))
-        return *delegate->delegate();
-    return controller;
-}
-
 bool byIndex(const CodeChunk& a, const CodeChunk& b)
 {
     return a.index < b.index;
@@ -26,7 +19,7 @@ bool byIndex(const CodeChunk& a, const CodeChunk& b)
 
 CodeChunkController::CodeChunkController(CodeLineEditingController& controller,
                                          std::shared_ptr<const CodeChunkAnalyzer> analyzer)
-    : m_controller(targetOf(controller)),
+    : m_controller(CodeLineEditingControllerDelegate::targetOf(controller)),
       m_analyzer(analyzer ? std::move(analyzer) : std::make_shared<DefaultCodeChunkAnalyzer>()),
       m_controllerListener(makeListener([this] { onCodeChanged(); })), m_tasker(&analyze)
 {

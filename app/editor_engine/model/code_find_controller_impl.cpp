@@ -7,14 +7,6 @@ namespace mirt::engine {
 
 namespace {
 
-// An editor view's delegate stands for the controller it forwards to at this moment.
-CodeLineEditingController& targetOf(CodeLineEditingController& controller)
-{
-    if (auto* delegate = dynamic_cast<CodeLineEditingControllerDelegate*>(&controller))
-        return *delegate->delegate();
-    return controller;
-}
-
 CodeFindValue withResult(const CodeFindValue& value, std::optional<CodeFindResult> result)
 {
     return {value.option, value.replaceMode, std::move(result), false};
@@ -29,7 +21,7 @@ CodeFindController::create(CodeLineEditingController& controller)
 }
 
 CodeFindControllerImpl::CodeFindControllerImpl(CodeLineEditingController& controller)
-    : m_controller(targetOf(controller)),
+    : m_controller(CodeLineEditingControllerDelegate::targetOf(controller)),
       m_controllerListener(makeListener([this] { updateResult(); })),
       m_patternListener(makeListener([this] { onFindPatternChanged(); })), m_tasker(&search)
 {

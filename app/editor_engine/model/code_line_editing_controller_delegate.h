@@ -14,6 +14,14 @@ public:
     explicit CodeLineEditingControllerDelegate(CodeLineEditingController* target);
 
     [[nodiscard]] CodeLineEditingController* delegate() const { return m_delegate; }
+    // The controller that really holds the text: an editor view's delegate stands for the
+    // controller it forwards to at this moment; any other controller stands for itself.
+    [[nodiscard]] static CodeLineEditingController& targetOf(CodeLineEditingController& controller)
+    {
+        if (auto* forwarding = dynamic_cast<CodeLineEditingControllerDelegate*>(&controller))
+            return *forwarding->delegate();
+        return controller;
+    }
     // Moves this delegate's listeners to the new target (in registration order), then tells them.
     void setDelegate(CodeLineEditingController* target);
 
