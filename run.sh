@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the application and starts it.
+# Installs what is missing, builds the application and the core it loads (nothing else) and
+# starts it. A second run with nothing changed builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 cmake --preset release >/dev/null
 cmake --build --preset release --target mirt-note vesko_core
 export VESKO_CORE_DIR="$PWD/build/release/lib"

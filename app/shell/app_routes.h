@@ -53,8 +53,8 @@ using AppRoutePage =
                  route_pages::PdfExport, route_pages::WebBrowser, route_pages::PublishPreview,
                  route_pages::Settings, route_pages::Message>;
 
-// The screens that route pages show. Subsystems fill in theirs as they land; until then a
-// route shows a plain placeholder page. The two predicates tell whether a navigation's extra
+// The screens that route pages show. Each feature fills in its own; a route whose screen is
+// not built yet shows a plain placeholder page. The two predicates tell whether a navigation's extra
 // value is of the kind the preview and PDF export pages take.
 struct AppRouteScreens {
     std::function<QWidget*()> home;

@@ -14,7 +14,7 @@ class ProviderContainer;
 namespace mirt::shell {
 
 // The holders that read the core and must load again once the core has come up after a Retry:
-// any of them created while the core was not ready holds an empty list. Each such subsystem
+// any of them created while the core was not ready holds an empty list. Each such feature
 // (the space list, the note list) adds its reload here when its holder is created.
 class CoreDependentHolders final {
 public:

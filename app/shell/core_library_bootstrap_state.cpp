@@ -60,7 +60,6 @@ QCoro::Task<bool> CoreLibraryBootstrapNotifier::retryInitLibrary()
         co_return false;
     }
     try {
-        // Called outside the co_await: g++ 12 may destroy temporaries of an awaited call twice.
         QCoro::Task<void> init = m_initLibrary(documentsPath);
         co_await std::move(init);
     } catch (...) {

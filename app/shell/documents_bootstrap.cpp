@@ -280,8 +280,6 @@ void copyPredefinedAssetsToDocumentsDirectory(const QList<CopyTarget>& targets,
 
 QCoro::Task<void> bootstrapDocumentsFiles(QString documentsRoot, const QLoggingCategory& logger)
 {
-    // Arguments are built outside the co_await: g++ 12 may destroy temporaries of an awaited
-    // call expression twice.
     AppPackageInfo info = AppPackageInfo::current();
     QCoro::Task<void> install = bootstrapDocumentsFiles(std::move(documentsRoot), logger, info);
     co_await std::move(install);
@@ -292,7 +290,6 @@ QCoro::Task<void> bootstrapDocumentsFiles(QString documentsRoot, const QLoggingC
 {
     ensureResources();
     // Megabytes of fonts on the first start of a version: copied off the GUI thread.
-    // A named future: a lambda temporary inside the co_await would be destroyed twice by g++ 12.
     QFuture<void> installed = QtConcurrent::run(
         [documentsRoot, info, &logger] { installIfNeeded(documentsRoot, info, logger); });
     co_await installed;

@@ -17,8 +17,8 @@ namespace mirt::shell {
 
 // One rule of the installation: assets copied, in order, into one folder of the root.
 struct CopyTarget {
-    // Keys of application assets ("assets/fonts/PTSerif-Bold.ttf"); each lands in the folder
-    // under its last segment.
+    // Keys of application assets ("assets/fonts/PTSerif-Bold.ttf"); each is copied into the
+    // folder under its last segment.
     QStringList assetKeys;
     // Relative to the documents root; empty for the root itself.
     QString targetDirectory;

@@ -37,7 +37,7 @@ struct MyAppOptions {
     using HostFactory = std::function<AppHostView*(AppHostView::ChildBuilder buildChild)>;
 
     AppRouteScreens screens;
-    // The real host of a slot, from its subsystem; slots without one pass their child through.
+    // The real host of a slot, from the feature that owns it; slots without one pass their child through.
     QMap<AppHostSlot, HostFactory> hosts;
     // The interface font's family; none for the platform's interface font.
     std::optional<QString> interfaceFont;

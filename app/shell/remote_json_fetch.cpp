@@ -107,7 +107,6 @@ QCoro::Task<QJsonObject> RemoteJsonFetch::fetchObject(QString url)
 QCoro::Task<QJsonObject> RemoteJsonFetch::fetchObject(QString url, Limits limits)
 {
     try {
-        // Called outside the co_await: g++ 12 may destroy temporaries of an awaited call twice.
         QCoro::Task<QJsonObject> fetched = fetch(url, limits);
         co_return co_await std::move(fetched);
     } catch (...) {

@@ -283,7 +283,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
         co_return standBack(guard.data(), steps, documentsPath);
     }
 
-    // Step 12 (the system back action) has no counterpart on this platform.
+    // The system back action has no counterpart on a desktop.
     co_await steps.externalKeyboardInit();
 
     auto* container =

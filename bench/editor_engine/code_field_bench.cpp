@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace mirt::engine;
+
 namespace {
 
 constexpr QSize kViewSize(800, 600);

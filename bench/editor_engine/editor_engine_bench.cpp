@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace mirt::engine;
+
 namespace {
 
 // One line of code-like text with five occurrences of "the" and brackets on it.

@@ -178,9 +178,11 @@ void pressChord(QWidget* widget, const QString& chord, bool autoRepeat = false)
 
 // The engine's editor over its own controller; the one place this test names engine types.
 struct CodeEditorHost {
+    using CodeLineEditingControllerImpl = mirt::engine::CodeLineEditingControllerImpl;
+    using CodeEditor = mirt::engine::CodeEditor;
     std::unique_ptr<CodeLineEditingControllerImpl> controller =
         std::make_unique<CodeLineEditingControllerImpl>();
-    CodeScrollController scroll;
+    mirt::engine::CodeScrollController scroll;
 
     QWidget* build()
     {

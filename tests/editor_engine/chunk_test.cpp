@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace mirt::engine;
+
 namespace {
 
 struct AnalyzerCase {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace mirt::engine;
+
 namespace {
 
 std::vector<CodeLine> numberedLines(int count, int from = 0)

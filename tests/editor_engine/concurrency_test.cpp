@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace mirt::engine;
+
 namespace {
 
 QString sourceText(int blocks)

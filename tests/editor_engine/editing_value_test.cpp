@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace mirt::engine;
+
 namespace {
 
 constexpr auto up = TextAffinity::upstream;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace mirt::engine {
+
 // Records the controller's scroll requests and answers the row queries with fixed positions.
 class FakeCodeField final : public CodeFieldHandle {
 public:
@@ -29,3 +31,5 @@ public:
     std::optional<CodeLinePosition> up;
     std::optional<CodeLinePosition> down;
 };
+
+} // namespace mirt::engine

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace mirt::engine;
+
 namespace {
 
 // Counts 1, 3, 1 at a unit height of 20.

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace mirt::engine {
+
 // A controller on a marked document (see MarkedText), with the selection set and no history.
 inline std::unique_ptr<CodeLineEditingControllerImpl> controllerFor(const QString& marked,
                                                                     CodeLineOptions options = {})
@@ -22,3 +24,5 @@ inline QString rendered(const CodeLineEditingController& controller)
 {
     return MarkedText::render(controller.value());
 }
+
+} // namespace mirt::engine

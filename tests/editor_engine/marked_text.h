@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // Documents written as text with the selection marked in it: '|' is the caret (the extent) and
 // '^' the base when the selection is not collapsed.
 struct MarkedText final {
@@ -67,3 +69,5 @@ struct MarkedText final {
         return render(value.codeLines, value.selection);
     }
 };
+
+} // namespace mirt::engine

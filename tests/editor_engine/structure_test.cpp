@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace mirt::engine;
+
 namespace {
 
 using Operation = std::function<void(CodeLineEditingController&)>;

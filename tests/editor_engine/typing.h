@@ -2,6 +2,8 @@
 
 #include "editor_engine/model/code_line_editing_controller.h"
 
+namespace mirt::engine {
+
 // Types text at the caret the way the input method does: it answers with the whole line it saw.
 inline void typeText(CodeLineEditingController& controller, const QString& text)
 {
@@ -13,3 +15,5 @@ inline void typeText(CodeLineEditingController& controller, const QString& text)
     controller.edit(
         {edited, TextSelection::collapsed(start + int(text.size())), TextRange::empty()});
 }
+
+} // namespace mirt::engine

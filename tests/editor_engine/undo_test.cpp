@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace mirt::engine;
+
 namespace {
 
 // A host's plain value write, as opposed to an engine operation with its own undo step.

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTimer>
 
+using namespace mirt::engine;
+
 namespace {
 
 QString generatedText()

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <memory>
 
+namespace mirt::engine {
+
 // Readable failures for the engine's values.
 inline char* toString(const CodeLineSelection& selection)
 {
@@ -85,3 +87,5 @@ struct EditorFixture {
     CodeScrollController scroll;
     std::unique_ptr<CodeEditor> editor;
 };
+
+} // namespace mirt::engine

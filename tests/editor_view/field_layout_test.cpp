@@ -8,6 +8,8 @@
 #include <QTextCharFormat>
 #include <QTest>
 
+using namespace mirt::engine;
+
 namespace {
 
 // A line of words long enough to wrap onto several rows in a narrow field.
@@ -82,12 +84,12 @@ private slots:
         QVERIFY(upstream->x() > 0);
         QCOMPARE(*downstream, QPointF(0, EditorFixture::kRow));
 
-        // A click right of the first row's text lands on the wrap column, upstream.
+        // A click right of the first row's text falls on the wrap column, upstream.
         const QPointF beyond(f.field()->viewport()->width() - 10, EditorFixture::kRow / 2);
         const auto hit = f.field()->calculateTextPosition(beyond);
         QVERIFY(hit);
         QCOMPARE(*hit, (CodeLinePosition{0, wrap, TextAffinity::upstream}));
-        // A click at the start of the second row lands there, downstream.
+        // A click at the start of the second row falls there, downstream.
         const auto start = f.field()->calculateTextPosition({1, EditorFixture::kRow * 1.5});
         QCOMPARE(*start, (CodeLinePosition{0, wrap, TextAffinity::downstream}));
     }

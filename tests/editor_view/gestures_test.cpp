@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace mirt::engine;
+
 class GesturesTest final : public QObject {
     Q_OBJECT
 

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
+using namespace mirt::engine;
+
 namespace {
 
 void sendInputMethod(QWidget* target, const QString& preedit, const QString& commit)

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
+using namespace mirt::engine;
+
 Q_DECLARE_METATYPE(CodeLineSelection)
 
 namespace {

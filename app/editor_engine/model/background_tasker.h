@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace mirt::engine {
+
 // Runs one pure function over copies of its requests on a worker thread of its own (started at
 // the first request) and answers on the thread that owns it, through its event loop. One
 // request runs at a time. Only the newest request matters: a request made while another runs
@@ -221,3 +223,5 @@ private:
     bool m_delivering = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+} // namespace mirt::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace mirt::engine {
+
 Listener makeListener(std::function<void()> callback)
 {
     return std::make_shared<const std::function<void()>>(std::move(callback));
@@ -65,3 +67,5 @@ bool ChangeNotifier::hasListeners() const
     return std::any_of(m_listeners.begin(), m_listeners.end(),
                        [](const Listener& listener) { return listener != nullptr; });
 }
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace mirt::engine {
+
 // A registered callback. Listeners are compared by identity, so the same listener can be
 // registered with one notifier and later moved to another.
 using Listener = std::shared_ptr<const std::function<void()>>;
@@ -75,3 +77,5 @@ private:
     Notifier* m_notifier = nullptr;
     Listener m_listener;
 };
+
+} // namespace mirt::engine

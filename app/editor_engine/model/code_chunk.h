@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // A foldable region: the line of an opening bracket and the later line of its closing bracket
 // (top-level line indexes). Folding hides the lines between; the closing line stays visible.
 struct CodeChunk final {
@@ -15,3 +17,5 @@ struct CodeChunk final {
         return QStringLiteral("[%1, %2]").arg(index).arg(end);
     }
 };
+
+} // namespace mirt::engine

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+namespace mirt::engine {
+
 // Finds the foldable regions of a document. Runs on the fold controller's worker, so an
 // implementation must be a pure function of the lines it is given.
 class CodeChunkAnalyzer {
@@ -14,3 +16,5 @@ public:
     // The chunks sorted by index.
     [[nodiscard]] virtual QList<CodeChunk> run(const CodeLines& codeLines) const = 0;
 };
+
+} // namespace mirt::engine

@@ -6,14 +6,9 @@
 #include <QHash>
 #include <algorithm>
 
-namespace {
+namespace mirt::engine {
 
-CodeLineEditingController& targetOf(CodeLineEditingController& controller)
-{
-    if (auto* delegate = dynamic_cast<CodeLineEditingControllerDelegate*>(&controller))
-        return *delegate->delegate();
-    return controller;
-}
+namespace {
 
 bool byIndex(const CodeChunk& a, const CodeChunk& b)
 {
@@ -24,7 +19,7 @@ bool byIndex(const CodeChunk& a, const CodeChunk& b)
 
 CodeChunkController::CodeChunkController(CodeLineEditingController& controller,
                                          std::shared_ptr<const CodeChunkAnalyzer> analyzer)
-    : m_controller(targetOf(controller)),
+    : m_controller(CodeLineEditingControllerDelegate::targetOf(controller)),
       m_analyzer(analyzer ? std::move(analyzer) : std::make_shared<DefaultCodeChunkAnalyzer>()),
       m_controllerListener(makeListener([this] { onCodeChanged(); })), m_tasker(&analyze)
 {
@@ -128,3 +123,5 @@ void CodeChunkController::expand(int index)
     setValue(std::move(adjusted));
     m_controller.expandChunk(index);
 }
+
+} // namespace mirt::engine

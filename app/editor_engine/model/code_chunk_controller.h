@@ -7,6 +7,8 @@
 #include <QList>
 #include <memory>
 
+namespace mirt::engine {
+
 class CodeLineEditingController;
 
 // Finds the foldable bracket regions of one editor's document on a background worker after
@@ -59,3 +61,5 @@ private:
     BackgroundTasker<Payload, Answer> m_tasker;
     bool m_disposed = false;
 };
+
+} // namespace mirt::engine

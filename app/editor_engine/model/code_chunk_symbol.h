@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // A bracket found by the analysis and the top-level line it stands on.
 struct CodeChunkSymbol final {
     QString value;
@@ -14,3 +16,5 @@ struct CodeChunkSymbol final {
         return QStringLiteral("%1@%2").arg(value).arg(lineIndex);
     }
 };
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace mirt::engine {
+
 // What an editing controller asks of the code field of the editor it is bound to: scrolling
 // requests and the positions one visual row away. The view implements it.
 class CodeFieldHandle {
@@ -19,3 +21,5 @@ public:
     [[nodiscard]] virtual std::optional<CodeLinePosition>
     getDownPosition(const CodeLinePosition& position) = 0;
 };
+
+} // namespace mirt::engine

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+namespace mirt::engine {
+
 class CodeFindField;
 class CodeLineEditingController;
 
@@ -43,3 +45,5 @@ public:
 
     virtual void dispose() = 0;
 };
+
+} // namespace mirt::engine

@@ -3,15 +3,9 @@
 #include "editor_engine/model/code_find_search.h"
 #include "editor_engine/model/code_line_editing_controller_delegate.h"
 
-namespace {
+namespace mirt::engine {
 
-// An editor view's delegate stands for the controller it forwards to at this moment.
-CodeLineEditingController& targetOf(CodeLineEditingController& controller)
-{
-    if (auto* delegate = dynamic_cast<CodeLineEditingControllerDelegate*>(&controller))
-        return *delegate->delegate();
-    return controller;
-}
+namespace {
 
 CodeFindValue withResult(const CodeFindValue& value, std::optional<CodeFindResult> result)
 {
@@ -27,7 +21,7 @@ CodeFindController::create(CodeLineEditingController& controller)
 }
 
 CodeFindControllerImpl::CodeFindControllerImpl(CodeLineEditingController& controller)
-    : m_controller(targetOf(controller)),
+    : m_controller(CodeLineEditingControllerDelegate::targetOf(controller)),
       m_controllerListener(makeListener([this] { updateResult(); })),
       m_patternListener(makeListener([this] { onFindPatternChanged(); })), m_tasker(&search)
 {
@@ -220,3 +214,5 @@ std::optional<QList<CodeLineSelection>> CodeFindControllerImpl::allMatchSelectio
     }
     return selections;
 }
+
+} // namespace mirt::engine

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace mirt::engine {
+
 // The find controller: searches on its own worker over a copy of the document whenever the
 // pattern or the text changes, and applies the newest answer on the owner's thread.
 class CodeFindControllerImpl final : public CodeFindController {
@@ -60,3 +62,5 @@ private:
     bool m_shouldNotUpdateResults = false;
     bool m_disposed = false;
 };
+
+} // namespace mirt::engine

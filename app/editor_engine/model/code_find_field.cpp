@@ -1,5 +1,7 @@
 #include "editor_engine/model/code_find_field.h"
 
+namespace mirt::engine {
+
 void CodeFindField::setText(const QString& text)
 {
     if (text == m_text)
@@ -28,3 +30,5 @@ void CodeFindField::dispose()
     m_changes.dispose();
     m_focusRequests.dispose();
 }
+
+} // namespace mirt::engine

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // The text of a find or replace field, held apart from any widget: the view binds its line
 // edit to it and takes the keyboard focus when asked.
 class CodeFindField final {
@@ -38,3 +40,5 @@ private:
     ChangeNotifier m_changes;
     ChangeNotifier m_focusRequests;
 };
+
+} // namespace mirt::engine

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+namespace mirt::engine {
+
 // What find looks for. This system always matches the pattern as literal text, ignoring case.
 struct CodeFindOption final {
     QString pattern;
@@ -27,3 +29,5 @@ struct CodeFindOption final {
 {
     return qHashMulti(seed, option.pattern, option.caseSensitive, option.regex);
 }
+
+} // namespace mirt::engine

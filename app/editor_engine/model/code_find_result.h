@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+namespace mirt::engine {
+
 // The matches of one search, in document order and flat line coordinates (folded lines
 // counted), with the current one and the document that was searched.
 struct CodeFindResult final {
@@ -32,3 +34,5 @@ struct CodeFindResult final {
             .arg(option.toString());
     }
 };
+
+} // namespace mirt::engine

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace mirt::engine {
+
 namespace {
 
 // Finds the line holding `offset`: the first whose end is at or after it, so that an offset
@@ -85,3 +87,5 @@ int CodeFindSearch::currentMatchIndex(const QList<CodeLineSelection>& matches,
     }
     return 0;
 }
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace mirt::engine {
+
 // The search that the find worker runs: every non-overlapping, case-insensitive occurrence of
 // the pattern as literal text in the document with its folded lines, and the current match
 // for a selection. A pure function of its arguments, safe on any thread.
@@ -20,3 +22,5 @@ public:
     [[nodiscard]] static int currentMatchIndex(const QList<CodeLineSelection>& matches,
                                                const CodeLineSelection& selection);
 };
+
+} // namespace mirt::engine

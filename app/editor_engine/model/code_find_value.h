@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace mirt::engine {
+
 // The state of an open find: the option, its result when one is known, and whether a search
 // for a changed pattern is still under way.
 struct CodeFindValue final {
@@ -25,3 +27,5 @@ struct CodeFindValue final {
                  searching ? QStringLiteral("true") : QStringLiteral("false"));
     }
 };
+
+} // namespace mirt::engine

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <algorithm>
 
+namespace mirt::engine {
+
 namespace {
 
 const std::vector<CodeLine>& emptyChunks()
@@ -174,3 +176,5 @@ size_t qHash(const CodeLine& line, size_t seed) noexcept
         seed = combine(seed, qHash(chunk));
     return seed;
 }
+
+} // namespace mirt::engine

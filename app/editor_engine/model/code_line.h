@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace mirt::engine {
+
 // One line of the engine's document with the lines folded under it. An immutable value:
 // copies share the text and the folded lines, so copying is cheap and thread-safe.
 class CodeLine final {
@@ -57,3 +59,5 @@ private:
 };
 
 [[nodiscard]] size_t qHash(const CodeLine& line, size_t seed = 0) noexcept;
+
+} // namespace mirt::engine

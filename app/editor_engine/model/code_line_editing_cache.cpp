@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace mirt::engine {
+
 namespace {
 
 // A rough per-allocation overhead: the string header and the allocator's own bookkeeping.
@@ -173,3 +175,5 @@ void CodeLineEditingCache::clearHistory()
     m_retainedBytes = 0;
     m_markNewRecord = false;
 }
+
+} // namespace mirt::engine

@@ -6,6 +6,8 @@
 #include <QtGlobal>
 #include <deque>
 
+namespace mirt::engine {
+
 class CodeLineEditingController;
 
 // The undo history of one editing controller. It records whole editing values (unchanged lines
@@ -69,3 +71,5 @@ private:
     qint64 m_maxBytes = kMaxBytes;
     bool m_markNewRecord = false;
 };
+
+} // namespace mirt::engine

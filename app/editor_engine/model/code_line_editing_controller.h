@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+namespace mirt::engine {
+
 class CodeEditorKey;
 class CodeClipboard;
 
@@ -123,3 +125,5 @@ public:
     [[nodiscard]] virtual bool canRedo() const = 0;
     virtual void clearHistory() = 0;
 };
+
+} // namespace mirt::engine

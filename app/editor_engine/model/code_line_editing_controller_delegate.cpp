@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <algorithm>
 
+namespace mirt::engine {
+
 CodeLineEditingControllerDelegate::CodeLineEditingControllerDelegate(
     CodeLineEditingController* target)
     : m_delegate(target)
@@ -43,3 +45,5 @@ void CodeLineEditingControllerDelegate::dispose()
     m_listeners.clear();
     m_delegate->dispose();
 }
+
+} // namespace mirt::engine

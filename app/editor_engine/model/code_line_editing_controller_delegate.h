@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace mirt::engine {
+
 // Forwards every operation to a target controller that can be swapped. Listeners registered
 // through it follow the target, so the parts of an editor view keep listening when the host
 // hands the view another controller.
@@ -12,6 +14,14 @@ public:
     explicit CodeLineEditingControllerDelegate(CodeLineEditingController* target);
 
     [[nodiscard]] CodeLineEditingController* delegate() const { return m_delegate; }
+    // The controller that really holds the text: an editor view's delegate stands for the
+    // controller it forwards to at this moment; any other controller stands for itself.
+    [[nodiscard]] static CodeLineEditingController& targetOf(CodeLineEditingController& controller)
+    {
+        if (auto* forwarding = dynamic_cast<CodeLineEditingControllerDelegate*>(&controller))
+            return *forwarding->delegate();
+        return controller;
+    }
     // Moves this delegate's listeners to the new target (in registration order), then tells them.
     void setDelegate(CodeLineEditingController* target);
 
@@ -152,3 +162,5 @@ private:
     CodeLineEditingController* m_delegate;
     std::vector<Listener> m_listeners;
 };
+
+} // namespace mirt::engine

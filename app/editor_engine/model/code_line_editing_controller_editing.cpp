@@ -7,6 +7,8 @@
 #include "editor_engine/model/code_word_boundary.h"
 #include "editor_engine/model/grapheme_text.h"
 
+namespace mirt::engine {
+
 namespace {
 
 bool isDeletablePair(QChar before, QChar after)
@@ -430,3 +432,5 @@ void CodeLineEditingControllerImpl::paste()
         replaceSelection(*text);
     });
 }
+
+} // namespace mirt::engine

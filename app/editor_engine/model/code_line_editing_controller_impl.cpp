@@ -6,6 +6,8 @@
 #include "editor_engine/model/code_lines_edit.h"
 #include "editor_engine/model/memory_code_clipboard.h"
 
+namespace mirt::engine {
+
 std::unique_ptr<CodeLineEditingController> CodeLineEditingController::create()
 {
     return std::make_unique<CodeLineEditingControllerImpl>();
@@ -256,3 +258,5 @@ CodeLinePosition CodeLineEditingControllerImpl::documentEnd() const
     const int last = lines.length() - 1;
     return {last, int(lines[last].text().size()), TextAffinity::downstream};
 }
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace mirt::engine {
+
 class CodeFieldHandle;
 class CodeLineEditingCache;
 
@@ -137,3 +139,5 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_disposed = false;
 };
+
+} // namespace mirt::engine

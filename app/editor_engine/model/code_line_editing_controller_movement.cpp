@@ -4,6 +4,8 @@
 #include "editor_engine/model/code_word_boundary.h"
 #include "editor_engine/model/grapheme_text.h"
 
+namespace mirt::engine {
+
 namespace {
 
 constexpr TextAffinity kDownstream = TextAffinity::downstream;
@@ -318,3 +320,5 @@ void CodeLineEditingControllerImpl::cancelSelection()
     commitSelection(CodeLineSelection::fromPosition(selection.extent()));
     makeCursorVisible();
 }
+
+} // namespace mirt::engine

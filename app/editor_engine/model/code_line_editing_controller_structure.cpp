@@ -3,6 +3,8 @@
 #include "editor_engine/model/code_lines_edit.h"
 #include "editor_engine/model/grapheme_text.h"
 
+namespace mirt::engine {
+
 namespace {
 
 int leadingSpaceCount(QStringView text)
@@ -347,3 +349,5 @@ void CodeLineEditingControllerImpl::transposeCharacters()
                    {index, column + (after - column), TextAffinity::downstream}));
     });
 }
+
+} // namespace mirt::engine

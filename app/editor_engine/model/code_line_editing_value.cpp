@@ -1,5 +1,7 @@
 #include "editor_engine/model/code_line_editing_value.h"
 
+namespace mirt::engine {
+
 CodeLineEditingValue CodeLineEditingValue::copyWith(std::optional<CodeLines> newCodeLines,
                                                     std::optional<CodeLineSelection> newSelection,
                                                     std::optional<TextRange> newComposing) const
@@ -25,3 +27,5 @@ QString CodeLineEditingValue::toString() const
     return QStringLiteral("codeLines: %1, selection: %2, composing: %3")
         .arg(codeLines.toString(), selection.toString(), composing.toString());
 }
+
+} // namespace mirt::engine

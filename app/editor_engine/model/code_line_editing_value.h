@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+namespace mirt::engine {
+
 // What an editing controller publishes: the document, the selection and the input method's
 // composing range (columns on the line being edited; empty when nothing is composed).
 struct CodeLineEditingValue final {
@@ -32,3 +34,5 @@ struct CodeLineEditingValue final {
 
     [[nodiscard]] QString toString() const;
 };
+
+} // namespace mirt::engine

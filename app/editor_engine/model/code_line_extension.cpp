@@ -1,5 +1,7 @@
 #include "editor_engine/model/code_line_extension.h"
 
+namespace mirt::engine {
+
 QStringList CodeLineExtension::textLines(const QString& text)
 {
     QStringList lines;
@@ -35,3 +37,5 @@ CodeLines CodeLineExtension::codeLines(const QString& text)
         lines.emplace_back(part);
     return CodeLines::of(std::move(lines));
 }
+
+} // namespace mirt::engine

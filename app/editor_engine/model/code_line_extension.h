@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace mirt::engine {
+
 // Conversions between a plain text and the engine's lines.
 class CodeLineExtension final {
 public:
@@ -17,3 +19,5 @@ public:
     // The empty text gives the initial document; any other text one line per text line.
     [[nodiscard]] static CodeLines codeLines(const QString& text);
 };
+
+} // namespace mirt::engine

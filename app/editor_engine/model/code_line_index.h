@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // Where a flat line (every folded line counted) lives: the top-level line `index` and the
 // position of the folded line in that line's chunks, or -1 for the top-level line itself.
 struct CodeLineIndex final {
@@ -18,3 +20,5 @@ struct CodeLineIndex final {
         return QStringLiteral("CodeLineIndex(index: %1 chunkIndex: %2)").arg(index).arg(chunkIndex);
     }
 };
+
+} // namespace mirt::engine

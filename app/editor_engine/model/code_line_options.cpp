@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+namespace mirt::engine {
+
 CodeLineOptions CodeLineOptions::copyWith(NewLineHook newLine, DeleteBackwardHook deleteBackward,
                                           EditHook edit) const
 {
@@ -14,3 +16,5 @@ size_t qHash(const CodeLineOptions& options, size_t seed) noexcept
                       options.onNewLine.identity(), options.onDeleteBackward.identity(),
                       options.onEdit.identity());
 }
+
+} // namespace mirt::engine

@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+namespace mirt::engine {
+
 // The kinds of line break; every break the engine writes is "\n".
 enum class TextLineBreak { lf };
 
@@ -45,3 +47,5 @@ struct CodeLineOptions final {
 };
 
 [[nodiscard]] size_t qHash(const CodeLineOptions& options, size_t seed = 0) noexcept;
+
+} // namespace mirt::engine

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+namespace mirt::engine {
+
 // A place in the document: a top-level line, a UTF-16 column in it and the column's affinity.
 struct CodeLinePosition final {
     int index = 0;
@@ -24,7 +26,7 @@ struct CodeLinePosition final {
         return QStringLiteral("CodeLinePosition(index: %1, offset: %2, affinity: %3)")
             .arg(index)
             .arg(offset)
-            .arg(::toString(affinity));
+            .arg(engine::toString(affinity));
     }
 };
 
@@ -32,3 +34,5 @@ struct CodeLinePosition final {
 {
     return qHashMulti(seed, position.index, position.offset, int(position.affinity));
 }
+
+} // namespace mirt::engine

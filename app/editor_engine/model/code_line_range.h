@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // A range of columns on line `index`.
 struct CodeLineRange final {
     int index = 0;
@@ -25,3 +27,5 @@ struct CodeLineRange final {
             .arg(end);
     }
 };
+
+} // namespace mirt::engine

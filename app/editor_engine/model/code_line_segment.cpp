@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <algorithm>
 
+namespace mirt::engine {
+
 namespace {
 
 int sumLineCounts(std::vector<CodeLine>::const_iterator first,
@@ -144,3 +146,5 @@ QString CodeLineSegment::toString() const
         parts.append(line.toString());
     return QStringLiteral("[ %1 ]").arg(parts.join(u','));
 }
+
+} // namespace mirt::engine

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace mirt::engine {
+
 // Up to 256 lines of a document, stored so that several line lists can share them.
 // `dirty` marks a segment whose storage another list shares: writing into it is an error,
 // and the owning list replaces it by an unshared clone first. Any C++ copy of a segment also
@@ -81,3 +83,5 @@ private:
     std::shared_ptr<Storage> m_data;
     bool m_dirty = false;
 };
+
+} // namespace mirt::engine

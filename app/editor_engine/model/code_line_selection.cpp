@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+namespace mirt::engine {
+
 bool CodeLineSelection::contains(const CodeLineSelection& other) const
 {
     const CodeLinePosition s = start();
@@ -37,10 +39,10 @@ QString CodeLineSelection::toString() const
                           "extentIndex: %4, extentOffset: %5, extentAffinity: %6)")
         .arg(baseIndex)
         .arg(baseOffset)
-        .arg(::toString(baseAffinity))
+        .arg(engine::toString(baseAffinity))
         .arg(extentIndex)
         .arg(extentOffset)
-        .arg(::toString(extentAffinity));
+        .arg(engine::toString(extentAffinity));
 }
 
 size_t qHash(const CodeLineSelection& selection, size_t seed) noexcept
@@ -49,3 +51,5 @@ size_t qHash(const CodeLineSelection& selection, size_t seed) noexcept
                       selection.extentOffset, int(selection.baseAffinity),
                       int(selection.extentAffinity));
 }
+
+} // namespace mirt::engine

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+namespace mirt::engine {
+
 // A selection between two document positions: the anchored base and the moving extent (caret).
 struct CodeLineSelection final {
     int baseIndex = 0;
@@ -99,3 +101,5 @@ struct CodeLineSelection final {
 };
 
 [[nodiscard]] size_t qHash(const CodeLineSelection& selection, size_t seed = 0) noexcept;
+
+} // namespace mirt::engine

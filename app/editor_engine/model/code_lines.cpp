@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+namespace mirt::engine {
+
 namespace {
 
 constexpr int kMax = CodeLineSegment::kMaxLength;
@@ -400,3 +402,5 @@ QString CodeLines::toString() const
         parts.append(segment.toString());
     return QStringLiteral("[ %1 ]").arg(parts.join(u','));
 }
+
+} // namespace mirt::engine

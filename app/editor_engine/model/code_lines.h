@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace mirt::engine {
+
 // The engine's document: its top-level lines in segments of at most 256 lines that several
 // documents share. A value held by an editing value is never written again; writes are made
 // only on a list being built, and they copy a shared segment before touching it.
@@ -109,3 +111,5 @@ private:
     int m_length = 0;
     int m_lineCount = 0;
 };
+
+} // namespace mirt::engine

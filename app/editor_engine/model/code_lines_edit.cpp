@@ -1,5 +1,7 @@
 #include "editor_engine/model/code_lines_edit.h"
 
+namespace mirt::engine {
+
 CodeLines CodeLinesEdit::replaceRange(const CodeLines& source, int first, int last,
                                       const std::vector<CodeLine>& replacement)
 {
@@ -16,3 +18,5 @@ CodeLines CodeLinesEdit::replaceLine(const CodeLines& source, int index, CodeLin
     result.set(index, std::move(line));
     return result;
 }
+
+} // namespace mirt::engine

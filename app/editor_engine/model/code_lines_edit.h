@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace mirt::engine {
+
 // Builds a new document from an old one, sharing every segment the change does not touch.
 class CodeLinesEdit final {
 public:
@@ -15,3 +17,5 @@ public:
     // One line replaced.
     [[nodiscard]] static CodeLines replaceLine(const CodeLines& source, int index, CodeLine line);
 };
+
+} // namespace mirt::engine

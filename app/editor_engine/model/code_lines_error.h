@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace mirt::engine {
+
 // An index or a slice outside a line list; nothing has been changed.
 class CodeLinesRangeError final : public std::out_of_range {
 public:
@@ -20,3 +22,5 @@ class CodeLinesSharedWriteError final : public std::logic_error {
 public:
     CodeLinesSharedWriteError() : std::logic_error("Cannot write into a shared segment") {}
 };
+
+} // namespace mirt::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace mirt::engine {
+
 bool CodeWordBoundary::isWordCharacter(QChar c)
 {
     const char16_t u = c.unicode();
@@ -36,3 +38,5 @@ int CodeWordBoundary::backward(QStringView text, int column)
         --i;
     return i;
 }
+
+} // namespace mirt::engine

@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+namespace mirt::engine {
+
 // Word boundaries within one line. Word characters are ASCII letters and digits; every other
 // code unit (spaces, punctuation, the underscore, anything outside ASCII) is not. A run is a
 // stretch of characters that are all word characters or all not, so a run of punctuation
@@ -16,3 +18,5 @@ public:
     // From column - 1 leftwards over spaces, then to the first character of the run ending there.
     [[nodiscard]] static int backward(QStringView text, int column);
 };
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace mirt::engine {
+
 namespace {
 
 enum class Quote { none, single, dbl };
@@ -143,3 +145,5 @@ QList<CodeChunk> DefaultCodeChunkAnalyzer::run(const CodeLines& codeLines) const
                      [](const CodeChunk& a, const CodeChunk& b) { return a.index < b.index; });
     return chunks;
 }
+
+} // namespace mirt::engine

@@ -3,6 +3,8 @@
 #include "editor_engine/model/code_chunk_analyzer.h"
 #include "editor_engine/model/code_chunk_symbol.h"
 
+namespace mirt::engine {
+
 // Pairs "(", "[" and "{" with their closing brackets across lines, ignoring brackets between
 // quotes on one line. Of several pairs that open on one line the one that closes first gives
 // the chunk.
@@ -12,3 +14,5 @@ public:
     [[nodiscard]] QList<CodeChunkSymbol> parse(const CodeLines& codeLines) const;
     [[nodiscard]] QList<CodeChunk> run(const CodeLines& codeLines) const override;
 };
+
+} // namespace mirt::engine

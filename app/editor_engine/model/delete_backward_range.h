@@ -1,5 +1,7 @@
 #pragma once
 
+namespace mirt::engine {
+
 // Columns [startColumn, endColumn) of the caret's line that a host wants one backspace to remove.
 struct DeleteBackwardRange final {
     int startColumn = 0;
@@ -7,3 +9,5 @@ struct DeleteBackwardRange final {
 
     [[nodiscard]] constexpr bool operator==(const DeleteBackwardRange&) const = default;
 };
+
+} // namespace mirt::engine

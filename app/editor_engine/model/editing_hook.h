@@ -4,6 +4,8 @@
 #include <memory>
 #include <type_traits>
 
+namespace mirt::engine {
+
 // An optional host callback compared by identity: two hooks are equal when they are copies
 // of the same registration (callables themselves cannot be compared).
 template <typename Signature> class EditingHook final {
@@ -40,3 +42,5 @@ public:
 private:
     std::shared_ptr<const std::function<Signature>> m_callback;
 };
+
+} // namespace mirt::engine

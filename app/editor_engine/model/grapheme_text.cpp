@@ -3,6 +3,8 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
+namespace mirt::engine {
+
 namespace {
 
 // Plain ASCII text other than CR is one cluster per code unit, which spares the finder's
@@ -83,3 +85,5 @@ int GraphemeText::offsetOfCluster(QStringView text, int index)
     }
     return offset;
 }
+
+} // namespace mirt::engine

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace mirt::engine {
+
 // User-perceived characters (extended grapheme clusters) of a text, addressed by UTF-16 offsets.
 class GraphemeText final {
 public:
@@ -16,3 +18,5 @@ public:
     // The offset at which cluster number `index` starts; the length when past the end.
     [[nodiscard]] static int offsetOfCluster(QStringView text, int index);
 };
+
+} // namespace mirt::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace mirt::engine {
+
 namespace {
 
 constexpr int lowbit(int k)
@@ -214,3 +216,5 @@ void LineHeightCache::rebuildTree()
             m_tree[std::size_t(parent)] += m_tree[std::size_t(k)];
     }
 }
+
+} // namespace mirt::engine

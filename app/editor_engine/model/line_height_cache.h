@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+namespace mirt::engine {
+
 // How many rows each line of a document takes when wrapped, summed in a Fenwick tree so that
 // the code field finds a line's offset, the line at an offset and the document's height in
 // logarithmic time without laying out every line. A line that has not been laid out counts
@@ -50,3 +52,5 @@ private:
     std::vector<int> m_tree{0};
     int m_totalUnits = 0;
 };
+
+} // namespace mirt::engine

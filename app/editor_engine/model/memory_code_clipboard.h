@@ -2,6 +2,8 @@
 
 #include "editor_engine/model/code_clipboard.h"
 
+namespace mirt::engine {
+
 // A clipboard that lives in memory, for controllers without a window and for tests.
 class MemoryCodeClipboard final : public CodeClipboard {
 public:
@@ -14,3 +16,5 @@ public:
 private:
     std::optional<QString> m_text;
 };
+
+} // namespace mirt::engine

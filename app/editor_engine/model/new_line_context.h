@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // What the controller tells a host's new-line hook about the line being broken.
 struct NewLineContext final {
     // The text of the selection start's line up to the start column.
@@ -14,3 +16,5 @@ struct NewLineContext final {
 
     [[nodiscard]] bool operator==(const NewLineContext&) const = default;
 };
+
+} // namespace mirt::engine

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace mirt::engine {
+
 // A host's answer to a line break; the controller always applies it.
 struct NewLineResult final {
     // Starts the new line, before the text that followed the selection.
@@ -12,3 +14,5 @@ struct NewLineResult final {
 
     [[nodiscard]] bool operator==(const NewLineResult&) const = default;
 };
+
+} // namespace mirt::engine

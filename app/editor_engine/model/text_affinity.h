@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // On which side of a soft line wrap a column that falls exactly on the wrap belongs.
 enum class TextAffinity { upstream, downstream };
 
@@ -10,3 +12,5 @@ enum class TextAffinity { upstream, downstream };
     return affinity == TextAffinity::upstream ? QStringLiteral("TextAffinity.upstream")
                                               : QStringLiteral("TextAffinity.downstream");
 }
+
+} // namespace mirt::engine

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // What the input method sees of and answers for one line: its text, selection and composing range.
 struct TextEditingValue final {
     QString text;
@@ -20,3 +22,5 @@ struct TextEditingValue final {
             .arg(text, selection.toString(), composing.toString());
     }
 };
+
+} // namespace mirt::engine

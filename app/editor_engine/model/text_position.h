@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // A column in one line's text with its affinity.
 struct TextPosition final {
     int offset = 0;
@@ -15,6 +17,8 @@ struct TextPosition final {
     {
         return QStringLiteral("TextPosition(offset: %1, affinity: %2)")
             .arg(offset)
-            .arg(::toString(affinity));
+            .arg(engine::toString(affinity));
     }
 };
+
+} // namespace mirt::engine

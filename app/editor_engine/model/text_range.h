@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // A range of columns [start, end) in one text; -1, -1 is the empty range.
 struct TextRange final {
     int start = -1;
@@ -19,3 +21,5 @@ struct TextRange final {
         return QStringLiteral("TextRange(start: %1, end: %2)").arg(start).arg(end);
     }
 };
+
+} // namespace mirt::engine

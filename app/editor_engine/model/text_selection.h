@@ -5,6 +5,8 @@
 #include <QString>
 #include <algorithm>
 
+namespace mirt::engine {
+
 // A selection inside one text: the anchored end, the moving end and one affinity.
 struct TextSelection final {
     int baseOffset = -1;
@@ -27,6 +29,8 @@ struct TextSelection final {
         return QStringLiteral("TextSelection(baseOffset: %1, extentOffset: %2, affinity: %3)")
             .arg(baseOffset)
             .arg(extentOffset)
-            .arg(::toString(affinity));
+            .arg(engine::toString(affinity));
     }
 };
+
+} // namespace mirt::engine

@@ -1,5 +1,7 @@
 #include "editor_engine/view/code_cursor_blink_controller.h"
 
+namespace mirt::engine {
+
 CodeCursorBlinkController::CodeCursorBlinkController(std::function<void(bool)> onChanged)
     : m_onChanged(std::move(onChanged))
 {
@@ -41,3 +43,5 @@ void CodeCursorBlinkController::setVisible(bool visible)
     if (m_onChanged)
         m_onChanged(visible);
 }
+
+} // namespace mirt::engine

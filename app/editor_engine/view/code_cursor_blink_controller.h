@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <functional>
 
+namespace mirt::engine {
+
 // The caret's blink phase: on at once when blinking starts, then inverted every 500 ms; off
 // when blinking stops.
 class CodeCursorBlinkController final {
@@ -25,3 +27,5 @@ private:
     bool m_visible = false;
     bool m_disposed = false;
 };
+
+} // namespace mirt::engine

@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+namespace mirt::engine {
+
 namespace {
 
 // The system clipboard's plain text.
@@ -410,3 +412,5 @@ void CodeEditor::focusChanged(bool focused)
     m_input->onFocusChanged(focused);
     updateCaretState();
 }
+
+} // namespace mirt::engine

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace mirt::engine {
+
 class CodeChunkController;
 class CodeCursorBlinkController;
 class CodeEditorKey;
@@ -121,3 +123,5 @@ private:
     Listener m_controllerListener;
     Listener m_findListener;
 };
+
+} // namespace mirt::engine

@@ -2,6 +2,8 @@
 
 #include <QtMath>
 
+namespace mirt::engine {
+
 CodeTextStyle CodeEditorStyle::textStyle(const QPalette& palette) const
 {
     QFont font;
@@ -34,3 +36,5 @@ QColor CodeEditorStyle::resolvedCursorColor(const QPalette& palette) const
 {
     return cursorColor ? *cursorColor : palette.color(QPalette::Text);
 }
+
+} // namespace mirt::engine

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace mirt::engine {
+
 // Fonts and colours of an editor; every colour may be absent and then comes from the palette.
 struct CodeEditorStyle final {
     double fontSize = 13;
@@ -29,3 +31,5 @@ struct CodeEditorStyle final {
     [[nodiscard]] QColor resolvedHighlightColor(const QPalette& palette) const;
     [[nodiscard]] QColor resolvedCursorColor(const QPalette& palette) const;
 };
+
+} // namespace mirt::engine

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+namespace mirt::engine {
+
 CodeField::CodeField(CodeHighlighter* highlighter, QWidget* parent)
     : QAbstractScrollArea(parent), m_highlighter(highlighter),
       m_scheduler(new mirt::platform::FrameScheduler(viewport(), this))
@@ -830,3 +832,5 @@ void CodeField::paintHint(QPainter& painter) const
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_hint);
     painter.restore();
 }
+
+} // namespace mirt::engine

@@ -17,13 +17,15 @@
 #include <memory>
 #include <optional>
 
-class CodeHighlighter;
-class CodeEditorKey;
 class QInputMethodEvent;
-
 namespace mirt::platform {
 class FrameScheduler;
 }
+
+namespace mirt::engine {
+
+class CodeHighlighter;
+class CodeEditorKey;
 
 // Receives the field's input events; the editor routes them to its shortcuts, input
 // connection and selection gestures. Mouse positions are in viewport coordinates.
@@ -235,3 +237,5 @@ private:
     bool m_inLayout = false;
     int m_layoutCount = 0;
 };
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 #include <QtMath>
 #include <cmath>
 
+namespace mirt::engine {
+
 void CodeField::makePositionVisible(const CodeLinePosition& position, int tryCount)
 {
     const auto o = calculateTextPositionViewportOffset(position);
@@ -189,3 +191,5 @@ double CodeField::pixelOffsetForLine(int line, double residual)
         result = qMin(result, *m_maxVertical);
     return result;
 }
+
+} // namespace mirt::engine

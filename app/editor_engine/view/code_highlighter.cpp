@@ -2,6 +2,8 @@
 
 #include "editor_engine/model/code_line_editing_controller_delegate.h"
 
+namespace mirt::engine {
+
 namespace {
 
 // The controller that actually holds the text: a forwarding delegate is looked through.
@@ -25,3 +27,5 @@ std::shared_ptr<const CodeParagraph> CodeHighlighter::build(int index, const Cod
     }
     return m_provider.build(span, width);
 }
+
+} // namespace mirt::engine

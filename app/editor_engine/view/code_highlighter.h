@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace mirt::engine {
+
 class CodeLineEditingController;
 
 // The source of one editor's line paragraphs: the base span of a line in the editor's text
@@ -23,3 +25,5 @@ private:
     CodeLineEditingController* m_controller;
     CodeParagraphProvider m_provider;
 };
+
+} // namespace mirt::engine

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace mirt::engine {
+
 // Holds what the gutter shows and tells its listeners only when that changes.
 class CodeIndicatorNotifier final {
 public:
@@ -23,3 +25,5 @@ private:
     std::optional<CodeIndicatorValue> m_value;
     ChangeNotifier m_notifier;
 };
+
+} // namespace mirt::engine

@@ -8,6 +8,8 @@
 #include <QInputMethodEvent>
 #include <QTextBoundaryFinder>
 
+namespace mirt::engine {
+
 namespace {
 
 struct ClosureSymbol {
@@ -339,3 +341,5 @@ void CodeInputController::onFocusChanged(bool focused)
             m_controller->clearComposing();
     }
 }
+
+} // namespace mirt::engine

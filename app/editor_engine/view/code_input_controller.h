@@ -9,9 +9,12 @@
 #include <functional>
 #include <optional>
 
+class QInputMethodEvent;
+
+namespace mirt::engine {
+
 class CodeField;
 class CodeLineEditingController;
-class QInputMethodEvent;
 
 // Connects one editor to the input method. The input method sees one line: the line of the
 // selection's base, with the selection projected onto it and the controller's composing range.
@@ -69,3 +72,5 @@ private:
     std::function<void()> m_onUserInput;
     bool m_readOnly = false;
 };
+
+} // namespace mirt::engine

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace mirt::engine {
+
 // One visible line placed in the code field: its index, its laid-out paragraph, the top-left
 // corner of the paragraph (content or local coordinates, as the holder says) and whether lines
 // are folded under it. Queries take points relative to the paragraph's corner.
@@ -68,3 +70,5 @@ struct CodeIndicatorValue final {
 
     [[nodiscard]] bool operator==(const CodeIndicatorValue&) const = default;
 };
+
+} // namespace mirt::engine

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace mirt::engine {
+
 // The styled text of one line: its plain text and character formats over ranges of it. Lines
 // whose spans are equal share one laid-out paragraph.
 struct CodeLineSpan final {
@@ -60,3 +62,5 @@ public:
 private:
     CodeSpanBuilder m_spanBuilder;
 };
+
+} // namespace mirt::engine

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace mirt::engine {
+
 size_t qHash(const CodeLineSpan& span, size_t seed) noexcept
 {
     size_t hash = qHashMulti(seed, span.text, span.formats.size());
@@ -163,3 +165,5 @@ void CodeParagraph::draw(QPainter* painter, QPointF point) const
 {
     m_layout.draw(painter, point);
 }
+
+} // namespace mirt::engine

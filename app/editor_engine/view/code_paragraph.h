@@ -13,6 +13,8 @@
 
 class QPainter;
 
+namespace mirt::engine {
+
 // One line laid out as a paragraph that may wrap onto several rows. Every row is exactly one
 // preferred line height high, whatever the fonts of its glyphs, so a line's height is its row
 // count times that height. Columns are UTF-16 offsets into the span's text; a column that falls
@@ -56,3 +58,5 @@ private:
     double m_width = 0;
     mutable QHash<QPair<int, int>, std::optional<QPointF>> m_offsetCache;
 };
+
+} // namespace mirt::engine

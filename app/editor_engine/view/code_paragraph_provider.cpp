@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <cmath>
 
+namespace mirt::engine {
+
 double CodeParagraphProvider::measureLineHeight(const CodeTextStyle& style)
 {
     const QFontMetricsF metrics(style.font);
@@ -57,3 +59,5 @@ void CodeParagraphProvider::clearCache()
     m_entries.clear();
     m_index.clear();
 }
+
+} // namespace mirt::engine

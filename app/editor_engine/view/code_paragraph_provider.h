@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace mirt::engine {
+
 // Lays out line spans as paragraphs and keeps the most recently used ones, so that lines that
 // scroll back into view with unchanged text and style are not laid out again. The cache is
 // emptied when the base style or the wrap width changes and holds at most `capacity` entries.
@@ -44,3 +46,5 @@ private:
     QHash<CodeLineSpan, std::list<Entry>::iterator> m_index;
     int m_layoutCount = 0;
 };
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 #include "editor_engine/view/code_field.h"
 #include "platform/frame_scheduler.h"
 
+namespace mirt::engine {
+
 CodeScrollController::~CodeScrollController()
 {
     *m_alive = false;
@@ -85,3 +87,5 @@ void CodeScrollController::dispose()
     m_editorKey.reset();
     m_layoutListener = nullptr;
 }
+
+} // namespace mirt::engine

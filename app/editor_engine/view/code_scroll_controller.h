@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+namespace mirt::engine {
+
 class CodeEditorKey;
 class CodeField;
 
@@ -51,3 +53,5 @@ private:
     // Lets a scheduled call find the controller gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+} // namespace mirt::engine

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+namespace mirt::engine {
+
 CodeSelectionGestures::CodeSelectionGestures(CodeField* field,
                                              CodeLineEditingController* controller)
     : m_field(field), m_controller(controller)
@@ -185,3 +187,5 @@ void CodeSelectionGestures::autoScrollStep(std::optional<QPointF> scheduledPosit
     }
     scheduleAutoScroll();
 }
+
+} // namespace mirt::engine

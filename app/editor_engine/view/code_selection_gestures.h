@@ -7,9 +7,12 @@
 #include <functional>
 #include <optional>
 
+class QMouseEvent;
+
+namespace mirt::engine {
+
 class CodeField;
 class CodeLineEditingController;
-class QMouseEvent;
 
 // Turns mouse input over the code field into caret placement and selection: click, double
 // click for a word (measured here: under 300 ms and within 10 pixels of the first click),
@@ -67,3 +70,5 @@ private:
     bool m_leftPressed = false;
     QPointF m_pressPosition;
 };
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+namespace mirt::engine {
+
 namespace {
 
 using T = CodeShortcutType;
@@ -546,3 +548,5 @@ void CodeShortcutHandler::runIntent(const CodeShortcutIntent& intent)
     case C::doNothingAndStopPropagation: break;
     }
 }
+
+} // namespace mirt::engine

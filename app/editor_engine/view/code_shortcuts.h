@@ -9,8 +9,11 @@
 #include <functional>
 #include <optional>
 
-class CodeLineEditingController;
 class QKeyEvent;
+
+namespace mirt::engine {
+
+class CodeLineEditingController;
 
 #ifdef Q_OS_MACOS
 inline constexpr bool kIsMacOS = true;
@@ -230,3 +233,5 @@ private:
     std::function<void()> m_onKeyDelete;
     bool m_readOnly = false;
 };
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace mirt::engine {
+
 // One change of a line reported by the text input: what it applies to and what results.
 struct CodeTextEditingDelta final {
     enum class Kind { insertion, deletion, replacement, nonTextUpdate };
@@ -48,3 +50,5 @@ struct CodeTextEditingDelta final {
 
     [[nodiscard]] bool operator==(const CodeTextEditingDelta&) const = default;
 };
+
+} // namespace mirt::engine

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <optional>
 
+namespace mirt::engine {
+
 // The base text style of an editor: the font, the row height factor and the text colour.
 struct CodeTextStyle final {
     QFont font;
@@ -21,3 +23,5 @@ struct CodeTextStyle final {
         return layoutEquals(other) && color == other.color;
     }
 };
+
+} // namespace mirt::engine

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QtMath>
 
+namespace mirt::engine {
+
 namespace {
 
 int decimalDigits(int value)
@@ -151,3 +153,5 @@ void DefaultCodeLineNumber::mouseReleaseEvent(QMouseEvent* event)
         m_controller->selectLine(*m_pressedLine);
     m_pressedLine.reset();
 }
+
+} // namespace mirt::engine

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <optional>
 
+namespace mirt::engine {
+
 class CodeLineEditingController;
 class CodeIndicatorNotifier;
 
@@ -53,3 +55,5 @@ private:
     Listener m_controllerListener;
     Listener m_notifierListener;
 };
+
+} // namespace mirt::engine
