@@ -18,6 +18,14 @@ enum class AppIcon {
     error,
     chevronRight,
     copy,
+    remove,
+    add,
+    arrowForward,
+    refresh,
+    deleteOutline,
+    folder,
+    note,
+    inbox,
 };
 
 class AppIcons final {
