@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/modal_overlay.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QVariant>
@@ -8,7 +10,6 @@
 namespace mirt::ui_kit {
 
 class AppPopupMenuItem;
-class ModalOverlay;
 
 // The application's popup menu, drawn inside the window (never a native popup window): a
 // rounded surface of rows opened at a point, answering the chosen row's value. A press outside

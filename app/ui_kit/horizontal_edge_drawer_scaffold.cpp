@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTouchEvent>
 #include <QVariantAnimation>
@@ -367,12 +368,14 @@ void HorizontalEdgeDrawerScaffold::cancelForPage(QWidget* target, QEvent* event)
     if (event->type() == QEvent::TouchUpdate) {
         auto* te = static_cast<QTouchEvent*>(event);
         QTouchEvent cancel(QEvent::TouchCancel, te->pointingDevice(), te->modifiers());
+        const QScopedValueRollback guard(m_sendingCancel, true);
         QCoreApplication::sendEvent(target, &cancel);
         return;
     }
     const QPointF far(-1e6, -1e6);
     QMouseEvent release(QEvent::MouseButtonRelease, far, far, far, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
+    const QScopedValueRollback guard(m_sendingCancel, true);
     QCoreApplication::sendEvent(target, &release);
 }
 
@@ -383,7 +386,7 @@ bool HorizontalEdgeDrawerScaffold::eventFilter(QObject* watched, QEvent* event)
             syncLayer();
         return false;
     }
-    if (!m_rightDrawer || !watched->isWidgetType())
+    if (!m_rightDrawer || !watched->isWidgetType() || m_sendingCancel)
         return false;
     return handlePointer(static_cast<QWidget*>(watched), event);
 }

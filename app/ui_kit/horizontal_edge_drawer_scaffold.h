@@ -101,6 +101,7 @@ private:
     QPointer<QWidget> m_pressTarget;
     bool m_edgeDragCaptured = false;
     bool m_panelDragActive = false;
+    bool m_sendingCancel = false;
 };
 
 } // namespace mirt::ui_kit
