@@ -5,6 +5,7 @@
 #include "ui_kit/modal_completion.h"
 #include "ui_kit/modal_overlay.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +17,9 @@ namespace {
 constexpr int kVerticalPadding = 6;
 constexpr int kMinWidth = 160;
 constexpr int kEdgeMargin = 4;
+constexpr int kShadowBlur = 18;
+constexpr int kShadowOffset = 3;
+constexpr int kShadowAlpha = 60;
 } // namespace
 
 AppPopupMenu::AppPopupMenu(QWidget* parent) : QWidget(parent)
@@ -24,10 +28,16 @@ AppPopupMenu::AppPopupMenu(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
+    // The rows stay inside the outline.
+    column->setContentsMargins(1, kVerticalPadding, 1, kVerticalPadding);
     column->setSpacing(0);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
     setMinimumWidth(kMinWidth);
+    // Raised above the page like any menu.
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(kShadowBlur);
+    shadow->setOffset(0, kShadowOffset);
+    shadow->setColor(QColor(0, 0, 0, kShadowAlpha));
+    setGraphicsEffect(shadow);
 }
 
 void AppPopupMenu::addItem(AppPopupMenuItem* item)
@@ -53,7 +63,7 @@ void AppPopupMenu::popup(QWidget* context, QPoint globalPos)
     adjustSize();
     const QPoint local = overlay->mapFromGlobal(globalPos);
     overlay->setSurface(this, [local](const QRect& area, const QWidget& surface) {
-        const QSize size = surface.sizeHint().expandedTo(surface.minimumSizeHint());
+        const QSize size = surface.sizeHint().expandedTo(surface.minimumSize());
         QRect r(local, size);
         const QRect inner = area.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin);
         if (r.right() > inner.right())

@@ -47,8 +47,9 @@ private:
 } // namespace
 
 AppPopupMenuItem::AppPopupMenuItem(QWidget* content, QVariant value, bool choosable, int height,
-                                   QWidget* parent)
-    : QWidget(parent), m_content(content), m_value(std::move(value)), m_choosable(choosable)
+                                   int horizontalPadding, QWidget* parent)
+    : QWidget(parent), m_content(content), m_value(std::move(value)), m_choosable(choosable),
+      m_padding(horizontalPadding)
 {
     setObjectName(QStringLiteral("AppPopupMenuItem"));
     setFixedHeight(height);
@@ -57,7 +58,6 @@ AppPopupMenuItem::AppPopupMenuItem(QWidget* content, QVariant value, bool choosa
     if (m_content) {
         m_content->setParent(this);
         m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setMinimumWidth(m_content->sizeHint().width());
     }
 }
 
@@ -67,6 +67,13 @@ void AppPopupMenuItem::setHighlighted(bool highlighted)
         return;
     m_highlighted = highlighted;
     update();
+}
+
+QSize AppPopupMenuItem::sizeHint() const
+{
+    const QSize content =
+        m_content ? m_content->sizeHint().expandedTo(m_content->minimumSize()) : QSize();
+    return QSize(std::max(content.width() + 2 * m_padding, minimumWidth()), height());
 }
 
 void AppPopupMenuItem::paintEvent(QPaintEvent*)
@@ -83,7 +90,7 @@ void AppPopupMenuItem::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (m_content)
-        m_content->setGeometry(rect());
+        m_content->setGeometry(rect().adjusted(m_padding, 0, -m_padding, 0));
 }
 
 void AppPopupMenuItem::enterEvent(QEnterEvent* event)
@@ -139,7 +146,8 @@ AppPopupMenuItem* buildIconTextMenuItem(const QWidget* context, AppIcon icon, co
                              text->fontMetrics().horizontalAdvance(label));
 
     auto* item =
-        new AppPopupMenuItem(content, std::move(value), true, px(compact.popupMenuItemHeight()));
+        new AppPopupMenuItem(content, std::move(value), true, px(compact.popupMenuItemHeight()),
+                             px(compact.popupMenuTextHorizontalPadding()));
     item->setEnabled(enabled);
     return item;
 }
@@ -147,7 +155,8 @@ AppPopupMenuItem* buildIconTextMenuItem(const QWidget* context, AppIcon icon, co
 AppPopupMenuItem* appPopupMenuItem(const QWidget* context, QWidget* child)
 {
     const DesktopCompactContext compact = DesktopCompactContext::of(context);
-    return new AppPopupMenuItem(child, QVariant(), false, px(compact.popupMenuItemHeight()));
+    return new AppPopupMenuItem(child, QVariant(), false, px(compact.popupMenuItemHeight()),
+                                px(compact.popupMenuTextHorizontalPadding()));
 }
 
 } // namespace mirt::ui_kit

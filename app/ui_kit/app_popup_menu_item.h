@@ -14,9 +14,9 @@ namespace mirt::ui_kit {
 class AppPopupMenuItem final : public QWidget {
     Q_OBJECT
 public:
-    // Takes ownership of `content`.
+    // Takes ownership of `content`, placed `horizontalPadding` in from both sides.
     AppPopupMenuItem(QWidget* content, QVariant value, bool choosable, int height,
-                     QWidget* parent = nullptr);
+                     int horizontalPadding = 0, QWidget* parent = nullptr);
 
     [[nodiscard]] const QVariant& value() const { return m_value; }
     // Choosable and enabled.
@@ -24,6 +24,8 @@ public:
     [[nodiscard]] QWidget* content() const { return m_content; }
     // The keyboard or pointer highlight.
     void setHighlighted(bool highlighted);
+
+    [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] bool isHighlighted() const { return m_highlighted; }
 
 signals:
@@ -43,6 +45,7 @@ private:
     QWidget* m_content;
     QVariant m_value;
     bool m_choosable;
+    int m_padding;
     bool m_highlighted = false;
 };
 

@@ -4,6 +4,17 @@
 
 namespace mirt::ui_kit {
 
+namespace {
+
+// A fixed-size icon view has no size hint of its own; its size says what it wants.
+QSize preferredSize(const QWidget* w)
+{
+    const QSize hint = w->sizeHint();
+    return hint.isValid() ? hint.expandedTo(w->minimumSize()) : w->size();
+}
+
+} // namespace
+
 DesktopSidebarItemRow::DesktopSidebarItemRow(QWidget* icon, QWidget* label, double gap,
                                              double minLabelWidth, QWidget* parent)
     : QWidget(parent), m_icon(icon), m_label(label), m_gap(gap), m_minLabelWidth(minLabelWidth)
@@ -18,8 +29,8 @@ DesktopSidebarItemRow::DesktopSidebarItemRow(QWidget* icon, QWidget* label, doub
 
 QSize DesktopSidebarItemRow::sizeHint() const
 {
-    const QSize iconSize = m_icon ? m_icon->sizeHint() : QSize();
-    const QSize labelSize = m_label ? m_label->sizeHint() : QSize();
+    const QSize iconSize = m_icon ? preferredSize(m_icon) : QSize();
+    const QSize labelSize = m_label ? preferredSize(m_label) : QSize();
     return QSize(iconSize.width() + int(std::lround(m_gap)) + labelSize.width(),
                  std::max(iconSize.height(), labelSize.height()));
 }
@@ -40,7 +51,7 @@ void DesktopSidebarItemRow::place()
     const int h = height();
     int x = 0;
     if (m_icon) {
-        const QSize iconSize = m_icon->sizeHint();
+        const QSize iconSize = preferredSize(m_icon);
         // Narrower than the icon, it is clipped at the row's edge (children never draw outside
         // their parent).
         m_icon->setGeometry(0, (h - iconSize.height()) / 2, iconSize.width(), iconSize.height());

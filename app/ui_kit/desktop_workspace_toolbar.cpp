@@ -26,7 +26,7 @@ DesktopWorkspaceToolbar::DesktopWorkspaceToolbar(QWidget* leading, QWidget* titl
         row->addWidget(leading);
     if (title) {
         title->setSizePolicy(QSizePolicy::Ignored, title->sizePolicy().verticalPolicy());
-        row->addWidget(title, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        row->addWidget(title, 1);
     } else {
         row->addStretch(1);
     }

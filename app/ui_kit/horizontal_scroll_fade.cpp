@@ -78,6 +78,9 @@ HorizontalScrollFade::HorizontalScrollFade(QWidget* child, HorizontalScrollFadeM
     if (child) {
         child->adjustSize();
         m_scrollArea->setWidget(child);
+        // The scroll area makes its content opaque; the strip shows what lies beneath it, and
+        // the content mask needs the content's own transparency.
+        child->setAutoFillBackground(false);
         child->installEventFilter(this);
     }
     QScrollBar* bar = m_scrollArea->horizontalScrollBar();

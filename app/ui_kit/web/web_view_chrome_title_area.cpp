@@ -41,7 +41,7 @@ WebViewChromeTitleArea::WebViewChromeTitleArea(const QString& title, const QStri
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    column->addStretch(1);
     const QString trimmedTitle = title.trimmed();
     if (!trimmedTitle.isEmpty()) {
         m_title = styled(new ElidedLabel(trimmedTitle), titleFont, theme.scheme.onSurface);
@@ -54,6 +54,7 @@ WebViewChromeTitleArea::WebViewChromeTitleArea(const QString& title, const QStri
         m_address = startEllipsisText(withoutScheme(url), titleFont, theme.scheme.onSurface);
         column->addWidget(m_address);
     }
+    column->addStretch(1);
 }
 
 QString WebViewChromeTitleArea::withoutScheme(const QString& url)
