@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTouchEvent>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace mirt::ui_kit {
@@ -27,6 +28,8 @@ namespace mirt::ui_kit {
 namespace {
 
 using Metrics = HorizontalEdgeDrawerMetrics;
+
+constexpr int kOverscrollEndMs = 150;
 
 QEasingCurve easeOut()
 {
@@ -122,6 +125,10 @@ HorizontalEdgeDrawerScaffold::HorizontalEdgeDrawerScaffold(QWidget* body, QWidge
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setProgress(value.toDouble()); });
     connect(m_animation, &QVariantAnimation::stateChanged, this, [this] { reportOpenState(); });
+    // Wheels and touchpads give no reliable end of a scroll: a pause stands in for it.
+    m_overscrollEnd.setSingleShot(true);
+    m_overscrollEnd.setInterval(kOverscrollEndMs);
+    connect(&m_overscrollEnd, &QTimer::timeout, this, [this] { endOverscroll(); });
     announceController();
 }
 
@@ -316,6 +323,8 @@ void HorizontalEdgeDrawerScaffold::forceReset()
     const bool wasResetting = m_resetting;
     m_resetting = true;
     m_panelDragActive = false;
+    m_overscrollDragActive = false;
+    m_overscrollEnd.stop();
     m_edgeDragCaptured = false;
     m_dragSource = DragSource::none;
     m_tracker.cancel();
@@ -388,7 +397,46 @@ bool HorizontalEdgeDrawerScaffold::eventFilter(QObject* watched, QEvent* event)
     }
     if (!m_rightDrawer || !watched->isWidgetType() || m_sendingCancel)
         return false;
+    if (event->type() == QEvent::Wheel)
+        return handleOverscroll(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
     return handlePointer(static_cast<QWidget*>(watched), event);
+}
+
+bool HorizontalEdgeDrawerScaffold::handleOverscroll(QWidget* target, QWheelEvent* event)
+{
+    // A horizontal scroll that no content of the panel took (it is at its end) travels up to
+    // the panel itself: a rightward one moves the panel towards closing.
+    if (!m_layer || target != m_layer->panel())
+        return false;
+    if (event->phase() == Qt::ScrollEnd && m_overscrollDragActive) {
+        endOverscroll();
+        return true;
+    }
+    if (m_progress <= 0)
+        return false;
+    const double dx =
+        !event->pixelDelta().isNull() ? event->pixelDelta().x() : event->angleDelta().x() / 8.0;
+    if (std::abs(dx) <= std::abs(event->pixelDelta().isNull() ? event->angleDelta().y() / 8.0
+                                                              : event->pixelDelta().y()) ||
+        dx <= 0) {
+        return false;
+    }
+    m_animation->stop();
+    m_panelDragActive = true;
+    m_overscrollDragActive = true;
+    setProgress(Metrics::progressAfterMove(m_progress, dx, portal()->width()));
+    m_overscrollEnd.start();
+    return true;
+}
+
+void HorizontalEdgeDrawerScaffold::endOverscroll()
+{
+    m_overscrollEnd.stop();
+    if (!m_overscrollDragActive)
+        return;
+    m_overscrollDragActive = false;
+    m_panelDragActive = false;
+    settle(0.0);
 }
 
 bool HorizontalEdgeDrawerScaffold::handlePointer(QWidget* target, QEvent* event)
@@ -502,7 +550,8 @@ void HorizontalEdgeDrawerScaffold::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // Leaving the view (not a minimised window) drops the panel and any drag in progress.
-    if (!event->spontaneous() && (m_progress > 0 || m_dragSource != DragSource::none))
+    if (!event->spontaneous() &&
+        (m_progress > 0 || m_dragSource != DragSource::none || m_overscrollDragActive))
         forceReset();
 }
 

@@ -5,16 +5,20 @@
 #include "ui_kit/horizontal_edge_drawer_layer.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QVariantAnimation;
+class QWheelEvent;
 
 namespace mirt::ui_kit {
 
 // A page with a panel that slides in from the right edge on narrow windows. The page stays in
 // place; a leftward drag that starts on a strip along the right edge pulls the panel in and the
 // panel follows the pointer; a release, a fling or a tap on the dimmed page opens it fully or
-// closes it. Scrim and panel are drawn in the nearest overlay portal, above the whole page.
+// closes it. A rightward sideways scroll inside the panel that its content cannot take any
+// further pulls the panel towards closing. Scrim and panel are drawn in the nearest overlay
+// portal, above the whole page.
 class HorizontalEdgeDrawerScaffold final : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +78,8 @@ private:
     void reportOpenState();
     void announceController();
     bool handlePointer(QWidget* target, QEvent* event);
+    bool handleOverscroll(QWidget* target, QWheelEvent* event);
+    void endOverscroll();
     bool pressStarts(QWidget* target, QPointF globalPos, DragSource& source) const;
     void cancelForPage(QWidget* target, QEvent* event);
     [[nodiscard]] bool inEdgeStrip(QPointF globalPos) const;
@@ -102,6 +108,8 @@ private:
     bool m_edgeDragCaptured = false;
     bool m_panelDragActive = false;
     bool m_sendingCancel = false;
+    bool m_overscrollDragActive = false;
+    QTimer m_overscrollEnd;
 };
 
 } // namespace mirt::ui_kit

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace mirt::ui_kit;
 
@@ -182,6 +183,34 @@ private slots:
         QVERIFY(w.scaffold->isAnimating());
         QTRY_COMPARE(w.scaffold->progress(), 0.0);
         QVERIFY(!w.scaffold->layer()->isVisible());
+    }
+
+    void overscrollInThePanelSettlesByPosition_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<double>("settled");
+        QTest::newRow("a little: back open") << 60 << 1.0;
+        QTest::newRow("past half: closed") << 200 << 0.0;
+        QTest::newRow("leftwards: ignored") << -60 << 1.0;
+    }
+    void overscrollInThePanelSettlesByPosition()
+    {
+        QFETCH(int, dx);
+        QFETCH(double, settled);
+        DrawerWindow w(390);
+        w.scaffold->openRight();
+        QTRY_VERIFY(w.scaffold->isRightOpen());
+        QWidget* panel = w.scaffold->layer()->panel();
+        QWheelEvent wheel(QPointF(10, 10), panel->mapToGlobal(QPointF(10, 10)), QPoint(dx, 0),
+                          QPoint(dx * 8, 0), Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
+        QCoreApplication::sendEvent(panel, &wheel);
+        if (dx > 0)
+            QCOMPARE(w.scaffold->progress(), 1.0 - dx / 292.5);
+        QWheelEvent end(QPointF(10, 10), panel->mapToGlobal(QPointF(10, 10)), QPoint(0, 0),
+                        QPoint(0, 0), Qt::NoButton, Qt::NoModifier, Qt::ScrollEnd, false);
+        QCoreApplication::sendEvent(panel, &end);
+        QTRY_VERIFY(!w.scaffold->isAnimating());
+        QCOMPARE(w.scaffold->progress(), settled);
     }
 
     void closingTakesFocusFromThePanel()
