@@ -85,6 +85,58 @@ void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const 
         painter.drawPolygon(QPolygonF({QPointF(7, 10), QPointF(17, 10), QPointF(12, 15)}));
         break;
     }
+    case AppIcon::remove:
+        painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case AppIcon::add:
+        painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+        painter.drawLine(QPointF(12, 5), QPointF(12, 19));
+        break;
+    case AppIcon::arrowForward:
+        painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+        painter.drawPolyline(QPolygonF({QPointF(13, 6), QPointF(19, 12), QPointF(13, 18)}));
+        break;
+    case AppIcon::refresh: {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 60);
+        arc.arcTo(QRectF(4.5, 4.5, 15, 15), 60, 300);
+        painter.drawPath(arc);
+        painter.drawPolyline(
+            QPolygonF({QPointF(15.8, 2.8), QPointF(16.2, 6.6), QPointF(12.4, 7.2)}));
+        break;
+    }
+    case AppIcon::deleteOutline:
+        painter.drawLine(QPointF(4.5, 6.5), QPointF(19.5, 6.5));
+        painter.drawPolyline(
+            QPolygonF({QPointF(9.5, 6.5), QPointF(9.5, 4), QPointF(14.5, 4), QPointF(14.5, 6.5)}));
+        painter.drawRoundedRect(QRectF(6.5, 6.5, 11, 13.5), 1.5, 1.5);
+        painter.drawLine(QPointF(10.5, 10), QPointF(10.5, 16.5));
+        painter.drawLine(QPointF(13.5, 10), QPointF(13.5, 16.5));
+        break;
+    case AppIcon::folder: {
+        QPainterPath folder;
+        folder.moveTo(3.5, 18.5);
+        folder.lineTo(3.5, 6);
+        folder.lineTo(9.5, 6);
+        folder.lineTo(11.5, 8);
+        folder.lineTo(20.5, 8);
+        folder.lineTo(20.5, 18.5);
+        folder.closeSubpath();
+        painter.drawPath(folder);
+        break;
+    }
+    case AppIcon::note:
+        painter.drawPolyline(
+            QPolygonF({QPointF(14, 3.5), QPointF(6, 3.5), QPointF(6, 20.5), QPointF(18, 20.5),
+                       QPointF(18, 7.5), QPointF(14, 3.5), QPointF(14, 7.5), QPointF(18, 7.5)}));
+        painter.drawLine(QPointF(9, 12), QPointF(15, 12));
+        painter.drawLine(QPointF(9, 16), QPointF(15, 16));
+        break;
+    case AppIcon::inbox:
+        painter.drawRoundedRect(QRectF(4, 4.5, 16, 15), 2, 2);
+        painter.drawPolyline(QPolygonF({QPointF(4, 13.5), QPointF(8.5, 13.5), QPointF(10, 16),
+                                        QPointF(14, 16), QPointF(15.5, 13.5), QPointF(20, 13.5)}));
+        break;
     }
     painter.restore();
 }

@@ -20,6 +20,14 @@ enum class AppIcon {
     copy,
     check,
     arrowDropDown,
+    remove,
+    add,
+    arrowForward,
+    refresh,
+    deleteOutline,
+    folder,
+    note,
+    inbox,
 };
 
 class AppIcons final {
