@@ -20,14 +20,15 @@ NoteRows::NoteRows(std::vector<Item> rows)
 {
     if (!rows.empty()) {
         m_size = static_cast<qsizetype>(rows.size());
-        m_pages = std::make_shared<const Pages>(Pages{Page{shared(std::move(rows)), 0}});
+        m_store->pages.push_back(Page{shared(std::move(rows)), 0});
+        m_pageCount = 1;
     }
 }
 
 NoteRows::NoteRows(Pages pages)
 {
     // Empty pages are dropped and the starts counted afresh.
-    Pages kept;
+    Pages& kept = m_store->pages;
     kept.reserve(pages.size());
     for (Page& page : pages) {
         if (!page.rows->empty()) {
@@ -36,29 +37,50 @@ NoteRows::NoteRows(Pages pages)
             kept.push_back(std::move(page));
         }
     }
-    m_pages = std::make_shared<const Pages>(std::move(kept));
+    m_pageCount = static_cast<qsizetype>(kept.size());
 }
 
-NoteRows::Pages::const_iterator NoteRows::pageOf(qsizetype index) const
+NoteRows::Pages NoteRows::pagesCopy() const
+{
+    return Pages(m_store->pages.begin(), m_store->pages.begin() + m_pageCount);
+}
+
+bool NoteRows::samePages(const NoteRows& other) const noexcept
+{
+    if (m_pageCount != other.m_pageCount) {
+        return false;
+    }
+    for (qsizetype p = 0; p < m_pageCount; ++p) {
+        if (m_store->pages[static_cast<size_t>(p)].rows !=
+            other.m_store->pages[static_cast<size_t>(p)].rows) {
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t NoteRows::pageOf(qsizetype index) const
 {
     if (index < 0 || index >= m_size) {
         throw std::out_of_range("note row index out of range");
     }
-    const auto after = std::upper_bound(
-        m_pages->begin(), m_pages->end(), index,
-        [](qsizetype wanted, const Page& page) { return wanted < page.start; });
-    return after - 1;
+    const auto begin = m_store->pages.begin();
+    const auto after =
+        std::upper_bound(begin, begin + m_pageCount, index,
+                         [](qsizetype wanted, const Page& page) { return wanted < page.start; });
+    return static_cast<size_t>(after - begin) - 1;
 }
 
 const Item& NoteRows::at(qsizetype index) const
 {
-    const auto page = pageOf(index);
-    return (*page->rows)[static_cast<size_t>(index - page->start)];
+    const Page& page = m_store->pages[pageOf(index)];
+    return (*page.rows)[static_cast<size_t>(index - page.start)];
 }
 
 qsizetype NoteRows::indexOf(const QString& id) const
 {
-    for (const Page& page : *m_pages) {
+    for (qsizetype p = 0; p < m_pageCount; ++p) {
+        const Page& page = m_store->pages[static_cast<size_t>(p)];
         const auto found = std::find_if(page.rows->begin(), page.rows->end(),
                                         [&](const Item& item) { return item.id == id; });
         if (found != page.rows->end()) {
@@ -73,43 +95,53 @@ NoteRows NoteRows::appended(std::vector<Item> page) const
     if (page.empty()) {
         return *this;
     }
-    Pages pages = *m_pages;
-    pages.push_back(Page{shared(std::move(page)), m_size});
-    return NoteRows(std::move(pages));
+    NoteRows next;
+    if (static_cast<qsizetype>(m_store->pages.size()) == m_pageCount) {
+        // Nothing was appended to this sequence yet: the index grows in place, unseen by the
+        // sequences that share it.
+        next.m_store = m_store;
+    } else {
+        next.m_store->pages = pagesCopy();
+    }
+    next.m_store->pages.push_back(Page{nullptr, m_size});
+    next.m_store->pages.back().rows = shared(std::move(page));
+    next.m_pageCount = m_pageCount + 1;
+    next.m_size = m_size + static_cast<qsizetype>(next.m_store->pages.back().rows->size());
+    return next;
 }
 
 NoteRows NoteRows::prepended(Item item) const
 {
     Pages pages;
-    pages.reserve(m_pages->size() + 1);
+    pages.reserve(static_cast<size_t>(m_pageCount) + 1);
     pages.push_back(Page{shared({std::move(item)}), 0});
-    pages.insert(pages.end(), m_pages->begin(), m_pages->end());
+    pages.insert(pages.end(), m_store->pages.begin(), m_store->pages.begin() + m_pageCount);
     return NoteRows(std::move(pages));
 }
 
 NoteRows NoteRows::replaced(qsizetype index, Item item) const
 {
-    const auto page = pageOf(index);
-    std::vector<Item> rows = *page->rows;
-    rows[static_cast<size_t>(index - page->start)] = std::move(item);
-    Pages pages = *m_pages;
-    pages[static_cast<size_t>(page - m_pages->begin())].rows = shared(std::move(rows));
+    const size_t at = pageOf(index);
+    Pages pages = pagesCopy();
+    std::vector<Item> rows = *pages[at].rows;
+    rows[static_cast<size_t>(index - pages[at].start)] = std::move(item);
+    pages[at].rows = shared(std::move(rows));
     return NoteRows(std::move(pages));
 }
 
 NoteRows NoteRows::removedAt(qsizetype index) const
 {
-    const auto page = pageOf(index);
-    std::vector<Item> rows = *page->rows;
-    rows.erase(rows.begin() + (index - page->start));
-    Pages pages = *m_pages;
-    pages[static_cast<size_t>(page - m_pages->begin())].rows = shared(std::move(rows));
+    const size_t at = pageOf(index);
+    Pages pages = pagesCopy();
+    std::vector<Item> rows = *pages[at].rows;
+    rows.erase(rows.begin() + (index - pages[at].start));
+    pages[at].rows = shared(std::move(rows));
     return NoteRows(std::move(pages));
 }
 
 NoteRows NoteRows::removedIf(const std::function<bool(const Item&)>& drop) const
 {
-    Pages pages = *m_pages;
+    Pages pages = pagesCopy();
     bool changed = false;
     for (Page& page : pages) {
         if (std::none_of(page.rows->begin(), page.rows->end(), drop)) {
@@ -126,7 +158,7 @@ NoteRows NoteRows::removedIf(const std::function<bool(const Item&)>& drop) const
 
 NoteRows NoteRows::mapped(const std::function<std::optional<Item>(const Item&)>& change) const
 {
-    Pages pages = *m_pages;
+    Pages pages = pagesCopy();
     bool changed = false;
     for (Page& page : pages) {
         std::optional<std::vector<Item>> rows;

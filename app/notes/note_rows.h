@@ -10,8 +10,9 @@
 namespace mirt::notes {
 
 // The rows of the note list: an immutable sequence held in shared pages. Appending a page
-// shares every page already held, and changing one row copies only the page that holds it, so
-// a list of 100,000 rows grows and patches without copying its rows.
+// shares every page already held (and, for the newest sequence, the index of pages too), and
+// changing one row copies only the page that holds it, so a list of 100,000 rows grows and
+// patches without copying its rows. Values may be copied freely, but only on one thread.
 class NoteRows final {
 public:
     using Item = core_bridge::NoteItem;
@@ -42,17 +43,19 @@ public:
 
     template <class Visit> void forEach(Visit visit) const
     {
-        for (const Page& page : *m_pages) {
-            for (const Item& item : *page.rows) {
+        for (qsizetype p = 0; p < m_pageCount; ++p) {
+            for (const Item& item : *m_store->pages[static_cast<size_t>(p)].rows) {
                 visit(item);
             }
         }
     }
 
-    // Equal when both hold the very same pages: comparing two states never walks the rows.
+    // Equal when both hold the very same pages, compared by identity: comparing two states
+    // never walks the rows.
     friend bool operator==(const NoteRows& a, const NoteRows& b) noexcept
     {
-        return a.m_pages == b.m_pages;
+        return a.m_size == b.m_size &&
+               (a.m_store == b.m_store ? a.m_pageCount == b.m_pageCount : a.samePages(b));
     }
 
 private:
@@ -62,12 +65,20 @@ private:
         qsizetype start = 0;
     };
     using Pages = std::vector<Page>;
+    // The index of pages, shared by a sequence and those appended to it. It only ever grows:
+    // each sequence sees its own first m_pageCount pages, which never change.
+    struct Store {
+        Pages pages;
+    };
 
     explicit NoteRows(Pages pages);
-    // The page holding `index`.
-    [[nodiscard]] Pages::const_iterator pageOf(qsizetype index) const;
+    [[nodiscard]] Pages pagesCopy() const;
+    // The position of the page holding `index` among this sequence's pages.
+    [[nodiscard]] size_t pageOf(qsizetype index) const;
+    [[nodiscard]] bool samePages(const NoteRows& other) const noexcept;
 
-    std::shared_ptr<const Pages> m_pages = std::make_shared<const Pages>();
+    std::shared_ptr<Store> m_store = std::make_shared<Store>();
+    qsizetype m_pageCount = 0;
     qsizetype m_size = 0;
 };
 
