@@ -149,15 +149,17 @@ QCoro::Task<void> NoteListNotifier::loadNotes(FilterState filter,
     }
     searchQuery = nonEmpty(searchQuery);
     quint64 generation = m_generation;
+    // One new state: watchers that act when the list settles must not see an idle empty list
+    // at the start of every refresh.
+    NoteListState loading;
     if (isRefresh) {
         generation = ++m_generation;
-        NoteListState fresh;
-        fresh.searchQuery = searchQuery;
-        setState(std::move(fresh));
+        loading.searchQuery = searchQuery;
     } else if (state().isLoading || state().isLoadCompleted) {
         co_return;
+    } else {
+        loading = state();
     }
-    NoteListState loading = state();
     loading.isLoading = true;
     setState(std::move(loading));
 

@@ -133,6 +133,16 @@ TEST_F(NoteListNotifierTest, AnEmptyPageCompletesTheListAndKeepsTheCursor)
     EXPECT_EQ(core.calls.size(), 2u) << "nothing more is asked once complete";
 }
 
+TEST_F(NoteListNotifierTest, ARefreshPublishesLoadingThenTheRows)
+{
+    loadRows("a", 3);
+    QList<bool> loading;
+    QObject::connect(&notes, &NoteListNotifier::changed,
+                     [&] { loading << notes.state().isLoading; });
+    loadRows("b", 2);
+    EXPECT_EQ(loading, QList<bool>({true, false}));
+}
+
 TEST_F(NoteListNotifierTest, AnEmptyFirstPageIsCompleteWithoutCursor)
 {
     runTask(notes.refresh(filter.state()));
