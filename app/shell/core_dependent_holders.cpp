@@ -2,6 +2,8 @@
 
 #include "platform/logging.h"
 #include "platform/provider_container.h"
+#include "notes/note_list_links.h"
+#include "notes/note_list_notifier.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "spaces/space_list_links.h"
 
@@ -53,6 +55,20 @@ void connectCoreDependentHolders(platform::ProviderContainer& container)
         return spaces::SpaceListLinks::CoreReadiness{bootstrap.state().isReady,
                                                      bootstrap.state().errorText()};
     });
+    container.read(notes::noteListLinksProvider).connectCoreReadiness(&bootstrap, [&bootstrap] {
+        return notes::NoteListLinks::CoreReadiness{bootstrap.state().isReady,
+                                                   bootstrap.state().errorText()};
+    });
+
+    // The space counts follow the note list: they reload whenever it settles.
+    notes::NoteListNotifier& noteList = container.read(notes::noteListProvider);
+    container.read(spaces::spaceListLinksProvider).connectNoteList(&noteList, [&noteList] {
+        return noteList.state().isLoading;
+    });
+    container.read(coreDependentHoldersProvider)
+        .add(QStringLiteral("noteList"), [](platform::ProviderContainer& owner) {
+            (void)owner.read(notes::noteListProvider).reloadAfterCoreRetry();
+        });
 }
 
 } // namespace mirt::shell

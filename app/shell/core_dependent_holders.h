@@ -42,8 +42,10 @@ inline const platform::Provider<CoreDependentHolders> coreDependentHoldersProvid
 // Reloads the core-dependent holders of `container` after a Retry that brought the core up.
 void reloadCoreDependentHolders(platform::ProviderContainer& container);
 
-// Lets the holders that follow the core's readiness by themselves (the space list) read the
-// bootstrap state of `container`. The composition root calls it once, after seeding the state.
+// Lets the holders that follow the core's readiness by themselves (the space list, the note
+// list) read the bootstrap state of `container`, lets the space list follow the note list, and
+// registers the note list's reload. The composition root calls it once, after seeding the
+// state.
 void connectCoreDependentHolders(platform::ProviderContainer& container);
 
 } // namespace mirt::shell

@@ -20,6 +20,7 @@
 #include "shell/external_keyboard_service.h"
 #include "shell/my_app.h"
 #include "shell/quick_actions_host.h"
+#include "shell/recent_notes_startup.h"
 #include "shell/share_intent_listener.h"
 
 #include <QApplication>
@@ -184,7 +185,9 @@ StartupSteps StartupSteps::standard()
     };
     steps.desktopWindowBootstrap = [] { return DesktopWindowService::instance().bootstrap(); };
     steps.restoreLastEditorSession = [](platform::ProviderContainer&) { return noStep(); };
-    steps.refreshRecentNotes = [](platform::ProviderContainer&) { return noStep(); };
+    steps.refreshRecentNotes = [](platform::ProviderContainer& container) {
+        return refreshRecentNotesAtStartup(container);
+    };
     steps.startRemoteFonts = [](platform::ProviderContainer&) {};
     steps.seedPendingInitLibraryFailure = [](std::exception_ptr, QString) {};
     steps.buildFrame = [](platform::ProviderContainer& container) -> QWidget* {

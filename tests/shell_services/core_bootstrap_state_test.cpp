@@ -1,9 +1,15 @@
+#include "notes/note_list_notifier.h"
+#include "notes/recent_opened_notes_file.h"
+#include "notes/recent_opened_notes_notifier.h"
 #include "platform/provider_container.h"
 #include "shell/core_dependent_holders.h"
 #include "shell/core_library_bootstrap_state.h"
+#include "shell/documents_directory.h"
+#include "shell/recent_notes_startup.h"
 #include "spaces/space_list_links.h"
 #include "task_runner.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -121,6 +127,45 @@ TEST_F(CoreBootstrapStateTest, TheSpaceListFollowsTheBootstrapStateOnceConnected
     EXPECT_TRUE(runTask(container.read(coreLibraryBootstrapProvider).retryInitLibrary()));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(links.coreReadiness().isReady);
+}
+
+TEST_F(CoreBootstrapStateTest, TheNoteListFollowsTheBootstrapStateAndFeedsTheSpaceList)
+{
+    seedCoreLibraryBootstrap(CoreLibraryBootstrapState::failed(
+        QStringLiteral("/docs"), std::make_exception_ptr(std::runtime_error("core missing")), {}));
+    ProviderContainer container;
+    container.overrideWith(coreLibraryBootstrapProvider, [this](ProviderContainer&) {
+        return std::make_unique<CoreLibraryBootstrapNotifier>(init.function());
+    });
+    connectCoreDependentHolders(container);
+    EXPECT_TRUE(container.read(coreDependentHoldersProvider).names().contains("noteList"));
+    auto& links = container.read(mirt::notes::noteListLinksProvider);
+    EXPECT_EQ(links.coreReadiness().errorText, QStringLiteral("core missing"));
+
+    // A note list that settles tells the space list to reload its counts.
+    QSignalSpy settled(&container.read(mirt::spaces::spaceListLinksProvider),
+                       &mirt::spaces::SpaceListLinks::noteListSettled);
+    auto& noteList = container.read(mirt::notes::noteListProvider);
+    runTask(noteList.refresh({}));
+    EXPECT_TRUE(noteList.state().isLoadCompleted) << "the core is not ready: nothing to load";
+    EXPECT_EQ(settled.count(), 1);
+}
+
+TEST(RecentNotesStartupTest, KeepsTheListInTheApplicationSupportFolder)
+{
+    ProviderContainer container;
+    runTask(refreshRecentNotesAtStartup(container));
+    auto& recent = container.read(mirt::notes::recentOpenedNotesProvider);
+    runTask(recent.recordOpened("n1", "One"));
+    EXPECT_EQ(mirt::notes::RecentOpenedNotesFile::decode([] {
+                  QFile file(appSupportDirectory() + "/cache/recent_opened_notes.json");
+                  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                  return file.readAll();
+              }())
+                  .value(0)
+                  .noteId,
+              QStringLiteral("n1"));
+    runTask(recent.clear());
 }
 
 TEST(CoreDependentHoldersTest, ReloadsRunInOrderAndSurviveAFailingOne)

@@ -1,5 +1,6 @@
 #include "gallery_scenes.h"
 
+#include "ui_kit/app_anchored_dropdown_field.h"
 #include "ui_kit/app_popup_menu.h"
 #include "ui_kit/app_popup_menu_item.h"
 #include "ui_kit/app_style.h"
@@ -18,7 +19,9 @@
 #include "ui_kit/web/web_view_more_menu_icon_row.h"
 #include "ui_kit/web/web_view_more_menu_icon_row_menu_entry.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -267,6 +270,31 @@ void buildDrawer(QWidget* page)
         scaffold, [scaffold] { scaffold->setProgress(1.0); }, Qt::QueuedConnection);
 }
 
+// A form whose choice field has its anchored list open.
+void buildDropdown(QWidget* page)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(new QLabel(QStringLiteral("Deploy platform")));
+    auto* field = new AppAnchoredDropdownField<QString>(page);
+    field->setEntries({{QStringLiteral("pages"), QStringLiteral("Static pages")},
+                       {QStringLiteral("worker"), QStringLiteral("Edge worker")},
+                       {QStringLiteral("bucket"), QStringLiteral("Object storage bucket")},
+                       {QStringLiteral("ftp"), QStringLiteral("FTP server")}});
+    field->setValue(QStringLiteral("worker"));
+    field->setOnChanged([field](const QString& picked) { field->setValue(picked); });
+    column->addWidget(field);
+    column->addStretch(1);
+    QMetaObject::invokeMethod(
+        field,
+        [field] {
+            field->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &press);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 QList<GalleryScene> galleryScenes()
@@ -275,6 +303,7 @@ QList<GalleryScene> galleryScenes()
         {QStringLiteral("controls"), buildControls},
         {QStringLiteral("menu"), buildMenu},
         {QStringLiteral("drawer"), buildDrawer},
+        {QStringLiteral("dropdown"), buildDropdown},
     };
 }
 

@@ -1,0 +1,44 @@
+// The note list's rows: sequences that share pages never see each other's changes.
+
+#include "fake_note_core.h"
+#include "notes/note_rows.h"
+#include "test_printers.h"
+
+#include <gtest/gtest.h>
+
+using mirt::notes::NoteRows;
+using mirt::testing::rowsOf;
+
+TEST(NoteRowsTest, BranchesOfOneSequenceStayApart)
+{
+    const NoteRows base = NoteRows().appended(rowsOf("a", 3)).appended(rowsOf("b", 2));
+    const NoteRows longer = base.appended(rowsOf("c", 1));
+    const NoteRows other = base.appended(rowsOf("d", 2));
+    EXPECT_EQ(base.ids(), QStringList({"a0", "a1", "a2", "b0", "b1"}));
+    EXPECT_EQ(longer.ids(), QStringList({"a0", "a1", "a2", "b0", "b1", "c0"}));
+    EXPECT_EQ(other.ids(), QStringList({"a0", "a1", "a2", "b0", "b1", "d0", "d1"}));
+    EXPECT_EQ(other.at(6).id, "d1");
+    EXPECT_EQ(other.indexOf("d0"), 5);
+    EXPECT_EQ(longer.indexOf("d0"), -1);
+    EXPECT_THROW((void)base.at(5), std::out_of_range);
+}
+
+TEST(NoteRowsTest, ChangesShareEveryPageTheyDoNotTouch)
+{
+    const NoteRows base = NoteRows().appended(rowsOf("a", 3)).appended(rowsOf("b", 2));
+    auto item = base.at(3);
+    item.title = "changed";
+    const NoteRows patched = base.replaced(3, item);
+    EXPECT_EQ(&patched.at(0), &base.at(0)) << "the first page is shared";
+    EXPECT_EQ(patched.at(3).title, "changed");
+    EXPECT_EQ(base.at(3).title, "Title b0");
+    EXPECT_NE(patched, base);
+    EXPECT_EQ(base, base.appended({}));
+
+    EXPECT_EQ(base.removedAt(1).ids(), QStringList({"a0", "a2", "b0", "b1"}));
+    EXPECT_EQ(base.prepended(rowsOf("x", 1)[0]).ids().first(), "x0");
+    EXPECT_EQ(base.removedIf([](const auto& row) { return row.id.startsWith('a'); }).ids(),
+              QStringList({"b0", "b1"}));
+    EXPECT_EQ(base.removedIf([](const auto&) { return false; }), base);
+    EXPECT_EQ(base.removedIf([](const auto&) { return true; }).size(), 0);
+}
