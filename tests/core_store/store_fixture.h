@@ -48,7 +48,7 @@ protected:
         NotesStoreOptions options;
         options.durableCommits = false;
         options.clock = [this] { return m_clock.fetch_add(1); };
-        options.commonTermNotes = m_commonTermNotes;
+        options.searchWalkNotes = m_searchWalkNotes;
         m_store = std::make_unique<NotesStore>(m_root.path(), options);
     }
 
@@ -93,7 +93,7 @@ protected:
 
     TempRoot m_root;
     std::atomic<std::int64_t> m_clock{1'700'000'000'000};
-    std::int64_t m_commonTermNotes = 2000;
+    std::int64_t m_searchWalkNotes = 2000;
     std::unique_ptr<NotesStore> m_store;
 };
 

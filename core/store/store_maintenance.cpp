@@ -1,0 +1,115 @@
+#include "store/store_maintenance.h"
+
+#include "store/sqlite_connection.h"
+#include "store/store_error.h"
+
+#include <QLoggingCategory>
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcStoreMaintenance, "vesko.core.store")
+
+namespace vesko::store {
+
+namespace {
+
+// Saves closer together than this count as one burst.
+constexpr auto kQuiet = std::chrono::milliseconds(250);
+// A burst that never pauses still gets its maintenance this often.
+constexpr auto kLongestDelay = std::chrono::seconds(2);
+// Pages one merge step may write: a save arriving meanwhile waits about a millisecond.
+constexpr int kMergePages = 16;
+// Steps per round; the rest waits for the next pause.
+constexpr int kMergeSteps = 256;
+
+} // namespace
+
+StoreMaintenance::StoreMaintenance(const std::filesystem::path& file, std::mutex& writeMutex,
+                                   SqliteConnection& writer, bool durableCommits)
+    : m_writeMutex(writeMutex), m_writer(writer),
+      m_checkpointer(std::make_unique<SqliteConnection>(
+          file, SqliteConnection::Access::ReadWrite, durableCommits))
+{
+    m_checkpointer->exec("PRAGMA wal_autocheckpoint = 0");
+    m_checkpointer->exec("PRAGMA journal_size_limit = 67108864");
+    m_thread = std::thread([this] { run(); });
+}
+
+StoreMaintenance::~StoreMaintenance()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void StoreMaintenance::wrote()
+{
+    std::lock_guard lock(m_mutex);
+    m_lastWrite = std::chrono::steady_clock::now();
+    if (!m_pending) {
+        m_pending = true;
+        m_wake.notify_all();
+    }
+}
+
+void StoreMaintenance::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || m_pending; });
+        const auto first = std::chrono::steady_clock::now();
+        for (;;) {
+            const auto due = std::min(m_lastWrite + kQuiet, first + kLongestDelay);
+            if (m_stopping || std::chrono::steady_clock::now() >= due) {
+                break;
+            }
+            m_wake.wait_until(lock, due);
+        }
+        if (m_stopping) {
+            return;
+        }
+        m_pending = false;
+        lock.unlock();
+        try {
+            mergeIndex();
+            checkpoint();
+        } catch (const std::exception& failure) {
+            // The next pause tries again; saves and searches work without it.
+            qCWarning(lcStoreMaintenance) << "store maintenance failed:" << failure.what();
+        }
+        lock.lock();
+    }
+}
+
+void StoreMaintenance::mergeIndex()
+{
+    for (int step = 0; step < kMergeSteps; ++step) {
+        {
+            std::lock_guard stopping(m_mutex);
+            if (m_stopping) {
+                return;
+            }
+        }
+        std::unique_lock write(m_writeMutex);
+        const sqlite3_int64 before = sqlite3_total_changes64(m_writer.handle());
+        SqliteTransaction transaction(m_writer, SqliteTransaction::Kind::Write);
+        m_writer.exec("INSERT INTO note_fts(note_fts, rank) VALUES ('merge', " +
+                      std::to_string(kMergePages) + ")");
+        transaction.commit();
+        // Fewer than two changes: nothing was left to merge.
+        if (sqlite3_total_changes64(m_writer.handle()) - before < 2) {
+            return;
+        }
+        write.unlock();
+        std::this_thread::yield();
+    }
+}
+
+void StoreMaintenance::checkpoint()
+{
+    m_checkpointer->exec("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+} // namespace vesko::store
