@@ -378,6 +378,42 @@ TEST_F(NotesStoreTest, SavingTheSameTextKeepsSearchWorking)
     EXPECT_EQ(store().noteSearch(allNotes(), "changed").items.size(), 1u);
 }
 
+TEST_F(NotesStoreTest, BoundedWalkAndIndexPageAlike)
+{
+    for (int i = 0; i < 40; ++i) {
+        create("note " + std::to_string(i) + (i % 3 == 0 ? " Common" : "") +
+               (i == 7 ? " rarity" : ""));
+    }
+    // Pages of four, walks shorter and longer than a page and none at all: every way through
+    // gives the same pages, by offset and by the last note received.
+    m_notePageSize = 4;
+    std::vector<std::vector<std::string>> answers;
+    for (const std::int64_t walk : {std::int64_t{0}, std::int64_t{3}, std::int64_t{9},
+                                    std::int64_t{1'000'000}}) {
+        m_searchWalkNotes = walk;
+        reopen();
+        std::vector<std::string> found;
+        for (const char* term : {"common", "rarity"}) {
+            std::optional<std::string> cursor;
+            for (int page = 0; page < 10; ++page) {
+                const NoteListOut out = store().noteSearch(allNotes(cursor), term);
+                for (const std::string& id : ids(out)) {
+                    found.push_back(id);
+                }
+                if (out.items.size() < 4) {
+                    break;
+                }
+                cursor = page % 2 == 0 ? out.items.back().id : std::to_string(found.size());
+            }
+        }
+        answers.push_back(found);
+    }
+    EXPECT_EQ(answers[0].size(), 15u);
+    for (std::size_t i = 1; i < answers.size(); ++i) {
+        EXPECT_EQ(answers[i], answers[0]) << "walk #" << i;
+    }
+}
+
 TEST_F(NotesStoreTest, SearchMarksDoNotConfuseLiteralMarkup)
 {
     create("# Markup\nliteral <b>bold</b> tag near needle");

@@ -49,6 +49,7 @@ protected:
         options.durableCommits = false;
         options.clock = [this] { return m_clock.fetch_add(1); };
         options.searchWalkNotes = m_searchWalkNotes;
+        options.notePageSize = m_notePageSize;
         m_store = std::make_unique<NotesStore>(m_root.path(), options);
     }
 
@@ -94,6 +95,7 @@ protected:
     TempRoot m_root;
     std::atomic<std::int64_t> m_clock{1'700'000'000'000};
     std::int64_t m_searchWalkNotes = 2000;
+    std::uint32_t m_notePageSize = 50;
     std::unique_ptr<NotesStore> m_store;
 };
 
