@@ -159,6 +159,24 @@ Library& library()
     return lib;
 }
 
+sqlite3* raw();
+
+// An import leaves the index in many small segments, which the store's background maintenance
+// merges while the user is idle. Measure the library as it stands once that has caught up: the
+// same merges, run to the end, and the log copied back.
+void settle()
+{
+    for (;;) {
+        const sqlite3_int64 before = sqlite3_total_changes64(raw());
+        sqlite3_exec(raw(), "INSERT INTO note_fts(note_fts, rank) VALUES ('merge', 500)", nullptr,
+                     nullptr, nullptr);
+        if (sqlite3_total_changes64(raw()) - before < 2) {
+            break;
+        }
+    }
+    sqlite3_exec(raw(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
 // A bare read connection on the same file.
 sqlite3* raw()
 {
@@ -201,6 +219,8 @@ constexpr const char* kRawPage =
 void BM_Store_FirstPage(benchmark::State& state)
 {
     library();
+    static const bool settled = (settle(), true);
+    (void)settled;
     NoteListQuery query;
     query.filter = "all";
     for (auto _ : state) {

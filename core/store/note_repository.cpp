@@ -117,9 +117,12 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
     std::string sql = "SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, "
                       "n.space_id, s.name, n.pinned, n.tags";
     sql += searching ? ", b.content" : "";
-    sql += request.walk ? " FROM (SELECT * FROM notes n WHERE " + where + order + " LIMIT :walk) n"
-                        : std::string(" FROM notes n");
-    sql += " LEFT JOIN spaces s ON s.id = n.space_id";
+    if (request.walkEnd) {
+        // A range of the order's own index: read in order, stopping at the page's last match.
+        where += trash ? " AND (n.deleted_ms, n.seq) >= (:w1, :w3)"
+                       : " AND (n.pinned, n.updated_ms, n.seq) >= (:w1, :w2, :w3)";
+    }
+    sql += " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id";
     if (searching || !request.needles.empty()) {
         sql += " JOIN note_bodies b ON b.note_seq = n.seq";
     }
@@ -159,8 +162,14 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
         }
         query->bind(":k3", request.after->seq);
     }
-    if (request.walk) {
-        query->bind(":walk", *request.walk);
+    if (request.walkEnd) {
+        if (trash) {
+            query->bind(":w1", request.walkEnd->deletedMs.value_or(0));
+        } else {
+            query->bind(":w1", request.walkEnd->pinned);
+            query->bind(":w2", request.walkEnd->updatedMs);
+        }
+        query->bind(":w3", request.walkEnd->seq);
     }
     query->bind(":limit", static_cast<std::int64_t>(request.limit));
     query->bind(":offset", request.offset);
@@ -187,16 +196,22 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
     return items;
 }
 
-std::int64_t NoteRepository::countUpTo(SqliteConnection& db, const NoteScope& scope,
-                                       const std::optional<Key>& after, std::int64_t limit)
+std::optional<NoteRepository::Key> NoteRepository::walkEnd(SqliteConnection& db,
+                                                           const NoteScope& scope,
+                                                           const std::optional<Key>& after,
+                                                           std::int64_t count)
 {
     const bool trash = scope.deleted();
-    std::string sql = "SELECT count(*) FROM (SELECT 1 FROM notes n WHERE " + scope.condition("n");
+    std::string sql =
+        "SELECT n.seq, n.pinned, n.updated_ms, n.deleted_ms FROM notes n WHERE " +
+        scope.condition("n");
     if (after) {
         sql += trash ? " AND (n.deleted_ms, n.seq) < (:k1, :k3)"
                      : " AND (n.pinned, n.updated_ms, n.seq) < (:k1, :k2, :k3)";
     }
-    sql += " LIMIT :limit)";
+    sql += trash ? " ORDER BY n.deleted_ms DESC, n.seq DESC"
+                 : " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC";
+    sql += " LIMIT 1 OFFSET :skip";
     auto query = db.prepare(sql);
     scope.bind(*query);
     if (after) {
@@ -208,8 +223,16 @@ std::int64_t NoteRepository::countUpTo(SqliteConnection& db, const NoteScope& sc
         }
         query->bind(":k3", after->seq);
     }
-    query->bind(":limit", limit);
-    return query->step() ? query->int64(0) : 0;
+    query->bind(":skip", count - 1);
+    if (!query->step()) {
+        return std::nullopt;
+    }
+    Key key;
+    key.seq = query->int64(0);
+    key.pinned = query->int64(1);
+    key.updatedMs = query->int64(2);
+    key.deletedMs = query->optionalInt64(3);
+    return key;
 }
 
 std::optional<NoteDetail> NoteRepository::detail(SqliteConnection& db, const std::string& id)

@@ -357,15 +357,15 @@ NoteListOut NotesStore::noteSearch(const NoteListQuery& query, std::string_view 
         // Common terms fill a page within the first notes of the list, found at memory speed;
         // asking the index first would cost more than the whole walk. When the walk falls
         // short, the rest goes through the index.
-        const std::int64_t walk = m_options.searchWalkNotes;
-        if (walk > 0) {
-            request.walk = walk;
+        if (m_options.searchWalkNotes > 0) {
+            request.walkEnd =
+                NoteRepository::walkEnd(db, scope, request.after, m_options.searchWalkNotes);
             auto items = NoteRepository::page(db, scope, request);
-            if (items.size() == request.limit ||
-                NoteRepository::countUpTo(db, scope, request.after, walk) < walk) {
+            // No end: the walk reached the end of the list, so it saw every candidate.
+            if (items.size() == request.limit || !request.walkEnd) {
                 return NoteListOut{std::move(items), std::nullopt};
             }
-            request.walk.reset();
+            request.walkEnd.reset();
         }
         request.match = ftsMatch(search.longTerms);
         return NoteListOut{NoteRepository::page(db, scope, request), std::nullopt};

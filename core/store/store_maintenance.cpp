@@ -18,8 +18,11 @@ constexpr auto kQuiet = std::chrono::milliseconds(250);
 constexpr auto kLongestDelay = std::chrono::seconds(2);
 // Pages one merge step may write: a save arriving meanwhile waits about a millisecond.
 constexpr int kMergePages = 16;
-// Steps per round; the rest waits for the next pause.
+// Steps per round; a round that did not finish is followed by another.
 constexpr int kMergeSteps = 256;
+constexpr auto kBetweenSteps = std::chrono::milliseconds(1);
+// Frames a checkpoint may copy while saves are held back (about 4 MB).
+constexpr int kHeldBackFrames = 1000;
 
 } // namespace
 
@@ -72,44 +75,66 @@ void StoreMaintenance::run()
         }
         m_pending = false;
         lock.unlock();
+        bool moreToMerge = false;
         try {
-            mergeIndex();
+            moreToMerge = mergeIndex();
             checkpoint();
         } catch (const std::exception& failure) {
             // The next pause tries again; saves and searches work without it.
             qCWarning(lcStoreMaintenance) << "store maintenance failed:" << failure.what();
         }
         lock.lock();
+        if (moreToMerge && !m_pending) {
+            // A large import leaves many segments: keep merging while the user is idle.
+            m_pending = true;
+            m_lastWrite = std::chrono::steady_clock::now();
+        }
     }
 }
 
-void StoreMaintenance::mergeIndex()
+bool StoreMaintenance::mergeIndex()
 {
     for (int step = 0; step < kMergeSteps; ++step) {
         {
             std::lock_guard stopping(m_mutex);
             if (m_stopping) {
-                return;
+                return false;
             }
         }
-        std::unique_lock write(m_writeMutex);
-        const sqlite3_int64 before = sqlite3_total_changes64(m_writer.handle());
-        SqliteTransaction transaction(m_writer, SqliteTransaction::Kind::Write);
-        m_writer.exec("INSERT INTO note_fts(note_fts, rank) VALUES ('merge', " +
-                      std::to_string(kMergePages) + ")");
-        transaction.commit();
-        // Fewer than two changes: nothing was left to merge.
-        if (sqlite3_total_changes64(m_writer.handle()) - before < 2) {
-            return;
+        {
+            std::lock_guard write(m_writeMutex);
+            const sqlite3_int64 before = sqlite3_total_changes64(m_writer.handle());
+            SqliteTransaction transaction(m_writer, SqliteTransaction::Kind::Write);
+            m_writer.exec("INSERT INTO note_fts(note_fts, rank) VALUES ('merge', " +
+                          std::to_string(kMergePages) + ")");
+            transaction.commit();
+            // Fewer than two changes: nothing was left to merge.
+            if (sqlite3_total_changes64(m_writer.handle()) - before < 2) {
+                return false;
+            }
         }
-        write.unlock();
-        std::this_thread::yield();
+        // A save that waits for the lock gets it before the next step.
+        std::this_thread::sleep_for(kBetweenSteps);
     }
+    return true;
 }
 
 void StoreMaintenance::checkpoint()
 {
-    m_checkpointer->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    // The bulk of the copying happens while saves go on. When saves added only a little
+    // meanwhile, a short second pass with saves held back copies it, so the log is wholly
+    // copied and the next save starts it over (cut back to the size limit) instead of letting
+    // it grow through a long burst.
+    int logFrames = 0;
+    int copiedFrames = 0;
+    if (sqlite3_wal_checkpoint_v2(m_checkpointer->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                  &logFrames, &copiedFrames) != SQLITE_OK ||
+        copiedFrames >= logFrames || logFrames - copiedFrames > kHeldBackFrames) {
+        return;
+    }
+    std::lock_guard write(m_writeMutex);
+    (void)sqlite3_wal_checkpoint_v2(m_checkpointer->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                    nullptr, nullptr);
 }
 
 } // namespace vesko::store

@@ -29,7 +29,8 @@ public:
 
 private:
     void run();
-    void mergeIndex();
+    // True when the round's steps ran out before the merging did.
+    bool mergeIndex();
     void checkpoint();
 
     std::mutex& m_writeMutex;
