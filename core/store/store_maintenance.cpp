@@ -21,8 +21,11 @@ constexpr int kMergePages = 16;
 // Steps per round; a round that did not finish is followed by another.
 constexpr int kMergeSteps = 256;
 constexpr auto kBetweenSteps = std::chrono::milliseconds(1);
-// Frames a checkpoint may copy while saves are held back (about 4 MB).
+// Frames a checkpoint may copy while saves are held back (about 4 MB), and the log size
+// (about 256 MB) past which a burst is held back for however long copying the rest takes.
 constexpr int kHeldBackFrames = 1000;
+constexpr int kLargeLogFrames = 65536;
+constexpr int kPassesWhileSaving = 4;
 
 } // namespace
 
@@ -121,16 +124,22 @@ bool StoreMaintenance::mergeIndex()
 
 void StoreMaintenance::checkpoint()
 {
-    // The bulk of the copying happens while saves go on. When saves added only a little
-    // meanwhile, a short second pass with saves held back copies it, so the log is wholly
-    // copied and the next save starts it over (cut back to the size limit) instead of letting
-    // it grow through a long burst.
-    int logFrames = 0;
-    int copiedFrames = 0;
-    if (sqlite3_wal_checkpoint_v2(m_checkpointer->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                  &logFrames, &copiedFrames) != SQLITE_OK ||
-        copiedFrames >= logFrames || logFrames - copiedFrames > kHeldBackFrames) {
-        return;
+    // The copying happens while saves go on; each pass copies what the saves added during the
+    // one before. Once that is little (or the log has grown large in a long burst), a last
+    // pass with saves held back copies the rest, so the log is wholly copied and the next save
+    // starts it over (cut back to the size limit) instead of letting it grow without end.
+    for (int pass = 0; pass < kPassesWhileSaving; ++pass) {
+        int logFrames = 0;
+        int copiedFrames = 0;
+        if (sqlite3_wal_checkpoint_v2(m_checkpointer->handle(), nullptr,
+                                      SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                      &copiedFrames) != SQLITE_OK ||
+            copiedFrames >= logFrames) {
+            return;
+        }
+        if (logFrames - copiedFrames <= kHeldBackFrames || logFrames >= kLargeLogFrames) {
+            break;
+        }
     }
     std::lock_guard write(m_writeMutex);
     (void)sqlite3_wal_checkpoint_v2(m_checkpointer->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
