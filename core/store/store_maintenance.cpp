@@ -80,8 +80,8 @@ void StoreMaintenance::run()
         lock.unlock();
         bool moreToMerge = false;
         try {
-            moreToMerge = mergeIndex();
             checkpoint();
+            moreToMerge = mergeIndex();
         } catch (const std::exception& failure) {
             // The next pause tries again; saves and searches work without it.
             qCWarning(lcStoreMaintenance) << "store maintenance failed:" << failure.what();
@@ -105,7 +105,11 @@ bool StoreMaintenance::mergeIndex()
             }
         }
         {
-            std::lock_guard write(m_writeMutex);
+            // A save (or an import) that holds the lock goes first; the next pause resumes.
+            std::unique_lock write(m_writeMutex, std::try_to_lock);
+            if (!write.owns_lock()) {
+                return true;
+            }
             const sqlite3_int64 before = sqlite3_total_changes64(m_writer.handle());
             SqliteTransaction transaction(m_writer, SqliteTransaction::Kind::Write);
             m_writer.exec("INSERT INTO note_fts(note_fts, rank) VALUES ('merge', " +
