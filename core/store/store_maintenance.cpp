@@ -21,11 +21,11 @@ constexpr int kMergePages = 16;
 // Steps per round; a round that did not finish is followed by another.
 constexpr int kMergeSteps = 256;
 constexpr auto kBetweenSteps = std::chrono::milliseconds(1);
-// Frames a checkpoint may copy while saves are held back (about 4 MB), and the log size
-// (about 256 MB) past which a burst is held back for however long copying the rest takes.
+// A rest of the log small enough (about 4 MB) to copy while saves are held back.
 constexpr int kHeldBackFrames = 1000;
-constexpr int kLargeLogFrames = 65536;
-constexpr int kPassesWhileSaving = 4;
+constexpr int kPassesWhileSaving = 2;
+// A log past this (about 64 MB) is restarted once copied.
+constexpr int kLargeLogFrames = 16384;
 
 } // namespace
 
@@ -128,26 +128,32 @@ bool StoreMaintenance::mergeIndex()
 
 void StoreMaintenance::checkpoint()
 {
-    // The copying happens while saves go on; each pass copies what the saves added during the
-    // one before. Once that is little (or the log has grown large in a long burst), a last
-    // pass with saves held back copies the rest, so the log is wholly copied and the next save
-    // starts it over (cut back to the size limit) instead of letting it grow without end.
+    // The copying happens while saves go on; a second pass copies what the saves added during
+    // the first. A last pass with saves held back copies the rest, so the log is wholly copied
+    // and the next save starts it over (cut back to the size limit). A log grown large in a
+    // long burst (an import) is restarted outright, waiting briefly for readers, since passive
+    // passes alone did not bring it back.
+    int logFrames = 0;
     for (int pass = 0; pass < kPassesWhileSaving; ++pass) {
-        int logFrames = 0;
         int copiedFrames = 0;
-        if (sqlite3_wal_checkpoint_v2(m_checkpointer->handle(), nullptr,
-                                      SQLITE_CHECKPOINT_PASSIVE, &logFrames,
-                                      &copiedFrames) != SQLITE_OK ||
-            copiedFrames >= logFrames) {
+        const int rc = sqlite3_wal_checkpoint_v2(m_checkpointer->handle(), nullptr,
+                                                 SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                                 &copiedFrames);
+        if (rc != SQLITE_OK) {
+            break; // busy while saves run: the pass below, with saves held back, does it
+        }
+        if (copiedFrames >= logFrames) {
             return;
         }
-        if (logFrames - copiedFrames <= kHeldBackFrames || logFrames >= kLargeLogFrames) {
+        if (logFrames - copiedFrames <= kHeldBackFrames) {
             break;
         }
     }
     std::lock_guard write(m_writeMutex);
-    (void)sqlite3_wal_checkpoint_v2(m_checkpointer->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                    nullptr, nullptr);
+    (void)sqlite3_wal_checkpoint_v2(
+        m_checkpointer->handle(), nullptr,
+        logFrames > kLargeLogFrames ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
+        nullptr, nullptr);
 }
 
 } // namespace vesko::store
