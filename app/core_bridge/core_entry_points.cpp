@@ -3,6 +3,8 @@
 #include "core_bridge/core_library_error.h"
 #include "platform/logging.h"
 
+#include <cstdlib>
+
 namespace mirt::core_bridge {
 
 CoreEntryPoints::CoreEntryPoints(std::unique_ptr<QLibrary> library, QString description)
@@ -27,16 +29,31 @@ template <class Fn> Fn CoreEntryPoints::lookup(std::atomic<Fn>& cache, const cha
     return fn;
 }
 
+template <class Fn>
+Fn CoreEntryPoints::lookupTaking(std::atomic<Fn>& cache, const char* name,
+                                 vesko::wire::TakenBuffer buffer) const
+{
+    try {
+        return lookup(cache, name);
+    } catch (...) {
+        // The core never saw the buffer, so it is still ours to free (core_buffer_new is
+        // malloc in the same process).
+        std::free(buffer.data);
+        throw;
+    }
+}
+
 void CoreEntryPoints::dispatchAsync(int32_t op, int64_t replyPort,
                                     vesko::wire::TakenBuffer args) const
 {
-    lookup(m_dispatchAsync, "core_dispatch_async")(op, replyPort, args.data, args.capacity,
-                                                   args.used);
+    lookupTaking(m_dispatchAsync, "core_dispatch_async", args)(op, replyPort, args.data,
+                                                               args.capacity, args.used);
 }
 
 VeskoSyncReply CoreEntryPoints::dispatchSync(int32_t op, vesko::wire::TakenBuffer args) const
 {
-    return lookup(m_dispatchSync, "core_dispatch_sync")(op, args.data, args.capacity, args.used);
+    return lookupTaking(m_dispatchSync, "core_dispatch_sync", args)(op, args.data, args.capacity,
+                                                                    args.used);
 }
 
 void CoreEntryPoints::freeSyncReply(VeskoSyncReply reply) const
@@ -77,8 +94,8 @@ VeskoShutdownFn CoreEntryPoints::createShutdownCallback() const
 
 void CoreEntryPoints::deliverCallbackOutput(int32_t callId, vesko::wire::TakenBuffer output) const
 {
-    lookup(m_deliverCallbackOutput, "core_deliver_callback_output")(callId, output.data,
-                                                                    output.capacity, output.used);
+    lookupTaking(m_deliverCallbackOutput, "core_deliver_callback_output", output)(
+        callId, output.data, output.capacity, output.used);
 }
 
 uintptr_t CoreEntryPoints::handleRegister(void* engineHandle, int64_t callbackPort) const

@@ -36,6 +36,10 @@ public:
 
 private:
     template <class Fn> Fn lookup(std::atomic<Fn>& cache, const char* name) const;
+    // lookup for an entry point that takes a buffer over: frees it when the lookup fails.
+    template <class Fn>
+    Fn lookupTaking(std::atomic<Fn>& cache, const char* name,
+                    vesko::wire::TakenBuffer buffer) const;
 
     std::unique_ptr<QLibrary> m_library;
     QString m_description;

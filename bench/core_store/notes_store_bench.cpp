@@ -2,11 +2,17 @@
 // Chinese; VESKO_BENCH_NOTES changes the count). Each store figure has a Raw twin: the same
 // query on the same file through a bare SQLite statement, so the pair shows the store's
 // overhead (argument checks, cursor lookup, row mapping, search excerpts, tag links, history).
+// Targets at 100,000 notes: a page under 2 ms, a search under 30 ms, a save under 2 ms at the
+// median and 5 ms at the 95th percentile (both are printed as counters), and BM_Store_Sizes
+// prints the database, log and index sizes.
 
 #include "store/notes_store.h"
 #include "store/uuid.h"
 
+#include <QString>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +159,24 @@ Library& library()
     return lib;
 }
 
+sqlite3* raw();
+
+// An import leaves the index in many small segments, which the store's background maintenance
+// merges while the user is idle. Measure the library as it stands once that has caught up: the
+// same merges, run to the end, and the log copied back.
+void settle()
+{
+    for (;;) {
+        const sqlite3_int64 before = sqlite3_total_changes64(raw());
+        sqlite3_exec(raw(), "INSERT INTO note_fts(note_fts, rank) VALUES ('merge', 500)", nullptr,
+                     nullptr, nullptr);
+        if (sqlite3_total_changes64(raw()) - before < 2) {
+            break;
+        }
+    }
+    sqlite3_exec(raw(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
 // A bare read connection on the same file.
 sqlite3* raw()
 {
@@ -160,9 +184,14 @@ sqlite3* raw()
         sqlite3* handle = nullptr;
         sqlite3_open_v2(NotesStore::databaseFile(library().root).c_str(), &handle,
                         SQLITE_OPEN_READWRITE, nullptr);
-        // The same page access as the store's connections, so only the store's own work differs.
-        sqlite3_exec(handle, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384", nullptr,
-                     nullptr, nullptr);
+        // The same page access and commit mode as the store's connections, so only the store's
+        // own work differs.
+        sqlite3_exec(handle,
+                     "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384; "
+                     "PRAGMA synchronous = NORMAL",
+                     nullptr, nullptr, nullptr);
+        // The store's background maintenance holds the write lock now and then.
+        sqlite3_busy_timeout(handle, 5000);
         return handle;
     }();
     return db;
@@ -190,6 +219,8 @@ constexpr const char* kRawPage =
 void BM_Store_FirstPage(benchmark::State& state)
 {
     library();
+    static const bool settled = (settle(), true);
+    (void)settled;
     NoteListQuery query;
     query.filter = "all";
     for (auto _ : state) {
@@ -255,7 +286,20 @@ void storeSearch(benchmark::State& state, const char* text)
     }
 }
 
-// The same search as one bare statement: the trigram index for long terms, LIKE for short.
+// Every trigram of a term ANDed: what the index can answer without positions.
+std::string trigramMatch(const std::string& term)
+{
+    const std::u32string points = QString::fromStdString(term).toStdU32String();
+    std::string match;
+    for (std::size_t i = 0; i + 3 <= points.size(); ++i) {
+        match += (match.empty() ? "\"" : " AND \"") +
+                 QString::fromStdU32String(points.substr(i, 3)).toStdString() + "\"";
+    }
+    return match;
+}
+
+// The same search as one bare statement: the list walked in order with instr, or the trigram
+// index narrowing the notes that instr then confirms.
 void rawSearch(benchmark::State& state, const char* text, bool trigram)
 {
     library();
@@ -264,14 +308,17 @@ void rawSearch(benchmark::State& state, const char* text, bool trigram)
                     "n.space_id, s.name, n.pinned, n.tags, b.content FROM notes n "
                     "LEFT JOIN spaces s ON s.id = n.space_id "
                     "JOIN note_bodies b ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND ") +
-        (trigram ? "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?1)"
-                 : "(instr(b.title, ?1) OR instr(b.content, ?1))") +
+        (trigram ? "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?2) AND " : "") +
+        "(instr(b.title, ?1) OR instr(b.content, ?1))"
         " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC LIMIT 50";
-    const std::string argument = trigram ? "\"" + std::string(text) + "\"" : std::string(text);
+    const std::string match = trigramMatch(text);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(raw(), sql.c_str(), -1, &statement, nullptr);
     for (auto _ : state) {
-        sqlite3_bind_text(statement, 1, argument.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(statement, 1, text, -1, SQLITE_STATIC);
+        if (trigram) {
+            sqlite3_bind_text(statement, 2, match.c_str(), -1, SQLITE_STATIC);
+        }
         runRaw(statement, state);
     }
     sqlite3_finalize(statement);
@@ -283,7 +330,7 @@ void BM_Store_SearchCommonWord(benchmark::State& s)
 }
 void BM_Raw_SearchCommonWord(benchmark::State& s)
 {
-    rawSearch(s, "project", true);
+    rawSearch(s, "project", false);
 }
 void BM_Store_SearchRareWord(benchmark::State& s)
 {
@@ -310,11 +357,34 @@ void BM_Raw_SearchChinese4(benchmark::State& s)
     rawSearch(s, "全文检索", true);
 }
 
+// Times each iteration's body and reports the median and the 95th percentile beside the mean.
+class SaveTimes final {
+public:
+    void add(std::chrono::steady_clock::duration took)
+    {
+        m_us.push_back(std::chrono::duration<double, std::micro>(took).count());
+    }
+    void report(benchmark::State& state)
+    {
+        if (m_us.empty()) {
+            return;
+        }
+        std::sort(m_us.begin(), m_us.end());
+        state.counters["p50_us"] = m_us[m_us.size() / 2];
+        state.counters["p95_us"] = m_us[std::min(m_us.size() - 1, m_us.size() * 95 / 100)];
+    }
+
+private:
+    std::vector<double> m_us;
+};
+
 void BM_Store_UpdateWithHistory(benchmark::State& state)
 {
     Library& lib = library();
     int i = 0;
+    SaveTimes times;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         NoteUpdateIn in;
         in.noteId = lib.updateId;
         in.content = lib.updateContent + " edit " + std::to_string(++i);
@@ -322,7 +392,9 @@ void BM_Store_UpdateWithHistory(benchmark::State& state)
         in.deviceName = "bench";
         in.parentHistoryId = lib.updateParent;
         lib.updateParent = lib.store->noteUpdate(in).historyId;
+        times.add(std::chrono::steady_clock::now() - start);
     }
+    times.report(state);
 }
 
 void BM_Raw_UpdateWithHistory(benchmark::State& state)
@@ -337,20 +409,60 @@ void BM_Raw_UpdateWithHistory(benchmark::State& state)
     sqlite3_prepare_v2(raw(), "UPDATE notes SET updated_ms = updated_ms + 1 WHERE id = ?1", -1,
                        &note, nullptr);
     int i = 0;
+    SaveTimes times;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const std::string content = lib.updateContent + " raw " + std::to_string(++i);
-        sqlite3_exec(raw(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        int rc = sqlite3_exec(raw(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_bind_text(body, 1, content.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(body, 2, lib.updateId.c_str(), -1, SQLITE_STATIC);
-        sqlite3_step(body);
+        rc = rc == SQLITE_OK ? sqlite3_step(body) : rc;
         sqlite3_reset(body);
         sqlite3_bind_text(note, 1, lib.updateId.c_str(), -1, SQLITE_STATIC);
-        sqlite3_step(note);
+        rc = rc == SQLITE_DONE ? sqlite3_step(note) : rc;
         sqlite3_reset(note);
-        sqlite3_exec(raw(), "COMMIT", nullptr, nullptr, nullptr);
+        rc = rc == SQLITE_DONE ? sqlite3_exec(raw(), "COMMIT", nullptr, nullptr, nullptr) : rc;
+        if (rc != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(raw()));
+            sqlite3_exec(raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+            break;
+        }
+        times.add(std::chrono::steady_clock::now() - start);
     }
+    times.report(state);
     sqlite3_finalize(body);
     sqlite3_finalize(note);
+}
+
+double fileMegabytes(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    const auto size = std::filesystem::file_size(file, ignored);
+    return ignored ? 0.0 : static_cast<double>(size) / 1e6;
+}
+
+// Sizes on disk after the saves above: the database, its log and the search index's share.
+void BM_Store_Sizes(benchmark::State& state)
+{
+    const std::filesystem::path file = NotesStore::databaseFile(library().root);
+    double indexBytes = 0;
+    double textBytes = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(raw(),
+                           "SELECT (SELECT sum(length(block)) FROM note_fts_data), "
+                           "(SELECT sum(length(title) + length(content)) FROM note_bodies)",
+                           -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            indexBytes = sqlite3_column_double(statement, 0);
+            textBytes = sqlite3_column_double(statement, 1);
+        }
+        sqlite3_finalize(statement);
+    }
+    state.counters["db_MB"] = fileMegabytes(file);
+    state.counters["wal_MB"] = fileMegabytes(file.string() + "-wal");
+    state.counters["index_MB"] = indexBytes / 1e6;
+    state.counters["text_MB"] = textBytes / 1e6;
 }
 
 } // namespace
@@ -369,3 +481,4 @@ BENCHMARK(BM_Store_SearchChinese4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_SearchChinese4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Store_UpdateWithHistory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Raw_UpdateWithHistory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Store_Sizes)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -101,6 +101,42 @@ private:
     bool m_malformed = false;
 };
 
+// The one reply of an asynchronous call. Whichever way the call ends (answered, abandoned at
+// shutdown, or lost to an exception that escaped everything else), the application hears
+// exactly once: the first post wins, and a call dropped unanswered is answered with a fault
+// when its last owner lets go.
+class CoreRuntime::ReplyOnce final {
+public:
+    ReplyOnce(const CoreRuntime& runtime, int64_t port, std::string operation)
+        : m_runtime(runtime), m_port(port), m_operation(std::move(operation))
+    {}
+    ~ReplyOnce()
+    {
+        if (!m_sent.exchange(true)) {
+            qCCritical(lcCoreRuntime) << "operation" << m_operation.c_str()
+                                      << "ended without an answer; answering a fault";
+            m_runtime.postFault(m_port, "operation " + m_operation + " ended without an answer");
+        }
+    }
+    ReplyOnce(const ReplyOnce&) = delete;
+    ReplyOnce& operator=(const ReplyOnce&) = delete;
+
+    void post(const wire::Writer& reply)
+    {
+        if (!m_sent.exchange(true)) {
+            m_runtime.postReply(m_port, reply, m_operation);
+        }
+    }
+    [[nodiscard]] int64_t port() const noexcept { return m_port; }
+    [[nodiscard]] const std::string& operation() const noexcept { return m_operation; }
+
+private:
+    const CoreRuntime& m_runtime;
+    int64_t m_port;
+    std::string m_operation;
+    std::atomic<bool> m_sent{false};
+};
+
 void writeFailureReply(wire::Writer& reply, const std::string& operationName,
                        wire::ErrorStyle errorStyle, const std::exception_ptr& failure)
 {
@@ -157,31 +193,85 @@ void CoreRuntime::countDispatch(int32_t op) noexcept
     }
 }
 
-void CoreRuntime::postReply(int64_t port, const wire::Writer& reply) const
+void CoreRuntime::postReply(int64_t port, const wire::Writer& reply,
+                            std::string_view operation) const
 {
-    if (!m_poster.postBytes(port, reply.bytes())) {
-        qCWarning(lcCoreRuntime) << "reply to a closed or unknown port dropped:" << port;
+    bool delivered = false;
+    try {
+        delivered = reply.size() > 0 && m_poster.postBytes(port, reply.bytes());
+    } catch (const std::exception& error) {
+        qCWarning(lcCoreRuntime) << "posting a reply failed:" << error.what();
+    }
+    if (!delivered) {
+        // The port may be closed (nobody listens any more); otherwise the short fault gets
+        // through where the reply did not, and the caller is not left waiting.
+        qCWarning(lcCoreRuntime) << "reply of operation" << std::string(operation).c_str()
+                                 << "not delivered to port" << port;
+        postFault(port, "the answer of operation " + std::string(operation) +
+                            " could not be delivered");
     }
 }
 
-void CoreRuntime::runCall(const RegisteredOperation& op, ArgsBuffer& args,
-                          wire::Writer& reply) const
+void CoreRuntime::postFault(int64_t port, const std::string& message) const noexcept
 {
-    reply.clear();
-    reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
     try {
+        wire::Writer reply;
+        wire::writeFaultReply(reply, message);
+        if (!m_poster.postBytes(port, reply.bytes())) {
+            qCWarning(lcCoreRuntime) << "fault to a closed or unknown port dropped:" << port;
+        }
+    } catch (const std::exception& error) {
+        qCCritical(lcCoreRuntime) << "a fault could not be posted:" << error.what();
+    } catch (...) {
+        qCCritical(lcCoreRuntime) << "a fault could not be posted";
+    }
+}
+
+wire::Writer CoreRuntime::runCall(const RegisteredOperation& op, ArgsBuffer& args) const
+{
+    std::exception_ptr failure;
+    wire::Writer reply;
+    try {
+        reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
         if (args.malformed()) {
             throw OperationAborted("malformed argument buffer for operation " + op.name);
         }
         wire::Reader reader = args.reader();
         std::get<CallHandler>(op.handler)(reader, reply);
         reader.expectEnd();
+        if (reply.size() == 0) {
+            throw OperationAborted("operation " + op.name + " lost its reply");
+        }
+        return reply;
     } catch (...) {
-        writeFailureReply(reply, op.name, op.errorStyle, std::current_exception());
+        failure = std::current_exception();
+    }
+    // The failure goes into a fresh writer: the handler may have broken its own.
+    const bool replyLost = reply.data() == nullptr;
+    try {
+        wire::Writer answer;
+        if (replyLost) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                wire::writeFaultReply(answer, "operation " + op.name +
+                                                  " lost its reply: " + error.what());
+            } catch (...) {
+                wire::writeFaultReply(answer, "operation " + op.name + " lost its reply");
+            }
+        } else {
+            writeFailureReply(answer, op.name, op.errorStyle, failure);
+        }
+        return answer;
+    } catch (...) {
+        // Not even the failure could be written; the shortest fault there is.
+        wire::Writer answer;
+        wire::writeFaultReply(answer, "operation " + op.name + " failed");
+        return answer;
     }
 }
 
-void CoreRuntime::runStream(const RegisteredOperation& op, ArgsBuffer& args, int64_t replyPort)
+void CoreRuntime::runStream(const RegisteredOperation& op, ArgsBuffer& args, ReplyOnce& replyOnce)
 {
     wire::Reader reader = args.reader();
     wire::Writer reply;
@@ -193,12 +283,12 @@ void CoreRuntime::runStream(const RegisteredOperation& op, ArgsBuffer& args, int
         sinkPort = reader.readStreamSink();
     } catch (...) {
         writeFailureReply(reply, op.name, op.errorStyle, std::current_exception());
-        postReply(replyPort, reply);
+        replyOnce.post(reply);
         return;
     }
     // The call itself answers unit at once; the stream's outcome travels on the sink.
     reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
-    postReply(replyPort, reply);
+    replyOnce.post(reply);
 
     StreamSink sink(m_poster, sinkPort, m_stopping);
     wire::Writer end;
@@ -212,7 +302,7 @@ void CoreRuntime::runStream(const RegisteredOperation& op, ArgsBuffer& args, int
     sink.postReply(end);
 }
 
-void CoreRuntime::answerUnavailable(int32_t op, int64_t replyPort, ArgsBuffer* args) const
+void CoreRuntime::answerUnavailable(int32_t op, ReplyOnce& replyOnce, ArgsBuffer* args) const
 {
     wire::Writer reply;
     const RegisteredOperation* registered = m_registry.find(op);
@@ -229,7 +319,7 @@ void CoreRuntime::answerUnavailable(int32_t op, int64_t replyPort, ArgsBuffer* a
     } else {
         wire::writeFaultReply(reply, "unknown operation number " + std::to_string(op));
     }
-    postReply(replyPort, reply);
+    replyOnce.post(reply);
 
     // A stream's caller listens only to its sink; it hears the failure there too.
     if (args != nullptr && info && info->kind == wire::OpKind::Stream && !args->malformed()) {
@@ -246,31 +336,47 @@ void CoreRuntime::answerUnavailable(int32_t op, int64_t replyPort, ArgsBuffer* a
 void CoreRuntime::dispatchAsync(int32_t op, int64_t replyPort, wire::TakenBuffer buffer)
 {
     countDispatch(op);
-    auto args = std::make_shared<ArgsBuffer>(buffer);
+    std::shared_ptr<ArgsBuffer> args;
+    try {
+        args = std::make_shared<ArgsBuffer>(buffer);
+    } catch (...) {
+        std::free(buffer.data);
+        throw;
+    }
     const RegisteredOperation* registered = m_registry.find(op);
-    if (registered == nullptr || registered->kind == wire::OpKind::Sync ||
-        m_stopping.load(std::memory_order_acquire)) {
-        answerUnavailable(op, replyPort, args.get());
-        return;
-    }
-
-    WorkerPool::Task task;
-    if (registered->kind == wire::OpKind::Stream) {
-        task.run = [this, registered, args, replyPort] {
-            CurrentScope scope(this, false);
-            runStream(*registered, *args, replyPort);
-        };
-    } else {
-        task.run = [this, registered, args, replyPort] {
-            CurrentScope scope(this, false);
-            wire::Writer reply;
-            runCall(*registered, *args, reply);
-            postReply(replyPort, reply);
-        };
-    }
-    task.abandon = [this, op, args, replyPort] { answerUnavailable(op, replyPort, args.get()); };
-    if (!m_pool.submit(std::move(task))) {
-        answerUnavailable(op, replyPort, args.get());
+    const auto info = wire::findOperation(op);
+    // From here on the call is answered exactly once, whatever happens below.
+    const auto replyOnce = std::make_shared<ReplyOnce>(
+        *this, replyPort,
+        registered != nullptr ? registered->name
+        : info               ? std::string(info->name)
+                             : "number " + std::to_string(op));
+    try {
+        if (registered == nullptr || registered->kind == wire::OpKind::Sync ||
+            m_stopping.load(std::memory_order_acquire)) {
+            answerUnavailable(op, *replyOnce, args.get());
+            return;
+        }
+        WorkerPool::Task task;
+        if (registered->kind == wire::OpKind::Stream) {
+            task.run = [this, registered, args, replyOnce] {
+                CurrentScope scope(this, false);
+                runStream(*registered, *args, *replyOnce);
+            };
+        } else {
+            task.run = [this, registered, args, replyOnce] {
+                CurrentScope scope(this, false);
+                replyOnce->post(runCall(*registered, *args));
+            };
+        }
+        task.abandon = [this, op, args, replyOnce] { answerUnavailable(op, *replyOnce, args.get()); };
+        if (!m_pool.submit(std::move(task))) {
+            answerUnavailable(op, *replyOnce, args.get());
+        }
+    } catch (const std::exception& error) {
+        // Unanswered, the reply is a fault once the last copy of the task is gone.
+        qCCritical(lcCoreRuntime) << "dispatching operation" << replyOnce->operation().c_str()
+                                  << "failed:" << error.what();
     }
 }
 
@@ -282,8 +388,12 @@ VeskoSyncReply CoreRuntime::dispatchSync(int32_t op, wire::TakenBuffer buffer)
     const RegisteredOperation* registered = m_registry.find(op);
     if (registered != nullptr && registered->kind == wire::OpKind::Sync) {
         CurrentScope scope(this, true);
-        runCall(*registered, args, reply);
-    } else if (registered != nullptr) {
+        wire::Writer answer = runCall(*registered, args);
+        const wire::TakenBuffer taken = answer.take();
+        m_liveSyncReplies.fetch_add(1, std::memory_order_relaxed);
+        return VeskoSyncReply{taken.data, taken.used};
+    }
+    if (registered != nullptr) {
         wire::writeFaultReply(reply, kindMismatchText(*registered));
     } else if (const auto info = wire::findOperation(op)) {
         writeFailureReply(

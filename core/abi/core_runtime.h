@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <vesko/abi.h>
 
 namespace vesko::core {
@@ -63,12 +65,22 @@ public:
 
 private:
     class ArgsBuffer;
+    class ReplyOnce;
 
     void countDispatch(int32_t op) noexcept;
-    void runCall(const RegisteredOperation& op, ArgsBuffer& args, wire::Writer& reply) const;
-    void runStream(const RegisteredOperation& op, ArgsBuffer& args, int64_t replyPort);
-    void answerUnavailable(int32_t op, int64_t replyPort, ArgsBuffer* args) const;
-    void postReply(int64_t port, const wire::Writer& reply) const;
+    // The reply to a call: its result, or the failure, never an exception.
+    [[nodiscard]] wire::Writer runCall(const RegisteredOperation& op, ArgsBuffer& args) const;
+    void runStream(const RegisteredOperation& op, ArgsBuffer& args, ReplyOnce& replyOnce);
+    void answerUnavailable(int32_t op, ReplyOnce& replyOnce, ArgsBuffer* args) const;
+    // Posts the reply; when the application cannot take it, posts a short fault in its place.
+    void postReply(int64_t port, const wire::Writer& reply, std::string_view operation) const;
+
+public:
+    // Posts a fault to a reply port; for the entry point when a dispatch failed before the
+    // runtime took the call over. Never throws.
+    void postFault(int64_t port, const std::string& message) const noexcept;
+
+private:
 
     const OperationRegistry& m_registry;
     PortPoster m_poster;

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <vesko/abi.h>
 
 Q_LOGGING_CATEGORY(lcEntryPoints, "vesko.core.abi")
@@ -45,7 +46,16 @@ void core_dispatch_async(int32_t op, int64_t replyPort, uint8_t* buffer, int32_t
     try {
         CoreRuntime::process().dispatchAsync(op, replyPort, {buffer, capacity, used});
     } catch (...) {
+        // The runtime throws only before it took the call over (and then freed the buffer):
+        // nothing has answered yet, and the application waits for exactly one reply.
         logUnexpected("core_dispatch_async");
+        try {
+            CoreRuntime::process().postFault(replyPort, "the core could not take the call of "
+                                                        "operation number " +
+                                                            std::to_string(op));
+        } catch (...) {
+            logUnexpected("core_dispatch_async");
+        }
     }
 }
 

@@ -56,6 +56,14 @@ VESKO_CORE_OPERATIONS(test)
                      throw std::runtime_error(message);
                  }));
 
+    ops.addExtra(test_ops::kBreakReply, vesko::core::CallHandler([](Reader& in, Writer& out) {
+                     const int32_t how = in.readI32();
+                     std::free(out.take().data);
+                     if (how == 0) {
+                         throw std::runtime_error("reply broken");
+                     }
+                 }));
+
     ops.addExtra(test_ops::kDispatchCount, vesko::core::CallHandler([](Reader&, Writer& out) {
                      out.writeU64(runtime().dispatchCount());
                  }));

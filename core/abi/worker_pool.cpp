@@ -1,6 +1,10 @@
 #include "abi/worker_pool.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcWorkerPool, "vesko.core.pool")
 
 namespace vesko::core {
 
@@ -53,9 +57,13 @@ void WorkerPool::workerLoop()
         lock.unlock();
         try {
             task.run();
-        } catch (...) {
+        } catch (const std::exception& error) {
             // Tasks answer their own failures; one that still throws must not end the thread
-            // (std::terminate) and with it the application.
+            // (std::terminate) and with it the application. The task's reply guard, dropped
+            // below, answers the caller if nothing did.
+            qCCritical(lcWorkerPool) << "a task failed:" << error.what();
+        } catch (...) {
+            qCCritical(lcWorkerPool) << "a task failed with an unknown error";
         }
         task = {};
         lock.lock();

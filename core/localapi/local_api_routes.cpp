@@ -1,5 +1,6 @@
 #include "localapi/local_api_routes.h"
 
+#include "store/json_nesting.h"
 #include "store/notes_store.h"
 #include "store/store_error.h"
 
@@ -63,6 +64,12 @@ store::NoteListQuery listQuery(const HttpRequest& request)
 // The JSON body as an object; meta may come as an object or as its text.
 json bodyObject(const HttpRequest& request)
 {
+    // Measured before parsing: serialising a deeply nested value would exhaust the stack.
+    // The body itself is one level around meta, which has the store's own limit.
+    if (!store::JsonNesting::withinLimit(request.body, store::JsonNesting::kMaxDepth + 1)) {
+        throw store::StoreError("the request body is nested too deeply (at most " +
+                                std::to_string(store::JsonNesting::kMaxDepth + 1) + " levels)");
+    }
     json body = json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         throw store::StoreError("the request body must be a JSON object");

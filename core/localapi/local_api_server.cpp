@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace vesko::localapi {
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kPollMs = 200;
 constexpr auto kRequestDeadline = std::chrono::seconds(10);
+constexpr int kMaxConnections = 16;
 
 std::string randomToken()
 {
@@ -41,19 +43,24 @@ std::string randomToken()
     return token;
 }
 
-// Writes a file that only the user can read, replacing what was there.
+// Writes a file that only the user can read, replacing what was there in one step: a reader
+// sees the old content or the new, never a half-written token or address.
 void writePrivateFile(const std::filesystem::path& file, const std::string& content)
 {
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
     }
-    const bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, content.data(), content.size()) ==
-                                                   static_cast<ssize_t>(content.size());
-    ::close(fd);
-    if (!ok) {
-        throw std::runtime_error("cannot write " + file.string());
+    const bool written = ::fchmod(fd, 0600) == 0 &&
+                         ::write(fd, content.data(), content.size()) ==
+                             static_cast<ssize_t>(content.size()) &&
+                         ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(pattern.c_str(), file.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(pattern.c_str());
+        throw std::runtime_error("cannot write " + file.string() + ": " + why);
     }
 }
 
@@ -78,6 +85,8 @@ const char* reason(int status)
         return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Internal Server Error";
     }
@@ -85,6 +94,9 @@ const char* reason(int status)
 
 void sendAll(int client, const std::string& bytes)
 {
+    // A client that stops reading cannot hold its connection's thread past the deadline.
+    const timeval limit{static_cast<time_t>(kRequestDeadline.count()), 0};
+    (void)::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -152,6 +164,11 @@ LocalApiServer::~LocalApiServer()
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    {
+        // Connections notice the stop within one poll interval unless a store call is running.
+        std::unique_lock lock(m_connectionsMutex);
+        m_connectionsDone.wait(lock, [this] { return m_connections == 0; });
+    }
     ::close(m_listener);
     std::error_code ignored;
     std::filesystem::remove(m_dataDir / "local-api.json", ignored);
@@ -180,8 +197,23 @@ void LocalApiServer::run()
         if (client < 0) {
             continue;
         }
-        // One request at a time, each with a deadline: the API serves the user's own scripts.
-        serve(client);
+        // Each connection is served on its own thread with its own deadline, so a slow or
+        // silent client never holds up another; beyond the bound, callers are told to retry.
+        {
+            std::lock_guard lock(m_connectionsMutex);
+            if (m_connections < kMaxConnections) {
+                ++m_connections;
+                std::thread([this, client] {
+                    serve(client);
+                    ::close(client);
+                    std::lock_guard done(m_connectionsMutex);
+                    --m_connections;
+                    m_connectionsDone.notify_all();
+                }).detach();
+                continue;
+            }
+        }
+        respond(client, errorResponse(503, "too many requests at once; try again"));
         ::close(client);
     }
 }

@@ -94,7 +94,9 @@ void NoteRepository::update(SqliteConnection& db, std::int64_t seq, const Row& r
             .bind(10, row.branch);
         note->run();
     }
-    auto body = db.prepare("UPDATE note_bodies SET title = ?2, content = ?3 WHERE note_seq = ?1");
+    // Only a changed title or text is written: an unchanged one would be indexed again.
+    auto body = db.prepare("UPDATE note_bodies SET title = ?2, content = ?3 WHERE note_seq = ?1 "
+                           "AND (title IS NOT ?2 OR content IS NOT ?3)");
     body->bind(1, seq).bind(2, row.title).bind(3, row.content);
     body->run();
 }
@@ -104,15 +106,27 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
 {
     const bool searching = !request.markTerms.empty();
     const bool trash = scope.deleted();
+    const std::string order = trash ? " ORDER BY n.deleted_ms DESC, n.seq DESC"
+                                    : " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC";
+    std::string where = scope.condition("n");
+    if (request.after) {
+        where += trash ? " AND (n.deleted_ms, n.seq) < (:k1, :k3)"
+                       : " AND (n.pinned, n.updated_ms, n.seq) < (:k1, :k2, :k3)";
+    }
     // Every value below is bound; the SQL text is assembled only from fixed pieces.
     std::string sql = "SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, "
                       "n.space_id, s.name, n.pinned, n.tags";
     sql += searching ? ", b.content" : "";
+    if (request.walkEnd) {
+        // A range of the order's own index: read in order, stopping at the page's last match.
+        where += trash ? " AND (n.deleted_ms, n.seq) >= (:w1, :w3)"
+                       : " AND (n.pinned, n.updated_ms, n.seq) >= (:w1, :w2, :w3)";
+    }
     sql += " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id";
     if (searching || !request.needles.empty()) {
         sql += " JOIN note_bodies b ON b.note_seq = n.seq";
     }
-    sql += " WHERE " + scope.condition("n");
+    sql += " WHERE " + where;
     for (std::size_t i = 0; i < request.tagIds.size(); ++i) {
         sql += " AND EXISTS (SELECT 1 FROM note_tag_links l WHERE l.tag_id = :tag" +
                std::to_string(i) + " AND l.note_seq = n.seq)";
@@ -125,12 +139,7 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
         sql += " AND (vesko_contains(b.title, " + name + ") OR vesko_contains(b.content, " + name +
                "))";
     }
-    if (request.after) {
-        sql += trash ? " AND (n.deleted_ms, n.seq) < (:k1, :k3)"
-                     : " AND (n.pinned, n.updated_ms, n.seq) < (:k1, :k2, :k3)";
-    }
-    sql += trash ? " ORDER BY n.deleted_ms DESC, n.seq DESC"
-                 : " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC";
+    sql += order;
     sql += " LIMIT :limit OFFSET :offset";
 
     auto query = db.prepare(sql);
@@ -152,6 +161,15 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
             query->bind(":k2", request.after->updatedMs);
         }
         query->bind(":k3", request.after->seq);
+    }
+    if (request.walkEnd) {
+        if (trash) {
+            query->bind(":w1", request.walkEnd->deletedMs.value_or(0));
+        } else {
+            query->bind(":w1", request.walkEnd->pinned);
+            query->bind(":w2", request.walkEnd->updatedMs);
+        }
+        query->bind(":w3", request.walkEnd->seq);
     }
     query->bind(":limit", static_cast<std::int64_t>(request.limit));
     query->bind(":offset", request.offset);
@@ -176,6 +194,45 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
         items.push_back(std::move(item));
     }
     return items;
+}
+
+std::optional<NoteRepository::Key> NoteRepository::walkEnd(SqliteConnection& db,
+                                                           const NoteScope& scope,
+                                                           const std::optional<Key>& after,
+                                                           std::int64_t count)
+{
+    const bool trash = scope.deleted();
+    std::string sql =
+        "SELECT n.seq, n.pinned, n.updated_ms, n.deleted_ms FROM notes n WHERE " +
+        scope.condition("n");
+    if (after) {
+        sql += trash ? " AND (n.deleted_ms, n.seq) < (:k1, :k3)"
+                     : " AND (n.pinned, n.updated_ms, n.seq) < (:k1, :k2, :k3)";
+    }
+    sql += trash ? " ORDER BY n.deleted_ms DESC, n.seq DESC"
+                 : " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC";
+    sql += " LIMIT 1 OFFSET :skip";
+    auto query = db.prepare(sql);
+    scope.bind(*query);
+    if (after) {
+        if (trash) {
+            query->bind(":k1", after->deletedMs.value_or(0));
+        } else {
+            query->bind(":k1", after->pinned);
+            query->bind(":k2", after->updatedMs);
+        }
+        query->bind(":k3", after->seq);
+    }
+    query->bind(":skip", count - 1);
+    if (!query->step()) {
+        return std::nullopt;
+    }
+    Key key;
+    key.seq = query->int64(0);
+    key.pinned = query->int64(1);
+    key.updatedMs = query->int64(2);
+    key.deletedMs = query->optionalInt64(3);
+    return key;
 }
 
 std::optional<NoteDetail> NoteRepository::detail(SqliteConnection& db, const std::string& id)

@@ -27,8 +27,11 @@ public:
     // What a page is asked for: scope, tag filter (tag ids), search and cursor.
     struct PageRequest {
         std::vector<std::int64_t> tagIds;
-        // An FTS5 query of quoted phrases, empty for none.
+        // An FTS5 query that narrows the candidates (the needles still decide), empty for none.
         std::string match;
+        // When set, only notes up to this one (in list order) are looked at: a bounded walk
+        // that finds a page of common matches without the index (see walkEnd).
+        std::optional<Key> walkEnd;
         // Folded needles (SearchFunctions), each required in the title or the text.
         std::vector<std::string> needles;
         // Terms to mark in search summaries; empty when not searching.
@@ -62,6 +65,11 @@ public:
 
     [[nodiscard]] static std::vector<NoteItem> page(SqliteConnection& db, const NoteScope& scope,
                                                     const PageRequest& request);
+    // The note `count` places after the cursor in the scope's list order (the last one a walk
+    // of `count` notes reaches), or none when fewer notes follow.
+    [[nodiscard]] static std::optional<Key> walkEnd(SqliteConnection& db, const NoteScope& scope,
+                                                    const std::optional<Key>& after,
+                                                    std::int64_t count);
     [[nodiscard]] static std::optional<NoteDetail> detail(SqliteConnection& db,
                                                           const std::string& id);
     [[nodiscard]] static NoteCount counts(SqliteConnection& db);

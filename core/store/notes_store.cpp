@@ -2,6 +2,7 @@
 
 #include "store/history_repository.h"
 #include "store/iso_time.h"
+#include "store/json_nesting.h"
 #include "store/note_repository.h"
 #include "store/note_scope.h"
 #include "store/note_text.h"
@@ -9,6 +10,7 @@
 #include "store/space_repository.h"
 #include "store/sqlite_connection.h"
 #include "store/store_error.h"
+#include "store/store_maintenance.h"
 #include "store/store_schema.h"
 #include "store/tag_path.h"
 #include "store/tag_repository.h"
@@ -30,6 +32,10 @@ namespace {
 constexpr std::size_t kMaxIdleReaders = 8;
 constexpr int kMaxSearchTerms = 16;
 constexpr std::size_t kMaxDeviceNameBytes = 200;
+// In UTF-16 code units, as the user counts them. Derived titles are far shorter; a search text
+// beyond this is no longer a search, and matching it against every note would take minutes.
+constexpr qsizetype kMaxTitleLength = 500;
+constexpr qsizetype kMaxSearchLength = 1000;
 const std::string kMainBranch = "main";
 
 // Front matter is stored exactly as sent, but only when it is a JSON object.
@@ -37,6 +43,10 @@ std::string checkedMeta(const std::string& meta)
 {
     if (QString::fromStdString(meta).trimmed().isEmpty()) {
         return "{}";
+    }
+    if (!JsonNesting::withinLimit(meta)) {
+        throw StoreError("meta is nested too deeply (at most " +
+                         std::to_string(JsonNesting::kMaxDepth) + " levels)");
     }
     const auto parsed = nlohmann::json::parse(meta, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
@@ -95,6 +105,10 @@ Cursor parseCursor(const std::optional<std::string>& text)
         }
         return cursor;
     }
+    if (!Uuid::isCanonical(*text)) {
+        throw StoreError("the paging position is malformed: it is neither an offset nor a note "
+                         "id; start again from the first page");
+    }
     cursor.afterId = *text;
     return cursor;
 }
@@ -110,10 +124,17 @@ struct SearchTerms {
 
 SearchTerms parseSearch(std::string_view text)
 {
+    if (text.find('\0') != std::string_view::npos) {
+        throw StoreError("the search text cannot contain a NUL character");
+    }
     static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),
                                                QRegularExpression::UseUnicodePropertiesOption);
-    const QStringList parts = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-                                  .split(whitespace, Qt::SkipEmptyParts);
+    const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (whole.size() > kMaxSearchLength) {
+        throw StoreError("the search text is too long (at most " +
+                         std::to_string(kMaxSearchLength) + " characters)");
+    }
+    const QStringList parts = whole.split(whitespace, Qt::SkipEmptyParts);
     SearchTerms search;
     QStringList seen;
     for (const QString& part : parts) {
@@ -131,36 +152,33 @@ SearchTerms parseSearch(std::string_view text)
     return search;
 }
 
-// An FTS5 query that requires every term as a literal phrase.
+// An FTS5 query that narrows a search to the notes holding every trigram of every term. The
+// index keeps no positions (detail=none), so it cannot test a whole phrase: the substring test
+// that follows decides.
 std::string ftsMatch(const std::vector<std::string>& terms)
 {
-    std::string match;
+    std::vector<std::u32string> trigrams;
     for (const std::string& term : terms) {
-        std::string phrase;
-        for (const char c : term) {
-            phrase += c;
-            if (c == '"') {
-                phrase += '"';
+        const std::u32string points = QString::fromStdString(term).toCaseFolded().toStdU32String();
+        for (std::size_t i = 0; i + 3 <= points.size(); ++i) {
+            const std::u32string trigram = points.substr(i, 3);
+            if (std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end()) {
+                trigrams.push_back(trigram);
             }
         }
-        match += (match.empty() ? "\"" : " \"") + phrase + "\"";
+    }
+    std::string match;
+    for (const std::u32string& trigram : trigrams) {
+        match += match.empty() ? "\"" : " AND \"";
+        for (const char c : QString::fromStdU32String(trigram).toStdString()) {
+            match += c;
+            if (c == '"') {
+                match += '"';
+            }
+        }
+        match += '"';
     }
     return match;
-}
-
-// The fewest notes that hold any one trigram of the term: an upper bound of its matches.
-std::int64_t rarestTrigramNotes(SqliteConnection& db, const std::string& term)
-{
-    const std::u32string points = QString::fromStdString(term).toLower().toStdU32String();
-    std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
-    auto lookup = db.prepare("SELECT doc FROM note_fts_vocab WHERE term = ?");
-    for (std::size_t i = 0; i + 3 <= points.size(); ++i) {
-        const std::string trigram = QString::fromStdU32String(points.substr(i, 3)).toStdString();
-        lookup->bind(1, trigram);
-        fewest = std::min(fewest, lookup->step() ? lookup->int64(0) : std::int64_t{0});
-        lookup->reset();
-    }
-    return fewest;
 }
 
 } // namespace
@@ -211,14 +229,26 @@ template <typename Fn> auto NotesStore::read(Fn&& fn) const
 
 template <typename Fn> auto NotesStore::write(Fn&& fn)
 {
+    struct Committed {
+        StoreMaintenance* maintenance;
+        bool done = false;
+        ~Committed()
+        {
+            if (done && maintenance != nullptr) {
+                maintenance->wrote();
+            }
+        }
+    } committed{m_maintenance.get()};
     std::lock_guard lock(m_writeMutex);
     SqliteTransaction transaction(*m_writer, SqliteTransaction::Kind::Write);
     if constexpr (std::is_void_v<decltype(fn(*m_writer))>) {
         fn(*m_writer);
         transaction.commit();
+        committed.done = true;
     } else {
         auto result = fn(*m_writer);
         transaction.commit();
+        committed.done = true;
         return result;
     }
 }
@@ -252,12 +282,19 @@ NotesStore::NotesStore(const std::filesystem::path& documentsRoot, NotesStoreOpt
     m_writer = std::make_unique<SqliteConnection>(m_file, SqliteConnection::Access::ReadWrite,
                                                   m_options.durableCommits);
     m_writer->exec("PRAGMA journal_mode = WAL");
+    // Checkpoints run in the background (StoreMaintenance), never inside a save; the log is cut
+    // back to this size whenever it starts over, so one large import does not leave it large.
+    m_writer->exec("PRAGMA wal_autocheckpoint = 0");
+    m_writer->exec("PRAGMA journal_size_limit = 67108864");
     SearchFunctions::install(m_writer->handle());
     StoreSchema::migrate(*m_writer);
+    m_maintenance = std::make_unique<StoreMaintenance>(m_file, m_writeMutex, *m_writer,
+                                                       m_options.durableCommits);
 }
 
 NotesStore::~NotesStore()
 {
+    m_maintenance.reset();
     m_idleReaders.clear();
     if (m_writer) {
         try {
@@ -299,17 +336,7 @@ NoteListOut NotesStore::noteSearch(const NoteListQuery& query, std::string_view 
             }
             request.tagIds.push_back(*tagId);
         }
-        // A rare term is fastest through the index; when every term is common, walking the list
-        // in its order finds a page of matches within the first few hundred notes.
-        bool useIndex = false;
-        for (const std::string& term : search.longTerms) {
-            useIndex = useIndex || rarestTrigramNotes(db, term) < m_options.commonTermNotes;
-        }
-        const auto& scanned = useIndex ? search.shortTerms : search.terms;
-        if (useIndex) {
-            request.match = ftsMatch(search.longTerms);
-        }
-        for (const std::string& term : scanned) {
+        for (const std::string& term : search.terms) {
             request.needles.push_back(SearchFunctions::foldNeedle(term));
         }
         request.markTerms = search.terms;
@@ -323,6 +350,24 @@ NoteListOut NotesStore::noteSearch(const NoteListQuery& query, std::string_view 
             request.after = after;
         }
         request.limit = m_options.notePageSize;
+        if (search.longTerms.empty()) {
+            // Short terms only (a Chinese word is often two characters): the walk is the search.
+            return NoteListOut{NoteRepository::page(db, scope, request), std::nullopt};
+        }
+        // Common terms fill a page within the first notes of the list, found at memory speed;
+        // asking the index first would cost more than the whole walk. When the walk falls
+        // short, the rest goes through the index.
+        if (m_options.searchWalkNotes > 0) {
+            request.walkEnd =
+                NoteRepository::walkEnd(db, scope, request.after, m_options.searchWalkNotes);
+            auto items = NoteRepository::page(db, scope, request);
+            // No end: the walk reached the end of the list, so it saw every candidate.
+            if (items.size() == request.limit || !request.walkEnd) {
+                return NoteListOut{std::move(items), std::nullopt};
+            }
+            request.walkEnd.reset();
+        }
+        request.match = ftsMatch(search.longTerms);
         return NoteListOut{NoteRepository::page(db, scope, request), std::nullopt};
     });
 }
@@ -357,6 +402,10 @@ std::vector<NoteCreateOut> NotesStore::noteCreateMany(const std::vector<NoteCrea
         note.row.tagsJson = NoteRepository::tagsToJson(note.tags);
         note.device = cleanDeviceName(in.deviceName);
         const QString givenTitle = QString::fromStdString(in.title).trimmed();
+        if (givenTitle.size() > kMaxTitleLength) {
+            throw StoreError("the title is too long (at most " + std::to_string(kMaxTitleLength) +
+                             " characters)");
+        }
         note.row.content = in.content;
         note.row.title =
             givenTitle.isEmpty() ? NoteText::deriveTitle(in.content) : givenTitle.toStdString();

@@ -16,6 +16,7 @@
 namespace vesko::store {
 
 class SqliteConnection;
+class StoreMaintenance;
 
 struct NotesStoreOptions {
     // FULL waits for the disk at every commit, so an acknowledged save survives a power cut;
@@ -25,9 +26,10 @@ struct NotesStoreOptions {
     std::function<std::int64_t()> clock;
     // Saves continuing one version within this window replace it (see HistoryRepository).
     std::int64_t historyWindowMs = 10 * 60 * 1000;
-    // A search term whose every trigram is in at least this many notes counts as common: its
-    // first pages are found by walking the list in order instead of through the index.
-    std::int64_t commonTermNotes = 2000;
+    // A search with terms of three or more characters first walks this many notes in list
+    // order (about 4 MB of text at 2 KB a note): common terms find their page there, and only
+    // rarer ones go on to the trigram index. 0 goes straight to the index.
+    std::int64_t searchWalkNotes = 2000;
     std::uint32_t notePageSize = 50;
     std::uint32_t tagPageSize = 100;
 };
@@ -104,6 +106,8 @@ private:
     mutable std::mutex m_readersMutex;
     mutable std::vector<std::unique_ptr<SqliteConnection>> m_idleReaders;
     std::atomic<bool> m_rebuilding{false};
+    // Declared last: its thread uses the writer and the write mutex, so it stops first.
+    std::unique_ptr<StoreMaintenance> m_maintenance;
 };
 
 } // namespace vesko::store

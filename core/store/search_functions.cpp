@@ -2,101 +2,235 @@
 
 #include "store/store_error.h"
 
+#include <QChar>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
+#include <unordered_map>
+#include <vector>
 
 namespace vesko::store {
 
 namespace {
 
-char foldAscii(char c)
+// Decodes the code point at `at`; invalid bytes count as one unit each (U+FFFD) so a damaged
+// text never stalls the scan.
+char32_t decode(const char* at, const char* end, std::size_t& length)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const auto byte = static_cast<unsigned char>(*at);
+    if (byte < 0x80) {
+        length = 1;
+        return byte;
+    }
+    const int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
+    if (extra < 0 || end - at <= extra) {
+        length = 1;
+        return 0xFFFD;
+    }
+    char32_t point = byte & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        const auto next = static_cast<unsigned char>(at[i]);
+        if ((next & 0xC0) != 0x80) {
+            length = 1;
+            return 0xFFFD;
+        }
+        point = (point << 6) | (next & 0x3F);
+    }
+    length = static_cast<std::size_t>(extra) + 1;
+    return point;
 }
 
-bool hasAsciiLetter(std::string_view text)
+void encode(char32_t point, std::string& out)
 {
-    for (const char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            return true;
+    if (point < 0x80) {
+        out.push_back(static_cast<char>(point));
+    } else if (point < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (point >> 6)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else if (point < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (point >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (point >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    }
+}
+
+char32_t fold(char32_t point)
+{
+    if (point < 0x80) {
+        return (point >= 'A' && point <= 'Z') ? point + ('a' - 'A') : point;
+    }
+    return QChar::toCaseFolded(point);
+}
+
+// Every code point by its folded form, for the folded forms that more than one code point has
+// ("k" is the fold of "k", "K" and the Kelvin sign).
+const std::unordered_map<char32_t, std::vector<char32_t>>& foldClasses()
+{
+    static const auto classes = [] {
+        std::unordered_map<char32_t, std::vector<char32_t>> all;
+        for (char32_t point = 0; point <= 0x10FFFF; ++point) {
+            const char32_t folded = fold(point);
+            if (folded != point) {
+                auto& members = all[folded];
+                if (members.empty()) {
+                    members.push_back(folded);
+                }
+                members.push_back(point);
+            }
+        }
+        return all;
+    }();
+    return classes;
+}
+
+// A folded needle ready to search: its code points and the UTF-8 forms of every case of its
+// first character.
+struct Needle {
+    explicit Needle(std::string_view folded) : text(folded)
+    {
+        const char* at = folded.data();
+        const char* const end = at + folded.size();
+        while (at < end) {
+            std::size_t length = 0;
+            points.push_back(decode(at, end, length));
+            at += length;
+        }
+        if (points.empty()) {
+            return;
+        }
+        const auto& classes = foldClasses();
+        caseless = std::none_of(points.begin(), points.end(),
+                                [&](char32_t p) { return classes.count(p) > 0; });
+        const auto first = classes.find(points.front());
+        for (const char32_t p : first == classes.end() ? std::vector<char32_t>{points.front()}
+                                                        : first->second) {
+            std::string form;
+            encode(p, form);
+            starts.push_back(std::move(form));
         }
     }
-    return false;
+
+    std::string text;
+    std::u32string points;
+    std::vector<std::string> starts;
+    bool caseless = true;
+};
+
+const char* findForm(const char* from, const char* end, const std::string& form)
+{
+    if (from >= end) {
+        return nullptr;
+    }
+    const auto size = static_cast<std::size_t>(end - from);
+    if (form.size() == 1) {
+        return static_cast<const char*>(std::memchr(from, form.front(), size));
+    }
+    return static_cast<const char*>(memmem(from, size, form.data(), form.size()));
+}
+
+bool matchesAt(const char* at, const char* end, const std::u32string& points)
+{
+    for (const char32_t wanted : points) {
+        if (at >= end) {
+            return false;
+        }
+        std::size_t length = 0;
+        if (fold(decode(at, end, length)) != wanted) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+bool containsNeedle(std::string_view text, const Needle& needle)
+{
+    if (needle.points.empty()) {
+        return true;
+    }
+    if (needle.caseless) {
+        return memmem(text.data(), text.size(), needle.text.data(), needle.text.size()) !=
+               nullptr;
+    }
+    // Each case of the first character keeps its own next place, so no byte is searched twice.
+    const char* const end = text.data() + text.size();
+    std::vector<const char*> next;
+    next.reserve(needle.starts.size());
+    for (const std::string& form : needle.starts) {
+        next.push_back(findForm(text.data(), end, form));
+    }
+    for (;;) {
+        std::size_t pick = next.size();
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (next[i] != nullptr && (pick == next.size() || next[i] < next[pick])) {
+                pick = i;
+            }
+        }
+        if (pick == next.size()) {
+            return false;
+        }
+        if (matchesAt(next[pick], end, needle.points)) {
+            return true;
+        }
+        next[pick] = findForm(next[pick] + 1, end, needle.starts[pick]);
+    }
 }
 
 void containsFunction(sqlite3_context* context, int, sqlite3_value** values)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-    const auto* needle = reinterpret_cast<const char*>(sqlite3_value_text(values[1]));
-    if (text == nullptr || needle == nullptr) {
+    if (text == nullptr || sqlite3_value_type(values[1]) == SQLITE_NULL) {
         sqlite3_result_int(context, 0);
         return;
     }
+    // The needle is a bound constant: prepared once per statement run, kept by SQLite.
+    auto* needle = static_cast<Needle*>(sqlite3_get_auxdata(context, 1));
+    if (needle == nullptr) {
+        const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(values[1]));
+        needle = new Needle(std::string_view(
+            raw == nullptr ? "" : raw, static_cast<std::size_t>(sqlite3_value_bytes(values[1]))));
+        sqlite3_set_auxdata(context, 1, needle, [](void* p) { delete static_cast<Needle*>(p); });
+        // SQLite may drop the data at once; ask for it again, as the documentation advises.
+        needle = static_cast<Needle*>(sqlite3_get_auxdata(context, 1));
+        if (needle == nullptr) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+    }
     const std::string_view haystack(text, static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
-    const std::string_view folded(needle, static_cast<std::size_t>(sqlite3_value_bytes(values[1])));
-    sqlite3_result_int(context, SearchFunctions::contains(haystack, folded) ? 1 : 0);
+    sqlite3_result_int(context, containsNeedle(haystack, *needle) ? 1 : 0);
 }
 
 } // namespace
 
 std::string SearchFunctions::foldNeedle(std::string_view needle)
 {
-    std::string folded(needle);
-    for (char& c : folded) {
-        c = foldAscii(c);
+    std::string folded;
+    folded.reserve(needle.size());
+    const char* at = needle.data();
+    const char* const end = at + needle.size();
+    while (at < end) {
+        std::size_t length = 0;
+        encode(fold(decode(at, end, length)), folded);
+        at += length;
     }
     return folded;
 }
 
-bool SearchFunctions::contains(std::string_view text, std::string_view needle)
+bool SearchFunctions::contains(std::string_view text, std::string_view foldedNeedle)
 {
-    if (needle.empty()) {
-        return true;
-    }
-    if (needle.size() > text.size()) {
-        return false;
-    }
-    if (!hasAsciiLetter(needle)) {
-        return memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
-    }
-    // Candidates are the places of either case of the first letter, found with memchr; each
-    // case keeps its own next place so no byte is searched twice.
-    const char lower = needle.front();
-    const char upper =
-        (lower >= 'a' && lower <= 'z') ? static_cast<char>(lower - 'a' + 'A') : lower;
-    const char* const end = text.data() + (text.size() - needle.size()) + 1;
-    const auto find = [end](const char* from, char c) -> const char* {
-        return from >= end ? nullptr
-                           : static_cast<const char*>(
-                                 std::memchr(from, c, static_cast<std::size_t>(end - from)));
-    };
-    const char* nextLower = find(text.data(), lower);
-    const char* nextUpper = upper == lower ? nullptr : find(text.data(), upper);
-    for (;;) {
-        const char* at = nextLower == nullptr
-                             ? nextUpper
-                             : (nextUpper == nullptr ? nextLower : std::min(nextLower, nextUpper));
-        if (at == nullptr) {
-            return false;
-        }
-        std::size_t k = 1;
-        while (k < needle.size() && foldAscii(at[k]) == needle[k]) {
-            ++k;
-        }
-        if (k == needle.size()) {
-            return true;
-        }
-        if (at == nextLower) {
-            nextLower = find(at + 1, lower);
-        } else {
-            nextUpper = find(at + 1, upper);
-        }
-    }
+    return containsNeedle(text, Needle(foldedNeedle));
 }
 
 void SearchFunctions::install(sqlite3* db)
 {
+    (void)foldClasses(); // built once, before any search needs it
     const int rc = sqlite3_create_function_v2(
         db, "vesko_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
         &containsFunction, nullptr, nullptr, nullptr);

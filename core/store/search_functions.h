@@ -7,9 +7,11 @@ struct sqlite3;
 
 namespace vesko::store {
 
-// The SQL function vesko_contains(text, needle): true when text holds needle, ASCII letters
-// compared without case (the needle comes folded from foldNeedle). It scans at memory speed,
-// several times faster than LIKE, which matters when a search walks notes in list order.
+// The SQL function vesko_contains(text, needle): true when text holds needle, letters of every
+// script compared by their Unicode case folding (the needle comes folded from foldNeedle). The
+// trigram index folds case the same way, so a term finds the same notes whichever way the
+// search goes. It scans at memory speed, looking only for the places where the needle's first
+// character (in any of its cases) occurs, which matters when a search walks notes in list order.
 class SearchFunctions final {
 public:
     static void install(sqlite3* db);

@@ -116,7 +116,40 @@ constexpr const char* kVersion3 = R"sql(
 CREATE VIRTUAL TABLE note_fts_vocab USING fts5vocab(note_fts, 'row');
 )sql";
 
-constexpr const char* kMigrations[] = {kVersion1, kVersion2, kVersion3};
+// Version 4: the index keeps which notes hold each trigram but not where (detail=none), about
+// a fifth of the size; searches confirm every candidate with a substring test anyway. A note
+// saved with the same title and text is not indexed again. The vocabulary goes: reading a
+// trigram's note count walked its whole list, which cost more than the search it planned.
+// Segments are merged in the background (automerge off), never on a save.
+constexpr const char* kVersion4 = R"sql(
+DROP TABLE note_fts_vocab;
+DROP TRIGGER note_bodies_ai;
+DROP TRIGGER note_bodies_ad;
+DROP TRIGGER note_bodies_au;
+DROP TABLE note_fts;
+CREATE VIRTUAL TABLE note_fts USING fts5(
+    title, content, content='note_bodies', content_rowid='note_seq', tokenize='trigram',
+    detail='none');
+INSERT INTO note_fts(note_fts, rank) VALUES ('automerge', 0);
+INSERT INTO note_fts(note_fts, rank) VALUES ('crisismerge', 64);
+CREATE TRIGGER note_bodies_ai AFTER INSERT ON note_bodies BEGIN
+    INSERT INTO note_fts(rowid, title, content) VALUES (new.note_seq, new.title, new.content);
+END;
+CREATE TRIGGER note_bodies_ad AFTER DELETE ON note_bodies BEGIN
+    INSERT INTO note_fts(note_fts, rowid, title, content)
+        VALUES ('delete', old.note_seq, old.title, old.content);
+END;
+CREATE TRIGGER note_bodies_au AFTER UPDATE OF title, content ON note_bodies
+    WHEN old.title IS NOT new.title OR old.content IS NOT new.content BEGIN
+    INSERT INTO note_fts(note_fts, rowid, title, content)
+        VALUES ('delete', old.note_seq, old.title, old.content);
+    INSERT INTO note_fts(rowid, title, content) VALUES (new.note_seq, new.title, new.content);
+END;
+INSERT INTO note_fts(note_fts) VALUES ('rebuild');
+INSERT INTO note_fts(note_fts) VALUES ('optimize');
+)sql";
+
+constexpr const char* kMigrations[] = {kVersion1, kVersion2, kVersion3, kVersion4};
 
 int pragmaInt(SqliteConnection& connection, const std::string& sql)
 {

@@ -31,9 +31,18 @@ void checkTag(const std::string& tag)
     if (body.find("//") != std::string_view::npos || body.empty() || body.back() == '/') {
         refuse("it has an empty segment");
     }
-    for (const unsigned char c : tag) {
-        if (c < 0x20 || c == 0x7F) {
-            refuse("it contains a control character");
+    // Invisible characters and line breaks of any script would make tags that look alike
+    // but differ, or that break the lines they are shown on.
+    for (const QChar c : QString::fromStdString(tag)) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            refuse("it contains a control, format or line separator character");
+            break;
+        default:
+            break;
         }
     }
 }

@@ -122,6 +122,39 @@ TEST_F(CoreRuntimeTest, AnswersTheResultOnTheReplyPortOnce)
     EXPECT_EQ(runtime().dispatchCount(), 1u);
 }
 
+// A handler that breaks its own reply (hands the buffer over), then throws or returns: the
+// failure used to escape the worker unanswered, or an empty message went out.
+class BrokenReplyTest : public CoreRuntimeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(BrokenReplyTest, IsAnsweredOnceWithAFault)
+{
+    const bool throws = GetParam();
+    m_registry.add(Op::noteCount, [throws](Reader&, Writer& out) {
+        std::free(out.take().data);
+        if (throws) {
+            throw std::runtime_error("after decoding");
+        }
+    });
+    const QByteArray reply = asyncReply(static_cast<int32_t>(Op::noteCount));
+    Reader reader{QByteArrayView(reply)};
+    EXPECT_EQ(reader.readU8(), 3);
+    EXPECT_THAT(reader.readUtf8(), testing::HasSubstr("noteCount lost its reply"));
+    EXPECT_FALSE(fake_ports::next(kReplyPort, std::chrono::milliseconds(50))) << "second reply";
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, BrokenReplyTest, testing::Bool());
+
+TEST_F(CoreRuntimeTest, ReplyTheApplicationCannotTakeBecomesAFault)
+{
+    m_registry.add(Op::noteCount, [](Reader&, Writer& out) { out.writeU64(7); });
+    fake_ports::refuseNext(kReplyPort);
+    const QByteArray reply = asyncReply(static_cast<int32_t>(Op::noteCount));
+    Reader reader{QByteArrayView(reply)};
+    EXPECT_EQ(reader.readU8(), 3);
+    EXPECT_THAT(reader.readUtf8(), testing::HasSubstr("could not be delivered"));
+    EXPECT_FALSE(fake_ports::next(kReplyPort, std::chrono::milliseconds(50))) << "second reply";
+}
+
 TEST_F(CoreRuntimeTest, OperationWithoutHandlerSaysItIsNotAvailable)
 {
     const QByteArray reply = asyncReply(static_cast<int32_t>(Op::noteList));

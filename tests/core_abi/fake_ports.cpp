@@ -15,6 +15,7 @@ std::mutex g_mutex;
 std::condition_variable g_posted;
 std::map<int64_t, std::deque<Message>> g_messages;
 std::set<int64_t> g_closed;
+std::set<int64_t> g_refuseNext;
 std::atomic<int64_t> g_liveHandles{0};
 
 void* newHandle(void* object)
@@ -55,13 +56,19 @@ bool post(int64_t port, const VeskoMessage* message)
     }
     {
         std::lock_guard lock(g_mutex);
-        if (g_closed.contains(port)) {
+        if (g_closed.contains(port) || g_refuseNext.erase(port) > 0) {
             return false;
         }
         g_messages[port].push_back(std::move(copy));
     }
     g_posted.notify_all();
     return true;
+}
+
+void refuseNext(int64_t port)
+{
+    std::lock_guard lock(g_mutex);
+    g_refuseNext.insert(port);
 }
 
 void closePort(int64_t port)
@@ -86,6 +93,7 @@ void reset()
     std::lock_guard lock(g_mutex);
     g_messages.clear();
     g_closed.clear();
+    g_refuseNext.clear();
 }
 
 const VeskoEngineApi* engineApi()

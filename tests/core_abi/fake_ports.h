@@ -23,6 +23,8 @@ struct Message {
 bool post(int64_t port, const VeskoMessage* message);
 // Ports that post() refuses, as a closed application port would.
 void closePort(int64_t port);
+// The next message posted to the port is refused once, as when the application cannot take it.
+void refuseNext(int64_t port);
 // The next message for the port, or none after the timeout.
 std::optional<Message> next(int64_t port,
                             std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -213,6 +213,24 @@ private slots:
         QCOMPARE(textOf(fault), QStringLiteral("CoreFaultException(abc)"));
     }
 
+    void brokenReplyStillCompletesTheCallWithAFault()
+    {
+        CoreLib lib;
+        await(lib.init());
+        // Throwing after decoding with the reply broken, and returning with it broken: the
+        // call completes once, with a fault, instead of waiting for ever.
+        for (const int32_t how : {0, 1}) {
+            const std::exception_ptr fault = failureOf(lib.wire().callAsync(
+                test_ops::kBreakReply, [how](Writer& w) { w.writeI32(how); }, [](Reader&) {}));
+            QVERIFY_THROWS_EXCEPTION(CoreFaultException, std::rethrow_exception(fault));
+            QVERIFY(textOf(fault).contains(QStringLiteral("testBreakReply lost its reply")));
+        }
+        const QByteArray after = await(lib.wire().callAsync(
+            test_ops::kEcho, [](Writer& w) { w.writeBytes(QByteArrayView("after")); },
+            [](Reader& r) { return r.readBytes(); }));
+        QCOMPARE(after, QByteArray("after"));
+    }
+
     void syncRepliesAreAlwaysFreed()
     {
         CoreLib lib;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace vesko::localapi {
@@ -108,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         RouteError{"body_not_object", "POST", "/notes", "[1]", 400},
         RouteError{"meta_not_object", "POST", "/notes", R"({"content":"x","meta":"[]"})", 400},
         RouteError{"wrong_field_type", "POST", "/notes", R"({"content":5})", 400},
+        RouteError{"meta_text_nested_too_deeply", "POST", "/notes",
+                   R"({"meta":")" + std::string(100, '[') + std::string(100, ']') + R"("})", 400},
         RouteError{"search_without_text", "GET", "/notes/search", "", 400},
         RouteError{"wrong_method", "DELETE", "/notes", "", 405},
         RouteError{"unknown_path", "GET", "/spaces", "", 404}),
@@ -166,6 +169,81 @@ TEST_F(LocalApiTest, ServerListensOnLoopbackAndRequiresTheToken)
     EXPECT_THAT(ok, HasSubstr("200 OK"));
     EXPECT_THAT(ok, HasSubstr(R"({"items":[]})"));
     EXPECT_THAT(exchange(server.port(), "garbage\r\n\r\n"), HasSubstr("400 Bad Request"));
+}
+
+// A server on the test's store, with the headers every request needs.
+class LocalApiServerTest : public LocalApiTest {
+protected:
+    LocalApiServerTest() : m_server(m_root / "data", [this] { return m_store; })
+    {
+        std::ifstream file(m_server.tokenFile());
+        std::string token;
+        file >> token;
+        m_headers = "Host: 127.0.0.1:" + std::to_string(m_server.port()) +
+                    "\r\nAuthorization: Bearer " + token + "\r\n";
+    }
+
+    std::string post(const std::string& body)
+    {
+        return exchange(m_server.port(), "POST /notes HTTP/1.1\r\n" + m_headers +
+                                             "Content-Length: " + std::to_string(body.size()) +
+                                             "\r\n\r\n" + body);
+    }
+
+    LocalApiServer m_server;
+    std::string m_headers;
+};
+
+TEST_F(LocalApiServerTest, DeeplyNestedMetaIsRefusedAndTheServerKeepsAnswering)
+{
+    constexpr int kLevels = 100'000;
+    const std::string nested = std::string(kLevels, '[') + std::string(kLevels, ']');
+    EXPECT_THAT(post(R"({"content":"x","meta":{"a":)" + nested + "}}"),
+                HasSubstr("400 Bad Request"));
+    EXPECT_THAT(post(R"({"content":"x","meta":")" + nested + R"("})"), HasSubstr("nested too deeply"));
+    EXPECT_THAT(post(R"({"content":"still here"})"), HasSubstr("201 Created"));
+    EXPECT_THAT(exchange(m_server.port(), "GET /notes HTTP/1.1\r\n" + m_headers + "\r\n"),
+                HasSubstr("still here"));
+}
+
+TEST_F(LocalApiServerTest, SlowClientDoesNotHoldUpAnother)
+{
+    // Connects and sends half a request, then waits: the old server served one connection at
+    // a time and kept the next caller waiting for the first one's ten-second deadline.
+    const int slow = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_server.port());
+    ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string partial = "GET /notes HTTP/1.1\r\n";
+    (void)::send(slow, partial.data(), partial.size(), MSG_NOSIGNAL);
+
+    // The second request must be answered while the first is still open; a receive timeout
+    // well under the deadline turns a wait into an empty answer instead of a hang.
+    const int fast = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval limit{3, 0};
+    ::setsockopt(fast, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ASSERT_EQ(::connect(fast, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "GET /notes HTTP/1.1\r\n" + m_headers + "\r\n";
+    (void)::send(fast, request.data(), request.size(), MSG_NOSIGNAL);
+    char buffer[4096];
+    const ssize_t n = ::recv(fast, buffer, sizeof buffer, 0);
+    ::close(fast);
+    ::close(slow);
+    ASSERT_GT(n, 0);
+    EXPECT_THAT(std::string(buffer, static_cast<std::size_t>(n)), HasSubstr("200 OK"));
+}
+
+TEST_F(LocalApiServerTest, AddressFileIsCompleteJson)
+{
+    std::ifstream file(m_root / "data" / "local-api.json");
+    const json address = json::parse(file);
+    EXPECT_EQ(address.at("url"), m_server.url());
+    // Written beside its final name and renamed: no temporary file stays behind.
+    for (const auto& entry : std::filesystem::directory_iterator(m_root / "data")) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
 }
 
 } // namespace

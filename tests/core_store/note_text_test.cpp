@@ -134,7 +134,7 @@ TEST(SearchExcerptWindow, StartsNearAHitFarIntoTheText)
     EXPECT_NE(excerpt.find("<b>needle</b>"), std::string::npos);
 }
 
-TEST(SearchFunctions, ContainsFoldsAsciiCaseOnly)
+TEST(SearchFunctions, ContainsFoldsCaseOfEveryScript)
 {
     const auto contains = [](std::string_view text, std::string_view needle) {
         return SearchFunctions::contains(text, SearchFunctions::foldNeedle(needle));
@@ -146,6 +146,14 @@ TEST(SearchFunctions, ContainsFoldsAsciiCaseOnly)
     EXPECT_FALSE(contains("quic", "quick"));
     EXPECT_FALSE(contains("aaaaaaaa", "ab"));
     EXPECT_FALSE(contains("%_", "a%"));
+    EXPECT_TRUE(contains("Το ΓΆΜΜΑ εδώ", "γάμμα"));
+    EXPECT_TRUE(contains("Το γάμμα εδώ", "ΓΆΜΜΑ"));
+    EXPECT_TRUE(contains("Über alles", "üb"));
+    EXPECT_TRUE(contains("ПРИВЕТ мир", "привет"));
+    EXPECT_TRUE(contains("20 \u212A", "k"));         // the Kelvin sign folds to k
+    EXPECT_TRUE(contains("ſtraße", "STR"));           // long s folds to s
+    EXPECT_FALSE(contains("Übel", "üba"));
+    EXPECT_FALSE(contains("\xC3", "ü"));              // a cut sequence is not a letter
 }
 
 } // namespace

@@ -235,7 +235,18 @@ TEST_F(NotesStoreTest, PagesByOffsetThenByIdReturnEveryNoteOnce)
 TEST_F(NotesStoreTest, MalformedCursorIsRefused)
 {
     create("x");
-    EXPECT_THROW((void)store().noteList(allNotes("not-a-note")), StoreError);
+    try {
+        (void)store().noteList(allNotes("not-a-note"));
+        FAIL() << "accepted a malformed cursor";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("malformed"));
+    }
+    try {
+        (void)store().noteList(allNotes("00000000-0000-4000-8000-000000000000"));
+        FAIL() << "accepted the id of a missing note";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("no longer exists"));
+    }
     EXPECT_THROW((void)store().noteList(allNotes("99999999999999999999999")), StoreError);
     EXPECT_TRUE(store().noteList(allNotes("5")).items.empty());
 }
@@ -273,6 +284,7 @@ protected:
             "# 中文笔记\n今天我们讨论全文搜索的实现方法",     // 1
             "# Mixed\nfox 和 狐狸 一起",                      // 2
             "# Markup\nliteral <b>bold</b> tag and foxglove", // 3
+            "# Ελληνικά\nΤο ΓΆΜΜΑ και Über alles gala lala", // 4
         };
         for (const auto& text : corpus) {
             m_ids.push_back(create(text));
@@ -287,12 +299,12 @@ TEST_P(NoteSearch, FindsNotesAndMarksHits)
     for (const int index : GetParam().notes) {
         expected.push_back(m_ids[static_cast<std::size_t>(index)]);
     }
-    // Through the index (every term rare) and by walking the list (every term common).
-    for (const std::int64_t common : {std::int64_t{1'000'000}, std::int64_t{0}}) {
-        m_commonTermNotes = common;
+    // Through the index (no walk first) and by walking the whole list.
+    for (const std::int64_t walk : {std::int64_t{0}, std::int64_t{1'000'000}}) {
+        m_searchWalkNotes = walk;
         reopen();
         const NoteListOut page = store().noteSearch(allNotes(), GetParam().query);
-        EXPECT_EQ(ids(page), expected) << "common from " << common;
+        EXPECT_EQ(ids(page), expected) << "walk " << walk;
         if (!page.items.empty() && !GetParam().mark.empty()) {
             EXPECT_THAT(page.items[0].summary, HasSubstr(GetParam().mark));
         }
@@ -310,8 +322,97 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"title_hit", "Markup", {3}, ""},
                       SearchCase{"no_hit", "elephant", {}, ""},
                       SearchCase{"like_wildcards_are_literal", "%_", {}, ""},
-                      SearchCase{"fts_syntax_is_literal", "\"fox OR", {}, ""}),
+                      SearchCase{"fts_syntax_is_literal", "\"fox OR", {}, ""},
+                      SearchCase{"greek_lower_finds_upper", "γάμμα", {4}, "<b>ΓΆΜΜΑ</b>"},
+                      SearchCase{"greek_upper_finds_upper", "ΓΆΜΜΑ", {4}, "<b>ΓΆΜΜΑ</b>"},
+                      SearchCase{"umlaut_short_term", "üb", {4}, "<b>Üb</b>"},
+                      SearchCase{"umlaut_long_term", "üBER", {4}, "<b>Über</b>"},
+                      SearchCase{"every_trigram_but_not_the_term", "alal", {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotesStoreTest, SearchTextsBeyondTheRulesAreRefusedClearly)
+{
+    create("needle");
+    const auto refusal = [this](const std::string& text) {
+        try {
+            (void)store().noteSearch(allNotes(), text);
+        } catch (const StoreError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_THAT(refusal(std::string("nee\0dle", 7)), HasSubstr("NUL"));
+    EXPECT_THAT(refusal(std::string(10'000'000, 'a')), HasSubstr("too long"));
+    EXPECT_EQ(store().noteSearch(allNotes(), std::string(1000, 'n')).items.size(), 0u);
+}
+
+TEST_F(NotesStoreTest, LongTitleAndDeepMetaAreRefused)
+{
+    NoteCreateIn in;
+    in.content = "text";
+    in.title = std::string(501, 't');
+    EXPECT_THROW((void)store().noteCreate(in), StoreError);
+    in.title = std::string(500, 't');
+    EXPECT_EQ(store().noteCreate(in).title, in.title);
+
+    in.title.clear();
+    in.meta = R"({"a":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    try {
+        (void)store().noteCreate(in);
+        FAIL() << "accepted meta nested 100,000 levels deep";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("nested too deeply"));
+    }
+    in.meta = R"({"a":)" + std::string(63, '[') + std::string(63, ']') + "}";
+    EXPECT_EQ(store().noteDetail(store().noteCreate(in).noteId).meta, in.meta);
+}
+
+TEST_F(NotesStoreTest, SavingTheSameTextKeepsSearchWorking)
+{
+    const std::string id = create("# Same\nunchanged words");
+    const std::string parent = store().noteDetail(id).historyId;
+    (void)update(id, "# Same\nunchanged words", parent);
+    EXPECT_EQ(store().noteSearch(allNotes(), "unchanged").items.size(), 1u);
+    (void)update(id, "# Same\nchanged words", store().noteDetail(id).historyId);
+    EXPECT_EQ(store().noteSearch(allNotes(), "unchanged").items.size(), 0u);
+    EXPECT_EQ(store().noteSearch(allNotes(), "changed").items.size(), 1u);
+}
+
+TEST_F(NotesStoreTest, BoundedWalkAndIndexPageAlike)
+{
+    for (int i = 0; i < 40; ++i) {
+        create("note " + std::to_string(i) + (i % 3 == 0 ? " Common" : "") +
+               (i == 7 ? " rarity" : ""));
+    }
+    // Pages of four, walks shorter and longer than a page and none at all: every way through
+    // gives the same pages, by offset and by the last note received.
+    m_notePageSize = 4;
+    std::vector<std::vector<std::string>> answers;
+    for (const std::int64_t walk : {std::int64_t{0}, std::int64_t{3}, std::int64_t{9},
+                                    std::int64_t{1'000'000}}) {
+        m_searchWalkNotes = walk;
+        reopen();
+        std::vector<std::string> found;
+        for (const char* term : {"common", "rarity"}) {
+            std::optional<std::string> cursor;
+            for (int page = 0; page < 10; ++page) {
+                const NoteListOut out = store().noteSearch(allNotes(cursor), term);
+                for (const std::string& id : ids(out)) {
+                    found.push_back(id);
+                }
+                if (out.items.size() < 4) {
+                    break;
+                }
+                cursor = page % 2 == 0 ? out.items.back().id : std::to_string(found.size());
+            }
+        }
+        answers.push_back(found);
+    }
+    EXPECT_EQ(answers[0].size(), 15u);
+    for (std::size_t i = 1; i < answers.size(); ++i) {
+        EXPECT_EQ(answers[i], answers[0]) << "walk #" << i;
+    }
+}
 
 TEST_F(NotesStoreTest, SearchMarksDoNotConfuseLiteralMarkup)
 {

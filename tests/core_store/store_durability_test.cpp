@@ -15,6 +15,7 @@ namespace vesko::store::test {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 NoteListQuery allNotes()
 {
@@ -42,6 +43,37 @@ TEST(StoreMigration, BringsAVersionOneFileUpToDate)
     EXPECT_EQ(store.noteSearch(allNotes(), "中文").items.size(), 1u);
     EXPECT_EQ(store.noteSearch(allNotes(), "search").items.size(), 1u);
     EXPECT_EQ(store.noteDetail("11111111-1111-4111-8111-111111111111").title, "Old");
+}
+
+TEST(StoreMigration, RebuildsAVersionThreeIndexWithoutPositions)
+{
+    TempRoot root;
+    const auto file = NotesStore::databaseFile(root.path());
+    std::filesystem::create_directories(file.parent_path());
+    {
+        SqliteConnection old(file, SqliteConnection::Access::ReadWrite, false);
+        StoreSchema::migrate(old, 3);
+        old.exec("INSERT INTO notes (id, title, summary, created_at, updated_at, updated_ms, "
+                 "history_id, branch) VALUES ('22222222-2222-4222-8222-222222222222', 'Greek', "
+                 "'', '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', 1, 'h1', 'main')");
+        old.exec("INSERT INTO note_bodies (note_seq, title, content) VALUES "
+                 "(last_insert_rowid(), 'Greek', 'ΓΆΜΜΑ indexed by the old schema')");
+    }
+    NotesStoreOptions options;
+    options.searchWalkNotes = 0; // straight to the index
+    NotesStore store(root.path(), options);
+    EXPECT_EQ(store.noteSearch(allNotes(), "γάμμα").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(allNotes(), "OLD SCHEMA").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(allNotes(), "schema old").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(allNotes(), "indexes").items.size(), 0u);
+
+    SqliteConnection db(file, SqliteConnection::Access::ReadWrite, false);
+    EXPECT_EQ(StoreSchema::version(db), StoreSchema::kCurrentVersion);
+    auto schema = db.prepare("SELECT group_concat(sql, ' ') FROM sqlite_schema");
+    ASSERT_TRUE(schema->step());
+    EXPECT_THAT(schema->text(0), HasSubstr("detail='none'"));
+    EXPECT_THAT(schema->text(0), Not(HasSubstr("fts5vocab")));
+    EXPECT_NO_THROW(db.exec("INSERT INTO note_fts(note_fts) VALUES ('integrity-check')"));
 }
 
 TEST(StoreMigration, RefusesAFileFromANewerVersionOrAForeignFile)
@@ -185,6 +217,12 @@ TEST(StoreDurability, KillDuringABurstLosesNoAcknowledgedSave)
         auto check = db.prepare("PRAGMA integrity_check");
         ASSERT_TRUE(check->step());
         EXPECT_EQ(check->text(0), "ok");
+    }
+    {
+        // The search index agrees with the texts (throws when it does not).
+        SqliteConnection db(NotesStore::databaseFile(root.path()),
+                            SqliteConnection::Access::ReadWrite, true);
+        EXPECT_NO_THROW(db.exec("INSERT INTO note_fts(note_fts) VALUES ('integrity-check')"));
     }
 }
 

@@ -48,7 +48,8 @@ protected:
         NotesStoreOptions options;
         options.durableCommits = false;
         options.clock = [this] { return m_clock.fetch_add(1); };
-        options.commonTermNotes = m_commonTermNotes;
+        options.searchWalkNotes = m_searchWalkNotes;
+        options.notePageSize = m_notePageSize;
         m_store = std::make_unique<NotesStore>(m_root.path(), options);
     }
 
@@ -93,7 +94,8 @@ protected:
 
     TempRoot m_root;
     std::atomic<std::int64_t> m_clock{1'700'000'000'000};
-    std::int64_t m_commonTermNotes = 2000;
+    std::int64_t m_searchWalkNotes = 2000;
+    std::uint32_t m_notePageSize = 50;
     std::unique_ptr<NotesStore> m_store;
 };
 

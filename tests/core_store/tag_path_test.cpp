@@ -31,7 +31,9 @@ TEST_P(BadTag, IsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadTag,
-                         ::testing::Values("", "   ", "/a", "a//b", "a//", "/", "a\nb"));
+                         ::testing::Values("", "   ", "/a", "a//b", "a//", "/", "a\nb",
+                                           "a\u0085b", "a\u2028b", "a\u2029b", "a\u200Bb",
+                                           "a\u00ADb"));
 
 } // namespace
 } // namespace vesko::store

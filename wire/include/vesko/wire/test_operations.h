@@ -32,4 +32,10 @@ inline constexpr OperationInfo kStream{"testStream", "test", 1005, OpKind::Strea
 inline constexpr OperationInfo kCallback{"testCallback", "test", 1006, OpKind::Async,
                                          ErrorStyle::Message};
 
+// (int32 how) -> unit: decodes its argument, then breaks its own reply by handing the reply
+// buffer over; how 0 then throws "reply broken", 1 returns. Either way the caller must get
+// exactly one fault reply.
+inline constexpr OperationInfo kBreakReply{"testBreakReply", "test", 1007, OpKind::Async,
+                                           ErrorStyle::Message};
+
 } // namespace vesko::wire::test_ops
