@@ -193,8 +193,7 @@ std::uint32_t HighlightResultWriter::childStack(std::uint32_t parent, MdNodeType
     }
     const auto id = static_cast<std::uint32_t>(m_stacks.size());
     const StackEntry& up = m_stacks[parent];
-    m_stacks.push_back({parent, kind, static_cast<std::uint16_t>(up.depth + 1),
-                        up.plain && isPlainKind(kind)});
+    m_stacks.push_back({parent, kind, up.depth + 1, up.plain && isPlainKind(kind)});
     m_stackTable[slot] = id + 1;
     if (m_stacks.size() * 2 > m_stackTable.size()) {
         // Grow and rehash.
@@ -256,11 +255,8 @@ void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, st
         const std::uint32_t stop = std::min(end, prefix.end);
         // A container's prefix takes the container's own stack, not its descendants'.
         std::uint32_t ownerStack = stack;
-        for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
-            if (it->node == prefix.owner) {
-                ownerStack = it->stack;
-                break;
-            }
+        if (prefix.owner < m_openStack.size() && m_openStack[prefix.owner] != 0) {
+            ownerStack = m_openStack[prefix.owner];
         }
         std::uint32_t at = start;
         if (prefix.markerEnd > prefix.markerStart) {
@@ -285,6 +281,7 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
     m_prefix = 0;
     resetStacks();
     const auto& nodes = document.nodes;
+    m_openStack.assign(nodes.size(), 0); // stack ids of nodes are never 0
     auto metaOf = [](const MdNode& node) -> std::uint32_t {
         if (node.kind == MdNodeType::codeBlockContent && node.meta != 0) {
             return 2 + node.meta;
@@ -298,6 +295,7 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
         const MdNode& rootNode = nodes[root];
         m_frames.push_back(
             {root, childStack(0, rootNode.kind), metaOf(rootNode), rootNode.start, root + 1});
+        m_openStack[root] = m_frames.back().stack;
         while (!m_frames.empty()) {
             const Frame frame = m_frames.back();
             const MdNode& node = nodes[frame.node];
@@ -309,8 +307,10 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
                 m_frames.back().cursor = std::max(frame.cursor, child.end);
                 const std::uint32_t stack = childStack(frame.stack, child.kind);
                 m_frames.push_back({c, stack, metaOf(child), child.start, c + 1});
+                m_openStack[c] = stack;
             } else {
                 emitRange(frame.cursor, node.end, frame.stack, frame.meta, document);
+                m_openStack[frame.node] = 0;
                 m_frames.pop_back();
             }
         }
@@ -322,54 +322,70 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
 
 std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
                                           const std::vector<AstTag>& ancestors, bool plainRanges,
-                                          std::size_t maxRanges)
+                                          std::uint64_t budget)
 {
     m_stackPool.assign(m_stacks.size(), 0);
     m_metaPool.assign(3 + document.languages.size(), 0);
     m_usedStacks.clear();
     m_usedMetas.clear();
 
-    std::uint64_t pos = kFixedSize;
+    // Everything but the ranges: the fixed part, the ranges vector's length, the headings and
+    // the nodes around the selection.
+    std::uint64_t total = kFixedSize + 4;
+    total += 4 + 20 * static_cast<std::uint64_t>(document.headings.size());
+    total += 4 + 4 * static_cast<std::uint64_t>(ancestors.size());
+    for (const AstTag& tag : ancestors) {
+        total += tag.meta ? 20 + astMetaSize(*tag.meta) : 16;
+    }
+    auto metaBytes = [&document](std::uint32_t meta) -> std::uint64_t {
+        return 16 + (meta >= 3 ? stringSize(document.languages[meta - 3].size()) : 0);
+    };
+
+    // Each range costs its offset and table, plus its tags vector and meta tables when it is
+    // the first to use them; the sum over a prefix of the ranges is the exact size, so the
+    // ranges that fit are found in one pass.
     std::uint64_t count = 0;
     std::uint64_t tableBytes = 0;
     for (const Range& range : m_ranges) {
         if (!plainRanges && m_stacks[range.stack].plain) {
             continue;
         }
-        if (count == maxRanges) {
+        const bool newStack = m_stackPool[range.stack] == 0;
+        const bool newMeta = range.meta != 0 && m_metaPool[range.meta] == 0;
+        const std::uint64_t cost = 4 + (range.meta != 0 ? 20 : 16) +
+                                   (newStack ? align4(4 + std::uint64_t{m_stacks[range.stack].depth}) : 0) +
+                                   (newMeta ? metaBytes(range.meta) : 0);
+        if (total + cost > budget) {
             break;
         }
+        total += cost;
         ++count;
         tableBytes += range.meta != 0 ? 20 : 16;
-        if (m_stackPool[range.stack] == 0) {
+        if (newStack) {
             m_stackPool[range.stack] = 1;
             m_usedStacks.push_back(range.stack);
         }
-        if (range.meta != 0 && m_metaPool[range.meta] == 0) {
+        if (newMeta) {
             m_metaPool[range.meta] = 1;
             m_usedMetas.push_back(range.meta);
         }
     }
-    pos += 4 + 4 * count + tableBytes;
+    m_written = static_cast<std::size_t>(count);
+    if (total > 0xFFFFFFF0ULL) {
+        return SIZE_MAX;
+    }
+
+    // Offsets of the tag vectors and metas, which follow the range tables.
+    std::uint64_t pos = kFixedSize + 4 + 4 * count + tableBytes;
     for (const std::uint32_t stack : m_usedStacks) {
         m_stackPool[stack] = static_cast<std::uint32_t>(pos);
-        pos += align4(4 + m_stacks[stack].depth);
+        pos += align4(4 + std::uint64_t{m_stacks[stack].depth});
     }
     for (const std::uint32_t meta : m_usedMetas) {
         m_metaPool[meta] = static_cast<std::uint32_t>(pos);
-        pos += 16;
-        if (meta >= 3) {
-            pos += stringSize(document.languages[meta - 3].size());
-        }
+        pos += metaBytes(meta);
     }
-    pos += 4 + 4 * static_cast<std::uint64_t>(document.headings.size()) +
-           16 * static_cast<std::uint64_t>(document.headings.size());
-    pos += 4 + 4 * static_cast<std::uint64_t>(ancestors.size());
-    for (const AstTag& tag : ancestors) {
-        pos += tag.meta ? 20 + astMetaSize(*tag.meta) : 16;
-    }
-    m_written = static_cast<std::size_t>(count);
-    return pos > 0xFFFFFFF0ULL ? SIZE_MAX : static_cast<std::size_t>(pos);
+    return static_cast<std::size_t>(total);
 }
 
 void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
@@ -412,7 +428,7 @@ void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
 
     // Tag vectors, outermost kind first.
     for (const std::uint32_t stack : m_usedStacks) {
-        const std::uint16_t depth = m_stacks[stack].depth;
+        const std::uint32_t depth = m_stacks[stack].depth;
         put32(out, pos, depth);
         std::uint32_t id = stack;
         for (std::uint32_t k = depth; k > 0; --k) {
@@ -497,7 +513,7 @@ std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
 {
     collectRanges(document);
     for (const bool plainRanges : {true, false}) {
-        const std::size_t size = layout(document, ancestors, plainRanges, SIZE_MAX);
+        const std::size_t size = layout(document, ancestors, plainRanges, UINT64_MAX);
         if (size <= capacity) {
             writeBytes(document, ancestors, contentsHash, plainRanges, out);
             return size;
@@ -505,17 +521,10 @@ std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
     }
     // Still too large (a huge note dense with markup): style the text from its start as far
     // as the buffer allows; the rest is painted plain. Headings and the context stay whole.
-    const std::size_t base = layout(document, ancestors, false, 0);
-    if (base <= capacity) {
-        std::size_t ranges = (capacity - base) / 20;
-        while (ranges > 0) {
-            const std::size_t size = layout(document, ancestors, false, ranges);
-            if (size <= capacity) {
-                writeBytes(document, ancestors, contentsHash, false, out);
-                return size;
-            }
-            ranges = ranges * 9 / 10;
-        }
+    const std::size_t size = layout(document, ancestors, false, capacity);
+    if (size <= capacity) {
+        writeBytes(document, ancestors, contentsHash, false, out);
+        return size;
     }
     m_written = 0;
     return 0;

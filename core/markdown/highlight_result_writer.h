@@ -18,6 +18,7 @@ namespace vesko::markdown {
 // result is written only when it fits; nothing is ever written past the capacity. When the
 // full result is too large, plain paragraph text (whose ranges carry no style of their own)
 // is left out, and then the ranges past what fits (the end of the text is painted plain).
+// Every step is linear in the number of nodes and ranges, whatever the nesting depth.
 class HighlightResultWriter final {
 public:
     // Answers the size written, 0 when even the reduced result does not fit.
@@ -43,7 +44,7 @@ private:
     struct StackEntry {
         std::uint32_t parent = 0;
         MdNodeType kind = MdNodeType::text;
-        std::uint16_t depth = 0;
+        std::uint32_t depth = 0; // nesting has no limit of its own
         bool plain = true;
     };
     struct Frame {
@@ -61,9 +62,10 @@ private:
     [[nodiscard]] std::uint32_t childStack(std::uint32_t parent, MdNodeType kind);
     void resetStacks();
 
+    // Measures the result with the ranges in order while the total stays within budget.
     [[nodiscard]] std::size_t layout(const MarkdownDocument& document,
                                      const std::vector<AstTag>& ancestors, bool plainRanges,
-                                     std::size_t maxRanges);
+                                     std::uint64_t budget);
     void writeBytes(const MarkdownDocument& document, const std::vector<AstTag>& ancestors,
                     std::uint64_t contentsHash, bool plainRanges, std::uint8_t* out);
 
@@ -71,6 +73,7 @@ private:
     std::vector<StackEntry> m_stacks;
     std::vector<std::uint32_t> m_stackTable; // open addressing: 1 + stack id, 0 empty
     std::vector<Frame> m_frames;
+    std::vector<std::uint32_t> m_openStack; // node -> its stack while its frame is open, else 0
     std::size_t m_prefix = 0;
 
     // Layout of the last measured result.
