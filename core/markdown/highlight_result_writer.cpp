@@ -167,7 +167,7 @@ std::uint64_t mixKey(std::uint64_t key)
 void HighlightResultWriter::resetStacks()
 {
     m_stacks.clear();
-    m_stacks.push_back({0, MdNodeType::text, 0, true});
+    m_stacks.push_back({0, MdNodeType::text, 0, 0, true});
     if (m_stackTable.empty()) {
         m_stackTable.assign(1024, 0);
     } else {
@@ -193,7 +193,7 @@ std::uint32_t HighlightResultWriter::childStack(std::uint32_t parent, MdNodeType
     }
     const auto id = static_cast<std::uint32_t>(m_stacks.size());
     const StackEntry& up = m_stacks[parent];
-    m_stacks.push_back({parent, kind, up.depth + 1, up.plain && isPlainKind(kind)});
+    m_stacks.push_back({parent, kind, up.depth + 1, 0, up.plain && isPlainKind(kind)});
     m_stackTable[slot] = id + 1;
     if (m_stacks.size() * 2 > m_stackTable.size()) {
         // Grow and rehash.
@@ -264,8 +264,11 @@ void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, st
             const std::uint32_t markerEnd = std::min(prefix.markerEnd, stop);
             if (markerStart < markerEnd) {
                 push(at, markerStart, ownerStack, 0);
-                push(markerStart, markerEnd, childStack(ownerStack, MdNodeType::blockquoteMarker),
-                     0);
+                if (m_stacks[ownerStack].quoteMarker == 0) {
+                    const std::uint32_t marker = childStack(ownerStack, MdNodeType::blockquoteMarker);
+                    m_stacks[ownerStack].quoteMarker = marker;
+                }
+                push(markerStart, markerEnd, m_stacks[ownerStack].quoteMarker, 0);
                 at = markerEnd;
             }
         }
@@ -332,7 +335,7 @@ std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
     // Everything but the ranges: the fixed part, the ranges vector's length, the headings and
     // the nodes around the selection.
     std::uint64_t total = kFixedSize + 4;
-    total += 4 + 20 * static_cast<std::uint64_t>(document.headings.size());
+    total += 4 + 20 * static_cast<std::uint64_t>(m_headingCount);
     total += 4 + 4 * static_cast<std::uint64_t>(ancestors.size());
     for (const AstTag& tag : ancestors) {
         total += tag.meta ? 20 + astMetaSize(*tag.meta) : 16;
@@ -346,6 +349,7 @@ std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
     // ranges that fit are found in one pass.
     std::uint64_t count = 0;
     std::uint64_t tableBytes = 0;
+    m_complete = true;
     for (const Range& range : m_ranges) {
         if (!plainRanges && m_stacks[range.stack].plain) {
             continue;
@@ -356,6 +360,7 @@ std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
                                    (newStack ? align4(4 + std::uint64_t{m_stacks[range.stack].depth}) : 0) +
                                    (newMeta ? metaBytes(range.meta) : 0);
         if (total + cost > budget) {
+            m_complete = false;
             break;
         }
         total += cost;
@@ -458,11 +463,12 @@ void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
 
     // Headings.
     putRef(out, kRootTable + 8, pos);
-    const auto headingCount = static_cast<std::uint32_t>(document.headings.size());
+    const auto headingCount = static_cast<std::uint32_t>(m_headingCount);
     put32(out, pos, headingCount);
     element = pos + 4;
     table = element + 4 * headingCount;
-    for (const HeadingSpan& heading : document.headings) {
+    for (std::size_t h = 0; h < m_headingCount; ++h) {
+        const HeadingSpan& heading = document.headings[h];
         putRef(out, element, table);
         element += 4;
         putTable(out, table, kVtRange);
@@ -512,22 +518,38 @@ std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
                                          std::size_t capacity)
 {
     collectRanges(document);
-    for (const bool plainRanges : {true, false}) {
-        const std::size_t size = layout(document, ancestors, plainRanges, UINT64_MAX);
-        if (size <= capacity) {
-            writeBytes(document, ancestors, contentsHash, plainRanges, out);
-            return size;
+    // The nodes around the selection, innermost first, as many as a quarter of the buffer takes.
+    const std::vector<AstTag>* context = &ancestors;
+    std::uint64_t contextBytes = 0;
+    std::size_t kept = 0;
+    while (kept < ancestors.size()) {
+        const AstTag& tag = ancestors[kept];
+        contextBytes += 4 + (tag.meta ? 20 + astMetaSize(*tag.meta) : 16);
+        if (contextBytes > capacity / 4) {
+            break;
         }
+        ++kept;
     }
-    // Still too large (a huge note dense with markup): style the text from its start as far
-    // as the buffer allows; the rest is painted plain. Headings and the context stay whole.
-    const std::size_t size = layout(document, ancestors, false, capacity);
-    if (size <= capacity) {
-        writeBytes(document, ancestors, contentsHash, false, out);
-        return size;
+    if (kept < ancestors.size()) {
+        m_context.assign(ancestors.begin(), ancestors.begin() + static_cast<std::ptrdiff_t>(kept));
+        context = &m_context;
     }
-    m_written = 0;
-    return 0;
+    // The headings from the first, as many as half the buffer takes (the outline of a note of
+    // a few hundred thousand headings ends early rather than the note losing its highlighting).
+    m_headingCount = std::min<std::size_t>(document.headings.size(), capacity / 2 / 20);
+    // Within the capacity, all ranges when they fit; else without plain text, as far as fits
+    // (a huge note dense with markup: the rest is painted plain).
+    std::size_t size = layout(document, *context, true, capacity);
+    const bool plainRanges = m_complete;
+    if (!plainRanges) {
+        size = layout(document, *context, false, capacity);
+    }
+    if (size > capacity) {
+        m_written = 0;
+        return 0;
+    }
+    writeBytes(document, *context, contentsHash, plainRanges, out);
+    return size;
 }
 
 std::size_t HighlightResultWriter::writeFailure(std::string_view error, std::uint8_t* out,

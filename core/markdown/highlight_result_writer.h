@@ -18,7 +18,9 @@ namespace vesko::markdown {
 // result is written only when it fits; nothing is ever written past the capacity. When the
 // full result is too large, plain paragraph text (whose ranges carry no style of their own)
 // is left out, and then the ranges past what fits (the end of the text is painted plain).
-// Every step is linear in the number of nodes and ranges, whatever the nesting depth.
+// Nodes around the selection are kept innermost first within a quarter of the capacity, the
+// headings from the first within half of it (a caret deep in a hostile nesting, or a note of
+// nothing but headings, would otherwise leave no room for anything). Every step is linear in the number of nodes and ranges, whatever the nesting depth.
 class HighlightResultWriter final {
 public:
     // Answers the size written, 0 when even the reduced result does not fit.
@@ -45,6 +47,7 @@ private:
         std::uint32_t parent = 0;
         MdNodeType kind = MdNodeType::text;
         std::uint32_t depth = 0; // nesting has no limit of its own
+        std::uint32_t quoteMarker = 0; // its child stack for a block quote marker, once known
         bool plain = true;
     };
     struct Frame {
@@ -62,7 +65,8 @@ private:
     [[nodiscard]] std::uint32_t childStack(std::uint32_t parent, MdNodeType kind);
     void resetStacks();
 
-    // Measures the result with the ranges in order while the total stays within budget.
+    // Measures the result with the ranges in order while the total stays within budget;
+    // m_complete tells whether every range was taken.
     [[nodiscard]] std::size_t layout(const MarkdownDocument& document,
                                      const std::vector<AstTag>& ancestors, bool plainRanges,
                                      std::uint64_t budget);
@@ -82,7 +86,10 @@ private:
     std::vector<std::uint32_t> m_usedStacks; // in pool order
     std::vector<std::uint32_t> m_usedMetas;
     std::vector<std::uint8_t> m_kinds;
+    std::vector<AstTag> m_context; // the nodes around the selection when they had to be cut
     std::size_t m_written = 0;
+    bool m_complete = false;
+    std::size_t m_headingCount = 0; // headings the result carries
 };
 
 } // namespace vesko::markdown

@@ -285,6 +285,38 @@ TEST(AnalysisTest, AnOversizedResultFillsTheBuffer)
     EXPECT_LT(out.size() - static_cast<std::size_t>(size), 64u);
 }
 
+// A caret 200,000 levels deep, or 390,000 headings, still give a result: the innermost nodes
+// around the caret and the first headings, as many as leave room for the ranges.
+TEST(AnalysisTest, HugeContextOrOutlineStillGivesAResult)
+{
+    std::u16string deep;
+    for (int k = 0; k < 200'000; ++k) {
+        deep += u"*a ";
+    }
+    for (int k = 0; k < 200'000; ++k) {
+        deep += u" a*";
+    }
+    std::u16string headings;
+    while (headings.size() + 4 <= SharedHighlightBuffer::kMaxCodeUnits) {
+        headings += u"# a\n";
+    }
+    MarkdownAnalyzer analyzer;
+    const auto caret = static_cast<std::uint32_t>(deep.size() / 2);
+    const Analysis nested = analyse(analyzer, deep, caret, caret);
+    ASSERT_NE(nested.root, nullptr);
+    ASSERT_GT(nested.root->ancestorTags()->size(), 1000u);
+    EXPECT_LT(nested.root->ancestorTags()->size(), 200'000u);
+    // Innermost first: the text at the caret, then the emphasis around it.
+    EXPECT_EQ(static_cast<MdNodeType>(nested.root->ancestorTags()->Get(0)->tag()), MdNodeType::text);
+    EXPECT_EQ(static_cast<MdNodeType>(nested.root->ancestorTags()->Get(1)->tag()), MdNodeType::italic);
+
+    const Analysis outline = analyse(analyzer, headings);
+    ASSERT_NE(outline.root, nullptr);
+    EXPECT_GT(outline.root->headings()->size(), 50'000u);
+    EXPECT_GT(outline.root->ranges()->size(), 0u);
+    EXPECT_EQ(outline.root->headings()->Get(0)->start(), 2);
+}
+
 // A node nested deeper than 65,535 levels keeps every level in its tags, outermost first.
 TEST(AnalysisTest, TagsOfNestingDeeperThanSixteenBits)
 {

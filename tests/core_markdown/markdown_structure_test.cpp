@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -214,5 +215,35 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"chained_at_signs", "x@a@a@a.b", "a@a.b"},
                     LinkCase{"address_in_link_text", "[me@x.org](http://y)", "[me@x.org](http://y)"}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// Random texts of front-matter look-alikes, deep prefixes, links, addresses and non-ASCII
+// text: the preview's positions always lie inside the text and start before they end (run
+// under the address sanitizer, this also checks every index the mapping uses).
+TEST(PreviewPositionsTest, RandomTextsMapInsideTheText)
+{
+    static const char* const kPieces[] = {
+        "---\n", "...\n", "k: v\n", "  - x\n", "\n", "\n\n", "> ", ">>>>", "- ", "1. ", "    ",
+        "\t", "# ", "**", "*", "_", "`", "``", "[", "]", "(", ")", "](", "http://a.b/", "www.c.d",
+        "x@y.z", "@", "$", "$$", "^", "~", "~~", "<b>", "<div>\n", "|", "|---|\n", "中文", "😀",
+        "word", " ", "\r\n", "&amp;"};
+    static const std::regex position("data-u16-start=\"([0-9]+)\" data-u16-end=\"([0-9]+)\"");
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 300; ++round) {
+        std::string markdown = random() % 3 == 0 ? "---\n" : "";
+        const int count = 1 + static_cast<int>(random() % 60);
+        for (int k = 0; k < count; ++k) {
+            markdown += kPieces[random() % std::size(kPieces)];
+        }
+        const std::u16string text = u16(markdown);
+        const std::string html = MarkdownHtmlRenderer::render(text);
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), position);
+             it != std::sregex_iterator(); ++it) {
+            const auto start = std::stoul((*it)[1].str());
+            const auto end = std::stoul((*it)[2].str());
+            ASSERT_LE(start, end) << markdown;
+            ASSERT_LE(end, text.size()) << markdown;
+        }
+    }
+}
 
 } // namespace
