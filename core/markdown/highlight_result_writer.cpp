@@ -233,6 +233,7 @@ void HighlightResultWriter::push(std::uint32_t start, std::uint32_t end, std::ui
         }
     }
     m_ranges.push_back({start, end, stack, meta});
+    m_styledRanges += m_stacks[stack].plain ? 0 : 1;
 }
 
 void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, std::uint32_t stack,
@@ -277,8 +278,14 @@ void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, st
     }
 }
 
-void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
+void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std::size_t capacity)
 {
+    // Every styled range takes at least 20 bytes and a result never drops one before another
+    // it keeps, so ranges past this many are never written: a huge note dense with markup costs
+    // what the buffer holds, not what the note holds.
+    const std::size_t limit = capacity / 20 + 1;
+    m_styledRanges = 0;
+    m_truncated = false;
     m_ranges.clear();
     m_frames.clear();
     m_prefix = 0;
@@ -300,6 +307,10 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
             {root, childStack(0, rootNode.kind), metaOf(rootNode), rootNode.start, root + 1});
         m_openStack[root] = m_frames.back().stack;
         while (!m_frames.empty()) {
+            if (m_styledRanges > limit) {
+                m_truncated = true;
+                return;
+            }
             const Frame frame = m_frames.back();
             const MdNode& node = nodes[frame.node];
             if (frame.nextChild < node.subtreeEnd) {
@@ -517,7 +528,7 @@ std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
                                          std::uint64_t contentsHash, std::uint8_t* out,
                                          std::size_t capacity)
 {
-    collectRanges(document);
+    collectRanges(document, capacity);
     // The nodes around the selection, innermost first, as many as a quarter of the buffer takes.
     const std::vector<AstTag>* context = &ancestors;
     std::uint64_t contextBytes = 0;
@@ -539,8 +550,12 @@ std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
     m_headingCount = std::min<std::size_t>(document.headings.size(), capacity / 2 / 20);
     // Within the capacity, all ranges when they fit; else without plain text, as far as fits
     // (a huge note dense with markup: the rest is painted plain).
-    std::size_t size = layout(document, *context, true, capacity);
-    const bool plainRanges = m_complete;
+    std::size_t size = 0;
+    bool plainRanges = false;
+    if (!m_truncated) {
+        size = layout(document, *context, true, capacity);
+        plainRanges = m_complete;
+    }
     if (!plainRanges) {
         size = layout(document, *context, false, capacity);
     }

@@ -58,7 +58,8 @@ private:
         std::uint32_t nextChild = 0;
     };
 
-    void collectRanges(const MarkdownDocument& document);
+    // Stops once more styled ranges were found than any result of that capacity could hold.
+    void collectRanges(const MarkdownDocument& document, std::size_t capacity);
     void emitRange(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta,
               const MarkdownDocument& document);
     void push(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta);
@@ -89,6 +90,8 @@ private:
     std::vector<AstTag> m_context; // the nodes around the selection when they had to be cut
     std::size_t m_written = 0;
     bool m_complete = false;
+    std::size_t m_styledRanges = 0; // ranges collected that are not plain text
+    bool m_truncated = false;       // collection stopped before the end of the text
     std::size_t m_headingCount = 0; // headings the result carries
 };
 
