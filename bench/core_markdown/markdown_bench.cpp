@@ -4,7 +4,8 @@
 // HTML). Then the analysis and the HTML of adversarial texts, the shapes that make a Markdown
 // parser slow, each beside cmark-gfm on the same text. The figure tracked is the ratio
 // ("x_cmark" counters: our time / cmark's time); the reference is timed outside the measured
-// loop, so that fast operations are not drowned by it.
+// loop, so that fast operations are not drowned by it. Both are timed in the thread's CPU time
+// (page faults included), which a busy machine disturbs far less than the wall clock.
 
 #include "markdown/markdown_analyzer.h"
 #include "markdown/markdown_html_renderer.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -29,6 +31,14 @@ using namespace vesko::markdown;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread, in seconds.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 constexpr std::size_t kFullSize = SharedHighlightBuffer::kMaxCodeUnits;
 
@@ -154,7 +164,7 @@ cmark_parser* newCmarkParser(int options)
 // One cmark-gfm run on the text: its parse, and with html its HTML render too.
 double cmarkSeconds(const std::string& utf8, bool html)
 {
-    const auto start = Clock::now();
+    const double start = threadSeconds();
     const int options = CMARK_OPT_FOOTNOTES | (html ? CMARK_OPT_SOURCEPOS : 0);
     cmark_parser* parser = newCmarkParser(options);
     cmark_parser_feed(parser, utf8.data(), utf8.size());
@@ -167,7 +177,7 @@ double cmarkSeconds(const std::string& utf8, bool html)
     }
     cmark_node_free(root);
     cmark_parser_free(parser);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 // The median of a few cmark-gfm runs (one when a run takes over a second), taken once before
@@ -194,9 +204,9 @@ void measure(benchmark::State& state, const std::u16string& text, bool htmlRefer
     body(); // the editor analyses one note again and again: measure with warm buffers
     double ours = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const double start = threadSeconds();
         body();
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const double elapsed = threadSeconds() - start;
         ours += elapsed;
         state.SetIterationTime(elapsed);
     }
