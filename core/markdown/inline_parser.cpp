@@ -1167,13 +1167,11 @@ void InlineParser::processEmphasis(int stackBottom)
             bottom = stackBottom;
         }
     }
-    // First delimiter above the bottom.
-    int closer = m_lastDelimiter;
+    // First delimiter above the bottom. With none above it (a link without emphasis inside)
+    // there is nothing to walk: walking on would cross every delimiter below, once per link.
+    int closer = m_lastDelimiter == stackBottom ? -1 : m_lastDelimiter;
     while (closer >= 0 && m_delimiters[static_cast<std::size_t>(closer)].previous != stackBottom) {
         closer = m_delimiters[static_cast<std::size_t>(closer)].previous;
-    }
-    if (closer == stackBottom) {
-        closer = -1;
     }
     while (closer >= 0) {
         const Delimiter& d = m_delimiters[static_cast<std::size_t>(closer)];
