@@ -1,6 +1,11 @@
 // The editor's hot path: the highlight analysis after every change, cursor context after every
-// caret move, and the preview's HTML, each beside cmark-gfm parsing the same text in the same
-// process. The figure tracked is the ratio ("x_cmark" counters: our time / cmark's time).
+// caret move, and the preview's HTML, each beside cmark-gfm on the same text in the same
+// process (its parse for the analysis and cursor context, its parse and HTML render for the
+// HTML). Then the analysis and the HTML of adversarial texts, the shapes that make a Markdown
+// parser slow, each beside cmark-gfm on the same text. The figure tracked is the ratio
+// ("x_cmark" counters: our time / cmark's time); the reference is timed outside the measured
+// loop, so that fast operations are not drowned by it. Both are timed in the thread's CPU time
+// (page faults included), which a busy machine disturbs far less than the wall clock.
 
 #include "markdown/markdown_analyzer.h"
 #include "markdown/markdown_html_renderer.h"
@@ -12,14 +17,30 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 using namespace vesko::markdown;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread, in seconds.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+constexpr std::size_t kFullSize = SharedHighlightBuffer::kMaxCodeUnits;
 
 // Mixed prose, lists, tables, code and Chinese text, repeated up to size code units.
 std::u16string note(std::size_t size)
@@ -42,46 +63,157 @@ std::u16string note(std::size_t size)
     return text;
 }
 
-const std::vector<std::size_t> kSizes = {10'000, 100'000, 1'000'000,
-                                         SharedHighlightBuffer::kMaxCodeUnits};
+const std::vector<std::size_t> kSizes = {10'000, 100'000, 1'000'000, kFullSize};
 
-double cmarkSeconds(const std::string& utf8)
+// `unit` repeated up to size code units, the rest filled with `fill`.
+std::string repeated(std::string_view unit, std::size_t size, char fill = 'a')
+{
+    std::string text;
+    text.reserve(size);
+    while (text.size() + unit.size() <= size) {
+        text += unit;
+    }
+    text.append(size - text.size(), fill);
+    return text;
+}
+
+// Lines produced by line(k) for k = 0, 1, … up to size code units.
+std::string lines(std::size_t size, const std::function<std::string(std::size_t)>& line)
+{
+    std::string text;
+    for (std::size_t k = 0;; ++k) {
+        const std::string next = line(k);
+        if (text.size() + next.size() > size) {
+            break;
+        }
+        text += next;
+    }
+    text.append(size - text.size(), '\n');
+    return text;
+}
+
+// Texts (ASCII, so UTF-8 bytes and UTF-16 units agree) that drive a parser to its worst case.
+// Measured at the full size and a quarter of it, except where cmark-gfm itself is quadratic:
+// those run at full size / divisor, so that the reference finishes.
+struct Adversary {
+    const char* name;
+    std::string (*make)(std::size_t size);
+    std::size_t divisor = 1;
+};
+
+const Adversary kAdversaries[] = {
+    {"quote_line", [](std::size_t n) { return std::string(n, '>'); }},
+    {"quote_spaced", [](std::size_t n) { return repeated("> ", n); }},
+    {"quote_stairs",
+     [](std::size_t n) {
+         return lines(n, [](std::size_t k) { return std::string(k % 4000 + 1, '>') + " a\n"; });
+     }},
+    {"strong_runs", [](std::size_t n) { return repeated("a**", n); }},
+    {"emphasis_nested",
+     [](std::size_t n) {
+         const std::size_t half = n / 2;
+         return repeated("*a ", half) + repeated(" a*", n - half);
+     }},
+    {"list_line", [](std::size_t n) { return repeated("- ", n); }},
+    {"list_stairs",
+     [](std::size_t n) {
+         return lines(n, [](std::size_t k) { return std::string(2 * (k % 1200), ' ') + "- a\n"; });
+     }},
+    {"list_blank_lines",
+     [](std::size_t n) {
+         std::string text;
+         for (std::size_t k = 0; k < 300; ++k) {
+             text += std::string(2 * k, ' ') + "- a\n";
+         }
+         return text + std::string(n - text.size(), '\n');
+     }},
+    {"brackets_open", [](std::size_t n) { return std::string(n, '['); }},
+    {"brackets_words", [](std::size_t n) { return repeated("[a ", n); }},
+    {"images_open", [](std::size_t n) { return repeated("![", n); }},
+    {"brackets_close", [](std::size_t n) { return repeated("a]", n); }},
+    {"link_openers_emphasis", [](std::size_t n) { return repeated("[*a", n); }},
+    {"backticks_unclosed",
+     [](std::size_t n) {
+         std::string text;
+         for (std::size_t k = 1; text.size() + k + 1 <= n; ++k) {
+             text += 'a';
+             text.append(k, '`');
+         }
+         return text + std::string(n - text.size(), 'a');
+     }},
+    {"backticks_single", [](std::size_t n) { return repeated("`a", n); }},
+    {"autolink_parens",
+     [](std::size_t n) { return "http://a.b/" + std::string(n - 11, ')'); }, 64},
+    {"emails_chained", [](std::size_t n) { return "x" + repeated("@a", n - 1); }, 16},
+    {"single_line",
+     [](std::size_t n) { return repeated("word **strong** *em* `code` ~~s~~ $m$ x^2^ ", n); }},
+    {"single_line_links",
+     [](std::size_t n) { return repeated("a **b** [c](/d) ", n); }, 8},
+};
+
+cmark_parser* newCmarkParser(int options)
 {
     cmark_gfm_core_extensions_ensure_registered();
-    const auto start = std::chrono::steady_clock::now();
-    cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+    cmark_parser* parser = cmark_parser_new(options);
     for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
         cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
     }
+    return parser;
+}
+
+// One cmark-gfm run on the text: its parse, and with html its HTML render too.
+double cmarkSeconds(const std::string& utf8, bool html)
+{
+    const double start = threadSeconds();
+    const int options = CMARK_OPT_FOOTNOTES | (html ? CMARK_OPT_SOURCEPOS : 0);
+    cmark_parser* parser = newCmarkParser(options);
     cmark_parser_feed(parser, utf8.data(), utf8.size());
     cmark_node* root = cmark_parser_finish(parser);
     benchmark::DoNotOptimize(root);
+    if (html) {
+        char* rendered = cmark_render_html(root, options, cmark_parser_get_syntax_extensions(parser));
+        benchmark::DoNotOptimize(rendered);
+        std::free(rendered);
+    }
     cmark_node_free(root);
     cmark_parser_free(parser);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
-// Runs the measured body and, per iteration, cmark-gfm on the same text; reports the ratio.
-template <class Body> void measure(benchmark::State& state, const std::u16string& text, Body body)
+// The median of a few cmark-gfm runs (one when a run takes over a second), taken once before
+// the measured loop.
+double referenceSeconds(const std::string& utf8, bool html)
 {
-    const std::string utf8 = toUtf8(text);
+    std::vector<double> runs;
+    const auto start = Clock::now();
+    while (runs.empty() ||
+           (Clock::now() - start < std::chrono::seconds(1) &&
+            (runs.size() < 3 ||
+             (runs.size() < 15 && Clock::now() - start < std::chrono::milliseconds(300))))) {
+        runs.push_back(cmarkSeconds(utf8, html));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+// Times the body per iteration and sets the counters beside the reference.
+template <class Body>
+void measure(benchmark::State& state, const std::u16string& text, bool htmlReference, Body body)
+{
+    const double reference = referenceSeconds(toUtf8(text), htmlReference);
+    body(); // the editor analyses one note again and again: measure with warm buffers
     double ours = 0;
-    double reference = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         body();
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed = threadSeconds() - start;
         ours += elapsed;
         state.SetIterationTime(elapsed);
-        state.PauseTiming();
-        reference += cmarkSeconds(utf8);
-        state.ResumeTiming();
     }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["cmark_ms"] = reference / n * 1e3;
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["cmark_ms"] = reference * 1e3;
     state.counters["ours_ms"] = ours / n * 1e3;
-    state.counters["x_cmark"] = reference > 0 ? ours / reference : 0;
+    state.counters["x_cmark"] = reference > 0 ? ours / n / reference : 0;
     state.counters["units"] = static_cast<double>(text.size());
 }
 
@@ -90,7 +222,7 @@ void BM_Analysis(benchmark::State& state)
     const std::u16string text = note(static_cast<std::size_t>(state.range(0)));
     std::vector<std::uint8_t> out(SharedHighlightBuffer::kCapacity);
     MarkdownAnalyzer analyzer;
-    measure(state, text, [&] {
+    measure(state, text, false, [&] {
         benchmark::DoNotOptimize(analyzer.analyze(text, 5, 5, out.data(), out.size()));
     });
 }
@@ -103,13 +235,14 @@ void BM_CursorContext(benchmark::State& state)
     (void)analyzer.analyze(text, 0, 0, out.data(), out.size());
     const std::uint64_t hash = analyzer.contentsHash();
     const auto caret = static_cast<std::uint32_t>(text.size() / 2);
-    measure(state, text, [&] { benchmark::DoNotOptimize(analyzer.cursorContext(hash, caret, caret)); });
+    measure(state, text, false,
+            [&] { benchmark::DoNotOptimize(analyzer.cursorContext(hash, caret, caret)); });
 }
 
 void BM_Html(benchmark::State& state)
 {
     const std::u16string text = note(static_cast<std::size_t>(state.range(0)));
-    measure(state, text, [&] { benchmark::DoNotOptimize(MarkdownHtmlRenderer::render(text)); });
+    measure(state, text, true, [&] { benchmark::DoNotOptimize(MarkdownHtmlRenderer::render(text)); });
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -120,8 +253,48 @@ void sizes(benchmark::internal::Benchmark* b)
     b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+// Adversarial text number range(0) at range(1) code units.
+std::u16string adversary(const benchmark::State& state)
+{
+    const Adversary& adversary = kAdversaries[state.range(0)];
+    return toUtf16(adversary.make(static_cast<std::size_t>(state.range(1))));
+}
+
+void BM_AdversarialAnalysis(benchmark::State& state)
+{
+    const std::u16string text = adversary(state);
+    std::vector<std::uint8_t> out(SharedHighlightBuffer::kCapacity);
+    MarkdownAnalyzer analyzer;
+    const auto caret = static_cast<std::uint32_t>(text.size() / 2);
+    measure(state, text, false, [&] {
+        benchmark::DoNotOptimize(analyzer.analyze(text, caret, caret, out.data(), out.size()));
+    });
+    state.SetLabel(kAdversaries[state.range(0)].name);
+}
+
+void BM_AdversarialHtml(benchmark::State& state)
+{
+    const std::u16string text = adversary(state);
+    measure(state, text, true, [&] { benchmark::DoNotOptimize(MarkdownHtmlRenderer::render(text)); });
+    state.SetLabel(kAdversaries[state.range(0)].name);
+}
+
+// Every adversary at a quarter and at the full size, so that growth shows beside the ratio.
+void adversaries(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(std::size(kAdversaries)); ++k) {
+        const std::size_t full = kFullSize / kAdversaries[k].divisor;
+        for (const std::size_t size : {full / 4, full}) {
+            b->Args({k, static_cast<std::int64_t>(size)});
+        }
+    }
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK(BM_Analysis)->Apply(sizes);
 BENCHMARK(BM_CursorContext)->Apply(sizes);
 BENCHMARK(BM_Html)->Apply(sizes);
+BENCHMARK(BM_AdversarialAnalysis)->Apply(adversaries);
+BENCHMARK(BM_AdversarialHtml)->Apply(adversaries);

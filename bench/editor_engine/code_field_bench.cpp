@@ -25,17 +25,6 @@ namespace {
 constexpr QSize kViewSize(800, 600);
 constexpr int kMiddleLine = 10000;
 
-QApplication& application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "code_field_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // About 1 MB in 20,000 lines; every fourth line is long enough to wrap in an 800 px view.
 const QString& text()
 {
@@ -61,7 +50,6 @@ const QString& text()
 struct EngineView {
     explicit EngineView(bool wordWrap)
     {
-        application();
         controller.setText(text());
         CodeEditorStyle style;
         style.fontSize = 14;
@@ -86,7 +74,6 @@ struct EngineView {
 struct ReferenceView {
     explicit ReferenceView(bool wordWrap)
     {
-        application();
         edit.setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         QFont font;
         font.setPixelSize(14);
@@ -206,3 +193,18 @@ BENCHMARK(BM_CodeField_ScrollRows)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_QPlainTextEdit_ScrollRows)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CodeField_KeystrokeFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QPlainTextEdit_KeystrokeFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    // The application outlives every benchmark and is destroyed before Qt's own globals; a
+    // function-local static one was destroyed after them and crashed the exit.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -399,16 +399,26 @@ ENGINE_PAIR(FindRare);
 ENGINE_PAIR(FindCommon);
 ENGINE_PAIR(BracketAnalysis);
 
-// Prints the usual table, then each engine figure beside its reference with their ratio.
+// Prints the usual table, then each engine figure beside its reference with their ratio. With
+// repetitions the figure is the median (or the mean) of the repetitions, whether the
+// repetitions themselves are reported or only their aggregates.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            if (run.error_occurred)
                 continue;
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            Figure& figure = m_figures[run.run_name.str()];
+            if (run.run_type == Run::RT_Iteration) {
+                figure.sum += run.GetAdjustedRealTime();
+                ++figure.count;
+            } else if (run.aggregate_unit == benchmark::kTime && run.aggregate_name == "median") {
+                figure.median = run.GetAdjustedRealTime();
+            } else if (run.aggregate_unit == benchmark::kTime && run.aggregate_name == "mean") {
+                figure.mean = run.GetAdjustedRealTime();
+            }
         }
     }
 
@@ -417,24 +427,39 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%-28s %-15s %14s %14s %8s\n", "operation", "text", "engine us",
                     "reference us", "ratio");
-        for (const auto& [name, time] : m_times) {
-            if (name.rfind("Engine_", 0) != 0)
+        for (const auto& [name, figure] : m_figures) {
+            if (name.rfind("Engine_", 0) != 0 || figure.value() < 0)
                 continue;
             const std::string rest = name.substr(7);
-            const auto reference = m_times.find("Reference_" + rest);
-            if (reference == m_times.end())
+            const auto reference = m_figures.find("Reference_" + rest);
+            if (reference == m_figures.end() || reference->second.value() <= 0)
                 continue;
             const std::size_t slash = rest.find('/');
             const std::string operation = rest.substr(0, slash);
             const int kind = std::stoi(rest.substr(slash + 1));
             std::printf("%-28s %-15s %14.1f %14.1f %8.3f\n", operation.c_str(), kindName(kind),
-                        time, reference->second, time / reference->second);
+                        figure.value(), reference->second.value(),
+                        figure.value() / reference->second.value());
         }
         std::printf("reference: QTextDocument (bracket analysis: one plain QString pass)\n");
     }
 
 private:
-    std::map<std::string, double> m_times;
+    struct Figure {
+        double sum = 0;
+        int count = 0;
+        double median = -1;
+        double mean = -1;
+        [[nodiscard]] double value() const
+        {
+            if (median >= 0)
+                return median;
+            if (mean >= 0)
+                return mean;
+            return count > 0 ? sum / count : -1;
+        }
+    };
+    std::map<std::string, Figure> m_figures; // by run name, without the aggregate's suffix
 };
 
 } // namespace

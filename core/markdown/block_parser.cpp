@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::uint32_t kTabStop = 4;
 constexpr std::uint32_t kCodeIndent = 4;
+// Containers one line may open; past it the markers are text. Nesting N levels deep then
+// takes about N * N / 200 code units, which bounds the work later lines spend on it.
 constexpr int kMaxStartsPerLine = 100;
 
 bool canContain(BlockKind parent, BlockKind child)
@@ -118,6 +120,7 @@ void BlockParser::parse(std::u16string_view text)
     document.end = length;
     m_tree.blocks.push_back(document);
     m_tip = 0;
+    m_emptyLineTip = kNone;
 
     m_nextLine = 0;
     if (parseMetadataBlock()) {
@@ -147,9 +150,43 @@ void BlockParser::parse(std::u16string_view text)
     }
 }
 
+namespace {
+
+// A line of a metadata block's content: "key: value" (a key starts the line and is followed
+// by ":" and a blank or the line end), an indented continuation, or a "- item" of a list.
+enum class MetadataLine : std::uint8_t { key, continuation, blank, other };
+
+MetadataLine classifyMetadataLine(std::u16string_view line)
+{
+    if (line.empty()) {
+        return MetadataLine::blank;
+    }
+    if (isSpaceOrTab(line.front())) {
+        const bool blank = std::all_of(line.begin(), line.end(),
+                                       [](char16_t c) { return isSpaceOrTab(c); });
+        return blank ? MetadataLine::blank : MetadataLine::continuation;
+    }
+    if (line.front() == u'-' && (line.size() == 1 || isSpaceOrTab(line[1]))) {
+        return MetadataLine::continuation;
+    }
+    // Characters that cannot start a plain or quoted key.
+    if (std::u16string_view(u"#-:>|[]{}!&*%@`,?").find(line.front()) != std::u16string_view::npos) {
+        return MetadataLine::other;
+    }
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == u':' && (i + 1 == line.size() || isSpaceOrTab(line[i + 1]))) {
+            return MetadataLine::key;
+        }
+    }
+    return MetadataLine::other;
+}
+
+} // namespace
+
 bool BlockParser::parseMetadataBlock()
 {
-    // "---" alone on the first line, closed by a later "---" or "..." line.
+    // "---" alone on the first line, key lines right after it (no blank line), closed by a
+    // "---" or "..." line. Anything else is ordinary Markdown: a rule, a setext heading, text.
     auto lineAt = [this](std::uint32_t from, std::uint32_t& end, std::uint32_t& next) {
         std::uint32_t pos = from;
         while (pos < m_text.size() && m_text[pos] != u'\n' && m_text[pos] != u'\r') {
@@ -178,13 +215,14 @@ bool BlockParser::parseMetadataBlock()
     }
     const std::uint32_t contentStart = next;
     std::uint32_t pos = next;
+    bool sawKey = false;
     while (pos < m_text.size()) {
         std::uint32_t lineEnd = 0;
         std::uint32_t lineNext = 0;
         lineAt(pos, lineEnd, lineNext);
         const std::uint32_t trimmed = trimmedEnd(pos, lineEnd);
         const std::u16string_view line = m_text.substr(pos, trimmed - pos);
-        if (line == u"---" || line == u"...") {
+        if (sawKey && (line == u"---" || line == u"...")) {
             Block meta;
             meta.kind = BlockKind::metadataBlock;
             meta.open = false;
@@ -194,22 +232,33 @@ bool BlockParser::parseMetadataBlock()
             meta.markerA = {0, 3};
             meta.markerC = {pos, trimmed};
             meta.segBegin = static_cast<std::uint32_t>(m_tree.segments.size());
-            if (pos > contentStart) {
-                // Content runs to the end of the line before the closing one.
-                std::uint32_t contentEnd = pos;
-                if (contentEnd > contentStart && m_text[contentEnd - 1] == u'\n') {
-                    --contentEnd;
-                }
-                if (contentEnd > contentStart && m_text[contentEnd - 1] == u'\r') {
-                    --contentEnd;
-                }
-                m_tree.segments.push_back({contentStart, contentEnd});
+            // Content runs to the end of the line before the closing one.
+            std::uint32_t contentEnd = pos;
+            if (contentEnd > contentStart && m_text[contentEnd - 1] == u'\n') {
+                --contentEnd;
             }
+            if (contentEnd > contentStart && m_text[contentEnd - 1] == u'\r') {
+                --contentEnd;
+            }
+            m_tree.segments.push_back({contentStart, contentEnd});
             meta.segEnd = static_cast<std::uint32_t>(m_tree.segments.size());
             m_tree.blocks[0].lastChild = static_cast<std::uint32_t>(m_tree.blocks.size());
             m_tree.blocks.push_back(meta);
             m_nextLine = lineNext;
             return true;
+        }
+        switch (classifyMetadataLine(m_text.substr(pos, lineEnd - pos))) {
+        case MetadataLine::key:
+            sawKey = true;
+            break;
+        case MetadataLine::continuation:
+        case MetadataLine::blank:
+            if (!sawKey) {
+                return false; // the first line after the opening must be a key
+            }
+            break;
+        case MetadataLine::other:
+            return false;
         }
         pos = lineNext;
     }
@@ -285,15 +334,33 @@ void BlockParser::processLine()
         m_firstNonspace = 1;
     }
 
+    // An empty line matches the open blocks by their kinds alone; when the one before was
+    // empty too and matched every open block, nothing has changed since, and the walk down a
+    // deep chain of list items is skipped (a run of empty lines costs its length, not
+    // length times depth).
+    const bool empty = m_lineStart == m_lineEnd;
+    if (empty && m_emptyLineTip == m_tip) {
+        findFirstNonspace();
+        addTextToContainer(m_tip, m_tip);
+        return;
+    }
+    m_emptyLineTip = kNone;
+
     bool allMatched = false;
     bool lineDone = false;
     const std::uint32_t lastMatched = matchContainers(allMatched, lineDone);
     if (lineDone) {
         return;
     }
+    if (empty && lastMatched == m_tip) {
+        m_emptyLineTip = m_tip;
+    }
     std::uint32_t container = lastMatched;
     openNewBlocks(container, allMatched);
     addTextToContainer(container, lastMatched);
+    if (m_tip != m_emptyLineTip) {
+        m_emptyLineTip = kNone;
+    }
 }
 
 std::uint32_t BlockParser::matchContainers(bool& allMatched, bool& lineDone)
@@ -420,7 +487,7 @@ void BlockParser::openNewBlocks(std::uint32_t& container, bool allMatched)
         int setextLevel = 0;
         ListMarker marker;
 
-        if (!indented && c == u'>') {
+        if (!indented && c == u'>' && depth < kMaxStartsPerLine) {
             const std::uint32_t start = m_firstNonspace;
             advanceOffset(m_firstNonspace + 1 - m_offset, false);
             if (isSpaceOrTab(peek(m_offset))) {

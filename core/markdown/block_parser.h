@@ -77,6 +77,7 @@ private:
     bool m_blank = false;
     bool m_partiallyConsumedTab = false;
     std::uint32_t m_openedFenceOnLine = kNone; // fenced block opened on the current line
+    std::uint32_t m_emptyLineTip = kNone; // tip after an empty line that matched every block
 };
 
 } // namespace vesko::markdown::blocks

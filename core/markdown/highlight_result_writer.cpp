@@ -167,7 +167,7 @@ std::uint64_t mixKey(std::uint64_t key)
 void HighlightResultWriter::resetStacks()
 {
     m_stacks.clear();
-    m_stacks.push_back({0, MdNodeType::text, 0, true});
+    m_stacks.push_back({0, MdNodeType::text, 0, 0, true});
     if (m_stackTable.empty()) {
         m_stackTable.assign(1024, 0);
     } else {
@@ -193,8 +193,7 @@ std::uint32_t HighlightResultWriter::childStack(std::uint32_t parent, MdNodeType
     }
     const auto id = static_cast<std::uint32_t>(m_stacks.size());
     const StackEntry& up = m_stacks[parent];
-    m_stacks.push_back({parent, kind, static_cast<std::uint16_t>(up.depth + 1),
-                        up.plain && isPlainKind(kind)});
+    m_stacks.push_back({parent, kind, up.depth + 1, 0, up.plain && isPlainKind(kind)});
     m_stackTable[slot] = id + 1;
     if (m_stacks.size() * 2 > m_stackTable.size()) {
         // Grow and rehash.
@@ -234,6 +233,7 @@ void HighlightResultWriter::push(std::uint32_t start, std::uint32_t end, std::ui
         }
     }
     m_ranges.push_back({start, end, stack, meta});
+    m_styledRanges += m_stacks[stack].plain ? 0 : 1;
 }
 
 void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, std::uint32_t stack,
@@ -256,11 +256,8 @@ void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, st
         const std::uint32_t stop = std::min(end, prefix.end);
         // A container's prefix takes the container's own stack, not its descendants'.
         std::uint32_t ownerStack = stack;
-        for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
-            if (it->node == prefix.owner) {
-                ownerStack = it->stack;
-                break;
-            }
+        if (prefix.owner < m_openStack.size() && m_openStack[prefix.owner] != 0) {
+            ownerStack = m_openStack[prefix.owner];
         }
         std::uint32_t at = start;
         if (prefix.markerEnd > prefix.markerStart) {
@@ -268,8 +265,11 @@ void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, st
             const std::uint32_t markerEnd = std::min(prefix.markerEnd, stop);
             if (markerStart < markerEnd) {
                 push(at, markerStart, ownerStack, 0);
-                push(markerStart, markerEnd, childStack(ownerStack, MdNodeType::blockquoteMarker),
-                     0);
+                if (m_stacks[ownerStack].quoteMarker == 0) {
+                    const std::uint32_t marker = childStack(ownerStack, MdNodeType::blockquoteMarker);
+                    m_stacks[ownerStack].quoteMarker = marker;
+                }
+                push(markerStart, markerEnd, m_stacks[ownerStack].quoteMarker, 0);
                 at = markerEnd;
             }
         }
@@ -278,13 +278,20 @@ void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, st
     }
 }
 
-void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
+void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std::size_t capacity)
 {
+    // Every styled range takes at least 20 bytes and a result never drops one before another
+    // it keeps, so ranges past this many are never written: a huge note dense with markup costs
+    // what the buffer holds, not what the note holds.
+    const std::size_t limit = capacity / 20 + 1;
+    m_styledRanges = 0;
+    m_truncated = false;
     m_ranges.clear();
     m_frames.clear();
     m_prefix = 0;
     resetStacks();
     const auto& nodes = document.nodes;
+    m_openStack.assign(nodes.size(), 0); // stack ids of nodes are never 0
     auto metaOf = [](const MdNode& node) -> std::uint32_t {
         if (node.kind == MdNodeType::codeBlockContent && node.meta != 0) {
             return 2 + node.meta;
@@ -298,7 +305,12 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
         const MdNode& rootNode = nodes[root];
         m_frames.push_back(
             {root, childStack(0, rootNode.kind), metaOf(rootNode), rootNode.start, root + 1});
+        m_openStack[root] = m_frames.back().stack;
         while (!m_frames.empty()) {
+            if (m_styledRanges > limit) {
+                m_truncated = true;
+                return;
+            }
             const Frame frame = m_frames.back();
             const MdNode& node = nodes[frame.node];
             if (frame.nextChild < node.subtreeEnd) {
@@ -309,8 +321,10 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
                 m_frames.back().cursor = std::max(frame.cursor, child.end);
                 const std::uint32_t stack = childStack(frame.stack, child.kind);
                 m_frames.push_back({c, stack, metaOf(child), child.start, c + 1});
+                m_openStack[c] = stack;
             } else {
                 emitRange(frame.cursor, node.end, frame.stack, frame.meta, document);
+                m_openStack[frame.node] = 0;
                 m_frames.pop_back();
             }
         }
@@ -322,54 +336,72 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document)
 
 std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
                                           const std::vector<AstTag>& ancestors, bool plainRanges,
-                                          std::size_t maxRanges)
+                                          std::uint64_t budget)
 {
     m_stackPool.assign(m_stacks.size(), 0);
     m_metaPool.assign(3 + document.languages.size(), 0);
     m_usedStacks.clear();
     m_usedMetas.clear();
 
-    std::uint64_t pos = kFixedSize;
+    // Everything but the ranges: the fixed part, the ranges vector's length, the headings and
+    // the nodes around the selection.
+    std::uint64_t total = kFixedSize + 4;
+    total += 4 + 20 * static_cast<std::uint64_t>(m_headingCount);
+    total += 4 + 4 * static_cast<std::uint64_t>(ancestors.size());
+    for (const AstTag& tag : ancestors) {
+        total += tag.meta ? 20 + astMetaSize(*tag.meta) : 16;
+    }
+    auto metaBytes = [&document](std::uint32_t meta) -> std::uint64_t {
+        return 16 + (meta >= 3 ? stringSize(document.languages[meta - 3].size()) : 0);
+    };
+
+    // Each range costs its offset and table, plus its tags vector and meta tables when it is
+    // the first to use them; the sum over a prefix of the ranges is the exact size, so the
+    // ranges that fit are found in one pass.
     std::uint64_t count = 0;
     std::uint64_t tableBytes = 0;
+    m_complete = true;
     for (const Range& range : m_ranges) {
         if (!plainRanges && m_stacks[range.stack].plain) {
             continue;
         }
-        if (count == maxRanges) {
+        const bool newStack = m_stackPool[range.stack] == 0;
+        const bool newMeta = range.meta != 0 && m_metaPool[range.meta] == 0;
+        const std::uint64_t cost = 4 + (range.meta != 0 ? 20 : 16) +
+                                   (newStack ? align4(4 + std::uint64_t{m_stacks[range.stack].depth}) : 0) +
+                                   (newMeta ? metaBytes(range.meta) : 0);
+        if (total + cost > budget) {
+            m_complete = false;
             break;
         }
+        total += cost;
         ++count;
         tableBytes += range.meta != 0 ? 20 : 16;
-        if (m_stackPool[range.stack] == 0) {
+        if (newStack) {
             m_stackPool[range.stack] = 1;
             m_usedStacks.push_back(range.stack);
         }
-        if (range.meta != 0 && m_metaPool[range.meta] == 0) {
+        if (newMeta) {
             m_metaPool[range.meta] = 1;
             m_usedMetas.push_back(range.meta);
         }
     }
-    pos += 4 + 4 * count + tableBytes;
+    m_written = static_cast<std::size_t>(count);
+    if (total > 0xFFFFFFF0ULL) {
+        return SIZE_MAX;
+    }
+
+    // Offsets of the tag vectors and metas, which follow the range tables.
+    std::uint64_t pos = kFixedSize + 4 + 4 * count + tableBytes;
     for (const std::uint32_t stack : m_usedStacks) {
         m_stackPool[stack] = static_cast<std::uint32_t>(pos);
-        pos += align4(4 + m_stacks[stack].depth);
+        pos += align4(4 + std::uint64_t{m_stacks[stack].depth});
     }
     for (const std::uint32_t meta : m_usedMetas) {
         m_metaPool[meta] = static_cast<std::uint32_t>(pos);
-        pos += 16;
-        if (meta >= 3) {
-            pos += stringSize(document.languages[meta - 3].size());
-        }
+        pos += metaBytes(meta);
     }
-    pos += 4 + 4 * static_cast<std::uint64_t>(document.headings.size()) +
-           16 * static_cast<std::uint64_t>(document.headings.size());
-    pos += 4 + 4 * static_cast<std::uint64_t>(ancestors.size());
-    for (const AstTag& tag : ancestors) {
-        pos += tag.meta ? 20 + astMetaSize(*tag.meta) : 16;
-    }
-    m_written = static_cast<std::size_t>(count);
-    return pos > 0xFFFFFFF0ULL ? SIZE_MAX : static_cast<std::size_t>(pos);
+    return static_cast<std::size_t>(total);
 }
 
 void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
@@ -412,7 +444,7 @@ void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
 
     // Tag vectors, outermost kind first.
     for (const std::uint32_t stack : m_usedStacks) {
-        const std::uint16_t depth = m_stacks[stack].depth;
+        const std::uint32_t depth = m_stacks[stack].depth;
         put32(out, pos, depth);
         std::uint32_t id = stack;
         for (std::uint32_t k = depth; k > 0; --k) {
@@ -442,11 +474,12 @@ void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
 
     // Headings.
     putRef(out, kRootTable + 8, pos);
-    const auto headingCount = static_cast<std::uint32_t>(document.headings.size());
+    const auto headingCount = static_cast<std::uint32_t>(m_headingCount);
     put32(out, pos, headingCount);
     element = pos + 4;
     table = element + 4 * headingCount;
-    for (const HeadingSpan& heading : document.headings) {
+    for (std::size_t h = 0; h < m_headingCount; ++h) {
+        const HeadingSpan& heading = document.headings[h];
         putRef(out, element, table);
         element += 4;
         putTable(out, table, kVtRange);
@@ -495,30 +528,43 @@ std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
                                          std::uint64_t contentsHash, std::uint8_t* out,
                                          std::size_t capacity)
 {
-    collectRanges(document);
-    for (const bool plainRanges : {true, false}) {
-        const std::size_t size = layout(document, ancestors, plainRanges, SIZE_MAX);
-        if (size <= capacity) {
-            writeBytes(document, ancestors, contentsHash, plainRanges, out);
-            return size;
+    collectRanges(document, capacity);
+    // The nodes around the selection, innermost first, as many as a quarter of the buffer takes.
+    const std::vector<AstTag>* context = &ancestors;
+    std::uint64_t contextBytes = 0;
+    std::size_t kept = 0;
+    while (kept < ancestors.size()) {
+        const AstTag& tag = ancestors[kept];
+        contextBytes += 4 + (tag.meta ? 20 + astMetaSize(*tag.meta) : 16);
+        if (contextBytes > capacity / 4) {
+            break;
         }
+        ++kept;
     }
-    // Still too large (a huge note dense with markup): style the text from its start as far
-    // as the buffer allows; the rest is painted plain. Headings and the context stay whole.
-    const std::size_t base = layout(document, ancestors, false, 0);
-    if (base <= capacity) {
-        std::size_t ranges = (capacity - base) / 20;
-        while (ranges > 0) {
-            const std::size_t size = layout(document, ancestors, false, ranges);
-            if (size <= capacity) {
-                writeBytes(document, ancestors, contentsHash, false, out);
-                return size;
-            }
-            ranges = ranges * 9 / 10;
-        }
+    if (kept < ancestors.size()) {
+        m_context.assign(ancestors.begin(), ancestors.begin() + static_cast<std::ptrdiff_t>(kept));
+        context = &m_context;
     }
-    m_written = 0;
-    return 0;
+    // The headings from the first, as many as half the buffer takes (the outline of a note of
+    // a few hundred thousand headings ends early rather than the note losing its highlighting).
+    m_headingCount = std::min<std::size_t>(document.headings.size(), capacity / 2 / 20);
+    // Within the capacity, all ranges when they fit; else without plain text, as far as fits
+    // (a huge note dense with markup: the rest is painted plain).
+    std::size_t size = 0;
+    bool plainRanges = false;
+    if (!m_truncated) {
+        size = layout(document, *context, true, capacity);
+        plainRanges = m_complete;
+    }
+    if (!plainRanges) {
+        size = layout(document, *context, false, capacity);
+    }
+    if (size > capacity) {
+        m_written = 0;
+        return 0;
+    }
+    writeBytes(document, *context, contentsHash, plainRanges, out);
+    return size;
 }
 
 std::size_t HighlightResultWriter::writeFailure(std::string_view error, std::uint8_t* out,

@@ -18,6 +18,9 @@ namespace vesko::markdown {
 // result is written only when it fits; nothing is ever written past the capacity. When the
 // full result is too large, plain paragraph text (whose ranges carry no style of their own)
 // is left out, and then the ranges past what fits (the end of the text is painted plain).
+// Nodes around the selection are kept innermost first within a quarter of the capacity, the
+// headings from the first within half of it (a caret deep in a hostile nesting, or a note of
+// nothing but headings, would otherwise leave no room for anything). Every step is linear in the number of nodes and ranges, whatever the nesting depth.
 class HighlightResultWriter final {
 public:
     // Answers the size written, 0 when even the reduced result does not fit.
@@ -43,7 +46,8 @@ private:
     struct StackEntry {
         std::uint32_t parent = 0;
         MdNodeType kind = MdNodeType::text;
-        std::uint16_t depth = 0;
+        std::uint32_t depth = 0; // nesting has no limit of its own
+        std::uint32_t quoteMarker = 0; // its child stack for a block quote marker, once known
         bool plain = true;
     };
     struct Frame {
@@ -54,16 +58,19 @@ private:
         std::uint32_t nextChild = 0;
     };
 
-    void collectRanges(const MarkdownDocument& document);
+    // Stops once more styled ranges were found than any result of that capacity could hold.
+    void collectRanges(const MarkdownDocument& document, std::size_t capacity);
     void emitRange(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta,
               const MarkdownDocument& document);
     void push(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta);
     [[nodiscard]] std::uint32_t childStack(std::uint32_t parent, MdNodeType kind);
     void resetStacks();
 
+    // Measures the result with the ranges in order while the total stays within budget;
+    // m_complete tells whether every range was taken.
     [[nodiscard]] std::size_t layout(const MarkdownDocument& document,
                                      const std::vector<AstTag>& ancestors, bool plainRanges,
-                                     std::size_t maxRanges);
+                                     std::uint64_t budget);
     void writeBytes(const MarkdownDocument& document, const std::vector<AstTag>& ancestors,
                     std::uint64_t contentsHash, bool plainRanges, std::uint8_t* out);
 
@@ -71,6 +78,7 @@ private:
     std::vector<StackEntry> m_stacks;
     std::vector<std::uint32_t> m_stackTable; // open addressing: 1 + stack id, 0 empty
     std::vector<Frame> m_frames;
+    std::vector<std::uint32_t> m_openStack; // node -> its stack while its frame is open, else 0
     std::size_t m_prefix = 0;
 
     // Layout of the last measured result.
@@ -79,7 +87,12 @@ private:
     std::vector<std::uint32_t> m_usedStacks; // in pool order
     std::vector<std::uint32_t> m_usedMetas;
     std::vector<std::uint8_t> m_kinds;
+    std::vector<AstTag> m_context; // the nodes around the selection when they had to be cut
     std::size_t m_written = 0;
+    bool m_complete = false;
+    std::size_t m_styledRanges = 0; // ranges collected that are not plain text
+    bool m_truncated = false;       // collection stopped before the end of the text
+    std::size_t m_headingCount = 0; // headings the result carries
 };
 
 } // namespace vesko::markdown

@@ -77,6 +77,9 @@ std::uint32_t trimAutolinkEnd(std::u16string_view s, std::uint32_t pos, std::uin
             break;
         }
     }
+    std::uint32_t opening = 0;
+    std::uint32_t closing = 0;
+    bool counted = false;
     while (end > 0) {
         const char16_t c = s[pos + end - 1];
         if (c == u'?' || c == u'!' || c == u'.' || c == u',' || c == u':' || c == u'*' ||
@@ -95,19 +98,22 @@ std::uint32_t trimAutolinkEnd(std::u16string_view s, std::uint32_t pos, std::uin
             }
             --end;
         } else if (c == u')') {
-            std::uint32_t opening = 0;
-            std::uint32_t closing = 0;
-            for (std::uint32_t i = 0; i < end; ++i) {
-                if (s[pos + i] == u'(') {
-                    ++opening;
-                } else if (s[pos + i] == u')') {
-                    ++closing;
+            // Parentheses are counted once: trimming a run of ")" must not recount the link.
+            if (!counted) {
+                for (std::uint32_t i = 0; i < end; ++i) {
+                    if (s[pos + i] == u'(') {
+                        ++opening;
+                    } else if (s[pos + i] == u')') {
+                        ++closing;
+                    }
                 }
+                counted = true;
             }
             if (closing <= opening) {
                 break;
             }
             --end;
+            --closing;
         } else {
             break;
         }
@@ -1016,13 +1022,16 @@ void InlineParser::findEmailAutolinks()
     // Bare e-mail addresses in plain text outside links, as GFM's autolink extension finds
     // them after the inline pass.
     const std::u16string_view s = m_s;
-    auto insideLink = [this](std::uint32_t pos) {
-        for (const auto& link : m_links) {
-            if (link.first <= pos && pos < link.second) {
-                return true;
-            }
+    // Positions are asked in increasing order: one walk over the links sorted by start.
+    std::sort(m_links.begin(), m_links.end());
+    std::size_t nextLink = 0;
+    std::uint32_t linkedTo = 0;
+    auto insideLink = [&](std::uint32_t pos) {
+        while (nextLink < m_links.size() && m_links[nextLink].first <= pos) {
+            linkedTo = std::max(linkedTo, m_links[nextLink].second);
+            ++nextLink;
         }
-        return false;
+        return pos < linkedTo;
     };
     std::uint32_t runStart = 0;
     while (runStart < m_n) {
@@ -1089,7 +1098,9 @@ void InlineParser::findEmailAutolinks()
                     continue;
                 }
                 if (c == u'@') {
-                    ++ats;
+                    if (++ats > 1) {
+                        break; // never an address; scanning on would make a chain quadratic
+                    }
                 } else if (c == u'.' && linkEnd + 1 < size && isAsciiAlnum(s[at + linkEnd + 1])) {
                     ++dots;
                 } else if (c == u'/' && xmpp) {
@@ -1156,13 +1167,11 @@ void InlineParser::processEmphasis(int stackBottom)
             bottom = stackBottom;
         }
     }
-    // First delimiter above the bottom.
-    int closer = m_lastDelimiter;
+    // First delimiter above the bottom. With none above it (a link without emphasis inside)
+    // there is nothing to walk: walking on would cross every delimiter below, once per link.
+    int closer = m_lastDelimiter == stackBottom ? -1 : m_lastDelimiter;
     while (closer >= 0 && m_delimiters[static_cast<std::size_t>(closer)].previous != stackBottom) {
         closer = m_delimiters[static_cast<std::size_t>(closer)].previous;
-    }
-    if (closer == stackBottom) {
-        closer = -1;
     }
     while (closer >= 0) {
         const Delimiter& d = m_delimiters[static_cast<std::size_t>(closer)];

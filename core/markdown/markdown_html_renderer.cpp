@@ -154,6 +154,28 @@ public:
 
     [[nodiscard]] const std::string& text() const noexcept { return m_out; }
 
+    // Indexes the finished text so that every position maps back in constant time: the note
+    // offset at every kStride-th byte. Deeply nested blocks put thousands of positions on one
+    // line, so counting from the line's start each time would be quadratic.
+    void index()
+    {
+        m_strideOffsets.assign(m_out.size() / kStride + 1, 0);
+        std::size_t piece = 0;
+        std::uint32_t u16 = 0;
+        for (std::size_t byte = 0; byte <= m_out.size(); ++byte) {
+            while (piece + 1 < m_pieces.size() && m_pieces[piece + 1].byte <= byte) {
+                ++piece;
+                u16 = m_pieces[piece].u16;
+            }
+            if (byte % kStride == 0) {
+                m_strideOffsets[byte / kStride] = u16;
+            }
+            if (byte < m_out.size() && (static_cast<unsigned char>(m_out[byte]) & 0xC0) != 0x80) {
+                u16 += static_cast<unsigned char>(m_out[byte]) >= 0xF0 ? 2 : 1;
+            }
+        }
+    }
+
     // Note offset of cmark's 1-based line and byte column; exclusive columns for ends.
     [[nodiscard]] std::uint32_t offsetAt(int line, int column) const
     {
@@ -262,8 +284,15 @@ private:
         if (!piece.copied) {
             return piece.u16;
         }
+        byte = std::min(byte, m_out.size());
+        std::size_t from = piece.byte;
         std::uint32_t u16 = piece.u16;
-        for (std::size_t b = piece.byte; b < byte && b < m_out.size(); ++b) {
+        const std::size_t stride = byte / kStride * kStride;
+        if (stride > from) {
+            from = stride;
+            u16 = m_strideOffsets[byte / kStride];
+        }
+        for (std::size_t b = from; b < byte; ++b) {
             const auto lead = static_cast<unsigned char>(m_out[b]);
             if ((lead & 0xC0) == 0x80) {
                 continue;
@@ -278,6 +307,8 @@ private:
     std::string m_out;
     std::vector<std::uint32_t> m_lines; // byte offset of each line start
     std::vector<Piece> m_pieces;        // sorted by byte
+    static constexpr std::size_t kStride = 64;
+    std::vector<std::uint32_t> m_strideOffsets; // note offset at byte k * kStride
 };
 
 std::vector<ProtectedSpan> protectedSpans(const MarkdownDocument& document)
@@ -497,6 +528,7 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
     }
     std::erase_if(spans, [bodyStart](const ProtectedSpan& span) { return span.start < bodyStart; });
     source.build(bodyStart, spans);
+    source.index();
 
     const int options = CMARK_OPT_SOURCEPOS | CMARK_OPT_FOOTNOTES;
     const Extensions& extensions = gfmExtensions();

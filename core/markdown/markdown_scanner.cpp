@@ -122,13 +122,17 @@ void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
         m_stack.pop_back();
     }
 
-    document.prefixes.reserve(m_tree.prefixes.size());
+    // Owners become node indices in place and the vectors trade places: a deeply nested text
+    // has about one prefix per code unit, not worth copying.
+    std::size_t kept = 0;
     for (LinePrefix prefix : m_tree.prefixes) {
         prefix.owner = m_blockNode[prefix.owner];
         if (prefix.owner != kNoNode) {
-            document.prefixes.push_back(prefix);
+            m_tree.prefixes[kept++] = prefix;
         }
     }
+    m_tree.prefixes.resize(kept);
+    document.prefixes.swap(m_tree.prefixes);
 }
 
 std::uint32_t MarkdownScanner::openNode(MarkdownDocument& document, MdNodeType kind,

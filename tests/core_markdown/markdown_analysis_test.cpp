@@ -1,6 +1,7 @@
 // The highlight analysis through a buffer: the FlatBuffers result, its ranges, the limits of
 // the shared buffer, and cursor context and parent range over the kept analysis.
 
+#include "markdown/highlight_result_writer.h"
 #include "markdown/markdown_analyzer.h"
 #include "markdown/shared_highlight_buffer.h"
 #include "markdown_test_support.h"
@@ -129,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"table_head", "| a | b |\n|---|---|\n| c | d |", "a", "table,tableHead,tableCell,text"},
         RangeCase{"metadata", "---\nk: v\n---\n", "k", "metadataBlock,metadataBlockContent"},
         RangeCase{"metadata_marker", "---\nk: v\n---\n", "---", "metadataBlock,metadataBlockMarker"},
+        RangeCase{"dashes_then_rule", "---\nFoo\n---\nBar\n", "---", "rule"},
+        RangeCase{"dashes_then_setext", "---\nFoo\n---\nBar\n", "Foo", "h2,text"},
+        RangeCase{"dashes_then_text", "---\nFoo\n---\nBar\n", "Bar", "paragraph,text"},
         RangeCase{"html_block", "<div>\nx\n</div>", "<div>", "htmlBlock,html"},
         RangeCase{"inline_html", "a <b>x</b>", "<b>", "paragraph,inlineHtml"},
         RangeCase{"heading_attributes", "# T {#id .c}", ".c", "h1,extAttrClass"},
@@ -261,6 +265,85 @@ TEST(AnalysisTest, TheLargestTextTheBufferTakesIsAnalysed)
     EXPECT_TRUE(root->success());
     EXPECT_EQ(root->contentsHash(), static_cast<std::int64_t>(analyzer.contentsHash()));
     EXPECT_GT(root->headings()->size(), 1000u);
+}
+
+// A result too large for the buffer keeps as many ranges as fit: what is left over could not
+// hold one more range.
+TEST(AnalysisTest, AnOversizedResultFillsTheBuffer)
+{
+    std::u16string text;
+    while (text.size() < 1'200'000) {
+        text += u"- [ ] a `b`\n";
+    }
+    MarkdownAnalyzer analyzer;
+    std::vector<std::uint8_t> out(SharedHighlightBuffer::kCapacity);
+    const std::int32_t size = analyzer.analyze(text, 0, 0, out.data(), out.size());
+    ASSERT_GT(size, 0);
+    const auto* root = verified(out.data(), size);
+    ASSERT_NE(root, nullptr);
+    EXPECT_LT(root->ranges()->Get(root->ranges()->size() - 1)->end(), static_cast<int>(text.size()));
+    EXPECT_LT(out.size() - static_cast<std::size_t>(size), 64u);
+}
+
+// A caret 200,000 levels deep, or 390,000 headings, still give a result: the innermost nodes
+// around the caret and the first headings, as many as leave room for the ranges.
+TEST(AnalysisTest, HugeContextOrOutlineStillGivesAResult)
+{
+    std::u16string deep;
+    for (int k = 0; k < 200'000; ++k) {
+        deep += u"*a ";
+    }
+    for (int k = 0; k < 200'000; ++k) {
+        deep += u" a*";
+    }
+    std::u16string headings;
+    while (headings.size() + 4 <= SharedHighlightBuffer::kMaxCodeUnits) {
+        headings += u"# a\n";
+    }
+    MarkdownAnalyzer analyzer;
+    const auto caret = static_cast<std::uint32_t>(deep.size() / 2);
+    const Analysis nested = analyse(analyzer, deep, caret, caret);
+    ASSERT_NE(nested.root, nullptr);
+    ASSERT_GT(nested.root->ancestorTags()->size(), 1000u);
+    EXPECT_LT(nested.root->ancestorTags()->size(), 200'000u);
+    // Innermost first: the text at the caret, then the emphasis around it.
+    EXPECT_EQ(static_cast<MdNodeType>(nested.root->ancestorTags()->Get(0)->tag()), MdNodeType::text);
+    EXPECT_EQ(static_cast<MdNodeType>(nested.root->ancestorTags()->Get(1)->tag()), MdNodeType::italic);
+
+    const Analysis outline = analyse(analyzer, headings);
+    ASSERT_NE(outline.root, nullptr);
+    EXPECT_GT(outline.root->headings()->size(), 50'000u);
+    EXPECT_GT(outline.root->ranges()->size(), 0u);
+    EXPECT_EQ(outline.root->headings()->Get(0)->start(), 2);
+}
+
+// A node nested deeper than 65,535 levels keeps every level in its tags, outermost first.
+TEST(AnalysisTest, TagsOfNestingDeeperThanSixteenBits)
+{
+    constexpr std::uint32_t kDepth = 70'000;
+    MarkdownDocument document;
+    document.textLength = 1;
+    for (std::uint32_t i = 0; i <= kDepth; ++i) {
+        MdNode node;
+        node.start = 0;
+        node.end = 1;
+        node.parent = i == 0 ? kNoNode : i - 1;
+        node.subtreeEnd = kDepth + 1;
+        node.kind = i == kDepth ? MdNodeType::text : MdNodeType::blockQuote;
+        document.nodes.push_back(node);
+    }
+    document.roots.push_back(0);
+    HighlightResultWriter writer;
+    std::vector<std::uint8_t> out(1 << 20);
+    const std::size_t size = writer.write(document, {}, 7, out.data(), out.size());
+    const auto* root = verified(out.data(), static_cast<std::int32_t>(size));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->ranges()->size(), 1u);
+    const auto* tags = root->ranges()->Get(0)->tags();
+    ASSERT_EQ(tags->size(), kDepth + 1);
+    EXPECT_EQ(static_cast<MdNodeType>(tags->Get(0)), MdNodeType::blockQuote);
+    EXPECT_EQ(static_cast<MdNodeType>(tags->Get(kDepth - 1)), MdNodeType::blockQuote);
+    EXPECT_EQ(static_cast<MdNodeType>(tags->Get(kDepth)), MdNodeType::text);
 }
 
 // Random texts built from Markdown fragments: every result is well-formed, fits, names only

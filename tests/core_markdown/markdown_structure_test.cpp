@@ -1,0 +1,249 @@
+// Block structure where the editor and the preview must agree and where hostile texts used to
+// lose text or blow up: a leading "---" that is or is not a metadata block, nesting deeper
+// than a line may open, deep nesting in the preview's positions, runs of empty lines under
+// deep lists, and autolinks and addresses that used to be rescanned.
+
+#include "markdown/markdown_html_renderer.h"
+#include "markdown/markdown_scanner.h"
+#include "markdown_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace markdown_test;
+using namespace vesko::markdown;
+
+namespace {
+
+MarkdownDocument scanned(std::u16string_view text)
+{
+    MarkdownScanner scanner;
+    MarkdownDocument document;
+    scanner.scan(text, document);
+    return document;
+}
+
+// "kind kind …" of the top-level nodes.
+std::string rootKinds(const MarkdownDocument& document)
+{
+    std::string kinds;
+    for (const std::uint32_t root : document.roots) {
+        kinds += (kinds.empty() ? "" : " ") + std::string(mdNodeTypeName(document.nodes[root].kind));
+    }
+    return kinds;
+}
+
+// "tag tag …" of the HTML elements that carry a source range, in order.
+std::string htmlBlocks(const std::string& html)
+{
+    static const std::regex element("<([a-z0-9]+) data-u16-start");
+    std::string tags;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), element);
+         it != std::sregex_iterator(); ++it) {
+        tags += (tags.empty() ? "" : " ") + (*it)[1].str();
+    }
+    return tags;
+}
+
+struct FrontMatterCase {
+    const char* name;
+    const char* markdown;
+    const char* roots; // top-level nodes of the analysis
+    const char* html;  // block elements of the preview
+};
+
+class FrontMatterTest : public testing::TestWithParam<FrontMatterCase> {};
+
+TEST_P(FrontMatterTest, EditorAndPreviewAgree)
+{
+    const FrontMatterCase& c = GetParam();
+    const std::u16string text = u16(c.markdown);
+    const MarkdownDocument document = scanned(text);
+    EXPECT_EQ(rootKinds(document), c.roots);
+    const std::string html = MarkdownHtmlRenderer::render(text, document);
+    EXPECT_EQ(htmlBlocks(html), c.html) << html;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FrontMatterTest,
+    testing::Values(
+        // Not metadata: every line stays visible.
+        FrontMatterCase{"rule_heading_paragraph", "---\nFoo\n---\nBar\n", "rule h2 paragraph",
+                        "hr h2 p"},
+        FrontMatterCase{"two_rules", "---\n---\n", "rule rule", "hr hr"},
+        FrontMatterCase{"blank_after_opening", "---\n\ntitle: x\n---\nBody\n",
+                        "rule h2 paragraph", "hr h2 p"},
+        FrontMatterCase{"prose_inside", "---\ntitle: x\n# Heading\n---\nText\n",
+                        "rule paragraph h1 rule paragraph", "hr p h1 hr p"},
+        FrontMatterCase{"never_closed", "---\ntitle: x\n", "rule paragraph", "hr p"},
+        FrontMatterCase{"not_first_line", "\n---\ntitle: x\n---\n", "rule h2", "hr h2"},
+        // Metadata: left out of the preview.
+        FrontMatterCase{"keys", "---\ntitle: x\ndate: 2024-01-01\n---\nBody\n",
+                        "metadataBlock paragraph", "p"},
+        FrontMatterCase{"lists_and_blank_lines",
+                        "---\ntags:\n  - a\n- b\n\nnote: \"y: z\"\n...\n# Body\n",
+                        "metadataBlock h1", "h1"},
+        FrontMatterCase{"crlf", "---\r\ntitle: x\r\n---\r\nBody\r\n", "metadataBlock paragraph",
+                        "p"}),
+    [](const testing::TestParamInfo<FrontMatterCase>& info) { return std::string(info.param.name); });
+
+TEST(FrontMatterTest, MetadataKeepsItsContentAndTheBodyFollows)
+{
+    const std::u16string text = u16("---\ntitle: 标题\n---\nBody\n");
+    const MarkdownDocument document = scanned(text);
+    ASSERT_EQ(document.roots.size(), 2u);
+    const MdNode& meta = document.nodes[document.roots[0]];
+    EXPECT_EQ(text.substr(meta.start, meta.end - meta.start), u16("---\ntitle: 标题\n---"));
+    const std::string html = MarkdownHtmlRenderer::render(text, document);
+    EXPECT_EQ(html.find("title"), std::string::npos) << html;
+    EXPECT_NE(html.find(">Body</p>"), std::string::npos) << html;
+}
+
+// One line opens at most 99 containers; the markers past them are the paragraph's text, so a
+// line of 400,000 ">" is not 400,000 nested quotes.
+TEST(DeepNestingTest, OneLineOpensABoundedNumberOfQuotes)
+{
+    const std::u16string text = std::u16string(400'000, u'>') + u" a";
+    const MarkdownDocument document = scanned(text);
+    int quotes = 0;
+    const MdNode* paragraph = nullptr;
+    for (const MdNode& node : document.nodes) {
+        quotes += node.kind == MdNodeType::blockQuote ? 1 : 0;
+        if (node.kind == MdNodeType::paragraph) {
+            paragraph = &node;
+        }
+    }
+    EXPECT_EQ(quotes, 99);
+    ASSERT_NE(paragraph, nullptr);
+    EXPECT_EQ(paragraph->start, 99u);
+    EXPECT_EQ(paragraph->end, text.size());
+}
+
+// Nesting built over many lines is kept, however deep.
+TEST(DeepNestingTest, QuotesOpenedLineByLineNestFully)
+{
+    std::u16string text;
+    for (int depth = 1; depth <= 300; ++depth) {
+        text += std::u16string(static_cast<std::size_t>(depth), u'>') + u" a\n";
+    }
+    const MarkdownDocument document = scanned(text);
+    std::uint32_t deepest = 0;
+    for (std::uint32_t i = 0; i < document.nodes.size(); ++i) {
+        if (document.nodes[i].kind != MdNodeType::blockQuote) {
+            continue;
+        }
+        std::uint32_t depth = 0;
+        for (std::uint32_t p = i; p != kNoNode; p = document.nodes[p].parent) {
+            ++depth;
+        }
+        deepest = std::max(deepest, depth);
+    }
+    EXPECT_EQ(deepest, 300u);
+}
+
+// The preview maps every block of a deeply nested line back to its own offset.
+TEST(DeepNestingTest, PreviewPositionsOfDeeplyNestedBlocks)
+{
+    const int depth = 3000;
+    std::u16string text;
+    for (int k = 0; k < depth; ++k) {
+        text += u"> ";
+    }
+    text += u"x";
+    const std::string html = MarkdownHtmlRenderer::render(text);
+    static const std::regex quote("<blockquote data-u16-start=\"([0-9]+)\" data-u16-end=\"([0-9]+)\"");
+    int k = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), quote);
+         it != std::sregex_iterator(); ++it, ++k) {
+        ASSERT_EQ(std::stoi((*it)[1].str()), 2 * k);
+        ASSERT_EQ(std::stoul((*it)[2].str()), text.size());
+    }
+    EXPECT_EQ(k, depth);
+}
+
+// Empty lines under a deep list keep the list open exactly as a single empty line does.
+TEST(DeepNestingTest, EmptyLinesUnderADeepListKeepItsItemsOpen)
+{
+    std::u16string head;
+    for (int k = 0; k < 50; ++k) {
+        head += std::u16string(static_cast<std::size_t>(2 * k), u' ') + u"- a\n";
+    }
+    const std::u16string tail = std::u16string(98, u' ') + u"b\n\nc\n";
+    const MarkdownDocument one = scanned(head + u"\n" + tail);
+    const MarkdownDocument many = scanned(head + std::u16string(1000, u'\n') + tail);
+    ASSERT_EQ(one.nodes.size(), many.nodes.size());
+    for (std::size_t i = 0; i < one.nodes.size(); ++i) {
+        EXPECT_EQ(one.nodes[i].kind, many.nodes[i].kind) << i;
+        EXPECT_EQ(one.nodes[i].parent, many.nodes[i].parent) << i;
+    }
+    // "b" continues an inner item; "c" after an empty line is a paragraph of its own.
+    EXPECT_EQ(rootKinds(many), "list paragraph");
+}
+
+struct LinkCase {
+    const char* name;
+    const char* markdown;
+    const char* links; // the texts of the links, "|" between them
+};
+
+class AutolinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(AutolinkTest, FindsTheSameLinks)
+{
+    const std::u16string text = u16(GetParam().markdown);
+    const MarkdownDocument document = scanned(text);
+    std::string links;
+    for (const MdNode& node : document.nodes) {
+        if (node.kind == MdNodeType::link) {
+            links += (links.empty() ? "" : "|") + toUtf8(text.substr(node.start, node.end - node.start));
+        }
+    }
+    EXPECT_EQ(links, GetParam().links);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trimming, AutolinkTest,
+    testing::Values(LinkCase{"closing_parens_trimmed", "see http://a.b/c))) now", "http://a.b/c"},
+                    LinkCase{"balanced_parens_kept", "(http://a.b/(c)) x", "http://a.b/(c)"},
+                    LinkCase{"entity_and_dot", "http://a.b/x&amp;.", "http://a.b/x"},
+                    LinkCase{"address", "mail me@x.org.", "me@x.org"},
+                    LinkCase{"chained_at_signs", "x@a@a@a.b", "a@a.b"},
+                    LinkCase{"address_in_link_text", "[me@x.org](http://y)", "[me@x.org](http://y)"}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// Random texts of front-matter look-alikes, deep prefixes, links, addresses and non-ASCII
+// text: the preview's positions always lie inside the text and start before they end (run
+// under the address sanitizer, this also checks every index the mapping uses).
+TEST(PreviewPositionsTest, RandomTextsMapInsideTheText)
+{
+    static const char* const kPieces[] = {
+        "---\n", "...\n", "k: v\n", "  - x\n", "\n", "\n\n", "> ", ">>>>", "- ", "1. ", "    ",
+        "\t", "# ", "**", "*", "_", "`", "``", "[", "]", "(", ")", "](", "http://a.b/", "www.c.d",
+        "x@y.z", "@", "$", "$$", "^", "~", "~~", "<b>", "<div>\n", "|", "|---|\n", "中文", "😀",
+        "word", " ", "\r\n", "&amp;"};
+    static const std::regex position("data-u16-start=\"([0-9]+)\" data-u16-end=\"([0-9]+)\"");
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 300; ++round) {
+        std::string markdown = random() % 3 == 0 ? "---\n" : "";
+        const int count = 1 + static_cast<int>(random() % 60);
+        for (int k = 0; k < count; ++k) {
+            markdown += kPieces[random() % std::size(kPieces)];
+        }
+        const std::u16string text = u16(markdown);
+        const std::string html = MarkdownHtmlRenderer::render(text);
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), position);
+             it != std::sregex_iterator(); ++it) {
+            const auto start = std::stoul((*it)[1].str());
+            const auto end = std::stoul((*it)[2].str());
+            ASSERT_LE(start, end) << markdown;
+            ASSERT_LE(end, text.size()) << markdown;
+        }
+    }
+}
+
+} // namespace
