@@ -10,7 +10,8 @@
 
 namespace mirt::platform {
 
-// Bytes received so far and the announced total (-1 when unknown).
+// Bytes received so far and the announced total (-1 when unknown); called on the thread that
+// runs the exchange.
 using HttpProgress = std::function<void(qint64 received, qint64 total)>;
 
 // GET, HEAD and POST to outside services, and downloads into a file. Failures are answered in

@@ -2,6 +2,9 @@
 
 #include "platform/logging.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
@@ -11,15 +14,56 @@ MIRT_LOGGING_CATEGORY(lcSecureStore, "mirt.platform.secure_store")
 
 namespace {
 
+// The keyring services of the Linux desktops, as named on the session bus.
+constexpr const char* kKeyringServices[] = {"org.freedesktop.secrets", "org.kde.kwalletd6",
+                                            "org.kde.kwalletd5", "org.kde.kwalletd"};
+
+[[noreturn]] void raiseNoKeyring(const QString& reason)
+{
+    qCWarning(lcSecureStore) << "没有可用的系统密钥环:" << reason;
+    throw SecureStoreError((QLatin1String(SecureStore::kNoKeyringMessage) + reason).toStdString());
+}
+
+// Without a session bus the library only says "Unknown error"; say why instead.
+void requireSessionBus()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        const QString detail = bus.lastError().message();
+        raiseNoKeyring(detail.isEmpty()
+                           ? QStringLiteral("the session bus is not reachable")
+                           : QStringLiteral("the session bus is not reachable (%1)").arg(detail));
+    }
+}
+
+bool keyringServiceOnBus()
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus) {
+        return false;
+    }
+    const QStringList activatable = bus->activatableServiceNames().value();
+    for (const char* name : kKeyringServices) {
+        const QString service = QString::fromLatin1(name);
+        if (bus->isServiceRegistered(service).value() || activatable.contains(service)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QCoro::Task<> runJob(QKeychain::Job& job)
 {
+    requireSessionBus();
     // Some back ends report at once from start(), so completion is caught before it.
     bool done = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &job, [&done] { done = true; });
+    const QMetaObject::Connection watch =
+        QObject::connect(&job, &QKeychain::Job::finished, &job, [&done] { done = true; });
     job.start();
     if (!done) {
         co_await qCoro(&job, &QKeychain::Job::finished);
     }
+    QObject::disconnect(watch);
 }
 
 bool isMissingKeyring(const QKeychain::Job& job)
@@ -29,9 +73,8 @@ bool isMissingKeyring(const QKeychain::Job& job)
     case QKeychain::NotImplemented:
         return true;
     case QKeychain::OtherError:
-        // The Linux back ends report an unreachable session bus this way.
-        return job.errorString().contains(QLatin1String("D-Bus"), Qt::CaseInsensitive) ||
-               job.errorString().contains(QLatin1String("DBus"), Qt::CaseInsensitive);
+        // The Linux back ends report a bus without any keyring service this way.
+        return !keyringServiceOnBus();
     default:
         return false;
     }
@@ -40,10 +83,12 @@ bool isMissingKeyring(const QKeychain::Job& job)
 [[noreturn]] void raise(const QKeychain::Job& job, const char* action)
 {
     const QString reason = job.errorString();
-    qCWarning(lcSecureStore) << action << "失败:" << job.error() << reason;
     if (isMissingKeyring(job)) {
-        throw SecureStoreError((QLatin1String(SecureStore::kNoKeyringMessage) + reason).toStdString());
+        raiseNoKeyring(job.error() == QKeychain::OtherError
+                           ? QStringLiteral("no keyring service on the session bus (%1)").arg(reason)
+                           : reason);
     }
+    qCWarning(lcSecureStore) << action << "失败:" << job.error() << reason;
     throw SecureStoreError(reason.toStdString());
 }
 

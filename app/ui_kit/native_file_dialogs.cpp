@@ -44,7 +44,9 @@ QCoro::Task<std::optional<QString>> NativeFileDialogs::saveFile(platform::SaveFi
             const QString filter = filterFor(request.extensions);
             if (!filter.isEmpty()) {
                 dialog.setNameFilter(filter);
-                dialog.setDefaultSuffix(platform::FileDialogs::nameFilter({request.extensions.first()})
+                // "*.zip" → "zip": added when the user types a name without one.
+                dialog.setDefaultSuffix(platform::FileDialogs::nameFilter(request.extensions)
+                                            .section(QLatin1Char(' '), 0, 0)
                                             .mid(2));
             }
             dialog.selectFile(request.suggestedName);
