@@ -25,7 +25,8 @@ QString withoutTrailingSlash(QString address)
 QStringList hosts(const char* variable, const char* builtIn)
 {
     QStringList list;
-    for (const QString& part : value(variable, builtIn).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& part :
+         value(variable, builtIn).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString host = withoutTrailingSlash(part.trimmed());
         if (!host.isEmpty()) {
             list.append(host);

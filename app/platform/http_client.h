@@ -28,7 +28,8 @@ public:
     // Writes the body to "<targetPath>.part" and renames it to targetPath only when the whole
     // body arrived with a 2xx status; on failure or cancel the part file is removed and an
     // existing targetPath is left as it was. The response carries no body.
-    [[nodiscard]] virtual QCoro::Task<HttpResponse> download(HttpRequest request, QString targetPath,
+    [[nodiscard]] virtual QCoro::Task<HttpResponse> download(HttpRequest request,
+                                                             QString targetPath,
                                                              HttpProgress progress = {},
                                                              CancelToken cancel = {}) = 0;
     [[nodiscard]] virtual HttpResponse downloadBlocking(HttpRequest request, QString targetPath,

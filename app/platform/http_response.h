@@ -12,14 +12,14 @@ namespace mirt::platform {
 // Why an exchange produced no answer. A response with any status (404, 503 …) is an answer.
 enum class HttpError {
     None,
-    RefusedAddress,   // not https, or plain http the request does not allow
-    RefusedRedirect,  // a redirect to a less safe or refused address
+    RefusedAddress,  // not https, or plain http the request does not allow
+    RefusedRedirect, // a redirect to a less safe or refused address
     TooManyRedirects,
     HeaderTimeout,
     BodyTimeout,
     TooLarge,
-    Incomplete,       // the body ended short of its Content-Length
-    Tls,              // certificate or handshake failure; never ignored
+    Incomplete, // the body ended short of its Content-Length
+    Tls,        // certificate or handshake failure; never ignored
     Network,
     Cancelled,
     UnexpectedStatus, // downloads accept 2xx only

@@ -33,12 +33,8 @@ bool isTlsError(QNetworkReply::NetworkError error)
 HttpTransfer::HttpTransfer(QNetworkAccessManager& manager, HttpRequest request,
                            const QSslConfiguration* sslConfiguration, QIODevice* sink,
                            HttpProgress progress, CancelToken cancel)
-    : m_manager(manager),
-      m_request(std::move(request)),
-      m_sslConfiguration(sslConfiguration),
-      m_sink(sink),
-      m_progress(std::move(progress)),
-      m_cancel(std::move(cancel))
+    : m_manager(manager), m_request(std::move(request)), m_sslConfiguration(sslConfiguration),
+      m_sink(sink), m_progress(std::move(progress)), m_cancel(std::move(cancel))
 {
     m_limitTimer.setSingleShot(true);
     connect(&m_limitTimer, &QTimer::timeout, this, &HttpTransfer::onTimeout);
@@ -95,9 +91,15 @@ void HttpTransfer::start()
     }
 
     switch (m_request.method) {
-    case HttpMethod::Get: m_reply = m_manager.get(request); break;
-    case HttpMethod::Head: m_reply = m_manager.head(request); break;
-    case HttpMethod::Post: m_reply = m_manager.post(request, m_request.body); break;
+    case HttpMethod::Get:
+        m_reply = m_manager.get(request);
+        break;
+    case HttpMethod::Head:
+        m_reply = m_manager.head(request);
+        break;
+    case HttpMethod::Post:
+        m_reply = m_manager.post(request, m_request.body);
+        break;
     }
     // Certificate errors are left unhandled on purpose: Qt then fails the handshake.
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaDataChanged);
@@ -152,9 +154,9 @@ void HttpTransfer::onRedirected(const QUrl& target)
         return;
     }
     if (!HttpAddressPolicy::allowsRedirect(m_currentUrl, target, m_request.allowPlainHttp)) {
-        fail(HttpError::RefusedRedirect, QStringLiteral("Refused redirect from %1 to %2")
-                                             .arg(m_currentUrl.toDisplayString(),
-                                                  target.toDisplayString()));
+        fail(HttpError::RefusedRedirect,
+             QStringLiteral("Refused redirect from %1 to %2")
+                 .arg(m_currentUrl.toDisplayString(), target.toDisplayString()));
         return;
     }
     m_currentUrl = target;
@@ -179,8 +181,8 @@ void HttpTransfer::onReadyRead()
     }
     if (m_sink) {
         if (m_sink->write(chunk) != chunk.size()) {
-            fail(HttpError::File, QStringLiteral("Writing the download failed: %1")
-                                      .arg(m_sink->errorString()));
+            fail(HttpError::File,
+                 QStringLiteral("Writing the download failed: %1").arg(m_sink->errorString()));
             return;
         }
     } else {
@@ -234,8 +236,8 @@ void HttpTransfer::onReplyFinished()
     }
     if (m_response.status < 200) {
         // Seen from Qt after a dropped connection: "finished" without a final response.
-        fail(HttpError::Network, QStringLiteral("No final response (status %1)")
-                                     .arg(m_response.status));
+        fail(HttpError::Network,
+             QStringLiteral("No final response (status %1)").arg(m_response.status));
         return;
     }
     if (checkLength && m_received != m_expectedLength) {

@@ -84,9 +84,10 @@ bool isMissingKeyring(const QKeychain::Job& job)
 {
     const QString reason = job.errorString();
     if (isMissingKeyring(job)) {
-        raiseNoKeyring(job.error() == QKeychain::OtherError
-                           ? QStringLiteral("no keyring service on the session bus (%1)").arg(reason)
-                           : reason);
+        raiseNoKeyring(
+            job.error() == QKeychain::OtherError
+                ? QStringLiteral("no keyring service on the session bus (%1)").arg(reason)
+                : reason);
     }
     qCWarning(lcSecureStore) << action << "失败:" << job.error() << reason;
     throw SecureStoreError(reason.toStdString());
@@ -96,8 +97,7 @@ bool isMissingKeyring(const QKeychain::Job& job)
 
 KeychainSecureStore::KeychainSecureStore(QString service, JobObserver observer)
     : m_service(std::move(service)), m_observer(std::move(observer))
-{
-}
+{}
 
 template <typename JobType>
 std::unique_ptr<JobType> KeychainSecureStore::makeJob(const QString& key) const

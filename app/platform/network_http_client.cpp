@@ -41,8 +41,7 @@ class PartFile final {
 public:
     explicit PartFile(const QString& targetPath)
         : m_targetPath(targetPath), m_file(HttpClient::partPath(targetPath))
-    {
-    }
+    {}
     ~PartFile() { discard(); }
 
     [[nodiscard]] bool open(HttpResponse& failure)
@@ -50,8 +49,8 @@ public:
         QDir().mkpath(QFileInfo(m_targetPath).absolutePath());
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             failure.error = HttpError::File;
-            failure.errorMessage = QStringLiteral("Cannot write %1: %2")
-                                       .arg(m_file.fileName(), m_file.errorString());
+            failure.errorMessage =
+                QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
             return false;
         }
         return true;
@@ -125,7 +124,8 @@ const QSslConfiguration* NetworkHttpClient::sslConfiguration() const
 
 QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request)
 {
-    auto transfer = std::make_unique<HttpTransfer>(m_manager, std::move(request), sslConfiguration());
+    auto transfer =
+        std::make_unique<HttpTransfer>(m_manager, std::move(request), sslConfiguration());
     transfer->start();
     if (!transfer->isFinished()) {
         co_await qCoro(transfer.get(), &HttpTransfer::finished);
@@ -150,9 +150,9 @@ QCoro::Task<HttpResponse> NetworkHttpClient::download(HttpRequest request, QStri
     if (!part->open(response)) {
         co_return response;
     }
-    auto transfer = std::make_unique<HttpTransfer>(m_manager, std::move(request),
-                                                   sslConfiguration(), part->device(),
-                                                   std::move(progress), std::move(cancel));
+    auto transfer =
+        std::make_unique<HttpTransfer>(m_manager, std::move(request), sslConfiguration(),
+                                       part->device(), std::move(progress), std::move(cancel));
     transfer->start();
     if (!transfer->isFinished()) {
         co_await qCoro(transfer.get(), &HttpTransfer::finished);

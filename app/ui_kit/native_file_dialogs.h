@@ -13,8 +13,8 @@ class NativeFileDialogs final : public platform::FileDialogs {
 public:
     explicit NativeFileDialogs(QWidget* window = nullptr) : m_window(window) {}
 
-    [[nodiscard]] QCoro::Task<std::optional<QString>> saveFile(
-        platform::SaveFileRequest request) override;
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    saveFile(platform::SaveFileRequest request) override;
     [[nodiscard]] QCoro::Task<std::optional<QString>> openFile(QString title,
                                                                QStringList extensions) override;
     [[nodiscard]] QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;

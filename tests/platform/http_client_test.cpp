@@ -26,8 +26,7 @@ namespace {
 constexpr qint64 kStallLength = 10000;
 constexpr qint64 kStallSent = 1000;
 
-template <typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> result;
     auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
@@ -102,21 +101,20 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         const qint64 cap = HttpRequest::kDefaultMaxBodyBytes;
-        QTest::newRow("200 answered") << "/status/200" << cap << HttpError::None << 200
-                                      << QByteArray("status 200");
-        QTest::newRow("404 answered") << "/status/404" << cap << HttpError::None << 404
-                                      << QByteArray("status 404");
-        QTest::newRow("503 answered") << "/status/503" << cap << HttpError::None << 503
-                                      << QByteArray("status 503");
-        QTest::newRow("5 redirects followed") << "/redirect/5" << cap << HttpError::None << 200
-                                              << QByteArray("arrived");
-        QTest::newRow("6 redirects fail") << "/redirect/6" << cap << HttpError::TooManyRedirects
-                                          << 0 << QByteArray();
+        QTest::newRow("200 answered")
+            << "/status/200" << cap << HttpError::None << 200 << QByteArray("status 200");
+        QTest::newRow("404 answered")
+            << "/status/404" << cap << HttpError::None << 404 << QByteArray("status 404");
+        QTest::newRow("503 answered")
+            << "/status/503" << cap << HttpError::None << 503 << QByteArray("status 503");
+        QTest::newRow("5 redirects followed")
+            << "/redirect/5" << cap << HttpError::None << 200 << QByteArray("arrived");
+        QTest::newRow("6 redirects fail")
+            << "/redirect/6" << cap << HttpError::TooManyRedirects << 0 << QByteArray();
         QTest::newRow("announced body over the cap")
             << "/large" << qint64(64 * 1024) << HttpError::TooLarge << 200 << QByteArray();
-        QTest::newRow("body within the cap")
-            << "/large" << qint64(1024 * 1024) << HttpError::None << 200
-            << QByteArray(1024 * 1024, 'L');
+        QTest::newRow("body within the cap") << "/large" << qint64(1024 * 1024) << HttpError::None
+                                             << 200 << QByteArray(1024 * 1024, 'L');
         QTest::newRow("stall after headers hits the body limit")
             << "/stall" << cap << HttpError::BodyTimeout << 200 << QByteArray();
         QTest::newRow("no headers hits the header limit")
@@ -184,10 +182,8 @@ private slots:
     void blockingFormRunsOnAWorkerThread()
     {
         NetworkHttpClient client;
-        QFuture<HttpResponse> future =
-            QtConcurrent::run([&client, request = plain("/redirect/2")] {
-                return client.sendBlocking(request);
-            });
+        QFuture<HttpResponse> future = QtConcurrent::run(
+            [&client, request = plain("/redirect/2")] { return client.sendBlocking(request); });
         QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 20000);
         QCOMPARE(future.result().status, 200);
         QCOMPARE(future.result().body, QByteArray("arrived"));
@@ -201,24 +197,27 @@ private slots:
         QTest::addColumn<bool>("target");
         QTest::addColumn<bool>("redirect");
 
-        QTest::newRow("https anywhere") << "https://a.example/" << "https://b.example/x" << false
-                                        << true << true;
-        QTest::newRow("plain http refused") << "https://a.example/" << "http://b.example/" << false
-                                            << false << false;
+        QTest::newRow("https anywhere") << "https://a.example/"
+                                        << "https://b.example/x" << false << true << true;
+        QTest::newRow("plain http refused") << "https://a.example/"
+                                            << "http://b.example/" << false << false << false;
         QTest::newRow("plain http allowed by the caller")
-            << "http://a.example/" << "http://b.example/" << true << true << true;
+            << "http://a.example/"
+            << "http://b.example/" << true << true << true;
         QTest::newRow("https to http refused even when allowed")
-            << "https://a.example/" << "http://b.example/" << true << true << false;
-        QTest::newRow("loopback plain http") << "http://127.0.0.1/" << "http://localhost:8/" << false
-                                             << true << true;
+            << "https://a.example/"
+            << "http://b.example/" << true << true << false;
+        QTest::newRow("loopback plain http") << "http://127.0.0.1/"
+                                             << "http://localhost:8/" << false << true << true;
         QTest::newRow("https to loopback http refused")
-            << "https://a.example/" << "http://127.0.0.1/" << false << true << false;
-        QTest::newRow("ipv6 loopback") << "http://[::1]/" << "http://[::1]:9/" << false << true
-                                       << true;
-        QTest::newRow("other schemes refused") << "https://a.example/" << "ftp://a.example/f"
-                                               << true << false << false;
-        QTest::newRow("file refused") << "https://a.example/" << "file:///etc/passwd" << true
-                                      << false << false;
+            << "https://a.example/"
+            << "http://127.0.0.1/" << false << true << false;
+        QTest::newRow("ipv6 loopback") << "http://[::1]/"
+                                       << "http://[::1]:9/" << false << true << true;
+        QTest::newRow("other schemes refused") << "https://a.example/"
+                                               << "ftp://a.example/f" << true << false << false;
+        QTest::newRow("file refused") << "https://a.example/"
+                                      << "file:///etc/passwd" << true << false << false;
     }
 
     void addressesAndRedirectsFollowThePolicy()
@@ -274,8 +273,8 @@ private slots:
         const QString target = dir.filePath("nested/package.bin");
         NetworkHttpClient client;
         QList<qint64> seen;
-        const HttpResponse response = await(client.download(
-            plain("/large"), target, [&seen](qint64 received, qint64 total) {
+        const HttpResponse response =
+            await(client.download(plain("/large"), target, [&seen](qint64 received, qint64 total) {
                 QCOMPARE(total, qint64(1024 * 1024));
                 seen.append(received);
             }));
@@ -317,7 +316,8 @@ private slots:
                 }
             };
         } else if (kind == "truncated") {
-            request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_truncating.serverPort()));
+            request.url =
+                QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_truncating.serverPort()));
         } else {
             request = plain("/status/404");
         }
@@ -336,9 +336,8 @@ private slots:
         CancelToken cancel;
         HttpRequest request = plain("/stall");
         request.bodyTimeout = 10s;
-        QFuture<HttpResponse> future = QtConcurrent::run([&] {
-            return client.downloadBlocking(request, target, {}, cancel);
-        });
+        QFuture<HttpResponse> future =
+            QtConcurrent::run([&] { return client.downloadBlocking(request, target, {}, cancel); });
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(HttpClient::partPath(target)), 10000);
         QTest::qWait(100);
         cancel.cancel();
@@ -399,18 +398,20 @@ private:
             responder.writeBody(QByteArray(kStallSent, 's'));
             m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
         });
-        server.route("/silent", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-            m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
-        });
+        server.route(
+            "/silent", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+                m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+            });
         // A body that keeps coming with no length announced.
-        server.route("/endless", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-            responder.writeStatusLine(StatusCode::Ok);
-            responder.writeHeaders({{"Content-Type", "application/octet-stream"}});
-            for (int i = 0; i < 64; ++i) {
-                responder.writeBody(QByteArray(16 * 1024, 'e'));
-            }
-            m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
-        });
+        server.route(
+            "/endless", [this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+                responder.writeStatusLine(StatusCode::Ok);
+                responder.writeHeaders({{"Content-Type", "application/octet-stream"}});
+                for (int i = 0; i < 64; ++i) {
+                    responder.writeBody(QByteArray(16 * 1024, 'e'));
+                }
+                m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+            });
     }
 
     HttpRequest plain(const QString& path) const

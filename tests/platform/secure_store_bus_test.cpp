@@ -16,7 +16,8 @@ private slots:
             QSKIP("needs a private session bus");
         }
         QTemporaryDir home;
-        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        for (const char* variable :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
             qputenv(variable, home.path().toLocal8Bit());
         }
         KeychainSecureStore store(QStringLiteral("MirtNoteTest"));

@@ -12,8 +12,7 @@ using namespace mirt::platform;
 namespace {
 
 // Runs an operation to its end and answers the error text it raised, or none.
-template <typename Operation>
-std::optional<QString> failureOf(Operation operation)
+template <typename Operation> std::optional<QString> failureOf(Operation operation)
 {
     std::optional<QString> failure;
     bool done = false;
@@ -45,7 +44,8 @@ std::optional<QString> readValue(SecureStore& store, const QString& key)
 QStringList filesUnder(const QString& folder)
 {
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         files.append(it.next());
     }
@@ -73,9 +73,10 @@ private slots:
     void everyJobHasItsPlainTextFallbackOff()
     {
         QList<std::pair<bool, bool>> seen; // insecure fallback, auto delete
-        KeychainSecureStore store(QStringLiteral("MirtNoteTest"), [&seen](const QKeychain::Job& job) {
-            seen.append({job.insecureFallback(), job.autoDelete()});
-        });
+        KeychainSecureStore store(QStringLiteral("MirtNoteTest"),
+                                  [&seen](const QKeychain::Job& job) {
+                                      seen.append({job.insecureFallback(), job.autoDelete()});
+                                  });
         (void)failureOf([&]() -> QCoro::Task<> { co_await store.write("k", "secret"); });
         (void)failureOf([&]() -> QCoro::Task<> { (void)co_await store.read("k"); });
         (void)failureOf([&]() -> QCoro::Task<> { co_await store.remove("k"); });
@@ -126,11 +127,14 @@ private slots:
     {
         InMemorySecureStore store;
         QCOMPARE(readValue(store, "umami_first_launch"), std::nullopt);
-        QVERIFY(!failureOf([&]() -> QCoro::Task<> { co_await store.write("umami_first_launch", "1"); }));
+        QVERIFY(!failureOf(
+            [&]() -> QCoro::Task<> { co_await store.write("umami_first_launch", "1"); }));
         QCOMPARE(readValue(store, "umami_first_launch"), QStringLiteral("1"));
-        QVERIFY(!failureOf([&]() -> QCoro::Task<> { co_await store.write("umami_first_launch", "2"); }));
+        QVERIFY(!failureOf(
+            [&]() -> QCoro::Task<> { co_await store.write("umami_first_launch", "2"); }));
         QCOMPARE(readValue(store, "umami_first_launch"), QStringLiteral("2"));
-        QVERIFY(!failureOf([&]() -> QCoro::Task<> { co_await store.remove("umami_first_launch"); }));
+        QVERIFY(
+            !failureOf([&]() -> QCoro::Task<> { co_await store.remove("umami_first_launch"); }));
         QCOMPARE(readValue(store, "umami_first_launch"), std::nullopt);
         QVERIFY(!failureOf([&]() -> QCoro::Task<> { co_await store.remove("absent"); }));
 

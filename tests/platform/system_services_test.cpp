@@ -4,7 +4,10 @@
 #include "platform/fake_clock.h"
 #include "platform/fake_file_dialogs.h"
 #include "platform/fake_installer.h"
+#include "platform/platform_service_providers.h"
+#include "platform/provider_container.h"
 #include "platform/secure_random.h"
+#include "ui_kit/file_dialogs_provider.h"
 #include "ui_kit/native_file_dialogs.h"
 
 #include <QApplication>
@@ -21,8 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> result;
     auto runner = [&]() -> QCoro::Task<> { result = co_await std::move(task); };
@@ -59,7 +61,8 @@ private slots:
         QVERIFY(BuildSettings::analyticsConfigured());
         QCOMPARE(BuildSettings::themeHosts(),
                  QStringList({QStringLiteral("https://a.test"), QStringLiteral("https://b.test")}));
-        QCOMPARE(BuildSettings::documentationUrl(), QStringLiteral("https://maker.test/f/vesko-docs"));
+        QCOMPARE(BuildSettings::documentationUrl(),
+                 QStringLiteral("https://maker.test/f/vesko-docs"));
 
         // Set but empty also overrides: this is how a test silences analytics.
         qputenv(BuildSettings::kAnalyticsEndpointVariable, "");
@@ -149,6 +152,22 @@ private slots:
         QCOMPARE(clock.nowUtc().date(), QDate(2026, 1, 4));
     }
 
+    void providersGiveTheRealServicesUnlessOverridden()
+    {
+        ProviderContainer container;
+        QVERIFY(dynamic_cast<NetworkHttpClient*>(&container.read(httpClientProvider)));
+        QVERIFY(dynamic_cast<KeychainSecureStore*>(&container.read(secureStoreProvider)));
+        QVERIFY(dynamic_cast<SystemAddressOpener*>(&container.read(addressOpenerProvider)));
+        QVERIFY(dynamic_cast<SystemInstaller*>(&container.read(installerProvider)));
+        QVERIFY(dynamic_cast<mirt::ui_kit::NativeFileDialogs*>(
+            &container.read(mirt::ui_kit::fileDialogsProvider)));
+
+        ProviderContainer overridden;
+        overridden.overrideWith(clockProvider,
+                                [](ProviderContainer&) { return std::make_unique<FakeClock>(42); });
+        QCOMPARE(overridden.read(clockProvider).currentMSecsSinceEpoch(), qint64(42));
+    }
+
     void nameFilters()
     {
         QCOMPARE(FileDialogs::nameFilter({"zip", ".log", " "}), QStringLiteral("*.zip *.log"));
@@ -167,9 +186,10 @@ private slots:
             dialog->selectFile(chosen);
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        const auto saved = await(dialogs.saveFile(
-            {.bytes = "PK-bytes", .title = "Save As", .suggestedName = "site.zip",
-             .extensions = {"zip"}}));
+        const auto saved = await(dialogs.saveFile({.bytes = "PK-bytes",
+                                                   .title = "Save As",
+                                                   .suggestedName = "site.zip",
+                                                   .extensions = {"zip"}}));
         QCOMPARE(saved, chosen);
         QFile file(chosen);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -181,8 +201,8 @@ private slots:
             QVERIFY(dialog);
             QMetaObject::invokeMethod(dialog, "reject");
         });
-        const auto cancelled = await(dialogs.saveFile({.bytes = "x", .title = "Save As",
-                                                       .suggestedName = "other.zip"}));
+        const auto cancelled = await(
+            dialogs.saveFile({.bytes = "x", .title = "Save As", .suggestedName = "other.zip"}));
         QCOMPARE(cancelled, std::nullopt);
         QVERIFY(!QFile::exists(other));
     }
