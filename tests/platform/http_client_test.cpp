@@ -179,6 +179,21 @@ private slots:
         QCOMPARE(postResponse.body, QByteArray(R"(POST {"a":1})"));
     }
 
+    void entityTagRevalidation()
+    {
+        NetworkHttpClient client;
+        const HttpResponse first = await(client.send(plain("/etag")));
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.header("etag"), QByteArray("\"v1\""));
+
+        HttpRequest again = plain("/etag");
+        again.withHeader("If-None-Match", first.header("ETag"));
+        const HttpResponse revalidated = await(client.send(again));
+        QCOMPARE(revalidated.error, HttpError::None);
+        QCOMPARE(revalidated.status, 304);
+        QVERIFY(revalidated.body.isEmpty());
+    }
+
     void blockingFormRunsOnAWorkerThread()
     {
         NetworkHttpClient client;
@@ -381,6 +396,14 @@ private:
                 return QHttpServerResponse(QByteArray("arrived"));
             }
             return redirectTo("/redirect/" + QByteArray::number(left - 1));
+        });
+        server.route("/etag", [](const QHttpServerRequest& request) {
+            if (request.value("If-None-Match") == "\"v1\"") {
+                return QHttpServerResponse(StatusCode::NotModified);
+            }
+            QHttpServerResponse response(QByteArray("catalogue"));
+            response.addHeader("ETag", "\"v1\"");
+            return response;
         });
         server.route("/large", [] { return QHttpServerResponse(QByteArray(1024 * 1024, 'L')); });
         server.route("/echo", [](const QHttpServerRequest& request) {
