@@ -23,6 +23,14 @@ bool isAnsweredStatusError(QNetworkReply::NetworkError error)
     return (code >= 201 && code < 300) || (code >= 401 && code < 500);
 }
 
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
 bool isTlsError(QNetworkReply::NetworkError error)
 {
     return error == QNetworkReply::SslHandshakeFailedError;
@@ -159,8 +167,26 @@ void HttpTransfer::onRedirected(const QUrl& target)
                  .arg(m_currentUrl.toDisplayString(), target.toDisplayString()));
         return;
     }
+    if (carriesCredentials() && !sameOrigin(m_currentUrl, target)) {
+        // Qt would send the caller's credentials on to the other site.
+        fail(HttpError::RefusedRedirect,
+             QStringLiteral("Refused redirect with credentials from %1 to another site %2")
+                 .arg(m_currentUrl.toDisplayString(), target.toDisplayString()));
+        return;
+    }
     m_currentUrl = target;
     m_limitTimer.start(m_request.headerTimeout);
+}
+
+bool HttpTransfer::carriesCredentials() const
+{
+    for (const auto& header : m_request.headers) {
+        const QByteArray name = header.first.trimmed().toLower();
+        if (name == "authorization" || name == "cookie" || name == "proxy-authorization") {
+            return true;
+        }
+    }
+    return false;
 }
 
 void HttpTransfer::onReadyRead()

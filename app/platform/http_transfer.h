@@ -42,6 +42,7 @@ private:
     void fail(HttpError error, const QString& message);
     void complete();
     [[nodiscard]] bool isRedirectStatus(int status) const;
+    [[nodiscard]] bool carriesCredentials() const;
 
     QNetworkAccessManager& m_manager;
     HttpRequest m_request;

@@ -179,6 +179,24 @@ private slots:
         QCOMPARE(postResponse.body, QByteArray(R"(POST {"a":1})"));
     }
 
+    void credentialsNeverFollowARedirectToAnotherSite()
+    {
+        NetworkHttpClient client;
+        HttpRequest sameSite = plain("/redirect/1");
+        sameSite.withHeader("Authorization", "Bearer t0ken");
+        QCOMPARE(await(client.send(sameSite)).status, 200);
+
+        HttpRequest otherSite = plain("/to-localhost");
+        otherSite.withHeader("Authorization", "Bearer t0ken");
+        const HttpResponse refused = await(client.send(otherSite));
+        QCOMPARE(refused.error, HttpError::RefusedRedirect);
+        QTest::qWait(300); // a hop already started would reach the server meanwhile
+        QCOMPARE(m_lastAuthorizationAtLocalhost, QByteArray());
+
+        const HttpResponse followed = await(client.send(plain("/to-localhost")));
+        QCOMPARE(followed.status, 200);
+    }
+
     void entityTagRevalidation()
     {
         NetworkHttpClient client;
@@ -405,6 +423,14 @@ private:
             response.addHeader("ETag", "\"v1\"");
             return response;
         });
+        server.route("/to-localhost", [this] {
+            return redirectTo(QByteArray("http://localhost:") + QByteArray::number(m_port) +
+                              "/localhost-seen");
+        });
+        server.route("/localhost-seen", [this](const QHttpServerRequest& request) {
+            m_lastAuthorizationAtLocalhost = request.value("Authorization");
+            return QHttpServerResponse(QByteArray("seen"));
+        });
         server.route("/large", [] { return QHttpServerResponse(QByteArray(1024 * 1024, 'L')); });
         server.route("/echo", [](const QHttpServerRequest& request) {
             return QHttpServerResponse(QByteArray("POST ") + request.body());
@@ -457,6 +483,7 @@ private:
     QTemporaryDir m_certDir;
     QSslCertificate m_certificate;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_held;
+    QByteArray m_lastAuthorizationAtLocalhost;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
 };
