@@ -13,6 +13,11 @@ set(VESKO_TEST_ENV
     "QT_QPA_PLATFORM=offscreen"
     "QTWEBENGINE_DISABLE_SANDBOX=1"
     "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
+    # Whatever services the build was configured with, tests reach none of them.
+    "MIRT_ANALYTICS_ENDPOINT="
+    "MIRT_UPDATE_BASE_URL="
+    "MIRT_THEME_HOSTS="
+    "MIRT_FONT_HOSTS="
 )
 
 # vesko_add_gtest(NAME name SOURCES ... LIBS ... [ENV ...])

@@ -1,0 +1,18 @@
+#include "platform/address_opener.h"
+
+namespace mirt::platform {
+
+bool AddressOpener::isOpenable(const QUrl& address)
+{
+    if (!address.isValid()) {
+        return false;
+    }
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("mailto")) {
+        return !address.path().isEmpty();
+    }
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !address.host().isEmpty();
+}
+
+} // namespace mirt::platform

@@ -1,0 +1,24 @@
+#include "platform/system_address_opener.h"
+
+#include "platform/logging.h"
+
+#include <QDesktopServices>
+
+namespace mirt::platform {
+
+MIRT_LOGGING_CATEGORY(lcAddressOpener, "mirt.platform.address_opener")
+
+bool SystemAddressOpener::open(const QUrl& address)
+{
+    if (!isOpenable(address)) {
+        qCWarning(lcAddressOpener) << "拒绝打开地址:" << address.toDisplayString();
+        return false;
+    }
+    if (!QDesktopServices::openUrl(address)) {
+        qCWarning(lcAddressOpener) << "打开地址失败:" << address.toDisplayString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace mirt::platform
