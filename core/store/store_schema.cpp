@@ -184,6 +184,12 @@ void StoreSchema::migrate(SqliteConnection& connection, int targetVersion)
     }
     for (int next = current + 1; next <= targetVersion; ++next) {
         SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
+        // Another process opening the same fresh file may have migrated it since the version
+        // was read; the version read under the write lock decides.
+        if (version(connection) >= next) {
+            transaction.commit();
+            continue;
+        }
         connection.exec(kMigrations[next - 1]);
         // The version number is ours, never outside input.
         connection.exec("PRAGMA user_version = " + std::to_string(next));

@@ -3,6 +3,8 @@
 #include "store/store_schema.h"
 #include "store_fixture.h"
 
+#include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <gmock/gmock.h>
@@ -43,6 +45,36 @@ TEST(StoreMigration, BringsAVersionOneFileUpToDate)
     EXPECT_EQ(store.noteSearch(allNotes(), "中文").items.size(), 1u);
     EXPECT_EQ(store.noteSearch(allNotes(), "search").items.size(), 1u);
     EXPECT_EQ(store.noteDetail("11111111-1111-4111-8111-111111111111").title, "Old");
+}
+
+// Two processes (here: two connections) opening one fresh database at once both come up; the
+// slower one finds the schema already made instead of failing on "table already exists".
+TEST(StoreMigration, TwoOpenersOfOneFreshFileBothSucceed)
+{
+    for (int round = 0; round < 8; ++round) {
+        TempRoot root;
+        std::filesystem::create_directories(NotesStore::databaseFile(root.path()).parent_path());
+        std::atomic<int> ready{0};
+        std::array<std::string, 2> errors;
+        auto open = [&](int index) {
+            SqliteConnection connection(NotesStore::databaseFile(root.path()),
+                                        SqliteConnection::Access::ReadWrite, false);
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            try {
+                StoreSchema::migrate(connection);
+            } catch (const std::exception& error) {
+                errors[static_cast<size_t>(index)] = error.what();
+            }
+        };
+        std::thread first(open, 0);
+        std::thread second(open, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(errors[0], "");
+        EXPECT_EQ(errors[1], "");
+    }
 }
 
 TEST(StoreMigration, RebuildsAVersionThreeIndexWithoutPositions)
