@@ -75,9 +75,9 @@ void TagSelectorController::rebuildVisibleRows()
     m_rows = TagSelectorVisibleRowsBuilder::build(m_query, hasLoadError(), isLoading(),
                                                   m_selectedTagPath, m_index);
     m_selectable.clear();
-    for (size_t i = 0; i < m_rows.size(); ++i) {
+    for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].isSelectable()) {
-            m_selectable.push_back(static_cast<int>(i));
+            m_selectable.push_back(i);
         }
     }
     if (m_onChanged) {
@@ -99,7 +99,7 @@ std::optional<int> TagSelectorController::indexForFocusTagId(const std::optional
         return std::nullopt;
     }
     for (int i = 0; i < selectableCount(); ++i) {
-        if (m_rows[m_selectable[i]].item.id == *id) {
+        if (m_rows[m_selectable[i]].item().id == *id) {
             return i;
         }
     }

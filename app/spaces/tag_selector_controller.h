@@ -2,7 +2,7 @@
 
 #include "spaces/tag_catalog.h"
 #include "spaces/tag_selector_tree_state.h"
-#include "spaces/tag_selector_visible_row.h"
+#include "spaces/tag_selector_visible_rows.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,7 +36,7 @@ public:
 
     [[nodiscard]] bool isLoading() const;
     [[nodiscard]] bool hasLoadError() const;
-    [[nodiscard]] const std::vector<TagSelectorVisibleRow>& visibleRows() const { return m_rows; }
+    [[nodiscard]] const TagSelectorVisibleRows& visibleRows() const { return m_rows; }
     [[nodiscard]] const TagSelectorTreeState& index() const { return m_index; }
     [[nodiscard]] int selectableCount() const { return static_cast<int>(m_selectable.size()); }
     // The i-th tag row, status rows skipped; null past the end.
@@ -58,7 +58,7 @@ private:
     TagSelectorTreeState m_index;
     QString m_query;
     std::optional<QString> m_selectedTagPath;
-    std::vector<TagSelectorVisibleRow> m_rows;
+    TagSelectorVisibleRows m_rows;
     // The positions in m_rows of the tag rows.
     std::vector<int> m_selectable;
 };

@@ -20,8 +20,10 @@ TagSelectorTreeState::fromItems(const std::vector<core_bridge::TagFlatListItem>&
         entry.label = display.value_or(item.name);
         entry.normalPath = TagUtils::normalizeFullPath(item.fullPath);
         entry.lowerName = item.name.toLower();
-        entry.lowerDisplayPath = display ? display->toLower() : QString();
-        entry.lowerNormalPath = entry.normalPath.toLower();
+        // Lower-casing keeps the slashes, so both lower forms come from one lowered path.
+        const QString lowerPath = item.fullPath.toLower();
+        entry.lowerDisplayPath = TagUtils::formatTagPath(lowerPath).value_or(QString());
+        entry.lowerNormalPath = TagUtils::normalizeFullPath(lowerPath);
         const int index = static_cast<int>(data->all.size());
         data->all.push_back(std::move(entry));
 

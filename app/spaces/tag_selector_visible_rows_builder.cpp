@@ -2,7 +2,7 @@
 
 #include "spaces/tag_utils.h"
 
-#include <QSet>
+#include <algorithm>
 
 namespace mirt::spaces {
 
@@ -13,26 +13,26 @@ using Rows = std::vector<TagSelectorVisibleRow>;
 
 TagSelectorVisibleRow rowFor(const Entry& entry, const QString& selected)
 {
-    return TagSelectorVisibleRow::treeNode(
-        entry.item, entry.label,
-        TagSelectorVisibleRowsBuilder::appliedState(entry.normalPath, selected));
+    return {TagSelectorVisibleRow::Kind::treeNode, &entry,
+            TagSelectorVisibleRowsBuilder::appliedState(entry.normalPath, selected)};
 }
 
 // A tag and its subtree, pre-order. An id on the current path is not entered again, so a
-// list whose parents form a loop still ends.
+// list whose parents form a loop still ends; paths are short, so a linear look suffices.
 void appendSubtree(const TagSelectorTreeState& index, const QString& id, const QString& selected,
-                   QSet<QString>& onPath, Rows& rows)
+                   std::vector<const QString*>& path, Rows& rows)
 {
     const Entry* entry = index.entryById(id);
-    if (entry == nullptr || onPath.contains(id)) {
+    if (entry == nullptr ||
+        std::any_of(path.cbegin(), path.cend(), [&](const QString* on) { return *on == id; })) {
         return;
     }
     rows.push_back(rowFor(*entry, selected));
-    onPath.insert(id);
+    path.push_back(&entry->item.id);
     for (const QString& child : index.childIds(id)) {
-        appendSubtree(index, child, selected, onPath, rows);
+        appendSubtree(index, child, selected, path, rows);
     }
-    onPath.remove(id);
+    path.pop_back();
 }
 
 } // namespace
@@ -51,7 +51,7 @@ TagSelectorVisibleRowsBuilder::appliedState(const QString& itemNormalPath,
                                                          : TagPickerRowAppliedState::none;
 }
 
-std::vector<TagSelectorVisibleRow>
+TagSelectorVisibleRows
 TagSelectorVisibleRowsBuilder::build(const QString& query, bool hasLoadError, bool isLoading,
                                      const std::optional<QString>& selectedTagPath,
                                      const TagSelectorTreeState& index)
@@ -61,9 +61,9 @@ TagSelectorVisibleRowsBuilder::build(const QString& query, bool hasLoadError, bo
     Rows rows;
     if (needle.isEmpty()) {
         rows.reserve(static_cast<size_t>(index.idCount()) + 1);
-        QSet<QString> onPath;
+        std::vector<const QString*> path;
         for (const QString& id : index.rootIds()) {
-            appendSubtree(index, id, selected, onPath, rows);
+            appendSubtree(index, id, selected, path, rows);
         }
     } else {
         for (int position = 0; position < index.idCount(); ++position) {
@@ -74,11 +74,11 @@ TagSelectorVisibleRowsBuilder::build(const QString& query, bool hasLoadError, bo
         }
     }
     if (isLoading) {
-        rows.push_back(TagSelectorVisibleRow::loading());
+        rows.push_back({TagSelectorVisibleRow::Kind::loading});
     } else if (hasLoadError) {
-        rows.push_back(TagSelectorVisibleRow::loadError());
+        rows.push_back({TagSelectorVisibleRow::Kind::loadError});
     }
-    return rows;
+    return TagSelectorVisibleRows(index, std::move(rows));
 }
 
 } // namespace mirt::spaces

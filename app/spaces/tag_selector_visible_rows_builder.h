@@ -2,11 +2,10 @@
 
 #include "spaces/tag_picker_row_applied_state.h"
 #include "spaces/tag_selector_tree_state.h"
-#include "spaces/tag_selector_visible_row.h"
+#include "spaces/tag_selector_visible_rows.h"
 
 #include <QString>
 #include <optional>
-#include <vector>
 
 namespace mirt::spaces {
 
@@ -15,7 +14,7 @@ namespace mirt::spaces {
 // then a loading row while the catalogue loads, else an error row after a failed load.
 class TagSelectorVisibleRowsBuilder final {
 public:
-    [[nodiscard]] static std::vector<TagSelectorVisibleRow>
+    [[nodiscard]] static TagSelectorVisibleRows
     build(const QString& query, bool hasLoadError, bool isLoading,
           const std::optional<QString>& selectedTagPath, const TagSelectorTreeState& index);
 

@@ -42,7 +42,7 @@ Items abc()
 }
 
 // "label:state" per row; "loading" and "error" for the status rows.
-QStringList describe(const std::vector<TagSelectorVisibleRow>& rows)
+QStringList describe(const TagSelectorVisibleRows& rows)
 {
     QStringList out;
     for (const TagSelectorVisibleRow& row : rows) {
@@ -54,7 +54,7 @@ QStringList describe(const std::vector<TagSelectorVisibleRow>& rows)
             out << "error";
             break;
         case TagSelectorVisibleRow::Kind::treeNode:
-            out << row.label + (row.appliedState == Applied::full      ? ":full"
+            out << row.label() + (row.appliedState == Applied::full      ? ":full"
                                 : row.appliedState == Applied::partial ? ":partial"
                                                                        : "");
             break;
@@ -273,7 +273,7 @@ private slots:
 
         section.setFilterQuery("c");
         QCOMPARE(section.selectableCount(), 1);
-        QCOMPARE(section.selectableRowAt(0)->item.id, QStringLiteral("3"));
+        QCOMPARE(section.selectableRowAt(0)->item().id, QStringLiteral("3"));
         QVERIFY(section.selectableRowAt(1) == nullptr);
     }
 
