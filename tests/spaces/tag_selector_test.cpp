@@ -2,6 +2,7 @@
 // filtered rows with their marks, status rows, focus indexes, the hot list and the matches.
 
 #include "spaces/tag_input_suggestions.h"
+#include "spaces/tag_input_suggestions_layout.h"
 #include "spaces/tag_selector_controller.h"
 #include "spaces/tag_selector_visible_rows_builder.h"
 #include "test_gate.h"
@@ -204,6 +205,39 @@ private slots:
         const std::optional<int> editingIndex =
             editing < 0 ? std::nullopt : std::optional<int>(editing);
         QCOMPARE(paths(TagInputSuggestions::build(editingIndex, text, items, chips)), offered);
+    }
+
+    void highlightWraps()
+    {
+        using Layout = TagInputSuggestionsLayout;
+        QCOMPARE(Layout::movedHighlight(0, -1, 4), 3);
+        QCOMPARE(Layout::movedHighlight(3, 1, 4), 0);
+        QCOMPARE(Layout::movedHighlight(1, 1, 4), 2);
+        QCOMPARE(Layout::movedHighlight(0, 1, 0), 0);
+        QCOMPARE(Layout::keptHighlight(5, 3), 2);
+        QCOMPARE(Layout::keptHighlight(5, 0), 0);
+    }
+
+    void panelPlacement()
+    {
+        using Layout = TagInputSuggestionsLayout;
+        const QSizeF overlay(800, 600);
+        const Layout::Panel narrow = Layout::panel(QRectF(100, 100, 120, 30), overlay, 0, 150);
+        QCOMPARE(narrow.rect, QRectF(100, 138, 200, 150));
+        QVERIFY(!narrow.openUpward);
+        const Layout::Panel atRightEdge = Layout::panel(QRectF(700, 100, 120, 30), overlay, 0, 150);
+        QCOMPARE(atRightEdge.rect.right(), 800.0);
+        QCOMPARE(atRightEdge.rect.width(), 200.0);
+        // A field near the bottom (or above a keyboard) opens upward.
+        const Layout::Panel upward = Layout::panel(QRectF(100, 500, 300, 30), overlay, 0, 150);
+        QVERIFY(upward.openUpward);
+        QCOMPARE(upward.rect, QRectF(100, 342, 300, 150));
+        QVERIFY(Layout::panel(QRectF(100, 300, 300, 30), overlay, 250, 150).openUpward);
+        QCOMPARE(Layout::panel(QRectF(0, 0, 120, 30), QSizeF(150, 600), 0, 10).rect.width(), 150.0);
+
+        QVERIFY(Layout::anchorLost(QRectF(0, -50, 120, 30), overlay));
+        QVERIFY(Layout::anchorLost(QRectF(10, 10, 0, 30), overlay));
+        QVERIFY(!Layout::anchorLost(QRectF(10, -20, 120, 30), overlay));
     }
 
     void filteredTakesEachIdOnce()

@@ -98,7 +98,7 @@ private:
         m_core.levels[FakeLevels::key("trash", {})] = {tag("7", "gone/")};
     }
 
-    // The tree of s1 with its top level loaded.
+    // Switches the filter to a space and lets its top level load.
     void openSpace(const QString& spaceId)
     {
         m_filter->setFilter(spaceId);
