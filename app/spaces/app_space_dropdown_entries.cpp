@@ -92,11 +92,10 @@ SpaceDropdownEntries
 AppSpaceDropdownEntries::forExchangeImport(Localization localization,
                                            const SpaceListWithCountOut& spaceList)
 {
-    SpaceDropdownEntries entries{
-        {QString::fromLatin1(kExchangeImportUnset),
-         platform::localized(localization, QStringLiteral("Not specified"),
-                             QStringLiteral("未指定"))},
-        {QString::fromLatin1(kExchangeInbox), inboxLabel(localization)}};
+    SpaceDropdownEntries entries{{QString::fromLatin1(kExchangeImportUnset),
+                                  platform::localized(localization, QStringLiteral("Not specified"),
+                                                      QStringLiteral("未指定"))},
+                                 {QString::fromLatin1(kExchangeInbox), inboxLabel(localization)}};
     appendSpaces(entries, spaceList);
     return entries;
 }

@@ -17,11 +17,13 @@ public:
     // (or for the type space).
     static bool switchToSystemDirectory(FilterStateNotifier& filter, FilterType type);
     // A system row switches the directory, a space row the space.
-    static void activateDirectory(FilterStateNotifier& filter, const SpaceSelectorDirectoryRow& row);
+    static void activateDirectory(FilterStateNotifier& filter,
+                                  const SpaceSelectorDirectoryRow& row);
     // The tag the filter holds is cleared; any other replaces it. The space stays.
     static void activateTag(FilterStateNotifier& filter, const QString& fullPath);
 
-    [[nodiscard]] static bool isUserSpaceSelected(const FilterState& filter, const QString& spaceId);
+    [[nodiscard]] static bool isUserSpaceSelected(const FilterState& filter,
+                                                  const QString& spaceId);
     [[nodiscard]] static bool isSystemDirectorySelected(const FilterState& filter, FilterType type);
 };
 

@@ -43,8 +43,7 @@ buildSpaceSelectorDirectoryRows(std::optional<platform::LocalizationKind> locali
          SpaceSelectorDirectoryIcon::inbox, FilterType::inbox, std::nullopt,
          count(spaceList ? spaceList->inboxCount : 0)},
         {platform::localized(localization, QStringLiteral("Trash"), QStringLiteral("回收站")),
-         SpaceSelectorDirectoryIcon::deleteOutline, FilterType::trash, std::nullopt,
-         std::nullopt}};
+         SpaceSelectorDirectoryIcon::deleteOutline, FilterType::trash, std::nullopt, std::nullopt}};
     if (spaceList) {
         for (const SpaceItemWithCount& item : spaceList->spaces) {
             rows.push_back({item.space.name, SpaceSelectorDirectoryIcon::folderOutline,

@@ -44,13 +44,12 @@ QString maximumMessage(int maxTags, Localization localization)
 
 QString duplicateMessage(const QString& tag, Localization localization)
 {
-    return platform::localized(localization,
-                               QStringLiteral("Tag ") + quoted(tag) + QStringLiteral(" already exists"),
-                               QStringLiteral("标签 ") + quoted(tag) + QStringLiteral(" 已存在"));
+    return platform::localized(
+        localization, QStringLiteral("Tag ") + quoted(tag) + QStringLiteral(" already exists"),
+        QStringLiteral("标签 ") + quoted(tag) + QStringLiteral(" 已存在"));
 }
 
-Outcome addTag(const QStringList& tags, const QString& text, int maxTags,
-               Localization localization)
+Outcome addTag(const QStringList& tags, const QString& text, int maxTags, Localization localization)
 {
     const QString tag = text.trimmed();
     if (!TagUtils::isValidUserTag(tag)) {

@@ -28,9 +28,8 @@ QStringList chosenForms(std::optional<int> editingIndex, const QStringList& chip
 // Equal to a chosen tag or below one: both forms end with "/", so a prefix test covers both.
 bool isHidden(const Entry& entry, const QStringList& chosen)
 {
-    return std::any_of(chosen.cbegin(), chosen.cend(), [&](const QString& form) {
-        return entry.lowerNormalPath.startsWith(form);
-    });
+    return std::any_of(chosen.cbegin(), chosen.cend(),
+                       [&](const QString& form) { return entry.lowerNormalPath.startsWith(form); });
 }
 
 int64_t noteCountOf(const Entry& entry)

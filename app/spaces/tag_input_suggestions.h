@@ -32,9 +32,10 @@ public:
     build(std::optional<int> editingIndex, const QString& text,
           const std::vector<core_bridge::TagFlatListItem>& items, const QStringList& chips);
     // The same over an index built once per catalogue change, for the per-keystroke path.
-    [[nodiscard]] static std::vector<TagInputSuggestion>
-    build(std::optional<int> editingIndex, const QString& text, const TagSelectorTreeState& index,
-          const QStringList& chips);
+    [[nodiscard]] static std::vector<TagInputSuggestion> build(std::optional<int> editingIndex,
+                                                               const QString& text,
+                                                               const TagSelectorTreeState& index,
+                                                               const QStringList& chips);
 };
 
 } // namespace mirt::spaces

@@ -25,8 +25,8 @@ TagNodeData TagNodeData::withMarks(const QString& selectedNormalPath) const
     const bool anySelected = !selectedNormalPath.isEmpty();
     marked.isSelected = anySelected && path == selectedNormalPath;
     // A node without a path is nobody's ancestor.
-    marked.isAncestorOfSelected = anySelected && !marked.isSelected && !path.isEmpty() &&
-                                  selectedNormalPath.startsWith(path);
+    marked.isAncestorOfSelected =
+        anySelected && !marked.isSelected && !path.isEmpty() && selectedNormalPath.startsWith(path);
     return marked;
 }
 

@@ -106,9 +106,8 @@ std::optional<int> TagSelectorController::indexForFocusTagId(const std::optional
     return std::nullopt;
 }
 
-std::optional<int>
-TagSelectorController::globalFocusIndexForSelectedTag(int offset,
-                                                      const std::optional<QString>& selectedTagPath) const
+std::optional<int> TagSelectorController::globalFocusIndexForSelectedTag(
+    int offset, const std::optional<QString>& selectedTagPath) const
 {
     if (!selectedTagPath || selectedTagPath->isEmpty()) {
         return std::nullopt;

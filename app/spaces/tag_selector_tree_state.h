@@ -33,8 +33,8 @@ public:
 
     // One pass over the items. A later item with an id already seen replaces the earlier one
     // in its place; every item is listed under its parent, so a repeated id is listed twice.
-    [[nodiscard]] static TagSelectorTreeState fromItems(
-        const std::vector<core_bridge::TagFlatListItem>& items);
+    [[nodiscard]] static TagSelectorTreeState
+    fromItems(const std::vector<core_bridge::TagFlatListItem>& items);
 
     // Every item in list order, repeats included.
     [[nodiscard]] const std::vector<Entry>& allEntries() const { return m_data->all; }

@@ -14,13 +14,14 @@ namespace mirt::spaces {
 // then a loading row while the catalogue loads, else an error row after a failed load.
 class TagSelectorVisibleRowsBuilder final {
 public:
-    [[nodiscard]] static TagSelectorVisibleRows
-    build(const QString& query, bool hasLoadError, bool isLoading,
-          const std::optional<QString>& selectedTagPath, const TagSelectorTreeState& index);
+    [[nodiscard]] static TagSelectorVisibleRows build(const QString& query, bool hasLoadError,
+                                                      bool isLoading,
+                                                      const std::optional<QString>& selectedTagPath,
+                                                      const TagSelectorTreeState& index);
 
     // Full for the selected tag, partial for its ancestors (normal forms, letter case counts).
-    [[nodiscard]] static TagPickerRowAppliedState
-    appliedState(const QString& itemNormalPath, const QString& selectedNormalPath);
+    [[nodiscard]] static TagPickerRowAppliedState appliedState(const QString& itemNormalPath,
+                                                               const QString& selectedNormalPath);
 };
 
 } // namespace mirt::spaces

@@ -32,8 +32,8 @@ TagTreeLevelFetch& tagListWithNoteCountFn()
 {
     static TagTreeLevelFetch fetch = [](std::optional<QString> parentId,
                                         std::optional<QString> spaceId, bool isDeleted) {
-        return core_bridge::coreApi().tagListWithNoteCount(std::move(parentId),
-                                                           std::move(spaceId), isDeleted);
+        return core_bridge::coreApi().tagListWithNoteCount(std::move(parentId), std::move(spaceId),
+                                                           isDeleted);
     };
     return fetch;
 }
@@ -70,16 +70,17 @@ void TagTreeController::onFilterChanged()
     const FilterState previous = std::exchange(m_previousFilter, m_filter.state());
     const FilterState& current = m_previousFilter;
     if (previous.tagFullPath != current.tagFullPath) {
-        qCDebug(lcTagTree).noquote() << QStringLiteral("[TagTreeController] tagFullPath 变化: ")
-                                     << shown(previous.tagFullPath) << "→"
-                                     << shown(current.tagFullPath);
+        qCDebug(lcTagTree).noquote()
+            << QStringLiteral("[TagTreeController] tagFullPath 变化: ")
+            << shown(previous.tagFullPath) << "→" << shown(current.tagFullPath);
         setState(state().withNodeMap(TagTreeState::marked(state().nodeMap, selectedNormalPath())));
     }
     if (previous.spaceId != current.spaceId) {
         qCDebug(lcTagTree).noquote()
             << QStringLiteral("[TagTreeController] 筛选变化，重新加载: spaceId=")
-            << shown(previous.spaceId) << "→" << shown(current.spaceId) << ", type="
-            << static_cast<int>(previous.type()) << "→" << static_cast<int>(current.type());
+            << shown(previous.spaceId) << "→" << shown(current.spaceId)
+            << ", type=" << static_cast<int>(previous.type()) << "→"
+            << static_cast<int>(current.type());
         [](QPointer<TagTreeController> self) -> QCoro::Task<void> {
             try {
                 co_await self->reloadRoot();
@@ -114,8 +115,8 @@ QCoro::Task<void> TagTreeController::loadRootTags()
         auto fetch = tagListWithNoteCountFn()(std::nullopt, scope.spaceId, scope.isDeleted);
         level = co_await std::move(fetch);
     } catch (...) {
-        qCDebug(lcTagTree).noquote() << QStringLiteral("[TagTreeController] 加载根标签失败: ")
-                                     << describeCurrentFailure();
+        qCDebug(lcTagTree).noquote()
+            << QStringLiteral("[TagTreeController] 加载根标签失败: ") << describeCurrentFailure();
         if (!self || generation != self->m_generation) {
             co_return;
         }
@@ -147,8 +148,8 @@ QCoro::Task<void> TagTreeController::loadChildren(QString parentId)
         auto fetch = tagListWithNoteCountFn()(parentId, scope.spaceId, scope.isDeleted);
         level = co_await std::move(fetch);
     } catch (...) {
-        qCDebug(lcTagTree).noquote() << QStringLiteral("[TagTreeController] 加载子节点失败: ")
-                                     << describeCurrentFailure();
+        qCDebug(lcTagTree).noquote()
+            << QStringLiteral("[TagTreeController] 加载子节点失败: ") << describeCurrentFailure();
         if (!self || generation != self->m_generation) {
             co_return;
         }
@@ -157,7 +158,8 @@ QCoro::Task<void> TagTreeController::loadChildren(QString parentId)
     if (!self || generation != m_generation) {
         co_return;
     }
-    qCDebug(lcTagTree).noquote() << QStringLiteral("[TagTreeController] loadChildren 完成: parentId=")
+    qCDebug(lcTagTree).noquote() << QStringLiteral(
+                                        "[TagTreeController] loadChildren 完成: parentId=")
                                  << parentId << ", " << level.items->size()
                                  << QStringLiteral(" 个子标签");
     TagTreeState::NodeMap map = state().nodeMap;
@@ -176,7 +178,8 @@ QCoro::Task<void> TagTreeController::refresh(bool silent)
         setState(state().withLoading(true));
     }
     qCDebug(lcTagTree).noquote()
-        << QStringLiteral("[TagTreeController] refresh: 开始刷新所有已加载的节点 silent=") << silent;
+        << QStringLiteral("[TagTreeController] refresh: 开始刷新所有已加载的节点 silent=")
+        << silent;
     const TagTreeState::NodeMap oldMap = state().nodeMap;
     const Scope scope = this->scope();
     QPointer self(this);
@@ -212,8 +215,8 @@ QCoro::Task<void> TagTreeController::refresh(bool silent)
             pushChildren(fresh.value(id));
         }
     } catch (...) {
-        qCDebug(lcTagTree).noquote() << QStringLiteral("[TagTreeController] refresh 失败: ")
-                                     << describeCurrentFailure();
+        qCDebug(lcTagTree).noquote()
+            << QStringLiteral("[TagTreeController] refresh 失败: ") << describeCurrentFailure();
         if (stale()) {
             co_return;
         }

@@ -58,7 +58,8 @@ private:
     void onFilterChanged();
     [[nodiscard]] Scope scope() const;
     [[nodiscard]] QString selectedNormalPath() const;
-    [[nodiscard]] QList<TagNodeData> nodesOf(const core_bridge::TagListWithNoteCountOut& level) const;
+    [[nodiscard]] QList<TagNodeData>
+    nodesOf(const core_bridge::TagListWithNoteCountOut& level) const;
     [[nodiscard]] bool isRefreshing() const { return m_refreshGeneration == m_generation; }
 
     FilterStateNotifier& m_filter;

@@ -6,9 +6,7 @@
 #include "spaces/tag_selector_visible_rows_builder.h"
 
 #include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
@@ -68,9 +66,8 @@ void Ours_RowsForQuery(benchmark::State& state)
 {
     const TagSelectorTreeState& index = catalogueIndex();
     for (auto _ : state) {
-        auto rows = TagSelectorVisibleRowsBuilder::build(kQuery, false, false,
-                                                         QStringLiteral("Project-007/topic-040"),
-                                                         index);
+        auto rows = TagSelectorVisibleRowsBuilder::build(
+            kQuery, false, false, QStringLiteral("Project-007/topic-040"), index);
         benchmark::DoNotOptimize(rows.rows().data());
     }
 }
@@ -79,9 +76,8 @@ void Ours_RowsWholeTree(benchmark::State& state)
 {
     const TagSelectorTreeState& index = catalogueIndex();
     for (auto _ : state) {
-        auto rows = TagSelectorVisibleRowsBuilder::build(QString(), false, false,
-                                                         QStringLiteral("Project-007/topic-040"),
-                                                         index);
+        auto rows = TagSelectorVisibleRowsBuilder::build(
+            QString(), false, false, QStringLiteral("Project-007/topic-040"), index);
         benchmark::DoNotOptimize(rows.rows().data());
     }
 }

@@ -58,8 +58,8 @@ private slots:
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("chinese");
         const QString valid;
-        QTest::newRow("spaces at both ends are not part of the name") << "  a b  " << valid
-                                                                       << valid;
+        QTest::newRow("spaces at both ends are not part of the name")
+            << "  a b  " << valid << valid;
         QTest::newRow("begins with _") << "_x" << valid << valid;
         QTest::newRow("ideographs with ASCII, space and dot") << "工作 Notes.1" << valid << valid;
         QTest::newRow("tab and no-break space inside") << "a\tb\u00a0c" << valid << valid;
@@ -71,18 +71,20 @@ private slots:
         QTest::newRow("hash") << "a#b" << kCharacterMessage << kCharacterMessage;
         QTest::newRow("accented Latin letter") << "é" << kCharacterMessage << kCharacterMessage;
         QTest::newRow("Japanese kana") << "カナ" << kCharacterMessage << kCharacterMessage;
-        QTest::newRow("ideograph past U+9FA5") << "\u9fa6" << kCharacterMessage
-                                               << kCharacterMessage;
+        QTest::newRow("ideograph past U+9FA5")
+            << "\u9fa6" << kCharacterMessage << kCharacterMessage;
         QTest::newRow("emoji") << "a\U0001F600" << kCharacterMessage << kCharacterMessage;
-        QTest::newRow("next line is no white space inside") << "a\u0085b" << kCharacterMessage
-                                                            << kCharacterMessage;
-        QTest::newRow("only white space") << "   " << "Space name cannot be empty"
+        QTest::newRow("next line is no white space inside")
+            << "a\u0085b" << kCharacterMessage << kCharacterMessage;
+        QTest::newRow("only white space") << "   "
+                                          << "Space name cannot be empty"
                                           << "空间名称不能为空";
-        QTest::newRow("only no-break spaces and a byte order mark")
-            << "\u00a0\ufeff\u2028" << "Space name cannot be empty" << "空间名称不能为空";
+        QTest::newRow("only no-break spaces and a byte order mark") << "\u00a0\ufeff\u2028"
+                                                                    << "Space name cannot be empty"
+                                                                    << "空间名称不能为空";
         QTest::newRow("50 code units") << QString(50, u'a') << valid << valid;
-        QTest::newRow("50 code units between spaces") << "  " + QString(50, u'a') + "  " << valid
-                                                      << valid;
+        QTest::newRow("50 code units between spaces")
+            << "  " + QString(50, u'a') + "  " << valid << valid;
         QTest::newRow("26 characters of 52 code units")
             << QString("e\u0301").repeated(26) << "Space name cannot exceed 50 characters"
             << "空间名称不能超过50个字符";
@@ -119,17 +121,15 @@ private slots:
         const QString fifty(50, u'a');
         QTest::newRow("the 50th character is typed") << QString(49, u'a') << fifty << fifty;
         QTest::newRow("a 51st typed at the end is refused") << fifty << fifty + "b" << fifty;
-        QTest::newRow("a 51st typed in the middle is refused")
-            << fifty << "b" + fifty << fifty;
+        QTest::newRow("a 51st typed in the middle is refused") << fifty << "b" + fifty << fifty;
         QTest::newRow("a paste that overflows keeps the first 50")
             << QString(40, u'a') << QString(40, u'a') + QString(20, u'b')
             << QString(40, u'a') + QString(10, u'b');
-        QTest::newRow("spaces at the ends count") << QString(48, u'a')
-                                                  << "  " + QString(48, u'a') + " "
-                                                  << "  " + QString(48, u'a');
+        QTest::newRow("spaces at the ends count")
+            << QString(48, u'a') << "  " + QString(48, u'a') + " "
+            << "  " + QString(48, u'a');
         QTest::newRow("a combining accent is part of its character")
-            << QString(49, u'a') << QString(49, u'a') + "e\u0301"
-            << QString(49, u'a') + "e\u0301";
+            << QString(49, u'a') << QString(49, u'a') + "e\u0301" << QString(49, u'a') + "e\u0301";
         QTest::newRow("a pasted emoji is never cut in half")
             << QString(49, u'a') << QString(49, u'a') + "\U0001F600\U0001F600"
             << QString(49, u'a') + "\U0001F600";
@@ -150,9 +150,9 @@ private slots:
             AppSpaceDropdownEntries::forNoteEditor(LocalizationKind::En, list);
         QCOMPARE(valuesOf(entries), (QStringList{"", "s1", "s2"}));
         QCOMPARE(labelsOf(entries), (QStringList{"Inbox", "Work", "Home"}));
-        QCOMPARE(labelsOf(AppSpaceDropdownEntries::forNoteEditor(LocalizationKind::Zh, list))
-                     .first(),
-                 QStringLiteral("收件箱"));
+        QCOMPARE(
+            labelsOf(AppSpaceDropdownEntries::forNoteEditor(LocalizationKind::Zh, list)).first(),
+            QStringLiteral("收件箱"));
     }
 
     void orphanedSpaceKeepsShowing()
@@ -187,8 +187,8 @@ private slots:
         QTest::newRow("empty text") << OptionalText("") << QString() << OptionalText();
         QTest::newRow("inbox in capitals") << OptionalText("INBOX") << QString() << OptionalText();
         QTest::newRow("Inbox") << OptionalText("Inbox") << QString() << OptionalText();
-        QTest::newRow("trash is not mapped") << OptionalText("trash") << QString("trash")
-                                             << OptionalText("trash");
+        QTest::newRow("trash is not mapped")
+            << OptionalText("trash") << QString("trash") << OptionalText("trash");
         QTest::newRow("a space id") << OptionalText("s1") << QString("s1") << OptionalText("s1");
     }
 

@@ -124,11 +124,11 @@ private slots:
         const TagSelectorTreeState index = TagSelectorTreeState::fromItems(
             {tag("1", "", "a/"), tag("2", "1", "a/b/"), tag("3", "", "c/")});
         Model model;
-        model.setContent(filterSpaceSelectorDirectoryRows(
-                             buildSpaceSelectorDirectoryRows(LocalizationKind::En, &list), "i"),
-                         filter,
-                         TagSelectorVisibleRowsBuilder::build("", false, true, filter.tagFullPath,
-                                                              index));
+        model.setContent(
+            filterSpaceSelectorDirectoryRows(
+                buildSpaceSelectorDirectoryRows(LocalizationKind::En, &list), "i"),
+            filter,
+            TagSelectorVisibleRowsBuilder::build("", false, true, filter.tagFullPath, index));
         // Inbox, Inside; a, a/b, c; the loading row.
         QCOMPARE(model.rowCount(), 6);
         QCOMPARE(model.directoryCount(), 2);

@@ -31,16 +31,16 @@ private slots:
         QTest::addColumn<bool>("settings");
         QTest::addColumn<double>("gap");
         QTest::addColumn<double>("fontSize");
-        QTest::newRow("50: the logo alone") << OptionalWidth(50) << 8.0 << 24.0 << false << false
-                                            << 4.0 << 14.0;
+        QTest::newRow("50: the logo alone")
+            << OptionalWidth(50) << 8.0 << 24.0 << false << false << 4.0 << 14.0;
         QTest::newRow("30: the logo at its smallest")
             << OptionalWidth(30) << 8.0 << 14.0 << false << false << 4.0 << 14.0;
-        QTest::newRow("180: fully shrunk") << OptionalWidth(180) << 8.0 << 24.0 << true << true
-                                           << 4.0 << 14.0;
+        QTest::newRow("180: fully shrunk")
+            << OptionalWidth(180) << 8.0 << 24.0 << true << true << 4.0 << 14.0;
         QTest::newRow("100: title without settings")
             << OptionalWidth(100) << 8.0 << 24.0 << true << false << 4.0 << 14.0;
-        QTest::newRow("230: half way") << OptionalWidth(230) << 12.0 << 28.0 << true << true
-                                       << 6.0 << 15.0;
+        QTest::newRow("230: half way")
+            << OptionalWidth(230) << 12.0 << 28.0 << true << true << 6.0 << 15.0;
         QTest::newRow("280 and wider: full size")
             << OptionalWidth(400) << 16.0 << 32.0 << true << true << 8.0 << 16.0;
         QTest::newRow("unknown width counts as 280")
@@ -92,10 +92,10 @@ private slots:
             << FilterState{std::nullopt, tagged} << "all" << FilterState{std::nullopt, tagged};
         QTest::newRow("All Notes drops the tag")
             << FilterState{"s1", tagged} << "all" << FilterState{};
-        QTest::newRow("Inbox keeps the tag") << FilterState{"s1", tagged} << "inbox"
-                                             << FilterState{"", tagged};
-        QTest::newRow("Trash keeps the tag") << FilterState{"", tagged} << "trash"
-                                             << FilterState{"trash", tagged};
+        QTest::newRow("Inbox keeps the tag")
+            << FilterState{"s1", tagged} << "inbox" << FilterState{"", tagged};
+        QTest::newRow("Trash keeps the tag")
+            << FilterState{"", tagged} << "trash" << FilterState{"trash", tagged};
         QTest::newRow("the selected space goes to all notes without the tag")
             << FilterState{"s1", tagged} << "s1" << FilterState{};
         QTest::newRow("another space drops the tag")
@@ -161,10 +161,10 @@ private slots:
         QTest::addColumn<FilterType>("shown");
         QTest::addColumn<double>("width");
         QTest::addColumn<CreateAppNoteChoice>("choice");
-        QTest::newRow("trash: nothing") << FilterType::trash << 1000.0
-                                        << CreateAppNoteChoice::nothing;
-        QTest::newRow("599: the note route") << FilterType::inbox << 599.0
-                                             << CreateAppNoteChoice::openNoteRoute;
+        QTest::newRow("trash: nothing")
+            << FilterType::trash << 1000.0 << CreateAppNoteChoice::nothing;
+        QTest::newRow("599: the note route")
+            << FilterType::inbox << 599.0 << CreateAppNoteChoice::openNoteRoute;
         QTest::newRow("600: a blank note in place")
             << FilterType::space << 600.0 << CreateAppNoteChoice::blankNoteInPlace;
     }

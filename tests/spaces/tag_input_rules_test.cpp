@@ -26,7 +26,8 @@ class TagInputRulesTest : public QObject {
 private slots:
     void messagesInBothLanguages()
     {
-        QCOMPARE(TagInputRules::invalidMessage("a b", kEn), QStringLiteral("Invalid tag format: \"a b\""));
+        QCOMPARE(TagInputRules::invalidMessage("a b", kEn),
+                 QStringLiteral("Invalid tag format: \"a b\""));
         QCOMPARE(TagInputRules::maximumMessage(10, kEn), QStringLiteral("Maximum 10 tags allowed"));
         QCOMPARE(TagInputRules::duplicateMessage("work", kEn),
                  QStringLiteral("Tag \"work\" already exists"));
@@ -57,11 +58,10 @@ private slots:
         QTest::newRow("a catalogue path with a space")
             << QStringList{} << "a b" << 10 << unchanged
             << OptionalText("Invalid tag format: \"a b\"");
-        QTest::newRow("full editor") << QStringList{"x"} << "y" << 1 << unchanged
-                                     << OptionalText("Maximum 1 tags allowed");
-        QTest::newRow("invalid is told before full")
-            << QStringList{"x"} << "/y" << 1 << unchanged
-            << OptionalText("Invalid tag format: \"/y\"");
+        QTest::newRow("full editor")
+            << QStringList{"x"} << "y" << 1 << unchanged << OptionalText("Maximum 1 tags allowed");
+        QTest::newRow("invalid is told before full") << QStringList{"x"} << "/y" << 1 << unchanged
+                                                     << OptionalText("Invalid tag format: \"/y\"");
     }
 
     void addTag()
@@ -83,12 +83,12 @@ private slots:
         const OptionalTags unchanged;
         const OptionalText silent;
         QTest::newRow("empty removes the chip") << 1 << "  " << OptionalTags({"a", "c"}) << silent;
-        QTest::newRow("another chip's text") << 1 << "c" << unchanged
-                                             << OptionalText("Tag \"c\" already exists");
+        QTest::newRow("another chip's text")
+            << 1 << "c" << unchanged << OptionalText("Tag \"c\" already exists");
         QTest::newRow("its own text again changes nothing") << 1 << " b " << unchanged << silent;
         QTest::newRow("replaced in place") << 1 << "B" << OptionalTags({"a", "B", "c"}) << silent;
-        QTest::newRow("invalid keeps the chip") << 1 << "b//x" << unchanged
-                                                << OptionalText("Invalid tag format: \"b//x\"");
+        QTest::newRow("invalid keeps the chip")
+            << 1 << "b//x" << unchanged << OptionalText("Invalid tag format: \"b//x\"");
         QTest::newRow("an index past the list") << 3 << "z" << unchanged << silent;
     }
 
@@ -120,10 +120,14 @@ private slots:
         QTest::addColumn<bool>("splits");
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("remaining");
-        QTest::newRow("a comma after a tag adds it") << "a," << true << "a" << "";
-        QTest::newRow("a leading comma adds nothing") << ",a" << false << "" << "";
-        QTest::newRow("a paste adds only the first") << "a, b ,c" << true << "a" << "b ,c";
-        QTest::newRow("no comma") << "a b" << false << "" << "";
+        QTest::newRow("a comma after a tag adds it") << "a," << true << "a"
+                                                     << "";
+        QTest::newRow("a leading comma adds nothing") << ",a" << false << ""
+                                                      << "";
+        QTest::newRow("a paste adds only the first") << "a, b ,c" << true << "a"
+                                                     << "b ,c";
+        QTest::newRow("no comma") << "a b" << false << ""
+                                  << "";
     }
 
     void comma()

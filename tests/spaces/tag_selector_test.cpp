@@ -56,8 +56,8 @@ QStringList describe(const TagSelectorVisibleRows& rows)
             break;
         case TagSelectorVisibleRow::Kind::treeNode:
             out << row.label() + (row.appliedState == Applied::full      ? ":full"
-                                : row.appliedState == Applied::partial ? ":partial"
-                                                                       : "");
+                                  : row.appliedState == Applied::partial ? ":partial"
+                                                                         : "");
             break;
         }
     }
@@ -115,9 +115,9 @@ private slots:
         QFETCH(bool, failed);
         QFETCH(QStringList, rows);
         const TagSelectorTreeState index = TagSelectorTreeState::fromItems(abc());
-        QCOMPARE(describe(TagSelectorVisibleRowsBuilder::build(query, failed, loading, selected,
-                                                               index)),
-                 rows);
+        QCOMPARE(
+            describe(TagSelectorVisibleRowsBuilder::build(query, failed, loading, selected, index)),
+            rows);
     }
 
     void failureWithoutItemsIsTheErrorRowAlone()
@@ -164,12 +164,13 @@ private slots:
         items.push_back(item("m", "", "m/", 3));
         items.push_back(item("a5", "", "a5/", 5));
         for (int i = 16; i >= 0; --i) {
-            items.push_back(item(QString("n%1").arg(i), "", QString("n%1/").arg(i, 2, 10, QChar('0')),
+            items.push_back(item(QString("n%1").arg(i), "",
+                                 QString("n%1/").arg(i, 2, 10, QChar('0')),
                                  i % 2 == 0 ? std::optional<int64_t>(0) : std::nullopt));
         }
         QCOMPARE(items.size(), 20u);
-        const QStringList expected{"a5", "z5", "m", "n00", "n01", "n02", "n03",
-                                   "n04", "n05", "n06", "n07", "n08"};
+        const QStringList expected{"a5",  "z5",  "m",   "n00", "n01", "n02",
+                                   "n03", "n04", "n05", "n06", "n07", "n08"};
         QCOMPARE(paths(TagInputSuggestions::build(std::nullopt, "", items, {})), expected);
         QCOMPARE(paths(TagInputSuggestions::build(std::nullopt, "   ", items, {})), expected);
     }
@@ -189,8 +190,8 @@ private slots:
             << "Work " << QStringList{} << -1 << QStringList{"work", "homework"};
         QTest::newRow("a query with a slash reaches the tags below")
             << "work/" << QStringList{} << -1 << QStringList{"work/plan", "Work/Plan"};
-        QTest::newRow("the name matches too") << "plan" << QStringList{} << -1
-                                              << QStringList{"work/plan", "Work/Plan"};
+        QTest::newRow("the name matches too")
+            << "plan" << QStringList{} << -1 << QStringList{"work/plan", "Work/Plan"};
     }
 
     void suggestions()
@@ -266,8 +267,8 @@ private slots:
         m_items = abc();
         m_fail = false;
         m_hold = nullptr;
-        tagFlatListWithNoteCountFn() = [this](OptionalText, bool, uint32_t page)
-            -> QCoro::Task<TagFlatListOut> {
+        tagFlatListWithNoteCountFn() = [this](OptionalText, bool,
+                                              uint32_t page) -> QCoro::Task<TagFlatListOut> {
             const Items items = m_items;
             const bool fail = m_fail;
             if (Gate* gate = std::exchange(m_hold, nullptr)) {

@@ -45,7 +45,7 @@ struct FakeLevels {
     }
 
     QCoro::Task<TagListWithNoteCountOut> fetch(OptionalText parentId, OptionalText spaceId,
-                                              bool isDeleted)
+                                               bool isDeleted)
     {
         requests.push_back({parentId, spaceId, isDeleted});
         const QList<TagListItem> items = levels.value(key(spaceId, parentId));
@@ -130,12 +130,18 @@ private slots:
     {
         QTest::addColumn<QString>("fullPath");
         QTest::addColumn<QString>("name");
-        QTest::newRow("with a trailing slash") << "a/b/" << "b";
-        QTest::newRow("without one") << "a/b" << "b";
-        QTest::newRow("one segment") << "a" << "a";
-        QTest::newRow("a lone slash shows itself") << "/" << "/";
-        QTest::newRow("only slashes show themselves") << "//" << "//";
-        QTest::newRow("empty segments are skipped") << "a//" << "a";
+        QTest::newRow("with a trailing slash") << "a/b/"
+                                               << "b";
+        QTest::newRow("without one") << "a/b"
+                                     << "b";
+        QTest::newRow("one segment") << "a"
+                                     << "a";
+        QTest::newRow("a lone slash shows itself") << "/"
+                                                   << "/";
+        QTest::newRow("only slashes show themselves") << "//"
+                                                      << "//";
+        QTest::newRow("empty segments are skipped") << "a//"
+                                                    << "a";
     }
 
     void nameIsTheLastNonEmptySegment()
