@@ -4,6 +4,8 @@
 #include "../core_bridge/await_task.h"
 #include "platform/provider_container.h"
 #include "spaces/space_list_notifier.h"
+#include "spaces/space_order_move.h"
+#include "spaces/space_settings_texts.h"
 #include "test_gate.h"
 #include "vesko/wire/errors.h"
 
@@ -42,6 +44,8 @@ public:
     std::vector<std::pair<QString, int64_t>> counts{{"", 4}, {"A", 1}, {"B", 2}, {"C", 3}};
     int spaceListCalls = 0;
     int reorderCalls = 0;
+    // The arguments of the last spaceUpdateOrder, in the core's order: moved, previous, next.
+    QStringList lastOrderArguments;
     bool failList = false;
     bool failReorder = false;
     bool failCreate = false;
@@ -80,9 +84,11 @@ public:
     }
 
     QCoro::Task<void> spaceUpdateOrder(QString movedId, std::optional<QString> prevId,
-                                       std::optional<QString>) override
+                                       std::optional<QString> nextId) override
     {
         ++reorderCalls;
+        lastOrderArguments = {movedId, prevId.value_or(QStringLiteral("<none>")),
+                              nextId.value_or(QStringLiteral("<none>"))};
         if (Gate* gate = std::exchange(holdReorder, nullptr)) {
             co_await gate->wait();
         }
@@ -276,6 +282,68 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("space not found")));
         QCOMPARE(notifier->state(), before);
         QCOMPARE(m_core.reorderCalls, 1);
+    }
+
+    void dragReachesTheCoreAsMovedPreviousNext_data()
+    {
+        QTest::addColumn<int>("oldIndex");
+        QTest::addColumn<int>("dropIndex");
+        QTest::addColumn<int>("newIndex");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("coreArguments");
+        QTest::newRow("first of five dropped after the third")
+            << 0 << 3 << 2 << QStringList{"B", "C", "A", "D", "E"}
+            << QStringList{"A", "C", "D"};
+        QTest::newRow("last of five to the top")
+            << 4 << 0 << 0 << QStringList{"E", "A", "B", "C", "D"}
+            << QStringList{"E", "<none>", "A"};
+        QTest::newRow("second to the end") << 1 << 5 << 4 << QStringList{"A", "C", "D", "E", "B"}
+                                           << QStringList{"B", "E", "<none>"};
+    }
+
+    void dragReachesTheCoreAsMovedPreviousNext()
+    {
+        QFETCH(int, oldIndex);
+        QFETCH(int, dropIndex);
+        QFETCH(int, newIndex);
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, coreArguments);
+        m_core.spaceIds = {"A", "B", "C", "D", "E"};
+        auto notifier = loadedNotifier();
+        const std::optional<SpaceOrderMove> move =
+            SpaceOrderMove::fromDrag(orderOf(notifier->state()), oldIndex, dropIndex);
+        QVERIFY(move.has_value());
+        QCOMPARE(move->newIndex, newIndex);
+        QCOMPARE(move->order, order);
+        Gate core;
+        m_core.holdReorder = &core;
+        auto task = move->apply(*notifier);
+        QCOMPARE(orderOf(notifier->state()), order);
+        core.open();
+        await(std::move(task));
+        QCOMPARE(m_core.lastOrderArguments, coreArguments);
+        QCOMPARE(orderOf(notifier->state()), order);
+    }
+
+    void dragOutsideTheListIsNoMove()
+    {
+        const QStringList ids{"A", "B"};
+        QVERIFY(!SpaceOrderMove::fromDrag(ids, 2, 0));
+        QVERIFY(!SpaceOrderMove::fromDrag(ids, 0, 3));
+        QVERIFY(!SpaceOrderMove::fromDrag(ids, -1, 0));
+    }
+
+    void failedDragRestoresTheOrderAndNamesTheFailure()
+    {
+        m_core.spaceIds = {"A", "B", "C", "D", "E"};
+        auto notifier = loadedNotifier();
+        m_core.failReorder = true;
+        const SpaceOrderMove move = *SpaceOrderMove::fromDrag(orderOf(notifier->state()), 0, 3);
+        const QString error = failureText(move.apply(*notifier));
+        QCOMPARE(orderOf(notifier->state()), (QStringList{"A", "B", "C", "D", "E"}));
+        QCOMPARE(SpaceSettingsTexts::orderFailed(error),
+                 QStringLiteral("Failed to update space order: ") + error);
+        QVERIFY(error.contains(QStringLiteral("space not found: A")));
     }
 
     void successfulReorderReloadsSilently()
