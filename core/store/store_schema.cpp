@@ -167,29 +167,30 @@ int StoreSchema::version(SqliteConnection& connection)
 void StoreSchema::migrate(SqliteConnection& connection, int targetVersion)
 {
     static_assert(std::size(kMigrations) == kCurrentVersion);
-    const int current = version(connection);
-    if (current > kCurrentVersion) {
-        throw StoreError("the notes database was written by a newer version of the application "
-                         "(schema " +
-                         std::to_string(current) + "); please update the application");
-    }
-    const int applicationId = pragmaInt(connection, "PRAGMA application_id");
-    if (applicationId != 0 && applicationId != kApplicationId) {
-        throw StoreError("the file is not a notes database of this application");
-    }
-    if (current == 0 &&
-        pragmaInt(connection, "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%'") >
-            0) {
-        throw StoreError("the file is not a notes database of this application");
-    }
-    for (int next = current + 1; next <= targetVersion; ++next) {
+    // Each step reads the file's state under the write lock: another process opening the same
+    // fresh file may be migrating it at this moment, and what it has committed decides.
+    for (;;) {
         SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
-        // Another process opening the same fresh file may have migrated it since the version
-        // was read; the version read under the write lock decides.
-        if (version(connection) >= next) {
-            transaction.commit();
-            continue;
+        const int current = version(connection);
+        if (current > kCurrentVersion) {
+            throw StoreError("the notes database was written by a newer version of the "
+                             "application (schema " +
+                             std::to_string(current) + "); please update the application");
         }
+        const int applicationId = pragmaInt(connection, "PRAGMA application_id");
+        if (applicationId != 0 && applicationId != kApplicationId) {
+            throw StoreError("the file is not a notes database of this application");
+        }
+        if (current == 0 &&
+            pragmaInt(connection,
+                      "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%'") > 0) {
+            throw StoreError("the file is not a notes database of this application");
+        }
+        if (current >= targetVersion) {
+            transaction.commit();
+            return;
+        }
+        const int next = current + 1;
         connection.exec(kMigrations[next - 1]);
         // The version number is ours, never outside input.
         connection.exec("PRAGMA user_version = " + std::to_string(next));
