@@ -6,6 +6,8 @@
 #include "editor_engine/model/code_find_controller.h"
 #include "editor_engine/model/code_line_editing_controller_delegate.h"
 #include "editor_engine/view/code_cursor_blink_controller.h"
+#include "editor_engine/view/code_desktop_selection_overlay_controller.h"
+#include "editor_engine/view/code_floating_cursor_controller.h"
 #include "editor_engine/view/code_highlighter.h"
 #include "editor_engine/view/code_indicator_notifier.h"
 #include "editor_engine/view/code_input_controller.h"
@@ -18,6 +20,7 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace mirt::engine {
 
@@ -94,9 +97,24 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
     m_input->setField(m_field);
     m_blink = std::make_unique<CodeCursorBlinkController>(
         [this](bool visible) { m_field->setCursorVisible(visible); });
+    m_floating = std::make_unique<CodeFloatingCursorController>();
+    m_floating->setBlinkController(m_blink.get());
+    m_floating->setAnimation(new QVariantAnimation(this));
+    m_field->setFloatingCursorController(m_floating.get());
+    m_input->setFloatingCursorController(m_floating.get());
     m_gestures = std::make_unique<CodeSelectionGestures>(m_field, m_delegate.get());
     m_gestures->setEnsureInput([this] { ensureInput(); });
     m_gestures->setExpandChunk([this](int index) { m_chunkController->expand(index); });
+    m_desktopOverlay = std::make_unique<CodeDesktopSelectionOverlayController>(
+        [this](const CodeToolbarAnchors& anchors, const std::optional<QRectF>& rect) {
+            if (m_toolbarShow)
+                m_toolbarShow(anchors, rect);
+        },
+        [this] {
+            if (m_toolbarHide)
+                m_toolbarHide();
+        });
+    m_gestures->setOverlays(m_desktopOverlay.get(), nullptr);
     m_shortcuts->setOnKeyDelete([this] { m_input->notifyUserInput(); });
     setFocusProxy(m_field);
 
@@ -107,8 +125,11 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 
     createFindController(findController);
     createChunkController();
-    if (m_scrollController)
+    if (m_scrollController) {
         m_scrollController->bindEditor(m_editorKey);
+        m_scrollController->bindFloatingCursorHandler(
+            [this](const CodeFloatingCursorPoint& point) { m_input->updateFloatingCursor(point); });
+    }
 
     m_controllerListener = makeListener([this] { onControllerChanged(); });
     m_delegate->addListener(m_controllerListener);
@@ -121,6 +142,13 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 
 CodeEditor::~CodeEditor()
 {
+    if (m_scrollController)
+        m_scrollController->unbindFloatingCursorHandler();
+    m_field->setFloatingCursorController(nullptr);
+    m_input->setFloatingCursorController(nullptr);
+    m_floating->dispose();
+    m_desktopOverlay->dispose();
+    m_gestures->setOverlays(nullptr, nullptr);
     m_blink->dispose();
     m_delegate->removeListener(m_controllerListener);
     releaseFindController();
@@ -161,9 +189,21 @@ void CodeEditor::setScrollController(CodeScrollController* scrollController)
 {
     if (scrollController == m_scrollController)
         return;
-    m_scrollController = scrollController;
+    // The touchpad entry follows the editor to its new scroll controller.
     if (m_scrollController)
+        m_scrollController->unbindFloatingCursorHandler();
+    m_scrollController = scrollController;
+    if (m_scrollController) {
         m_scrollController->bindEditor(m_editorKey);
+        m_scrollController->bindFloatingCursorHandler(
+            [this](const CodeFloatingCursorPoint& point) { m_input->updateFloatingCursor(point); });
+    }
+}
+
+void CodeEditor::setToolbarCallbacks(ToolbarShow show, std::function<void()> hide)
+{
+    m_toolbarShow = std::move(show);
+    m_toolbarHide = std::move(hide);
 }
 
 void CodeEditor::createChunkController()
@@ -347,7 +387,10 @@ void CodeEditor::onLayout(const QList<CodeLineRenderParagraph>& paragraphs)
 
 void CodeEditor::updateCaretState()
 {
-    if (m_field->hasFocus())
+    // The floating caret stands in for the real one until it has glided home.
+    if (m_floating->isShown())
+        m_blink->stopBlink();
+    else if (m_field->hasFocus())
         m_blink->startBlink();
     else
         m_blink->stopBlink();
@@ -405,6 +448,11 @@ void CodeEditor::mouseMove(QMouseEvent* event)
 void CodeEditor::mouseRelease(QMouseEvent* event)
 {
     m_gestures->mouseRelease(*event);
+}
+
+void CodeEditor::touch(QTouchEvent* event)
+{
+    m_gestures->touch(*event);
 }
 
 void CodeEditor::focusChanged(bool focused)
