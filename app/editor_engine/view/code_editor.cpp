@@ -13,12 +13,14 @@
 #include "editor_engine/view/code_input_controller.h"
 #include "editor_engine/view/code_scroll_controller.h"
 #include "editor_engine/view/code_selection_gestures.h"
+#include "editor_engine/view/code_touch_selection_overlay_controller.h"
 #include "editor_engine/view/default_code_line_number.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -114,7 +116,22 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
             if (m_toolbarHide)
                 m_toolbarHide();
         });
-    m_gestures->setOverlays(m_desktopOverlay.get(), nullptr);
+    m_touchOverlay = std::make_unique<CodeTouchSelectionOverlayController>(
+        m_delegate.get(), m_field,
+        [this](const CodeToolbarAnchors& anchors, const std::optional<QRectF>& rect) {
+            if (m_toolbarShow)
+                m_toolbarShow(anchors, rect);
+        },
+        [this] {
+            if (m_toolbarHide)
+                m_toolbarHide();
+        });
+    m_gestures->setOverlays(m_desktopOverlay.get(), m_touchOverlay.get());
+    // Any scroll takes the toolbar away; the handles ride along with the text.
+    connect(m_field->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_desktopOverlay->hideToolbar();
+        m_touchOverlay->hideToolbar();
+    });
     m_shortcuts->setOnKeyDelete([this] { m_input->notifyUserInput(); });
     setFocusProxy(m_field);
 
@@ -148,6 +165,7 @@ CodeEditor::~CodeEditor()
     m_input->setFloatingCursorController(nullptr);
     m_floating->dispose();
     m_desktopOverlay->dispose();
+    m_touchOverlay->dispose();
     m_gestures->setOverlays(nullptr, nullptr);
     m_blink->dispose();
     m_delegate->removeListener(m_controllerListener);
@@ -347,10 +365,25 @@ void CodeEditor::ensureInput()
 void CodeEditor::onControllerChanged()
 {
     const CodeLineEditingValue& value = m_delegate->value();
+    // A text change ends whatever the handles and the toolbar were showing.
+    if (!(value.codeLines == m_field->codes()))
+        hideOverlays();
     m_field->setCodes(value.codeLines);
     m_field->setSelection(value.selection);
     m_input->onControllerChanged();
     updateCaretState();
+}
+
+void CodeEditor::hideOverlays()
+{
+    if (!m_touchOverlay)
+        return;
+    for (CodeSelectionOverlayController* overlay :
+         {static_cast<CodeSelectionOverlayController*>(m_desktopOverlay.get()),
+          static_cast<CodeSelectionOverlayController*>(m_touchOverlay.get())}) {
+        overlay->hideHandle();
+        overlay->hideToolbar();
+    }
 }
 
 void CodeEditor::onFindChanged()

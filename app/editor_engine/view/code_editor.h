@@ -29,6 +29,7 @@ class CodeLineEditingControllerDelegate;
 class CodeScrollController;
 class CodeSelectionGestures;
 class CodeSelectionOverlayController;
+class CodeTouchSelectionOverlayController;
 
 // The one view through which a host uses the engine: it takes the host's editing controller,
 // scroll controller and style and assembles the code field, the gutter, the chord table with
@@ -89,6 +90,10 @@ public:
     {
         return *m_desktopOverlay;
     }
+    [[nodiscard]] CodeTouchSelectionOverlayController& touchOverlay() const
+    {
+        return *m_touchOverlay;
+    }
 
     // Focuses the editor; focused and editable, the input method is asked to show.
     void ensureInput();
@@ -105,6 +110,7 @@ private:
     void focusChanged(bool focused) override;
 
     void onControllerChanged();
+    void hideOverlays();
     void onFindChanged();
     void onLayout(const QList<CodeLineRenderParagraph>& paragraphs);
     void updateCaretState();
@@ -130,6 +136,7 @@ private:
     CodeField* m_field;
     std::unique_ptr<CodeSelectionGestures> m_gestures;
     std::unique_ptr<CodeSelectionOverlayController> m_desktopOverlay;
+    std::unique_ptr<CodeTouchSelectionOverlayController> m_touchOverlay;
     ToolbarShow m_toolbarShow;
     std::function<void()> m_toolbarHide;
     QWidget* m_gutter = nullptr;

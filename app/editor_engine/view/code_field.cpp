@@ -201,6 +201,44 @@ void CodeField::onFloatingCursorChanged()
         viewport()->update(dirty.toAlignedRect());
 }
 
+void CodeField::updateHandleLeaders()
+{
+    const double W = viewport()->width();
+    const double H = viewport()->height();
+    const double h = m_preferredLineHeight;
+    const QPointF origin = viewport()->pos();
+    const auto localOffset = [this](const CodeLinePosition& position) -> std::optional<QPointF> {
+        const auto paragraph = findDisplayParagraphByLineIndex(position.index);
+        if (!paragraph)
+            return std::nullopt;
+        const auto offset = paragraph->getOffset(position.textPosition());
+        if (!offset)
+            return std::nullopt;
+        return *offset + paragraph->offset - paintOffset();
+    };
+    const auto leader = [&](const std::optional<QPointF>& offset) -> std::optional<QPointF> {
+        if (!offset)
+            return std::nullopt;
+        return QPointF(qBound(0.0, offset->x(), W), qBound(0.0, offset->y(), H) + h) + origin;
+    };
+    const auto start = localOffset(m_selection.start());
+    const auto end = localOffset(m_selection.end());
+    const QRectF bounds = QRectF(0, 0, W, H).adjusted(-0.5, -0.5, 0.5, 0.5);
+    const bool startVisible = start && bounds.contains(*start);
+    const bool endVisible =
+        end && bounds.contains(end->y() >= 0 ? *end + QPointF(0, h) : *end);
+    const auto startLeader = leader(start);
+    const auto endLeader = leader(end);
+    if (startLeader == m_startLeader && endLeader == m_endLeader &&
+        startVisible == m_startHandleVisible && endVisible == m_endHandleVisible)
+        return;
+    m_startLeader = startLeader;
+    m_endLeader = endLeader;
+    m_startHandleVisible = startVisible;
+    m_endHandleVisible = endVisible;
+    m_handleNotifier.notifyListeners();
+}
+
 QRectF CodeField::floatingCursorDirtyRect(const CodeFloatingCursorState& state) const
 {
     // The shadow reaches a few pixels beyond the caret.
@@ -408,6 +446,7 @@ void CodeField::performLayout()
         break;
     }
     m_inLayout = false;
+    updateHandleLeaders();
     if (!laidOut)
         return;
     if (m_onRenderParagraphsChanged) {
@@ -677,10 +716,12 @@ void CodeField::scrollContentsBy(int, int dy)
     if (m_inLayout)
         return;
     // A vertical scroll builds a new window of lines; a horizontal one only moves them.
-    if (dy != 0)
+    if (dy != 0) {
         markNeedsLayout();
-    else
+    } else {
         repaint();
+        updateHandleLeaders();
+    }
 }
 
 void CodeField::keyPressEvent(QKeyEvent* event)

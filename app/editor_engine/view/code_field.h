@@ -98,6 +98,23 @@ public:
         return m_floatingState;
     }
     [[nodiscard]] const QColor& cursorColor() const { return m_cursorColor; }
+
+    // Where the selection handles hang, in the field widget's coordinates: the bottom of the
+    // caret row of each selection end, kept inside the viewport; none when that end's line is
+    // not laid out. The flags tell whether each end itself lies inside the viewport.
+    [[nodiscard]] const std::optional<QPointF>& startHandleLeader() const
+    {
+        return m_startLeader;
+    }
+    [[nodiscard]] const std::optional<QPointF>& endHandleLeader() const { return m_endLeader; }
+    [[nodiscard]] bool startHandleVisible() const { return m_startHandleVisible; }
+    [[nodiscard]] bool endHandleVisible() const { return m_endHandleVisible; }
+    // Told when a leader or a flag changes.
+    void addHandleListener(const Listener& listener) { m_handleNotifier.addListener(listener); }
+    void removeHandleListener(const Listener& listener)
+    {
+        m_handleNotifier.removeListener(listener);
+    }
     void setHint(const QString& hint);
     void setOnRenderParagraphsChanged(ParagraphsCallback callback);
     void setEventHandler(CodeFieldEventHandler* handler) { m_eventHandler = handler; }
@@ -226,6 +243,7 @@ private:
     void paintCaret(QPainter& painter) const;
     void paintFloatingCursor(QPainter& painter) const;
     void onFloatingCursorChanged();
+    void updateHandleLeaders();
     [[nodiscard]] QRectF floatingCursorDirtyRect(const CodeFloatingCursorState& state) const;
     void paintHint(QPainter& painter) const;
     void updateMouseCursor(QPointF local);
@@ -255,6 +273,11 @@ private:
     Listener m_floatingListener;
     CodeFloatingCursorState m_floatingState;
     bool m_floatingCursorUseVisualBounds = false;
+    std::optional<QPointF> m_startLeader;
+    std::optional<QPointF> m_endLeader;
+    bool m_startHandleVisible = true;
+    bool m_endHandleVisible = true;
+    ChangeNotifier m_handleNotifier;
     QString m_hint;
     ParagraphsCallback m_onRenderParagraphsChanged;
     QWidget* m_gutter = nullptr;

@@ -39,6 +39,11 @@ void CodeSelectionGestures::mousePress(const QMouseEvent& event)
     }
     if (event.button() != Qt::LeftButton)
         return;
+    // The mouse took over from a finger: touch handles go.
+    if (m_touchOverlay) {
+        m_touchOverlay->hideHandle();
+        m_touchOverlay->hideToolbar();
+    }
     m_leftPressed = true;
     m_pressPosition = global;
     m_pointerValid = m_field->isValidPointer(event.position());
