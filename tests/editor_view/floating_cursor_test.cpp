@@ -1,9 +1,8 @@
-#include "editor_fixture.h"
-#include "qtest_registry.h"
-
 #include "editor_engine/view/code_cursor_blink_controller.h"
 #include "editor_engine/view/code_floating_cursor_controller.h"
 #include "editor_engine/view/code_input_controller.h"
+#include "editor_fixture.h"
+#include "qtest_registry.h"
 
 #include <QInputMethodEvent>
 #include <QPointingDevice>
@@ -47,7 +46,8 @@ protected:
             event->accept();
             return true;
         }
-        default: return QWidget::event(event);
+        default:
+            return QWidget::event(event);
         }
     }
 
@@ -255,8 +255,7 @@ private slots:
             return;
         }
         QCOMPARE(body, caret);
-        QVERIFY2(shadow.red() < 250 && shadow.red() == shadow.green(),
-                 qPrintable(shadow.name()));
+        QVERIFY2(shadow.red() < 250 && shadow.red() == shadow.green(), qPrintable(shadow.name()));
         // Red at alpha 150 over white.
         QCOMPARE(preview.red(), 255);
         QVERIFY2(qAbs(preview.green() - 105) <= 2, qPrintable(preview.name()));

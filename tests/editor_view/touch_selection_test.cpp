@@ -1,9 +1,8 @@
-#include "editor_fixture.h"
-#include "qtest_registry.h"
-
 #include "editor_engine/view/code_selection_gestures.h"
 #include "editor_engine/view/code_selection_handle.h"
 #include "editor_engine/view/code_touch_selection_overlay_controller.h"
+#include "editor_fixture.h"
+#include "qtest_registry.h"
 
 #include <QPropertyAnimation>
 #include <QTest>
@@ -210,8 +209,8 @@ private slots:
         QTest::newRow("past the end on the last line") << CodeLinePosition{3, 6} << selection;
         QTest::newRow("to a later line") << CodeLinePosition{5, 1} << selection;
         QTest::newRow("up a line") << CodeLinePosition{0, 3} << CodeLineSelection{0, 3, 3, 4};
-        QTest::newRow("within the range") << CodeLinePosition{2, 1}
-                                          << CodeLineSelection{2, 1, 3, 4};
+        QTest::newRow("within the range")
+            << CodeLinePosition{2, 1} << CodeLineSelection{2, 1, 3, 4};
     }
 
     void startHandleDrags()

@@ -38,9 +38,12 @@ QPointF CodeSelectionHandle::dropCentre() const
 {
     // Where the drop's circle sits relative to the point it hangs from.
     switch (m_type) {
-    case Type::left: return {-kRadius, kRadius};
-    case Type::right: return {kRadius, kRadius};
-    case Type::collapsed: return {0, kRadius * 1.4};
+    case Type::left:
+        return {-kRadius, kRadius};
+    case Type::right:
+        return {kRadius, kRadius};
+    case Type::collapsed:
+        return {0, kRadius * 1.4};
     }
     return {};
 }
@@ -79,7 +82,8 @@ bool CodeSelectionHandle::event(QEvent* event)
         onTouch(*static_cast<QTouchEvent*>(event));
         event->accept();
         return true;
-    default: return QWidget::event(event);
+    default:
+        return QWidget::event(event);
     }
 }
 
@@ -128,7 +132,8 @@ void CodeSelectionHandle::onTouch(const QTouchEvent& event)
             m_callbacks.tap();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
