@@ -287,6 +287,51 @@ private slots:
                  *f.field()->calculateTextPositionScreenOffset({2, 0}, false));
     }
 
+    void aLongPressInsideTheSelectionKeepsItAndShowsTheToolbar()
+    {
+        TouchFixture f(QStringLiteral("hello wonderful world and more"));
+        f.controller->setSelection({0, 0, 0, 21});
+        f.press(f.pointAt({0, 8}), 1000);
+        f.editor->gestures().longPressTimeout();
+        QCOMPARE(f.controller->selection(), (CodeLineSelection{0, 0, 0, 21}));
+        QCOMPARE(f.toolbar.size(), 1);
+        // A move while on the selection changes nothing; the release adds no second toolbar.
+        f.move(f.pointAt({0, 25}), 1100);
+        f.release(f.pointAt({0, 25}), 1200);
+        QCOMPARE(f.controller->selection(), (CodeLineSelection{0, 0, 0, 21}));
+        QCOMPARE(f.toolbar.size(), 1);
+        QVERIFY(f.overlay().handlesShown());
+    }
+
+    void aHandleDraggedByAFingerMovesItsEnd()
+    {
+        TouchFixture f(EditorFixture::lines(20));
+        f.controller->setSelection({1, 2, 3, 4});
+        f.flush();
+        f.overlay().showHandle();
+        CodeSelectionHandle* end = f.overlay().endHandle();
+        end->fadeAnimation()->setCurrentTime(CodeSelectionHandle::kFadeMs);
+        const QPoint grip = end->rect().center();
+        QTest::touchEvent(end, touchScreen()).press(0, grip);
+        QTest::touchEvent(end, touchScreen()).move(0, grip + QPoint(0, 41));
+        QVERIFY(f.overlay().isDragging(Handle::end));
+        QTest::touchEvent(end, touchScreen()).release(0, grip + QPoint(0, 41));
+        QVERIFY(!f.overlay().isDragging(Handle::end));
+        QCOMPARE(f.controller->selection().base(), (CodeLinePosition{1, 2}));
+        QCOMPARE(f.controller->selection().extentIndex, 5);
+        QCOMPARE(f.toolbar.size(), 1);
+    }
+
+    void aRangeUnderTouchHandlesDrawsNoCaret()
+    {
+        TouchFixture f(EditorFixture::lines(20));
+        f.controller->setSelection({1, 2, 3, 4});
+        f.overlay().showHandle();
+        QVERIFY(f.field()->caretOnlyWhenCollapsed());
+        f.overlay().hideHandle();
+        QVERIFY(!f.field()->caretOnlyWhenCollapsed());
+    }
+
     void handlesFadeOutWhenTheirEndScrollsAwayAndGoWithATextChange()
     {
         TouchFixture f(EditorFixture::lines(200));

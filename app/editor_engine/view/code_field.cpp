@@ -173,6 +173,14 @@ void CodeField::setCursorVisible(bool visible)
     }
 }
 
+void CodeField::setCaretOnlyWhenCollapsed(bool onlyCollapsed)
+{
+    if (onlyCollapsed == m_caretOnlyWhenCollapsed)
+        return;
+    m_caretOnlyWhenCollapsed = onlyCollapsed;
+    viewport()->update();
+}
+
 void CodeField::setFloatingCursorController(CodeFloatingCursorController* controller)
 {
     if (controller == m_floatingController)
@@ -905,6 +913,8 @@ void CodeField::paintText(QPainter& painter)
 void CodeField::paintCaret(QPainter& painter) const
 {
     if (!m_cursorVisible || !m_cursorColor.isValid() || m_cursorColor.alpha() == 0)
+        return;
+    if (m_caretOnlyWhenCollapsed && !m_selection.isCollapsed())
         return;
     const CodeLinePosition position = m_selection.extent();
     const auto paragraph = findDisplayParagraphByLineIndex(position.index);

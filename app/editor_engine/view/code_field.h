@@ -81,6 +81,9 @@ public:
     void setColors(const QColor& selection, const QColor& highlight, const QColor& cursor);
     void setBackgroundColor(const std::optional<QColor>& color);
     void setCursorVisible(bool visible);
+    // While touch handles mark a range, the handles stand for its ends and no caret is drawn.
+    void setCaretOnlyWhenCollapsed(bool onlyCollapsed);
+    [[nodiscard]] bool caretOnlyWhenCollapsed() const { return m_caretOnlyWhenCollapsed; }
     // The floating caret follows this controller's state; null shows none.
     void setFloatingCursorController(CodeFloatingCursorController* controller);
     // With it the floating caret scrolls at the field's border, else at the padded text area.
@@ -269,6 +272,7 @@ private:
     QColor m_cursorColor;
     std::optional<QColor> m_backgroundColor;
     bool m_cursorVisible = false;
+    bool m_caretOnlyWhenCollapsed = false;
     CodeFloatingCursorController* m_floatingController = nullptr;
     Listener m_floatingListener;
     CodeFloatingCursorState m_floatingState;

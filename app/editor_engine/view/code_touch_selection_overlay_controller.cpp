@@ -70,6 +70,8 @@ void CodeTouchSelectionOverlayController::unsubscribe()
 void CodeTouchSelectionOverlayController::showHandle()
 {
     m_shown = true;
+    if (m_field)
+        m_field->setCaretOnlyWhenCollapsed(true);
     subscribe();
     buildHandles();
     placeHandles();
@@ -78,6 +80,8 @@ void CodeTouchSelectionOverlayController::showHandle()
 void CodeTouchSelectionOverlayController::hideHandle()
 {
     m_shown = false;
+    if (m_field)
+        m_field->setCaretOnlyWhenCollapsed(false);
     m_builtCollapsed.reset();
     removeHandles();
 }
