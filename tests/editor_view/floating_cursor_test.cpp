@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(f.controller->selection().extentIndex, int((bound - 1 + 10) / 20) + 3);
     }
 
+    void theEdgeIsThePaddedAreaOrTheBorder_data()
+    {
+        QTest::addColumn<bool>("visual");
+        QTest::addColumn<double>("bottomInset");
+        QTest::newRow("padded text area") << false << 10.0;
+        QTest::newRow("field border") << true << 0.0;
+    }
+
+    void theEdgeIsThePaddedAreaOrTheBorder()
+    {
+        QFETCH(bool, visual);
+        QFETCH(double, bottomInset);
+        EditorFixture f(EditorFixture::lines(1000));
+        f.editor->setPadding(QMargins(10, 10, 10, 10));
+        f.field()->setFloatingCursorUseVisualBoundsForEdgeScroll(visual);
+        f.flush();
+        const double H = f.field()->viewport()->height();
+        f.scroll.updateFloatingCursorFromTouchpad(Point::start());
+        f.scroll.updateFloatingCursorFromTouchpad(Point::update({30, 5000}));
+        QCOMPARE(f.editor->floatingCursorController().value().floatingCursorOffset->y(),
+                 H - bottomInset - EditorFixture::kRow);
+        f.editor->inputController().floatingCursorAutoScrollTick();
+        QVERIFY(f.field()->verticalPixels() > 0);
+    }
+
     void releaseOverAShortLineLandsAtItsEndWithThePreviewThere_data()
     {
         QTest::addColumn<double>("dx");
@@ -147,7 +172,10 @@ private slots:
         auto& floating = f.editor->floatingCursorController();
         f.scroll.updateFloatingCursorFromTouchpad(Point::start());
         QVERIFY(!f.editor->blinkController().isBlinking());
+        const int layouts = f.field()->layoutCount();
         f.scroll.updateFloatingCursorFromTouchpad(Point::update({80, 60}));
+        // A move repaints the caret's rectangles; the text is not laid out again.
+        QCOMPARE(f.field()->layoutCount(), layouts);
         const QPointF released = *floating.value().floatingCursorOffset;
         const QPointF home = *floating.value().finalCursorOffset;
         f.scroll.updateFloatingCursorFromTouchpad(Point::end());
