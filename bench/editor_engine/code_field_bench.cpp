@@ -1,9 +1,12 @@
 // The code field's layout and paint on a 1 MB text, each beside QPlainTextEdit doing the same
 // on the same text in this process: scrolling by pages, scrolling row by row over lines never
-// laid out, and one painted frame after a keystroke, with and without word wrap.
+// laid out, and one painted frame after a keystroke, with and without word wrap; and one
+// floating-caret step beside a plain caret move on the same view.
 #include "editor_engine/model/code_line_editing_controller_impl.h"
 #include "editor_engine/view/code_editor.h"
+#include "editor_engine/model/axis_direction.h"
 #include "editor_engine/view/code_field.h"
+#include "editor_engine/view/code_floating_cursor_point.h"
 #include "editor_engine/view/code_input_controller.h"
 #include "editor_engine/view/code_scroll_controller.h"
 
@@ -184,6 +187,43 @@ void BM_QPlainTextEdit_KeystrokeFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// One floating-caret update (the hit test, the landing place and the state) with the caret in
+// the middle of the document, the finger swinging between two points.
+void BM_CodeField_FloatingCursorUpdate(benchmark::State& state)
+{
+    EngineView view(state.range(0) != 0);
+    view.controller.setSelection(CodeLineSelection::fromPosition({kMiddleLine, 4}));
+    view.controller.makeCursorTop();
+    view.field()->flushFrame();
+    CodeInputController& input = view.editor->inputController();
+    input.updateFloatingCursor(CodeFloatingCursorPoint::start());
+    bool right = true;
+    for (auto _ : state) {
+        input.updateFloatingCursor(
+            CodeFloatingCursorPoint::update(right ? QPointF(120, 80) : QPointF(40, 160)));
+        right = !right;
+    }
+    input.updateFloatingCursor(CodeFloatingCursorPoint::end());
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The reference: the caret moved one character, right and left in turn, and the field laid
+// out again for the new selection.
+void BM_CodeField_CaretMove(benchmark::State& state)
+{
+    EngineView view(state.range(0) != 0);
+    view.controller.setSelection(CodeLineSelection::fromPosition({kMiddleLine, 4}));
+    view.controller.makeCursorTop();
+    view.field()->flushFrame();
+    bool right = true;
+    for (auto _ : state) {
+        view.controller.moveCursor(right ? AxisDirection::right : AxisDirection::left);
+        view.field()->ensureLayout();
+        right = !right;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 // Argument: 1 with word wrap, 0 without.
@@ -193,6 +233,8 @@ BENCHMARK(BM_CodeField_ScrollRows)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_QPlainTextEdit_ScrollRows)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CodeField_KeystrokeFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QPlainTextEdit_KeystrokeFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CodeField_FloatingCursorUpdate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CodeField_CaretMove)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

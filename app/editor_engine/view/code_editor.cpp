@@ -6,18 +6,23 @@
 #include "editor_engine/model/code_find_controller.h"
 #include "editor_engine/model/code_line_editing_controller_delegate.h"
 #include "editor_engine/view/code_cursor_blink_controller.h"
+#include "editor_engine/view/code_desktop_selection_overlay_controller.h"
+#include "editor_engine/view/code_floating_cursor_controller.h"
 #include "editor_engine/view/code_highlighter.h"
 #include "editor_engine/view/code_indicator_notifier.h"
 #include "editor_engine/view/code_input_controller.h"
 #include "editor_engine/view/code_scroll_controller.h"
 #include "editor_engine/view/code_selection_gestures.h"
+#include "editor_engine/view/code_touch_selection_overlay_controller.h"
 #include "editor_engine/view/default_code_line_number.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace mirt::engine {
 
@@ -94,9 +99,39 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
     m_input->setField(m_field);
     m_blink = std::make_unique<CodeCursorBlinkController>(
         [this](bool visible) { m_field->setCursorVisible(visible); });
+    m_floating = std::make_unique<CodeFloatingCursorController>();
+    m_floating->setBlinkController(m_blink.get());
+    m_floating->setAnimation(new QVariantAnimation(this));
+    m_field->setFloatingCursorController(m_floating.get());
+    m_input->setFloatingCursorController(m_floating.get());
     m_gestures = std::make_unique<CodeSelectionGestures>(m_field, m_delegate.get());
     m_gestures->setEnsureInput([this] { ensureInput(); });
     m_gestures->setExpandChunk([this](int index) { m_chunkController->expand(index); });
+    m_desktopOverlay = std::make_unique<CodeDesktopSelectionOverlayController>(
+        [this](const CodeToolbarAnchors& anchors, const std::optional<QRectF>& rect) {
+            if (m_toolbarShow)
+                m_toolbarShow(anchors, rect);
+        },
+        [this] {
+            if (m_toolbarHide)
+                m_toolbarHide();
+        });
+    m_touchOverlay = std::make_unique<CodeTouchSelectionOverlayController>(
+        m_delegate.get(), m_field,
+        [this](const CodeToolbarAnchors& anchors, const std::optional<QRectF>& rect) {
+            if (m_toolbarShow)
+                m_toolbarShow(anchors, rect);
+        },
+        [this] {
+            if (m_toolbarHide)
+                m_toolbarHide();
+        });
+    m_gestures->setOverlays(m_desktopOverlay.get(), m_touchOverlay.get());
+    // Any scroll takes the toolbar away; the handles ride along with the text.
+    connect(m_field->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_desktopOverlay->hideToolbar();
+        m_touchOverlay->hideToolbar();
+    });
     m_shortcuts->setOnKeyDelete([this] { m_input->notifyUserInput(); });
     setFocusProxy(m_field);
 
@@ -107,8 +142,11 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 
     createFindController(findController);
     createChunkController();
-    if (m_scrollController)
+    if (m_scrollController) {
         m_scrollController->bindEditor(m_editorKey);
+        m_scrollController->bindFloatingCursorHandler(
+            [this](const CodeFloatingCursorPoint& point) { m_input->updateFloatingCursor(point); });
+    }
 
     m_controllerListener = makeListener([this] { onControllerChanged(); });
     m_delegate->addListener(m_controllerListener);
@@ -121,6 +159,14 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 
 CodeEditor::~CodeEditor()
 {
+    if (m_scrollController)
+        m_scrollController->unbindFloatingCursorHandler();
+    m_field->setFloatingCursorController(nullptr);
+    m_input->setFloatingCursorController(nullptr);
+    m_floating->dispose();
+    m_desktopOverlay->dispose();
+    m_touchOverlay->dispose();
+    m_gestures->setOverlays(nullptr, nullptr);
     m_blink->dispose();
     m_delegate->removeListener(m_controllerListener);
     releaseFindController();
@@ -161,9 +207,21 @@ void CodeEditor::setScrollController(CodeScrollController* scrollController)
 {
     if (scrollController == m_scrollController)
         return;
-    m_scrollController = scrollController;
+    // The touchpad entry follows the editor to its new scroll controller.
     if (m_scrollController)
+        m_scrollController->unbindFloatingCursorHandler();
+    m_scrollController = scrollController;
+    if (m_scrollController) {
         m_scrollController->bindEditor(m_editorKey);
+        m_scrollController->bindFloatingCursorHandler(
+            [this](const CodeFloatingCursorPoint& point) { m_input->updateFloatingCursor(point); });
+    }
+}
+
+void CodeEditor::setToolbarCallbacks(ToolbarShow show, std::function<void()> hide)
+{
+    m_toolbarShow = std::move(show);
+    m_toolbarHide = std::move(hide);
 }
 
 void CodeEditor::createChunkController()
@@ -307,10 +365,25 @@ void CodeEditor::ensureInput()
 void CodeEditor::onControllerChanged()
 {
     const CodeLineEditingValue& value = m_delegate->value();
+    // A text change ends whatever the handles and the toolbar were showing.
+    if (!(value.codeLines == m_field->codes()))
+        hideOverlays();
     m_field->setCodes(value.codeLines);
     m_field->setSelection(value.selection);
     m_input->onControllerChanged();
     updateCaretState();
+}
+
+void CodeEditor::hideOverlays()
+{
+    if (!m_touchOverlay)
+        return;
+    for (CodeSelectionOverlayController* overlay :
+         {static_cast<CodeSelectionOverlayController*>(m_desktopOverlay.get()),
+          static_cast<CodeSelectionOverlayController*>(m_touchOverlay.get())}) {
+        overlay->hideHandle();
+        overlay->hideToolbar();
+    }
 }
 
 void CodeEditor::onFindChanged()
@@ -347,7 +420,10 @@ void CodeEditor::onLayout(const QList<CodeLineRenderParagraph>& paragraphs)
 
 void CodeEditor::updateCaretState()
 {
-    if (m_field->hasFocus())
+    // The floating caret stands in for the real one until it has glided home.
+    if (m_floating->isShown())
+        m_blink->stopBlink();
+    else if (m_field->hasFocus())
         m_blink->startBlink();
     else
         m_blink->stopBlink();
@@ -405,6 +481,11 @@ void CodeEditor::mouseMove(QMouseEvent* event)
 void CodeEditor::mouseRelease(QMouseEvent* event)
 {
     m_gestures->mouseRelease(*event);
+}
+
+void CodeEditor::touch(QTouchEvent* event)
+{
+    m_gestures->touch(*event);
 }
 
 void CodeEditor::focusChanged(bool focused)

@@ -4,6 +4,7 @@
 #include "editor_engine/view/code_editor_style.h"
 #include "editor_engine/view/code_field.h"
 #include "editor_engine/view/code_shortcuts.h"
+#include "editor_engine/view/code_toolbar_anchors.h"
 
 #include <QHash>
 #include <QList>
@@ -19,6 +20,7 @@ class CodeChunkController;
 class CodeCursorBlinkController;
 class CodeEditorKey;
 class CodeFindController;
+class CodeFloatingCursorController;
 class CodeHighlighter;
 class CodeIndicatorNotifier;
 class CodeInputController;
@@ -26,6 +28,8 @@ class CodeLineEditingController;
 class CodeLineEditingControllerDelegate;
 class CodeScrollController;
 class CodeSelectionGestures;
+class CodeSelectionOverlayController;
+class CodeTouchSelectionOverlayController;
 
 // The one view through which a host uses the engine: it takes the host's editing controller,
 // scroll controller and style and assembles the code field, the gutter, the chord table with
@@ -68,10 +72,28 @@ public:
     [[nodiscard]] CodeInputController& inputController() const { return *m_input; }
     [[nodiscard]] CodeSelectionGestures& gestures() const { return *m_gestures; }
     [[nodiscard]] CodeCursorBlinkController& blinkController() const { return *m_blink; }
+    [[nodiscard]] CodeFloatingCursorController& floatingCursorController() const
+    {
+        return *m_floating;
+    }
     [[nodiscard]] CodeIndicatorNotifier& indicatorNotifier() const { return *m_indicator; }
     [[nodiscard]] CodeHighlighter& highlighter() const { return *m_highlighter; }
     [[nodiscard]] QWidget* gutter() const { return m_gutter; }
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
+
+    // The host's selection toolbar: shown at anchors (with the field's global rectangle when
+    // the touch overlay asks), hidden. None is configured by default.
+    using ToolbarShow =
+        std::function<void(const CodeToolbarAnchors&, const std::optional<QRectF>&)>;
+    void setToolbarCallbacks(ToolbarShow show, std::function<void()> hide);
+    [[nodiscard]] CodeSelectionOverlayController& desktopOverlay() const
+    {
+        return *m_desktopOverlay;
+    }
+    [[nodiscard]] CodeTouchSelectionOverlayController& touchOverlay() const
+    {
+        return *m_touchOverlay;
+    }
 
     // Focuses the editor; focused and editable, the input method is asked to show.
     void ensureInput();
@@ -84,9 +106,11 @@ private:
     void mousePress(QMouseEvent* event) override;
     void mouseMove(QMouseEvent* event) override;
     void mouseRelease(QMouseEvent* event) override;
+    void touch(QTouchEvent* event) override;
     void focusChanged(bool focused) override;
 
     void onControllerChanged();
+    void hideOverlays();
     void onFindChanged();
     void onLayout(const QList<CodeLineRenderParagraph>& paragraphs);
     void updateCaretState();
@@ -108,8 +132,13 @@ private:
     std::unique_ptr<CodeShortcutHandler> m_shortcuts;
     std::unique_ptr<CodeInputController> m_input;
     std::unique_ptr<CodeCursorBlinkController> m_blink;
+    std::unique_ptr<CodeFloatingCursorController> m_floating;
     CodeField* m_field;
     std::unique_ptr<CodeSelectionGestures> m_gestures;
+    std::unique_ptr<CodeSelectionOverlayController> m_desktopOverlay;
+    std::unique_ptr<CodeTouchSelectionOverlayController> m_touchOverlay;
+    ToolbarShow m_toolbarShow;
+    std::function<void()> m_toolbarHide;
     QWidget* m_gutter = nullptr;
 
     CodeEditorStyle m_style;

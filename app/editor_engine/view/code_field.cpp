@@ -1,6 +1,7 @@
 #include "editor_engine/view/code_field.h"
 
 #include "editor_engine/model/code_editor_key.h"
+#include "editor_engine/view/code_floating_cursor_controller.h"
 #include "editor_engine/view/code_highlighter.h"
 #include "platform/frame_scheduler.h"
 
@@ -27,6 +28,9 @@ CodeField::CodeField(CodeHighlighter* highlighter, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    // Touch screens get the touch gestures; accepting the events keeps Qt from also
+    // synthesising mouse events from them.
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
     // The vertical extent is never below one pixel, so the bar is always there.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -35,6 +39,7 @@ CodeField::CodeField(CodeHighlighter* highlighter, QWidget* parent)
 
 CodeField::~CodeField()
 {
+    setFloatingCursorController(nullptr);
     if (m_editorKey && m_editorKey->field() == this)
         m_editorKey->setField(nullptr);
 }
@@ -166,6 +171,94 @@ void CodeField::setCursorVisible(bool visible)
                                    .toAlignedRect());
         }
     }
+}
+
+void CodeField::setCaretOnlyWhenCollapsed(bool onlyCollapsed)
+{
+    if (onlyCollapsed == m_caretOnlyWhenCollapsed)
+        return;
+    m_caretOnlyWhenCollapsed = onlyCollapsed;
+    viewport()->update();
+}
+
+void CodeField::setFloatingCursorController(CodeFloatingCursorController* controller)
+{
+    if (controller == m_floatingController)
+        return;
+    if (m_floatingController && m_floatingListener)
+        m_floatingController->removeListener(m_floatingListener);
+    m_floatingController = controller;
+    m_floatingListener.reset();
+    if (m_floatingController) {
+        m_floatingListener = makeListener([this] { onFloatingCursorChanged(); });
+        m_floatingController->addListener(m_floatingListener);
+    }
+    onFloatingCursorChanged();
+}
+
+void CodeField::onFloatingCursorChanged()
+{
+    const CodeFloatingCursorState state =
+        m_floatingController ? m_floatingController->value() : CodeFloatingCursorState{};
+    if (state == m_floatingState)
+        return;
+    // Only the old and the new caret rectangles are drawn again; the text stays as it is.
+    const QRectF dirty = floatingCursorDirtyRect(m_floatingState) | floatingCursorDirtyRect(state);
+    m_floatingState = state;
+    if (!dirty.isEmpty())
+        viewport()->update(dirty.toAlignedRect());
+}
+
+void CodeField::updateHandleLeaders()
+{
+    const double W = viewport()->width();
+    const double H = viewport()->height();
+    const double h = m_preferredLineHeight;
+    const QPointF origin = viewport()->pos();
+    const auto localOffset = [this](const CodeLinePosition& position) -> std::optional<QPointF> {
+        const auto paragraph = findDisplayParagraphByLineIndex(position.index);
+        if (!paragraph)
+            return std::nullopt;
+        const auto offset = paragraph->getOffset(position.textPosition());
+        if (!offset)
+            return std::nullopt;
+        return *offset + paragraph->offset - paintOffset();
+    };
+    const auto leader = [&](const std::optional<QPointF>& offset) -> std::optional<QPointF> {
+        if (!offset)
+            return std::nullopt;
+        return QPointF(qBound(0.0, offset->x(), W), qBound(0.0, offset->y(), H) + h) + origin;
+    };
+    const auto start = localOffset(m_selection.start());
+    const auto end = localOffset(m_selection.end());
+    const QRectF bounds = QRectF(0, 0, W, H).adjusted(-0.5, -0.5, 0.5, 0.5);
+    const bool startVisible = start && bounds.contains(*start);
+    const bool endVisible =
+        end && bounds.contains(end->y() >= 0 ? *end + QPointF(0, h) : *end);
+    const auto startLeader = leader(start);
+    const auto endLeader = leader(end);
+    if (startLeader == m_startLeader && endLeader == m_endLeader &&
+        startVisible == m_startHandleVisible && endVisible == m_endHandleVisible)
+        return;
+    m_startLeader = startLeader;
+    m_endLeader = endLeader;
+    m_startHandleVisible = startVisible;
+    m_endHandleVisible = endVisible;
+    m_handleNotifier.notifyListeners();
+}
+
+QRectF CodeField::floatingCursorDirtyRect(const CodeFloatingCursorState& state) const
+{
+    // The shadow reaches a few pixels beyond the caret.
+    constexpr double kShadow = 8;
+    QRectF dirty;
+    for (const auto& offset : {state.floatingCursorOffset, state.previewCursorOffset}) {
+        if (!offset)
+            continue;
+        dirty |= QRectF(offset->x() - 1, offset->y(), kCursorWidth, m_preferredLineHeight)
+                     .adjusted(-kShadow, -kShadow, kShadow, kShadow);
+    }
+    return dirty;
 }
 
 void CodeField::setHint(const QString& hint)
@@ -361,6 +454,7 @@ void CodeField::performLayout()
         break;
     }
     m_inLayout = false;
+    updateHandleLeaders();
     if (!laidOut)
         return;
     if (m_onRenderParagraphsChanged) {
@@ -592,6 +686,24 @@ bool CodeField::event(QEvent* event)
     return handled;
 }
 
+bool CodeField::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        if (m_eventHandler) {
+            m_eventHandler->touch(static_cast<QTouchEvent*>(event));
+            event->accept();
+            return true;
+        }
+        break;
+    default: break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 bool CodeField::focusNextPrevChild(bool next)
 {
     // Tab and Shift+Tab belong to the editor's own bindings when it has them.
@@ -612,10 +724,12 @@ void CodeField::scrollContentsBy(int, int dy)
     if (m_inLayout)
         return;
     // A vertical scroll builds a new window of lines; a horizontal one only moves them.
-    if (dy != 0)
+    if (dy != 0) {
         markNeedsLayout();
-    else
+    } else {
         repaint();
+        updateHandleLeaders();
+    }
 }
 
 void CodeField::keyPressEvent(QKeyEvent* event)
@@ -723,6 +837,7 @@ void CodeField::paintEvent(QPaintEvent*)
     paintText(painter);
     paintHint(painter);
     paintCaret(painter);
+    paintFloatingCursor(painter);
 }
 
 void CodeField::paintSelections(QPainter& painter, const QList<CodeLineSelection>& selections,
@@ -799,6 +914,8 @@ void CodeField::paintCaret(QPainter& painter) const
 {
     if (!m_cursorVisible || !m_cursorColor.isValid() || m_cursorColor.alpha() == 0)
         return;
+    if (m_caretOnlyWhenCollapsed && !m_selection.isCollapsed())
+        return;
     const CodeLinePosition position = m_selection.extent();
     const auto paragraph = findDisplayParagraphByLineIndex(position.index);
     if (!paragraph)
@@ -816,6 +933,39 @@ void CodeField::paintCaret(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(caret, m_cursorColor);
+    painter.restore();
+}
+
+void CodeField::paintFloatingCursor(QPainter& painter) const
+{
+    const auto& floating = m_floatingState.floatingCursorOffset;
+    if (!floating || !m_cursorColor.isValid() || m_cursorColor.alpha() == 0)
+        return;
+    const double height = m_preferredLineHeight;
+    const auto shape = [height](QPointF at) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(at.x() - 1, at.y(), kCursorWidth, height), 1, 1);
+        return path;
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // A soft shadow of elevation 4: rings widening and fading, shifted down a little.
+    const QPainterPath caret = shape(*floating);
+    for (int ring = 4; ring >= 1; --ring) {
+        QPainterPath halo;
+        halo.addRoundedRect(caret.boundingRect()
+                                .translated(0, 2)
+                                .adjusted(-ring, -ring * 0.5, ring, ring),
+                            1 + ring, 1 + ring);
+        painter.fillPath(halo, QColor(0, 0, 0, 18));
+    }
+    painter.fillPath(caret, m_cursorColor);
+    if (const auto& preview = m_floatingState.previewCursorOffset) {
+        QColor faded = m_cursorColor;
+        faded.setAlpha(150);
+        painter.fillPath(shape(*preview), faded);
+    }
     painter.restore();
 }
 

@@ -5,6 +5,8 @@
 #include "editor_engine/model/code_line_selection.h"
 #include "editor_engine/model/code_lines.h"
 #include "editor_engine/model/line_height_cache.h"
+#include "editor_engine/model/change_notifier.h"
+#include "editor_engine/view/code_floating_cursor_state.h"
 #include "editor_engine/view/code_line_render_paragraph.h"
 #include "editor_engine/view/code_text_style.h"
 
@@ -18,6 +20,7 @@
 #include <optional>
 
 class QInputMethodEvent;
+class QTouchEvent;
 namespace mirt::platform {
 class FrameScheduler;
 }
@@ -26,6 +29,7 @@ namespace mirt::engine {
 
 class CodeHighlighter;
 class CodeEditorKey;
+class CodeFloatingCursorController;
 
 // Receives the field's input events; the editor routes them to its shortcuts, input
 // connection and selection gestures. Mouse positions are in viewport coordinates.
@@ -41,6 +45,8 @@ public:
     virtual void mousePress(QMouseEvent* event) = 0;
     virtual void mouseMove(QMouseEvent* event) = 0;
     virtual void mouseRelease(QMouseEvent* event) = 0;
+    // Touch-screen input; the field accepts it, so no mouse events are synthesised from it.
+    virtual void touch(QTouchEvent* event) = 0;
     virtual void focusChanged(bool focused) = 0;
 };
 
@@ -75,6 +81,43 @@ public:
     void setColors(const QColor& selection, const QColor& highlight, const QColor& cursor);
     void setBackgroundColor(const std::optional<QColor>& color);
     void setCursorVisible(bool visible);
+    // While touch handles mark a range, the handles stand for its ends and no caret is drawn.
+    void setCaretOnlyWhenCollapsed(bool onlyCollapsed);
+    [[nodiscard]] bool caretOnlyWhenCollapsed() const { return m_caretOnlyWhenCollapsed; }
+    // The floating caret follows this controller's state; null shows none.
+    void setFloatingCursorController(CodeFloatingCursorController* controller);
+    // With it the floating caret scrolls at the field's border, else at the padded text area.
+    void setFloatingCursorUseVisualBoundsForEdgeScroll(bool visual)
+    {
+        m_floatingCursorUseVisualBounds = visual;
+    }
+    [[nodiscard]] bool floatingCursorUseVisualBoundsForEdgeScroll() const
+    {
+        return m_floatingCursorUseVisualBounds;
+    }
+    [[nodiscard]] double floatingCursorHeight() const { return m_preferredLineHeight; }
+    [[nodiscard]] const CodeFloatingCursorState& floatingCursorState() const
+    {
+        return m_floatingState;
+    }
+    [[nodiscard]] const QColor& cursorColor() const { return m_cursorColor; }
+
+    // Where the selection handles hang, in the field widget's coordinates: the bottom of the
+    // caret row of each selection end, kept inside the viewport; none when that end's line is
+    // not laid out. The flags tell whether each end itself lies inside the viewport.
+    [[nodiscard]] const std::optional<QPointF>& startHandleLeader() const
+    {
+        return m_startLeader;
+    }
+    [[nodiscard]] const std::optional<QPointF>& endHandleLeader() const { return m_endLeader; }
+    [[nodiscard]] bool startHandleVisible() const { return m_startHandleVisible; }
+    [[nodiscard]] bool endHandleVisible() const { return m_endHandleVisible; }
+    // Told when a leader or a flag changes.
+    void addHandleListener(const Listener& listener) { m_handleNotifier.addListener(listener); }
+    void removeHandleListener(const Listener& listener)
+    {
+        m_handleNotifier.removeListener(listener);
+    }
     void setHint(const QString& hint);
     void setOnRenderParagraphsChanged(ParagraphsCallback callback);
     void setEventHandler(CodeFieldEventHandler* handler) { m_eventHandler = handler; }
@@ -159,6 +202,8 @@ public:
     void makePositionTop(const CodeLinePosition& position, int tryCount);
     void makePositionCenterIfInvisible(const CodeLinePosition& position, int tryCount);
     void autoScrollWhenDragging(QPointF global);
+    // One auto-scroll step under a floating caret whose top-left is at `local`.
+    void autoScrollWhenDraggingFloatingCursor(QPointF local);
     [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     [[nodiscard]] int firstVisibleLineIndex();
@@ -167,6 +212,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -198,6 +244,10 @@ private:
                          const QColor& color) const;
     void paintText(QPainter& painter);
     void paintCaret(QPainter& painter) const;
+    void paintFloatingCursor(QPainter& painter) const;
+    void onFloatingCursorChanged();
+    void updateHandleLeaders();
+    [[nodiscard]] QRectF floatingCursorDirtyRect(const CodeFloatingCursorState& state) const;
     void paintHint(QPainter& painter) const;
     void updateMouseCursor(QPointF local);
     [[nodiscard]] std::shared_ptr<const CodeParagraph> paragraphForLine(int line);
@@ -222,6 +272,16 @@ private:
     QColor m_cursorColor;
     std::optional<QColor> m_backgroundColor;
     bool m_cursorVisible = false;
+    bool m_caretOnlyWhenCollapsed = false;
+    CodeFloatingCursorController* m_floatingController = nullptr;
+    Listener m_floatingListener;
+    CodeFloatingCursorState m_floatingState;
+    bool m_floatingCursorUseVisualBounds = false;
+    std::optional<QPointF> m_startLeader;
+    std::optional<QPointF> m_endLeader;
+    bool m_startHandleVisible = true;
+    bool m_endHandleVisible = true;
+    ChangeNotifier m_handleNotifier;
     QString m_hint;
     ParagraphsCallback m_onRenderParagraphsChanged;
     QWidget* m_gutter = nullptr;

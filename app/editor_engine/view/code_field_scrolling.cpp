@@ -160,6 +160,30 @@ void CodeField::autoScrollWhenDragging(QPointF global)
     }
 }
 
+void CodeField::autoScrollWhenDraggingFloatingCursor(QPointF local)
+{
+    ensureLayout();
+    const double h = m_preferredLineHeight;
+    const double H = viewport()->height();
+    const double W = viewport()->width();
+    const double top = m_floatingCursorUseVisualBounds ? 0.0 : double(m_padding.top());
+    const double bottom = m_floatingCursorUseVisualBounds ? H : H - m_padding.bottom();
+    // The input controller keeps the caret inside these edges, so an edge is met exactly.
+    if (m_maxVertical) {
+        if (local.y() == top)
+            alignTopEdge(verticalPixels() - h);
+        else if (local.y() == bottom - floatingCursorHeight())
+            alignBottomEdge(verticalPixels() + h);
+    }
+    if (!m_wordWrap && m_maxHorizontal) {
+        const double x = horizontalPixels();
+        if (local.x() < h)
+            jumpHorizontal(qMax(0.0, x - h));
+        else if (local.x() > W - h)
+            jumpHorizontal(qMin(x + h, *m_maxHorizontal));
+    }
+}
+
 int CodeField::firstVisibleLineIndex()
 {
     ensureLayout();

@@ -2,6 +2,7 @@
 
 #include "editor_engine/model/code_line_editing_controller.h"
 #include "editor_engine/view/code_field.h"
+#include "editor_engine/view/code_floating_cursor_controller.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -88,6 +89,13 @@ bool shouldSkipClosed(const QString& s, int o, const ClosureSymbol& pair)
 }
 
 } // namespace
+
+CodeInputController::CodeInputController(CodeLineEditingController* controller)
+    : m_controller(controller)
+{
+    m_floatingAutoScroll.setInterval(kFloatingCursorAutoScrollMs);
+    m_floatingAutoScroll.callOnTimeout([this] { floatingCursorAutoScrollTick(); });
+}
 
 TextEditingValue CodeInputController::currentValue() const
 {
@@ -260,6 +268,10 @@ void CodeInputController::inputMethodEvent(const QInputMethodEvent& event)
 {
     if (m_readOnly)
         return;
+    if (m_skipNextUpdate) {
+        m_skipNextUpdate = false;
+        return;
+    }
     std::optional<int> preeditCursor;
     std::optional<TextSelection> requested;
     for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
@@ -340,6 +352,122 @@ void CodeInputController::onFocusChanged(bool focused)
         if (m_controller->isComposing())
             m_controller->clearComposing();
     }
+}
+
+double CodeInputController::fontSize() const
+{
+    if (!m_field)
+        return 0;
+    const QFont& font = m_field->textStyle().font;
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+}
+
+void CodeInputController::updateFloatingCursor(const CodeFloatingCursorPoint& point)
+{
+    m_skipNextUpdate = true;
+    if (!m_field || !m_floating)
+        return;
+    switch (point.phase) {
+    case CodeFloatingCursorPoint::Phase::start: floatingCursorStart(); break;
+    case CodeFloatingCursorPoint::Phase::update: floatingCursorUpdate(point.offset); break;
+    case CodeFloatingCursorPoint::Phase::end: floatingCursorEnd(); break;
+    }
+}
+
+void CodeInputController::floatingCursorStart()
+{
+    m_floating->stopGlide();
+    m_floatingAutoScroll.stop();
+    const CodeLineSelection selection = m_controller->selection();
+    const auto offset = m_field->calculateTextPositionViewportOffset(selection.extent());
+    // A caret out of the window starts the floating caret at the text area's corner.
+    m_floatingStartingOffset =
+        offset.value_or(QPointF(m_field->padding().left(), m_field->padding().top()));
+    m_floating->setFloatingCursorPositions(m_floatingStartingOffset, std::nullopt, std::nullopt,
+                                           selection);
+}
+
+void CodeInputController::floatingCursorUpdate(QPointF delta)
+{
+    const QPointF p = m_floatingStartingOffset + delta;
+    const double W = m_field->viewport()->width();
+    const double H = m_field->viewport()->height();
+    const QMargins& padding = m_field->padding();
+    const bool visual = m_field->floatingCursorUseVisualBoundsForEdgeScroll();
+    const double left = padding.left();
+    const double right = W - padding.right();
+    const double top = visual ? 0.0 : double(padding.top());
+    const double bottom = visual ? H : H - padding.bottom();
+    const double caretHeight = m_field->floatingCursorHeight();
+    const double lowest = qMax(top, bottom - caretHeight);
+    const QPointF q(qBound(left, p.x(), qMax(left, right)), qBound(top, p.y(), lowest));
+    const QPointF m = q + QPointF(0, caretHeight / 2);
+    const auto position = m_field->calculateTextPosition(m);
+    if (!position)
+        return;
+    const auto f = m_field->calculateTextPositionViewportOffset(*position);
+    if (!f)
+        return;
+    // A finger pushed beyond an edge need not travel the excess back.
+    if (q != p)
+        m_floatingStartingOffset += q - p;
+    const bool inside = q.x() > left && q.x() < right && q.y() > top && q.y() < lowest;
+    if (inside) {
+        m_floatingAutoScroll.stop();
+    } else if (!m_floatingAutoScroll.isActive()) {
+        m_autoScrollCaret = q;
+        m_autoScrollMiddle = m;
+        m_floatingAutoScroll.start();
+    } else {
+        m_autoScrollCaret = q;
+        m_autoScrollMiddle = m;
+    }
+    const CodeLineSelection target = CodeLineSelection::fromPosition(*position);
+    const bool preview = m.x() > f->x() + fontSize();
+    m_floating->setFloatingCursorPositions(q, preview ? f : std::nullopt, f, target);
+}
+
+void CodeInputController::floatingCursorAutoScrollTick()
+{
+    if (!m_field || !m_floating || !m_floating->isShown()) {
+        m_floatingAutoScroll.stop();
+        return;
+    }
+    m_field->autoScrollWhenDraggingFloatingCursor(m_autoScrollCaret);
+    const auto position = m_field->calculateTextPosition(m_autoScrollMiddle);
+    if (!position)
+        return;
+    const auto f = m_field->calculateTextPositionViewportOffset(*position);
+    if (!f)
+        return;
+    // The text moved under a still finger: the landing place follows it, so a release
+    // puts the caret under the floating caret and not on a line scrolled away.
+    const bool preview = m_autoScrollMiddle.x() > f->x() + fontSize();
+    const CodeFloatingCursorState& state = m_floating->value();
+    m_floating->setFloatingCursorPositions(state.floatingCursorOffset,
+                                           preview ? f : std::nullopt, f,
+                                           CodeLineSelection::fromPosition(*position));
+}
+
+void CodeInputController::floatingCursorEnd()
+{
+    m_floatingAutoScroll.stop();
+    const auto selection = m_floating->value().finalCursorSelection;
+    if (!selection) {
+        // An end without a start: nothing to land on.
+        m_floating->setFloatingCursorPositions();
+        m_skipNextUpdate = false;
+        return;
+    }
+    m_controller->setSelection(*selection);
+    const auto offset = m_field->calculateTextPositionViewportOffset(selection->base());
+    if (!offset || (offset->x() >= 0 && offset->y() >= 0)) {
+        m_floating->animateDisableFloatingCursor();
+    } else {
+        m_field->makePositionVisible(selection->base());
+        m_floating->setFloatingCursorPositions();
+    }
+    m_skipNextUpdate = false;
 }
 
 } // namespace mirt::engine

@@ -86,6 +86,7 @@ void CodeScrollController::dispose()
 {
     m_editorKey.reset();
     m_layoutListener = nullptr;
+    m_floatingCursorHandler = nullptr;
 }
 
 } // namespace mirt::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor_engine/model/code_line_position.h"
+#include "editor_engine/view/code_floating_cursor_point.h"
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,20 @@ public:
     void notifyFirstLayoutReady();
     void resetFirstLayoutReady() { m_firstLayoutReady = false; }
     [[nodiscard]] bool isFirstLayoutReady() const { return m_firstLayoutReady; }
+    // The editor's floating-cursor entry; a touchpad drives the floating caret through it.
+    using FloatingCursorHandler = std::function<void(const CodeFloatingCursorPoint&)>;
+    void bindFloatingCursorHandler(FloatingCursorHandler handler)
+    {
+        m_floatingCursorHandler = std::move(handler);
+    }
+    void unbindFloatingCursorHandler() { m_floatingCursorHandler = nullptr; }
+    // Nothing happens while no editor has bound its entry.
+    void updateFloatingCursorFromTouchpad(const CodeFloatingCursorPoint& point) const
+    {
+        if (m_floatingCursorHandler)
+            m_floatingCursorHandler(point);
+    }
+
     void setLayoutListener(std::function<void()> listener) { m_layoutListener = std::move(listener); }
 
     void dispose();
@@ -48,6 +63,7 @@ public:
 private:
     std::shared_ptr<CodeEditorKey> m_editorKey;
     std::function<void()> m_layoutListener;
+    FloatingCursorHandler m_floatingCursorHandler;
     bool m_framePending = false;
     bool m_firstLayoutReady = false;
     // Lets a scheduled call find the controller gone.
