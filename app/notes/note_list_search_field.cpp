@@ -150,10 +150,11 @@ void NoteListSearchField::enforceLimits()
         return;
     }
     m_enforcing = true;
-    const int caret = std::min<int>(textCursor().position(), static_cast<int>(fixed.size()));
+    const int caret =
+        std::clamp(textCursor().position(), 0, static_cast<int>(fixed.size()));
     setPlainText(fixed);
     QTextCursor cursor = textCursor();
-    cursor.setPosition(caret);
+    cursor.setPosition(std::min(caret, static_cast<int>(toPlainText().size())));
     setTextCursor(cursor);
     m_enforcing = false;
 }

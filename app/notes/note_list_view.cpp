@@ -153,9 +153,9 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setResizeMode(QListView::Adjust);
-    // Only the rows that come into view are measured.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(50);
+    // One pass over the cached row heights: a batched layout would shrink the scroll range
+    // while it grows back, and the clamped offset would look like a scroll to the end.
+    m_list->setLayoutMode(QListView::SinglePass);
     m_list->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
 
