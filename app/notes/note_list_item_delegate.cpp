@@ -209,8 +209,9 @@ void NoteListItemDelegate::paintNote(QPainter& painter, const QStyleOptionViewIt
                 painter.setPen(textColor);
             }
             painter.save();
-            painter.setClipRect(textRect.adjusted(0, 0, -2, 0));
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, item.text);
+            painter.setClipRect(item.rect.adjusted(1, 0, -1, 0));
+            painter.drawText(textRect.adjusted(0, 0, 200, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             item.text);
             painter.restore();
             break;
         }

@@ -190,18 +190,20 @@ void NoteListRowLayout::layOutMeta(const NoteListRowContent& content,
     if (!content.chips.isEmpty()) {
         const QFontMetricsF chipMetrics(chipFont(theme, true));
         for (int i = 0; i < content.chips.size(); ++i) {
-            const double natural = chipMetrics.horizontalAdvance(content.chips[i]);
+            const double natural = std::ceil(chipMetrics.horizontalAdvance(content.chips[i])) + 2;
             const double chipWidth = std::min(kChipMaxWidth, natural + 2 * kChipPaddingH);
             MetaItem chip{MetaKind::chip, QRectF(0, 0, chipWidth, kChipHeight), content.chips[i],
                           i, natural + 2 * kChipPaddingH > kChipMaxWidth};
+            Unit unit;
             if (i == 0) {
-                place({textItem(MetaKind::separator, kSeparator), chip});
-            } else {
-                place({chip});
+                unit.push_back(textItem(MetaKind::separator, kSeparator));
             }
-        }
-        if (content.moreTags) {
-            place({textItem(MetaKind::more, kMore)});
+            unit.push_back(chip);
+            // "..." never starts a line of its own.
+            if (content.moreTags && i == content.chips.size() - 1) {
+                unit.push_back(textItem(MetaKind::more, kMore));
+            }
+            place(std::move(unit));
         }
     }
 }

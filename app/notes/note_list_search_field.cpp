@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
+#include <cmath>
 
 namespace mirt::notes {
 
@@ -93,7 +94,7 @@ void NoteListSearchField::applyLook()
     m_icon->setPixmap(icon);
     setViewportMargins(kIconArea, kPaddingV, kClearArea, kPaddingV);
     setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 6px;"
-                                 " background: transparent; color: %2; }"
+                                 " padding: 0; background: transparent; color: %2; }"
                                  "QPlainTextEdit:focus { border-color: %3; }")
                       .arg(theme.scheme.outlineVariant.name(), theme.scheme.onSurface.name(),
                            theme.scheme.primary.name()));
@@ -167,8 +168,13 @@ int NoteListSearchField::contentHeight() const
         lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
     }
     lines = std::max(1, lines);
-    return lines * metrics.lineSpacing() + 2 * static_cast<int>(document()->documentMargin()) +
-           2 * kPaddingV + 2;
+    const int text = lines * metrics.lineSpacing() +
+                     2 * static_cast<int>(std::ceil(document()->documentMargin())) + 2;
+    // The frame, the style's padding and the margins around the viewport, as laid out now.
+    const int chrome = viewport()->height() > 0 && height() > viewport()->height()
+                           ? height() - viewport()->height()
+                           : 2 * kPaddingV + 2 * frameWidth() + 4;
+    return text + chrome;
 }
 
 void NoteListSearchField::updateHeight()

@@ -17,7 +17,9 @@
 #include "notes/opened_note_id_notifier.h"
 #include "notes/selected_note_ids_notifier.h"
 #include "recent_notes_fixture.h"
+#include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/desktop_compact_theme_apply.h"
 #include "ui_kit/toast_layer.h"
 
 #include <QLabel>
@@ -442,6 +444,71 @@ private slots:
         settle();
         QCOMPARE(host.callCount(), before + 1);
         QCOMPARE(host.core.calls.back().args.cursor.has_value(), true);
+    }
+
+    // Pictures for a person to look at: only when NOTE_LIST_SCREENSHOT_DIR names a folder.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("NOTE_LIST_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            QSKIP("NOTE_LIST_SCREENSHOT_DIR is not set");
+        }
+        using mirt::ui_kit::AppBrightness;
+        for (const AppBrightness brightness : {AppBrightness::light, AppBrightness::dark}) {
+            mirt::ui_kit::AppStyle::apply(mirt::ui_kit::DesktopCompactThemeApply::applyIfNeeded(
+                mirt::ui_kit::AppTheme::base(brightness), 1.0));
+            for (const int width : {240, 390, 700}) {
+                ListHost host(width, 640);
+                std::vector<NoteItem> rows;
+                NoteItem pinned = taggedNote(QStringLiteral("p"), {QStringLiteral("work/plan"),
+                                                                   QStringLiteral("ideas")});
+                pinned.title = QStringLiteral("Quarterly planning notes");
+                pinned.pinned = 1;
+                pinned.updatedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+                rows.push_back(pinned);
+                NoteItem marked = taggedNote(
+                    QStringLiteral("m"), {QStringLiteral("research/very-long-tag-name-here"),
+                                          QStringLiteral("b"), QStringLiteral("c"),
+                                          QStringLiteral("d")});
+                marked.title = QStringLiteral("Search results with a rather long title that cuts");
+                marked.summary = QStringLiteral(
+                    "The <b>search</b> word is marked twice: <b>search</b> again, and the text "
+                    "goes on long enough to wrap onto a second line and then be cut off");
+                rows.push_back(marked);
+                NoteItem trash = taggedNote(QStringLiteral("t"), {});
+                trash.title = QStringLiteral("Deleted draft");
+                trash.summary.clear();
+                trash.spaceName.reset();
+                trash.spaceId.reset();
+                trash.deletedAt = QStringLiteral("2025-11-02T08:15:00Z");
+                rows.push_back(trash);
+                for (NoteItem& item : rowsOf(QStringLiteral("n"), 8)) {
+                    item.summary = QStringLiteral("Plain summary of note ") + item.id;
+                    item.updatedAt = QStringLiteral("2026-01-15T10:00:00Z");
+                    rows.push_back(item);
+                }
+                host.load(rows);
+                host.opened.set(QStringLiteral("m"));
+                host.show();
+                const QString name = QStringLiteral("%1/note_list_%2_%3.png")
+                                         .arg(folder)
+                                         .arg(width)
+                                         .arg(brightness == AppBrightness::dark ? "dark" : "light");
+                QVERIFY(host.window.grab().save(name));
+                if (width == 240) {
+                    host.view->searchField()->setText(
+                        QStringLiteral("a query long enough to wrap in the field"));
+                    settle();
+                    QVERIFY(host.window.grab().save(name.chopped(4) + "_query.png"));
+                }
+                if (width == 390) {
+                    ListHost empty(width, 400);
+                    empty.load({});
+                    empty.show();
+                    QVERIFY(empty.window.grab().save(name.chopped(4) + "_empty.png"));
+                }
+            }
+        }
     }
 };
 
