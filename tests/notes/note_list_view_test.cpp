@@ -3,7 +3,10 @@
 
 #include "../shell_services/task_runner.h"
 #include "../ui_kit/qtest_registry.h"
+#include "commands/app_command_palette_bus.h"
+#include "commands/app_command_palette_lifecycle.h"
 #include "commands/command_shortcut_focus_scope_notifier.h"
+#include "notes/note_list_commands.h"
 #include "fake_note_core.h"
 #include "notes/note_list_item_delegate.h"
 #include "notes/note_list_model.h"
@@ -426,6 +429,28 @@ private slots:
         host.selectionMode.enable();
         settle();
         QVERIFY(fab->isHidden());
+    }
+
+    void focusCommandRaisesTheTickAndFocusesTheField()
+    {
+        mirt::platform::ProviderContainer container;
+        mirt::commands::AppCommandPaletteLifecycle lifecycle(container, {});
+        NoteListCommands::install(lifecycle, container);
+        auto& tick = container.read(noteListSearchFocusRequestProvider);
+        mirt::commands::AppCommandPaletteBus::dispatch(
+            container, QStringLiteral("app.cmd.focus_note_list_search"));
+        QCOMPARE(tick.state(), 1);
+
+        ListHost host(390);
+        host.show();
+        host.view->searchField()->setText(QStringLiteral("old"));
+        host.view->listView()->setFocus();
+        settle();
+        host.focusRequest.trigger();
+        settle();
+        QVERIFY(host.view->searchField()->hasFocus());
+        QCOMPARE(host.view->searchField()->textCursor().selectedText(), QStringLiteral("old"));
+        QVERIFY(host.shortcutFocus.state().noteListFocused);
     }
 
     void nextPageIsAskedBeforeTheEnd()
