@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace mirt::notes {
 
@@ -93,12 +94,56 @@ QSize NoteListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
     if (found != m_heights.constEnd() && found->width == width && found->stamp == stamp) {
         return {width, found->height};
     }
+    // Not painted yet at this width: a cheap estimate. The row is measured when it is first
+    // painted, and the view lays out again if the estimate was off, so a long list is only
+    // measured where it is shown.
+    return {width, estimatedHeight(note, flags, width)};
+}
+
+int NoteListItemDelegate::estimatedHeight(const core_bridge::NoteItem& note,
+                                          const NoteListRowFlags& flags, int width)
+{
+    constexpr double kTitle = 20;
+    constexpr double kSummaryLine = 18;
+    constexpr double kMetaLine = 20;
+    constexpr double kAverageChar = 7;
+    constexpr double kChip = 60;
+    const double inner = std::max(40, width - 24 - (flags.selectionMode ? 24 : 0));
+    double height = 2 * NoteListRowLayout::kPaddingV + kTitle + 6 + 1;
+    const QString& summary = note.summary.isEmpty() ? note.snippet.value_or(QString())
+                                                    : note.summary;
+    if (!note.summary.isEmpty() || note.snippet) {
+        const bool twoLines = summary.size() * kAverageChar > inner || summary.contains(u'\n');
+        height += 4 + kSummaryLine * (twoLines ? 2 : 1);
+    }
+    const double meta = 90 + note.spaceName.value_or(QString()).size() * kAverageChar +
+                        std::min<size_t>(note.tags->size(), 4) * kChip;
+    height += kMetaLine * (meta > inner ? 2 : 1);
+    return static_cast<int>(height);
+}
+
+void NoteListItemDelegate::remember(const QModelIndex& index, int width, int height) const
+{
+    const core_bridge::NoteItem& note = m_model.noteAt(index.row());
+    const size_t stamp = heightStamp(note, m_model.flagsAt(index.row()));
+    auto found = m_heights.constFind(note.id);
+    if (found != m_heights.constEnd() && found->width == width && found->stamp == stamp) {
+        return;
+    }
     ++m_measureCount;
-    const NoteListRowLayout layout(NoteListRowContent::build(note, flags), width,
-                                   flags.selectionMode, ui_kit::AppThemeNotifier::of(option.widget));
-    const int height = static_cast<int>(layout.height());
     m_heights.insert(note.id, {width, stamp, height});
-    return {width, height};
+    if (height != m_lastPaintedRowHeight) {
+        // Painting is no place to lay out again: the view hears of it afterwards.
+        QMetaObject::invokeMethod(
+            const_cast<NoteListItemDelegate*>(this),
+            [self = QPointer<NoteListItemDelegate>(const_cast<NoteListItemDelegate*>(this)),
+             index = QPersistentModelIndex(index)] {
+                if (self && index.isValid()) {
+                    emit self->sizeHintChanged(index);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void NoteListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -127,6 +172,8 @@ void NoteListItemDelegate::paintNote(QPainter& painter, const QStyleOptionViewIt
     const NoteListRowFlags flags = m_model.flagsAt(row);
     const NoteListRowContent content = contentAt(row);
     const NoteListRowLayout layout(content, option.rect.width(), flags.selectionMode, theme);
+    m_lastPaintedRowHeight = option.rect.height();
+    remember(m_model.index(row), option.rect.width(), static_cast<int>(layout.height()));
     const QRectF rowRect = option.rect;
     painter.translate(rowRect.topLeft());
     const QRectF local(0, 0, rowRect.width(), rowRect.height());

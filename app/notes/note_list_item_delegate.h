@@ -34,7 +34,7 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
-    // How many row heights were measured rather than taken from the cache.
+    // How many row heights were measured (when first painted at a width) and kept.
     [[nodiscard]] int measureCount() const { return m_measureCount; }
 
 signals:
@@ -48,6 +48,10 @@ private:
         int height = 0;
     };
     [[nodiscard]] NoteListRowContent contentAt(int row) const;
+    [[nodiscard]] static int estimatedHeight(const core_bridge::NoteItem& note,
+                                             const NoteListRowFlags& flags, int width);
+    // Keeps a painted row's measured height; a change reaches the view after the paint.
+    void remember(const QModelIndex& index, int width, int height) const;
     [[nodiscard]] static size_t heightStamp(const core_bridge::NoteItem& note,
                                             const NoteListRowFlags& flags);
     void paintNote(QPainter& painter, const QStyleOptionViewItem& option, int row) const;
@@ -58,6 +62,7 @@ private:
     spaces::FilterStateNotifier& m_filter;
     mutable QHash<QString, CachedHeight> m_heights;
     mutable int m_measureCount = 0;
+    mutable int m_lastPaintedRowHeight = 0;
 };
 
 } // namespace mirt::notes

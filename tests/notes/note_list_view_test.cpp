@@ -179,24 +179,26 @@ private slots:
         QCOMPARE(host.area(), host.view->listView());
     }
 
-    void rowHeightsAreMeasuredOncePerNoteAndWidth()
+    void rowHeightsAreMeasuredWhenPaintedAndOnlyOnce()
     {
-        ListHost host(390);
-        host.load({taggedNote(QStringLiteral("a"), {QStringLiteral("t1")}),
-                   taggedNote(QStringLiteral("b"), {})});
-        host.show();
+        ListHost host(390, 300);
+        host.load(rowsOf(QStringLiteral("n"), 500));
         auto* delegate = host.view->findChild<NoteListItemDelegate*>();
+        QCOMPARE(delegate->measureCount(), 0);
+        host.show();
+        host.window.grab();
+        settle();
+        const int painted = delegate->measureCount();
+        QVERIFY(painted > 0);
+        QVERIFY2(painted < 50, "only the rows on screen are measured");
+        host.window.grab();
+        settle();
+        QCOMPARE(delegate->measureCount(), painted);
+        // The measured height is the one the view lays out.
         QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, 300, 0);
-        const int before = delegate->measureCount();
-        for (int i = 0; i < 3; ++i) {
-            (void)delegate->sizeHint(option, host.view->model()->index(0));
-        }
-        QVERIFY(delegate->measureCount() <= before + 1);
-        option.rect.setWidth(200);
-        const int atNewWidth = delegate->measureCount();
-        (void)delegate->sizeHint(option, host.view->model()->index(0));
-        QCOMPARE(delegate->measureCount(), atNewWidth + 1);
+        option.rect = QRect(0, 0, host.rowRect(0).width(), 0);
+        QCOMPARE(delegate->sizeHint(option, host.view->model()->index(0)).height(),
+                 host.rowRect(0).height());
     }
 
     void chipTapTogglesTheTagAndLabelTapSetsTheSpace()
@@ -515,6 +517,9 @@ private slots:
                 host.load(rows);
                 host.opened.set(QStringLiteral("m"));
                 host.show();
+                // The first paint measures the rows; the view then lays them out again.
+                host.window.grab();
+                settle();
                 const QString name = QStringLiteral("%1/note_list_%2_%3.png")
                                          .arg(folder)
                                          .arg(width)
@@ -530,6 +535,8 @@ private slots:
                     ListHost empty(width, 400);
                     empty.load({});
                     empty.show();
+                    empty.window.grab();
+                    settle();
                     QVERIFY(empty.window.grab().save(name.chopped(4) + "_empty.png"));
                 }
             }
