@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -95,6 +97,30 @@ QLabel* iconLabel(ui_kit::AppIcon icon, const QColor& color, int size, QWidget* 
     label->setAlignment(Qt::AlignCenter);
     label->setPixmap(ui_kit::AppIcons::icon(icon, color, size).pixmap(size, size));
     return label;
+}
+
+// The navigation panel mark: a window with its left pane, the pane filled while it is open.
+QIcon sidebarIcon(bool open, const QColor& color)
+{
+    constexpr int kSize = 20;
+    QPixmap pixmap(kSize * 2, kSize * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(3, 4, 14, 12);
+    const QRectF pane(frame.left(), frame.top(), 5, frame.height());
+    if (open) {
+        QPainterPath path;
+        path.addRoundedRect(frame, 2, 2);
+        painter.setClipPath(path);
+        painter.fillRect(pane, color);
+        painter.setClipping(false);
+    }
+    painter.setPen(QPen(color, 1.4));
+    painter.drawRoundedRect(frame, 2, 2);
+    painter.drawLine(pane.topRight(), pane.bottomRight());
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -245,18 +271,14 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     connect(m_delegate, &NoteListItemDelegate::rowTapped, this,
             [this](const QString& id, int row) { handleNoteTap(id, row); });
 
-    connect(&m_services.notes, &platform::NotifierBase::changed, this, [this] {
-        updateArea();
-        // Pages added while the list was rebuilt: come back to where the last view left.
-        if (!m_offsetRestored && m_area->currentWidget() == m_list && m_model->noteCount() > 0) {
-            m_offsetRestored = true;
-            if (const int offset = storedOffsets().value(kOffsetKey, 0); offset > 0) {
-                QTimer::singleShot(0, m_list, [list = QPointer<QListView>(m_list), offset] {
-                    if (list) {
-                        list->verticalScrollBar()->setValue(offset);
-                    }
-                });
-            }
+    connect(&m_services.notes, &platform::NotifierBase::changed, this, &NoteListView::updateArea);
+    // A view built again comes back to where the last one left, once the rows reach that far.
+    m_pendingOffset = storedOffsets().value(kOffsetKey, 0);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (m_pendingOffset > 0 && max >= m_pendingOffset) {
+            const int offset = m_pendingOffset;
+            m_pendingOffset = 0;
+            m_list->verticalScrollBar()->setValue(offset);
         }
     });
     connect(&m_services.filter, &platform::NotifierBase::changed, this,
@@ -426,9 +448,7 @@ void NoteListView::updateHeader()
     m_navToggle->setVisible(m_showNavigationToggle);
     m_navToggle->setToolTip(localized("Space", "空间"));
     // The sidebar mark: filled while the navigation panel is open.
-    m_navToggle->setIcon(ui_kit::AppIcons::icon(
-        m_navigationOpen ? ui_kit::AppIcon::inbox : ui_kit::AppIcon::folder,
-        m_navigationOpen ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20));
+    m_navToggle->setIcon(sidebarIcon(m_navigationOpen, theme.scheme.onSurfaceVariant));
     std::optional<QString> spaceName;
     if (filter.type() == FilterType::space && m_services.spaceName) {
         spaceName = m_services.spaceName(filter.spaceId);
@@ -547,6 +567,7 @@ void NoteListView::onFilterChanged()
         return;
     }
     m_lastFilter = next;
+    m_pendingOffset = 0;
     // After the current frame, as the holders settle.
     QTimer::singleShot(0, this, &NoteListView::applyFilterChange);
 }
@@ -576,6 +597,8 @@ void NoteListView::applyFilterChange()
 
 void NoteListView::onScroll()
 {
+    // Scrolled before the stored offset could be reached: the user's place wins.
+    m_pendingOffset = 0;
     const NoteListState& state = m_services.notes.state();
     if (state.isLoading || state.isLoadCompleted) {
         return;

@@ -163,7 +163,8 @@ private:
     int m_lastFocusTick = 0;
     bool m_showNavigationToggle = false;
     bool m_navigationOpen = false;
-    bool m_offsetRestored = false;
+    // The stored offset still to come back to; 0 when there is none.
+    int m_pendingOffset = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

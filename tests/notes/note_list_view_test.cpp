@@ -473,6 +473,23 @@ private slots:
         QCOMPARE(host.core.calls.back().args.cursor.has_value(), true);
     }
 
+    void aNewViewComesBackToTheStoredOffset()
+    {
+        {
+            ListHost first(390, 400);
+            first.load(rowsOf(QStringLiteral("n"), 40));
+            first.show();
+            first.view->listView()->verticalScrollBar()->setValue(300);
+        }
+        ListHost second(390, 400);
+        second.load(rowsOf(QStringLiteral("n"), 40));
+        second.show();
+        settle();
+        QCOMPARE(second.view->listView()->verticalScrollBar()->value(), 300);
+        // Later views start at the top again.
+        second.view->listView()->verticalScrollBar()->setValue(0);
+    }
+
     // Pictures for a person to look at: only when NOTE_LIST_SCREENSHOT_DIR names a folder.
     void screenshots()
     {
@@ -515,6 +532,8 @@ private slots:
                     rows.push_back(item);
                 }
                 host.load(rows);
+                host.view->setShowNavigationToggle(true);
+                host.view->setNavigationOpen(brightness == AppBrightness::dark);
                 host.opened.set(QStringLiteral("m"));
                 host.show();
                 // The first paint measures the rows; the view then lays them out again.
