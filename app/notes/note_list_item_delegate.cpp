@@ -1,0 +1,350 @@
+#include "notes/note_list_item_delegate.h"
+
+#include "notes/note_list_model.h"
+#include "notes/note_list_panel_texts.h"
+#include "notes/note_list_row_layout.h"
+#include "spaces/filter_state_notifier.h"
+#include "spaces/tag_utils.h"
+#include "ui_kit/app_icons.h"
+#include "ui_kit/app_theme_notifier.h"
+
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace mirt::notes {
+
+namespace {
+
+using MetaKind = NoteListRowLayout::MetaKind;
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+QColor containerOf(const ui_kit::AppColorScheme& scheme)
+{
+    return scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
+}
+
+// A push pin: round head, a short body and the needle.
+void paintPin(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double w = rect.width();
+    QPainterPath head;
+    head.addRoundedRect(QRectF(rect.left() + w * 0.3, rect.top() + w * 0.08, w * 0.4, w * 0.42),
+                        w * 0.08, w * 0.08);
+    head.addRect(QRectF(rect.left() + w * 0.18, rect.top() + w * 0.5, w * 0.64, w * 0.1));
+    painter.fillPath(head, color);
+    painter.setPen(QPen(color, std::max(1.2, w * 0.09), Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(rect.center().x(), rect.top() + w * 0.6),
+                     QPointF(rect.center().x(), rect.bottom() - w * 0.06));
+    painter.restore();
+}
+
+} // namespace
+
+NoteListItemDelegate::NoteListItemDelegate(NoteListModel& model,
+                                           spaces::FilterStateNotifier& filter, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_filter(filter)
+{}
+
+NoteListRowContent NoteListItemDelegate::contentAt(int row) const
+{
+    return NoteListRowContent::build(m_model.noteAt(row), m_model.flagsAt(row));
+}
+
+size_t NoteListItemDelegate::heightStamp(const core_bridge::NoteItem& note,
+                                         const NoteListRowFlags& flags)
+{
+    size_t seed = qHashMulti(0, note.summary, note.snippet.value_or(QString()),
+                             note.snippet.has_value(), note.spaceName.value_or(QString()),
+                             note.updatedAt, note.deletedAt.value_or(QString()), flags.inTrash,
+                             flags.selectionMode, note.isPinned());
+    for (const QString& tag : note.tags.value()) {
+        seed = qHashMulti(seed, tag);
+    }
+    return seed;
+}
+
+QSize NoteListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const
+{
+    const int width = option.rect.width() > 0
+                          ? option.rect.width()
+                          : (option.widget ? option.widget->width() : 320);
+    switch (m_model.kindAt(index.row())) {
+    case NoteListModel::EntryKind::loading:
+        return {width, kLoadingHeight};
+    case NoteListModel::EntryKind::end:
+        return {width, kEndHeight};
+    case NoteListModel::EntryKind::note:
+        break;
+    }
+    const core_bridge::NoteItem& note = m_model.noteAt(index.row());
+    const NoteListRowFlags flags = m_model.flagsAt(index.row());
+    const size_t stamp = heightStamp(note, flags);
+    auto found = m_heights.constFind(note.id);
+    if (found != m_heights.constEnd() && found->width == width && found->stamp == stamp) {
+        return {width, found->height};
+    }
+    // Not painted yet at this width: a cheap estimate. The row is measured when it is first
+    // painted, and the view lays out again if the estimate was off, so a long list is only
+    // measured where it is shown.
+    return {width, estimatedHeight(note, flags, width)};
+}
+
+int NoteListItemDelegate::estimatedHeight(const core_bridge::NoteItem& note,
+                                          const NoteListRowFlags& flags, int width)
+{
+    constexpr double kTitle = 20;
+    constexpr double kSummaryLine = 18;
+    constexpr double kMetaLine = 20;
+    constexpr double kAverageChar = 7;
+    constexpr double kChip = 60;
+    const double inner = std::max(40, width - 24 - (flags.selectionMode ? 24 : 0));
+    double height = 2 * NoteListRowLayout::kPaddingV + kTitle + 6 + 1;
+    const QString& summary = note.summary.isEmpty() ? note.snippet.value_or(QString())
+                                                    : note.summary;
+    if (!note.summary.isEmpty() || note.snippet) {
+        const bool twoLines = summary.size() * kAverageChar > inner || summary.contains(u'\n');
+        height += 4 + kSummaryLine * (twoLines ? 2 : 1);
+    }
+    const double meta = 90 + note.spaceName.value_or(QString()).size() * kAverageChar +
+                        std::min<size_t>(note.tags->size(), 4) * kChip;
+    height += kMetaLine * (meta > inner ? 2 : 1);
+    return static_cast<int>(height);
+}
+
+void NoteListItemDelegate::remember(const QModelIndex& index, int width, int height) const
+{
+    const core_bridge::NoteItem& note = m_model.noteAt(index.row());
+    const size_t stamp = heightStamp(note, m_model.flagsAt(index.row()));
+    auto found = m_heights.constFind(note.id);
+    if (found != m_heights.constEnd() && found->width == width && found->stamp == stamp) {
+        return;
+    }
+    ++m_measureCount;
+    m_heights.insert(note.id, {width, stamp, height});
+    if (height != m_lastPaintedRowHeight) {
+        // Painting is no place to lay out again: the view hears of it afterwards.
+        QMetaObject::invokeMethod(
+            const_cast<NoteListItemDelegate*>(this),
+            [self = QPointer<NoteListItemDelegate>(const_cast<NoteListItemDelegate*>(this)),
+             index = QPersistentModelIndex(index)] {
+                if (self && index.isValid()) {
+                    emit self->sizeHintChanged(index);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void NoteListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const
+{
+    painter->save();
+    switch (m_model.kindAt(index.row())) {
+    case NoteListModel::EntryKind::note:
+        paintNote(*painter, option, index.row());
+        break;
+    case NoteListModel::EntryKind::loading:
+        paintLoading(*painter, option);
+        break;
+    case NoteListModel::EntryKind::end:
+        paintEnd(*painter, option);
+        break;
+    }
+    painter->restore();
+}
+
+void NoteListItemDelegate::paintNote(QPainter& painter, const QStyleOptionViewItem& option,
+                                     int row) const
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(option.widget);
+    const ui_kit::AppColorScheme& scheme = theme.scheme;
+    const NoteListRowFlags flags = m_model.flagsAt(row);
+    const NoteListRowContent content = contentAt(row);
+    const NoteListRowLayout layout(content, option.rect.width(), flags.selectionMode, theme);
+    m_lastPaintedRowHeight = option.rect.height();
+    remember(m_model.index(row), option.rect.width(), static_cast<int>(layout.height()));
+    const QRectF rowRect = option.rect;
+    painter.translate(rowRect.topLeft());
+    const QRectF local(0, 0, rowRect.width(), rowRect.height());
+
+    switch (NoteListRowContent::background(flags)) {
+    case NoteListRowBackground::highlight:
+        painter.fillRect(local, withAlpha(scheme.primary, 0.07));
+        break;
+    case NoteListRowBackground::opened:
+    case NoteListRowBackground::selected:
+        painter.fillRect(local, withAlpha(containerOf(scheme), 0.30));
+        break;
+    case NoteListRowBackground::none:
+        break;
+    }
+
+    const QColor secondary = scheme.onSurfaceVariant;
+    painter.setFont(NoteListRowLayout::titleFont(theme));
+    painter.setPen(content.titleInPrimary ? scheme.primary : scheme.onSurface);
+    const QFontMetricsF titleMetrics(painter.font());
+    painter.drawText(layout.titleRect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(content.title, Qt::ElideRight,
+                                             layout.titleRect().width()));
+    if (content.showPin) {
+        paintPin(painter, layout.pinRect(), scheme.primary);
+    }
+
+    if (QTextLayout* summary = layout.summaryLayout()) {
+        painter.setPen(secondary);
+        const QPointF at = layout.summaryRect().topLeft();
+        summary->draw(&painter, at);
+        if (layout.summaryElided() && summary->lineCount() > 0) {
+            const QTextLine last = summary->lineAt(summary->lineCount() - 1);
+            painter.setFont(NoteListRowLayout::summaryFont(theme));
+            painter.drawText(at + QPointF(last.naturalTextWidth(), last.y() + last.ascent()),
+                             QStringLiteral("\u2026"));
+        }
+    }
+
+    const QString activeTag = spaces::TagUtils::normalizeFullPath(m_filter.state().tagFullPath);
+    const bool hasTagFilter = m_filter.state().tagFullPath.has_value();
+    for (const NoteListRowLayout::MetaItem& item : layout.metaItems()) {
+        painter.setFont(NoteListRowLayout::metaFont(theme));
+        switch (item.kind) {
+        case MetaKind::bin:
+            ui_kit::AppIcons::paint(painter, ui_kit::AppIcon::deleteOutline, item.rect,
+                                    secondary);
+            break;
+        case MetaKind::folder:
+            ui_kit::AppIcons::paint(painter, ui_kit::AppIcon::folder, item.rect, secondary);
+            break;
+        case MetaKind::time:
+        case MetaKind::separator:
+        case MetaKind::space:
+        case MetaKind::more:
+            painter.setPen(secondary);
+            painter.drawText(item.rect, Qt::AlignLeft | Qt::AlignVCenter, item.text);
+            break;
+        case MetaKind::chip: {
+            const bool active =
+                hasTagFilter && spaces::TagUtils::normalizeFullPath(item.text) == activeTag;
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath pill;
+            pill.addRoundedRect(item.rect, item.rect.height() / 2, item.rect.height() / 2);
+            painter.fillPath(pill, active ? withAlpha(containerOf(scheme), 0.6)
+                                          : withAlpha(scheme.onSurface, 0.07));
+            painter.setFont(NoteListRowLayout::chipFont(theme, active));
+            const QColor textColor = active ? scheme.primary : secondary;
+            const QRectF textRect =
+                item.rect.adjusted(NoteListRowLayout::kChipPaddingH, 0,
+                                   item.clipped ? 0 : -NoteListRowLayout::kChipPaddingH, 0);
+            if (item.clipped) {
+                // The cut end fades out instead of ending in the middle of a glyph.
+                const double fade = NoteListRowLayout::kChipFontSize + 6;
+                QLinearGradient gradient(textRect.right() - fade, 0, textRect.right() - 2, 0);
+                gradient.setColorAt(0, textColor);
+                gradient.setColorAt(1, withAlpha(textColor, 0));
+                painter.setPen(QPen(QBrush(gradient), 1));
+            } else {
+                painter.setPen(textColor);
+            }
+            painter.save();
+            painter.setClipRect(item.rect.adjusted(1, 0, -1, 0));
+            painter.drawText(textRect.adjusted(0, 0, 200, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             item.text);
+            painter.restore();
+            break;
+        }
+        }
+    }
+
+    if (flags.selectionMode) {
+        const QRectF box = layout.checkboxRect();
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (flags.selected) {
+            QPainterPath path;
+            path.addRoundedRect(box, 3, 3);
+            painter.fillPath(path, scheme.primary);
+            ui_kit::AppIcons::paint(painter, ui_kit::AppIcon::check, box.adjusted(2, 2, -2, -2),
+                                    scheme.onPrimary);
+        } else {
+            painter.setPen(QPen(secondary, 1.5));
+            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
+        }
+    }
+
+    painter.setPen(QPen(scheme.outlineVariant, 1));
+    painter.drawLine(QPointF(0, local.bottom() - 0.5), QPointF(local.right(), local.bottom() - 0.5));
+}
+
+void NoteListItemDelegate::paintLoading(QPainter& painter,
+                                        const QStyleOptionViewItem& option) const
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(option.widget);
+    const double size = 20;
+    const QRectF box(option.rect.center().x() - size / 2, option.rect.center().y() - size / 2,
+                     size, size);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme.scheme.primary, 2.5, Qt::SolidLine, Qt::RoundCap));
+    // The arc turns with the clock; the view repaints while the entry is shown.
+    const int start = static_cast<int>((QDateTime::currentMSecsSinceEpoch() / 4) % 360);
+    painter.drawArc(box, -start * 16, 270 * 16);
+}
+
+void NoteListItemDelegate::paintEnd(QPainter& painter, const QStyleOptionViewItem& option) const
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(option.widget);
+    painter.setFont(theme.fontOfSize(12));
+    painter.setPen(theme.scheme.onSurfaceVariant);
+    painter.drawText(option.rect, Qt::AlignCenter,
+                     NoteListPanelTexts::endMarker(m_model.noteCount()));
+}
+
+bool NoteListItemDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                       const QStyleOptionViewItem& option,
+                                       const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !index.isValid() ||
+        m_model.kindAt(index.row()) != NoteListModel::EntryKind::note) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const int row = index.row();
+    const core_bridge::NoteItem& note = m_model.noteAt(row);
+    if (mouse->button() == Qt::RightButton) {
+        emit rowSecondaryTapped(note.id, mouse->globalPosition().toPoint());
+        return true;
+    }
+    if (mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    const NoteListRowFlags flags = m_model.flagsAt(row);
+    const NoteListRowContent content = NoteListRowContent::build(note, flags);
+    const NoteListRowLayout layout(content, option.rect.width(), flags.selectionMode,
+                                   ui_kit::AppThemeNotifier::of(option.widget));
+    const QPointF local = mouse->position() - QPointF(option.rect.topLeft());
+    if (const int chip = layout.chipAt(local); chip >= 0) {
+        m_filter.toggleTagFilter(content.chips[chip]);
+        return true;
+    }
+    if (layout.spaceLabelAt(local)) {
+        // A row from the core always carries the id with the name; without one the label
+        // has nothing to switch to.
+        if (note.spaceId) {
+            m_filter.setSpaceFilter(note.spaceId);
+        }
+        return true;
+    }
+    const QString id = note.id;
+    emit rowTapped(id, row);
+    return true;
+}
+
+} // namespace mirt::notes

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "notes/note_list_row_content.h"
+#include "notes/note_list_state.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+#include <optional>
+
+namespace mirt::notes {
+
+class NoteListNotifier;
+class OpenedNoteIdNotifier;
+class SelectedNoteIdsNotifier;
+class NoteSelectionModeNotifier;
+
+// The rows of the note list for a list view: one entry per note, then a loading entry while a
+// page is on its way and an end entry under a complete list that has rows. Follows the holders
+// it is given; appending a page inserts only the new entries, so a long list never resets
+// while it grows.
+class NoteListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum class EntryKind { note, loading, end };
+    enum Role { kindRole = Qt::UserRole + 1, noteIdRole };
+
+    struct Sources {
+        NoteListNotifier& notes;
+        OpenedNoteIdNotifier& openedNote;
+        SelectedNoteIdsNotifier& selectedNotes;
+        NoteSelectionModeNotifier& selectionMode;
+    };
+
+    explicit NoteListModel(Sources sources, QObject* parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+
+    [[nodiscard]] EntryKind kindAt(int row) const;
+    // The note of a note entry.
+    [[nodiscard]] const core_bridge::NoteItem& noteAt(int row) const;
+    [[nodiscard]] NoteListRowFlags flagsAt(int row) const;
+    [[nodiscard]] qsizetype noteCount() const { return m_shown.items.size(); }
+
+    // The list view's own state that the rows reflect.
+    void setHighlight(std::optional<qsizetype> index);
+    void setSearching(bool searching);
+    void setInTrash(bool inTrash);
+
+private:
+    [[nodiscard]] static int extraEntries(const NoteListState& state);
+    void onNotesChanged();
+    void refreshAllEntries();
+
+    Sources m_sources;
+    // The state the entries currently stand for.
+    NoteListState m_shown;
+    std::optional<qsizetype> m_highlight;
+    bool m_searching = false;
+    bool m_inTrash = false;
+};
+
+} // namespace mirt::notes
