@@ -13,6 +13,50 @@ using blocks::Segment;
 using blocks::Span;
 using namespace chars;
 
+namespace {
+
+// Below this many nodes an insertion sort is quickest.
+constexpr std::size_t kSmallSort = 32;
+
+// Inline nodes in tree order: by start, the longer (outer) one first, then containers before
+// leaves before text.
+bool outerFirst(const inlines::InlineNode& a, const inlines::InlineNode& b)
+{
+    if (a.start != b.start) {
+        return a.start < b.start;
+    }
+    if (a.end != b.end) {
+        return a.end > b.end;
+    }
+    return a.rank < b.rank;
+}
+
+// Stable; for the short runs only (a paragraph's few nodes, the nodes sharing one start).
+void insertionSort(inlines::InlineNode* first, inlines::InlineNode* last)
+{
+    for (inlines::InlineNode* next = first + 1; next < last; ++next) {
+        const inlines::InlineNode node = *next;
+        inlines::InlineNode* hole = next;
+        while (hole > first && outerFirst(node, *(hole - 1))) {
+            *hole = *(hole - 1);
+            --hole;
+        }
+        *hole = node;
+    }
+}
+
+// Stable order of [first, last).
+void sortStable(inlines::InlineNode* first, inlines::InlineNode* last)
+{
+    if (last - first < static_cast<std::ptrdiff_t>(kSmallSort)) {
+        insertionSort(first, last);
+    } else {
+        std::stable_sort(first, last, outerFirst);
+    }
+}
+
+} // namespace
+
 void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
 {
     document.clear();
@@ -171,18 +215,54 @@ void MarkdownScanner::parseInlines(const Segment* lines, std::size_t count)
     m_inlines.parse(lines, count, m_local);
 }
 
+void MarkdownScanner::sortLocal()
+{
+    const std::size_t count = m_local.size();
+    if (count < kSmallSort) {
+        sortStable(m_local.data(), m_local.data() + count);
+        return;
+    }
+    // A long paragraph has about one node per code unit: sorting them by comparison was most
+    // of its analysis. The starts lie within the leaf, so they are counted into buckets (a
+    // stable linear pass) and only the few nodes sharing a start are ordered among themselves.
+    std::uint32_t low = m_local.front().start;
+    std::uint32_t high = low;
+    bool sorted = true;
+    for (std::size_t k = 1; k < count; ++k) {
+        const std::uint32_t start = m_local[k].start;
+        low = std::min(low, start);
+        high = std::max(high, start);
+        sorted = sorted && !outerFirst(m_local[k], m_local[k - 1]);
+    }
+    if (sorted) {
+        return;
+    }
+    m_bucketStart.assign(std::size_t{high - low} + 2, 0);
+    for (const inlines::InlineNode& node : m_local) {
+        ++m_bucketStart[node.start - low + 1];
+    }
+    for (std::size_t b = 1; b < m_bucketStart.size(); ++b) {
+        m_bucketStart[b] += m_bucketStart[b - 1];
+    }
+    m_sorted.resize(count);
+    for (const inlines::InlineNode& node : m_local) {
+        m_sorted[m_bucketStart[node.start - low]++] = node;
+    }
+    // Each bucket now ends where the next begins; order those that hold more than one node.
+    std::uint32_t begin = 0;
+    for (std::size_t b = 0; b + 1 < m_bucketStart.size(); ++b) {
+        const std::uint32_t end = m_bucketStart[b];
+        if (end - begin > 1) {
+            sortStable(m_sorted.data() + begin, m_sorted.data() + end);
+        }
+        begin = end;
+    }
+    m_local.swap(m_sorted);
+}
+
 void MarkdownScanner::appendLocalNodes(MarkdownDocument& document, std::uint32_t leaf)
 {
-    std::sort(m_local.begin(), m_local.end(),
-              [](const inlines::InlineNode& a, const inlines::InlineNode& b) {
-                  if (a.start != b.start) {
-                      return a.start < b.start;
-                  }
-                  if (a.end != b.end) {
-                      return a.end > b.end;
-                  }
-                  return a.rank < b.rank;
-              });
+    sortLocal();
     // m_stack holds the leaf on top; nest each node in the innermost open one containing it.
     const std::size_t base = m_stack.size();
     for (const inlines::InlineNode& local : m_local) {
