@@ -264,28 +264,33 @@ void MarkdownScanner::appendLocalNodes(MarkdownDocument& document, std::uint32_t
 {
     sortLocal();
     // m_stack holds the leaf on top; nest each node in the innermost open one containing it.
+    auto& nodes = document.nodes;
     const std::size_t base = m_stack.size();
+    // The innermost open node's extent, kept at hand: one node per code unit passes here.
+    std::uint32_t top = m_stack.back();
+    std::uint32_t topStart = nodes[top].start;
+    std::uint32_t topEnd = nodes[top].end;
     for (const inlines::InlineNode& local : m_local) {
-        while (m_stack.size() > base) {
-            const MdNode& top = document.nodes[m_stack.back()];
-            if (top.start <= local.start && local.start < top.end) {
-                break;
-            }
-            document.nodes[m_stack.back()].subtreeEnd =
-                static_cast<std::uint32_t>(document.nodes.size());
+        while (m_stack.size() > base && !(topStart <= local.start && local.start < topEnd)) {
+            nodes[top].subtreeEnd = static_cast<std::uint32_t>(nodes.size());
             m_stack.pop_back();
+            top = m_stack.back();
+            topStart = nodes[top].start;
+            topEnd = nodes[top].end;
         }
-        const MdNode& parentNode = document.nodes[m_stack.back()];
         MdNode node;
-        node.start = std::max(local.start, parentNode.start);
-        node.end = std::min(local.end, parentNode.end);
+        node.start = std::max(local.start, topStart);
+        node.end = std::min(local.end, topEnd);
         if (node.end <= node.start) {
             continue;
         }
-        node.parent = m_stack.back();
+        node.parent = top;
         node.kind = local.kind;
-        m_stack.push_back(static_cast<std::uint32_t>(document.nodes.size()));
-        document.nodes.push_back(node);
+        top = static_cast<std::uint32_t>(nodes.size());
+        topStart = node.start;
+        topEnd = node.end;
+        m_stack.push_back(top);
+        nodes.push_back(node);
     }
     while (m_stack.size() > base) {
         document.nodes[m_stack.back()].subtreeEnd =
