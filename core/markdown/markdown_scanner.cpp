@@ -17,6 +17,8 @@ namespace {
 
 // Below this many nodes an insertion sort is quickest.
 constexpr std::size_t kSmallSort = 32;
+// Up to this many ordered runs are merged; more are sorted by buckets.
+constexpr std::size_t kMaxMergedRuns = 8;
 
 // Inline nodes in tree order: by start, the longer (outer) one first, then containers before
 // leaves before text.
@@ -225,16 +227,25 @@ void MarkdownScanner::sortLocal()
     // A long paragraph has about one node per code unit: sorting them by comparison was most
     // of its analysis. The starts lie within the leaf, so they are counted into buckets (a
     // stable linear pass) and only the few nodes sharing a start are ordered among themselves.
+    // The parser finds most nodes in a few ordered runs (markup as it goes, emphasis at the
+    // end, then the text between): a few runs are merged instead.
     std::uint32_t low = m_local.front().start;
     std::uint32_t high = low;
-    bool sorted = true;
+    m_runEnds.clear();
     for (std::size_t k = 1; k < count; ++k) {
         const std::uint32_t start = m_local[k].start;
         low = std::min(low, start);
         high = std::max(high, start);
-        sorted = sorted && !outerFirst(m_local[k], m_local[k - 1]);
+        if (outerFirst(m_local[k], m_local[k - 1]) && m_runEnds.size() <= kMaxMergedRuns) {
+            m_runEnds.push_back(k);
+        }
     }
-    if (sorted) {
+    if (m_runEnds.empty()) {
+        return;
+    }
+    if (m_runEnds.size() < kMaxMergedRuns) {
+        m_runEnds.push_back(count);
+        mergeRuns();
         return;
     }
     m_bucketStart.assign(std::size_t{high - low} + 2, 0);
@@ -258,6 +269,30 @@ void MarkdownScanner::sortLocal()
         begin = end;
     }
     m_local.swap(m_sorted);
+}
+
+void MarkdownScanner::mergeRuns()
+{
+    // Adjacent runs merged pairwise, earlier run first among equals: the same order as a
+    // stable sort.
+    m_sorted.resize(m_local.size());
+    while (m_runEnds.size() > 1) {
+        std::size_t begin = 0;
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < m_runEnds.size(); r += 2) {
+            const std::size_t middle = m_runEnds[r];
+            const std::size_t end = r + 1 < m_runEnds.size() ? m_runEnds[r + 1] : middle;
+            std::merge(m_local.begin() + static_cast<std::ptrdiff_t>(begin),
+                       m_local.begin() + static_cast<std::ptrdiff_t>(middle),
+                       m_local.begin() + static_cast<std::ptrdiff_t>(middle),
+                       m_local.begin() + static_cast<std::ptrdiff_t>(end),
+                       m_sorted.begin() + static_cast<std::ptrdiff_t>(begin), outerFirst);
+            m_runEnds[kept++] = static_cast<std::uint32_t>(end);
+            begin = end;
+        }
+        m_runEnds.resize(kept);
+        m_local.swap(m_sorted);
+    }
 }
 
 void MarkdownScanner::appendLocalNodes(MarkdownDocument& document, std::uint32_t leaf)
