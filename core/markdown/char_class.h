@@ -56,13 +56,55 @@ namespace vesko::markdown::chars {
            (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// ASCII punctuation and the Unicode punctuation categories.
-[[nodiscard]] bool isUnicodePunct(char32_t c) noexcept;
+// The Unicode punctuation categories, for code points past ASCII.
+[[nodiscard]] bool isNonAsciiPunct(char32_t c) noexcept;
+
+// ASCII punctuation and the Unicode punctuation categories. Inline: every delimiter run asks
+// it twice, and nearly always about ASCII.
+[[nodiscard]] inline bool isUnicodePunct(char32_t c) noexcept
+{
+    return c < 0x80 ? isAsciiPunct(c) : isNonAsciiPunct(c);
+}
+
+[[nodiscard]] constexpr bool isHighSurrogate(char32_t c) noexcept
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+[[nodiscard]] constexpr bool isLowSurrogate(char32_t c) noexcept
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+[[nodiscard]] constexpr char32_t fromSurrogates(char16_t high, char16_t low) noexcept
+{
+    return 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+}
 
 // Code point that ends right before position i; a line end at the start of the text.
-[[nodiscard]] char32_t codePointBefore(std::u16string_view s, std::size_t i) noexcept;
+[[nodiscard]] inline char32_t codePointBefore(std::u16string_view s, std::size_t i) noexcept
+{
+    if (i == 0 || i > s.size()) {
+        return u'\n';
+    }
+    const char16_t low = s[i - 1];
+    if (isLowSurrogate(low) && i >= 2 && isHighSurrogate(s[i - 2])) {
+        return fromSurrogates(s[i - 2], low);
+    }
+    return low;
+}
 
 // Code point that starts at position i; a line end past the end of the text.
-[[nodiscard]] char32_t codePointAt(std::u16string_view s, std::size_t i) noexcept;
+[[nodiscard]] inline char32_t codePointAt(std::u16string_view s, std::size_t i) noexcept
+{
+    if (i >= s.size()) {
+        return u'\n';
+    }
+    const char16_t high = s[i];
+    if (isHighSurrogate(high) && i + 1 < s.size() && isLowSurrogate(s[i + 1])) {
+        return fromSurrogates(high, s[i + 1]);
+    }
+    return high;
+}
 
 } // namespace vesko::markdown::chars

@@ -151,14 +151,6 @@ bool isPlainKind(MdNodeType kind)
            kind == MdNodeType::softBreak;
 }
 
-std::uint64_t mixKey(std::uint64_t key)
-{
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return key;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -167,49 +159,31 @@ std::uint64_t mixKey(std::uint64_t key)
 void HighlightResultWriter::resetStacks()
 {
     m_stacks.clear();
-    m_stacks.push_back({0, MdNodeType::text, 0, 0, true});
-    if (m_stackTable.empty()) {
-        m_stackTable.assign(1024, 0);
-    } else {
-        std::fill(m_stackTable.begin(), m_stackTable.end(), 0);
-    }
+    m_stacks.push_back({});
 }
 
 std::uint32_t HighlightResultWriter::childStack(std::uint32_t parent, MdNodeType kind)
 {
-    const std::uint64_t key = (std::uint64_t{parent} << 8) | static_cast<std::uint8_t>(kind);
-    std::size_t mask = m_stackTable.size() - 1;
-    std::size_t slot = mixKey(key) & mask;
-    while (true) {
-        const std::uint32_t entry = m_stackTable[slot];
-        if (entry == 0) {
-            break;
+    const StackEntry& up = m_stacks[parent];
+    if (up.lastFound != 0 && m_stacks[up.lastFound].kind == kind) {
+        return up.lastFound;
+    }
+    for (std::uint32_t child = up.firstChild; child != 0; child = m_stacks[child].nextSibling) {
+        if (m_stacks[child].kind == kind) {
+            m_stacks[parent].lastFound = child;
+            return child;
         }
-        const StackEntry& stack = m_stacks[entry - 1];
-        if (stack.parent == parent && stack.kind == kind) {
-            return entry - 1;
-        }
-        slot = (slot + 1) & mask;
     }
     const auto id = static_cast<std::uint32_t>(m_stacks.size());
-    const StackEntry& up = m_stacks[parent];
-    m_stacks.push_back({parent, kind, up.depth + 1, 0, up.plain && isPlainKind(kind)});
-    m_stackTable[slot] = id + 1;
-    if (m_stacks.size() * 2 > m_stackTable.size()) {
-        // Grow and rehash.
-        std::vector<std::uint32_t> table(m_stackTable.size() * 2, 0);
-        mask = table.size() - 1;
-        for (std::uint32_t i = 1; i < m_stacks.size(); ++i) {
-            const std::uint64_t k =
-                (std::uint64_t{m_stacks[i].parent} << 8) | static_cast<std::uint8_t>(m_stacks[i].kind);
-            std::size_t s = mixKey(k) & mask;
-            while (table[s] != 0) {
-                s = (s + 1) & mask;
-            }
-            table[s] = i + 1;
-        }
-        m_stackTable.swap(table);
-    }
+    StackEntry entry;
+    entry.parent = parent;
+    entry.kind = kind;
+    entry.depth = up.depth + 1;
+    entry.nextSibling = up.firstChild;
+    entry.plain = up.plain && isPlainKind(kind);
+    m_stacks.push_back(entry);
+    m_stacks[parent].firstChild = id;
+    m_stacks[parent].lastFound = id;
     return id;
 }
 

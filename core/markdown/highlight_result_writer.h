@@ -48,6 +48,12 @@ private:
         MdNodeType kind = MdNodeType::text;
         std::uint32_t depth = 0; // nesting has no limit of its own
         std::uint32_t quoteMarker = 0; // its child stack for a block quote marker, once known
+        // Children are found through a list (at most one per node kind) and the last one
+        // asked for: neighbouring ranges nearly always share a stack, and a list walked in
+        // creation order stays in cache where a hash table of a deep nesting would not.
+        std::uint32_t firstChild = 0; // 0: none (stack 0 is never a child)
+        std::uint32_t nextSibling = 0;
+        std::uint32_t lastFound = 0;
         bool plain = true;
     };
     struct Frame {
@@ -76,7 +82,6 @@ private:
 
     std::vector<Range> m_ranges;
     std::vector<StackEntry> m_stacks;
-    std::vector<std::uint32_t> m_stackTable; // open addressing: 1 + stack id, 0 empty
     std::vector<Frame> m_frames;
     std::vector<std::uint32_t> m_openStack; // node -> its stack while its frame is open, else 0
     std::size_t m_prefix = 0;

@@ -342,6 +342,20 @@ void InlineParser::parse(const blocks::Segment* lines, std::size_t count,
     emitTextNodes();
     m_n = fullLength;
 
+    out.reserve(out.size() + m_found.size());
+    if (m_pieces.size() == 1) {
+        // One stretch of the text (the usual paragraph): offsets only shift.
+        const Piece piece = m_pieces.front();
+        for (const Found& node : m_found) {
+            if (node.end <= node.start) {
+                continue;
+            }
+            out.push_back({piece.source + std::min(node.start, piece.length),
+                           piece.source + std::min(node.end - 1, piece.length) + 1, node.kind,
+                           node.rank});
+        }
+        return;
+    }
     for (const Found& node : m_found) {
         if (node.end <= node.start) {
             continue;

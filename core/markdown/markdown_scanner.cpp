@@ -13,6 +13,52 @@ using blocks::Segment;
 using blocks::Span;
 using namespace chars;
 
+namespace {
+
+// Below this many nodes an insertion sort is quickest.
+constexpr std::size_t kSmallSort = 32;
+// Up to this many ordered runs are merged; more are sorted by buckets.
+constexpr std::size_t kMaxMergedRuns = 8;
+
+// Inline nodes in tree order: by start, the longer (outer) one first, then containers before
+// leaves before text.
+bool outerFirst(const inlines::InlineNode& a, const inlines::InlineNode& b)
+{
+    if (a.start != b.start) {
+        return a.start < b.start;
+    }
+    if (a.end != b.end) {
+        return a.end > b.end;
+    }
+    return a.rank < b.rank;
+}
+
+// Stable; for the short runs only (a paragraph's few nodes, the nodes sharing one start).
+void insertionSort(inlines::InlineNode* first, inlines::InlineNode* last)
+{
+    for (inlines::InlineNode* next = first + 1; next < last; ++next) {
+        const inlines::InlineNode node = *next;
+        inlines::InlineNode* hole = next;
+        while (hole > first && outerFirst(node, *(hole - 1))) {
+            *hole = *(hole - 1);
+            --hole;
+        }
+        *hole = node;
+    }
+}
+
+// Stable order of [first, last).
+void sortStable(inlines::InlineNode* first, inlines::InlineNode* last)
+{
+    if (last - first < static_cast<std::ptrdiff_t>(kSmallSort)) {
+        insertionSort(first, last);
+    } else {
+        std::stable_sort(first, last, outerFirst);
+    }
+}
+
+} // namespace
+
 void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
 {
     document.clear();
@@ -171,41 +217,115 @@ void MarkdownScanner::parseInlines(const Segment* lines, std::size_t count)
     m_inlines.parse(lines, count, m_local);
 }
 
+void MarkdownScanner::sortLocal()
+{
+    const std::size_t count = m_local.size();
+    if (count < kSmallSort) {
+        sortStable(m_local.data(), m_local.data() + count);
+        return;
+    }
+    // A long paragraph has about one node per code unit: sorting them by comparison was most
+    // of its analysis. The starts lie within the leaf, so they are counted into buckets (a
+    // stable linear pass) and only the few nodes sharing a start are ordered among themselves.
+    // The parser finds most nodes in a few ordered runs (markup as it goes, emphasis at the
+    // end, then the text between): a few runs are merged instead.
+    std::uint32_t low = m_local.front().start;
+    std::uint32_t high = low;
+    m_runEnds.clear();
+    for (std::size_t k = 1; k < count; ++k) {
+        const std::uint32_t start = m_local[k].start;
+        low = std::min(low, start);
+        high = std::max(high, start);
+        if (outerFirst(m_local[k], m_local[k - 1]) && m_runEnds.size() <= kMaxMergedRuns) {
+            m_runEnds.push_back(k);
+        }
+    }
+    if (m_runEnds.empty()) {
+        return;
+    }
+    if (m_runEnds.size() < kMaxMergedRuns) {
+        m_runEnds.push_back(count);
+        mergeRuns();
+        return;
+    }
+    m_bucketStart.assign(std::size_t{high - low} + 2, 0);
+    for (const inlines::InlineNode& node : m_local) {
+        ++m_bucketStart[node.start - low + 1];
+    }
+    for (std::size_t b = 1; b < m_bucketStart.size(); ++b) {
+        m_bucketStart[b] += m_bucketStart[b - 1];
+    }
+    m_sorted.resize(count);
+    for (const inlines::InlineNode& node : m_local) {
+        m_sorted[m_bucketStart[node.start - low]++] = node;
+    }
+    // Each bucket now ends where the next begins; order those that hold more than one node.
+    std::uint32_t begin = 0;
+    for (std::size_t b = 0; b + 1 < m_bucketStart.size(); ++b) {
+        const std::uint32_t end = m_bucketStart[b];
+        if (end - begin > 1) {
+            sortStable(m_sorted.data() + begin, m_sorted.data() + end);
+        }
+        begin = end;
+    }
+    m_local.swap(m_sorted);
+}
+
+void MarkdownScanner::mergeRuns()
+{
+    // Adjacent runs merged pairwise, earlier run first among equals: the same order as a
+    // stable sort.
+    m_sorted.resize(m_local.size());
+    while (m_runEnds.size() > 1) {
+        std::size_t begin = 0;
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < m_runEnds.size(); r += 2) {
+            const std::size_t middle = m_runEnds[r];
+            const std::size_t end = r + 1 < m_runEnds.size() ? m_runEnds[r + 1] : middle;
+            std::merge(m_local.begin() + static_cast<std::ptrdiff_t>(begin),
+                       m_local.begin() + static_cast<std::ptrdiff_t>(middle),
+                       m_local.begin() + static_cast<std::ptrdiff_t>(middle),
+                       m_local.begin() + static_cast<std::ptrdiff_t>(end),
+                       m_sorted.begin() + static_cast<std::ptrdiff_t>(begin), outerFirst);
+            m_runEnds[kept++] = static_cast<std::uint32_t>(end);
+            begin = end;
+        }
+        m_runEnds.resize(kept);
+        m_local.swap(m_sorted);
+    }
+}
+
 void MarkdownScanner::appendLocalNodes(MarkdownDocument& document, std::uint32_t leaf)
 {
-    std::sort(m_local.begin(), m_local.end(),
-              [](const inlines::InlineNode& a, const inlines::InlineNode& b) {
-                  if (a.start != b.start) {
-                      return a.start < b.start;
-                  }
-                  if (a.end != b.end) {
-                      return a.end > b.end;
-                  }
-                  return a.rank < b.rank;
-              });
+    sortLocal();
     // m_stack holds the leaf on top; nest each node in the innermost open one containing it.
+    auto& nodes = document.nodes;
     const std::size_t base = m_stack.size();
+    // The innermost open node's extent, kept at hand: one node per code unit passes here.
+    std::uint32_t top = m_stack.back();
+    std::uint32_t topStart = nodes[top].start;
+    std::uint32_t topEnd = nodes[top].end;
     for (const inlines::InlineNode& local : m_local) {
-        while (m_stack.size() > base) {
-            const MdNode& top = document.nodes[m_stack.back()];
-            if (top.start <= local.start && local.start < top.end) {
-                break;
-            }
-            document.nodes[m_stack.back()].subtreeEnd =
-                static_cast<std::uint32_t>(document.nodes.size());
+        while (m_stack.size() > base && !(topStart <= local.start && local.start < topEnd)) {
+            nodes[top].subtreeEnd = static_cast<std::uint32_t>(nodes.size());
             m_stack.pop_back();
+            top = m_stack.back();
+            topStart = nodes[top].start;
+            topEnd = nodes[top].end;
         }
-        const MdNode& parentNode = document.nodes[m_stack.back()];
         MdNode node;
-        node.start = std::max(local.start, parentNode.start);
-        node.end = std::min(local.end, parentNode.end);
+        node.start = std::max(local.start, topStart);
+        node.end = std::min(local.end, topEnd);
         if (node.end <= node.start) {
             continue;
         }
-        node.parent = m_stack.back();
+        node.parent = top;
         node.kind = local.kind;
-        m_stack.push_back(static_cast<std::uint32_t>(document.nodes.size()));
-        document.nodes.push_back(node);
+        top = static_cast<std::uint32_t>(nodes.size());
+        topStart = node.start;
+        topEnd = node.end;
+        m_stack.push_back(top);
+        nodes.push_back(node);
     }
     while (m_stack.size() > base) {
         document.nodes[m_stack.back()].subtreeEnd =

@@ -24,6 +24,9 @@ private:
     std::uint32_t openNode(MarkdownDocument& document, MdNodeType kind, std::uint32_t start,
                            std::uint32_t end, std::uint32_t parent);
     void appendLocalNodes(MarkdownDocument& document, std::uint32_t leaf);
+    // Orders m_local by start, then end descending, then rank (stable), in linear time.
+    void sortLocal();
+    void mergeRuns();
     void addLocal(std::uint32_t start, std::uint32_t end, MdNodeType kind, std::uint8_t rank = 1);
     void parseInlines(const blocks::Segment* lines, std::size_t count);
 
@@ -38,6 +41,9 @@ private:
     blocks::BlockTree m_tree;
     inlines::InlineParser m_inlines;
     std::vector<inlines::InlineNode> m_local;
+    std::vector<inlines::InlineNode> m_sorted;
+    std::vector<std::uint32_t> m_bucketStart;
+    std::vector<std::uint32_t> m_runEnds; // while sorting: where each ordered run of m_local ends
     std::vector<std::uint32_t> m_stack;
     std::vector<std::uint32_t> m_blockNode;
     std::vector<scan::CellSpan> m_cells;
