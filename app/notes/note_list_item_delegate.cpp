@@ -53,7 +53,50 @@ void paintPin(QPainter& painter, const QRectF& rect, const QColor& color)
 NoteListItemDelegate::NoteListItemDelegate(NoteListModel& model,
                                            spaces::FilterStateNotifier& filter, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model), m_filter(filter)
-{}
+{
+    followModelRows();
+}
+
+void NoteListItemDelegate::followModelRows()
+{
+    m_rowHeights.assign(static_cast<size_t>(m_model.rowCount()), RowHeight{});
+    const auto clearAll = [this] {
+        m_rowHeights.assign(static_cast<size_t>(m_model.rowCount()), RowHeight{});
+    };
+    connect(&m_model, &QAbstractItemModel::modelReset, this, clearAll);
+    connect(&m_model, &QAbstractItemModel::layoutChanged, this, clearAll);
+    connect(&m_model, &QAbstractItemModel::rowsMoved, this, clearAll);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (parent.isValid()) {
+                    return;
+                }
+                const auto at = m_rowHeights.begin() +
+                                std::min<std::ptrdiff_t>(first, std::ssize(m_rowHeights));
+                m_rowHeights.insert(at, static_cast<size_t>(last - first + 1), RowHeight{});
+            });
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (parent.isValid()) {
+                    return;
+                }
+                const auto size = std::ssize(m_rowHeights);
+                m_rowHeights.erase(m_rowHeights.begin() + std::min<std::ptrdiff_t>(first, size),
+                                   m_rowHeights.begin() + std::min<std::ptrdiff_t>(last + 1, size));
+            });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                forgetRows(topLeft.row(), bottomRight.row());
+            });
+}
+
+void NoteListItemDelegate::forgetRows(int first, int last) const
+{
+    const auto size = std::ssize(m_rowHeights);
+    for (std::ptrdiff_t row = std::max(first, 0); row <= last && row < size; ++row) {
+        m_rowHeights[static_cast<size_t>(row)].width = 0;
+    }
+}
 
 NoteListRowContent NoteListItemDelegate::contentAt(int row) const
 {
@@ -87,17 +130,27 @@ QSize NoteListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
     case NoteListModel::EntryKind::note:
         break;
     }
+    const auto row = static_cast<size_t>(index.row());
+    if (row < m_rowHeights.size() && m_rowHeights[row].width == width) {
+        return {width, m_rowHeights[row].height};
+    }
     const core_bridge::NoteItem& note = m_model.noteAt(index.row());
     const NoteListRowFlags flags = m_model.flagsAt(index.row());
     const size_t stamp = heightStamp(note, flags);
     auto found = m_heights.constFind(note.id);
+    int height = 0;
     if (found != m_heights.constEnd() && found->width == width && found->stamp == stamp) {
-        return {width, found->height};
+        height = found->height;
+    } else {
+        // Not painted yet at this width: a cheap estimate. The row is measured when it is
+        // first painted, and the view lays out again if the estimate was off, so a long list
+        // is only measured where it is shown.
+        height = estimatedHeight(note, flags, width);
     }
-    // Not painted yet at this width: a cheap estimate. The row is measured when it is first
-    // painted, and the view lays out again if the estimate was off, so a long list is only
-    // measured where it is shown.
-    return {width, estimatedHeight(note, flags, width)};
+    if (row < m_rowHeights.size()) {
+        m_rowHeights[row] = {width, height};
+    }
+    return {width, height};
 }
 
 int NoteListItemDelegate::estimatedHeight(const core_bridge::NoteItem& note,
@@ -132,6 +185,7 @@ void NoteListItemDelegate::remember(const QModelIndex& index, int width, int hei
     }
     ++m_measureCount;
     m_heights.insert(note.id, {width, stamp, height});
+    forgetRows(index.row(), index.row());
     if (height != m_lastPaintedRowHeight) {
         // Painting is no place to lay out again: the view hears of it afterwards.
         QMetaObject::invokeMethod(

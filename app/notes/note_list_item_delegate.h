@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <vector>
 
 namespace mirt::spaces {
 class FilterStateNotifier;
@@ -47,6 +48,15 @@ private:
         size_t stamp = 0;
         int height = 0;
     };
+    // The height last answered for a row at a width; width 0 when it must be checked again.
+    struct RowHeight {
+        int width = 0;
+        int height = 0;
+    };
+    // Keeps the row answers in step with the model's rows: new rows start unchecked, a changed
+    // row is checked again, so answering a row already checked costs no content hashing.
+    void followModelRows();
+    void forgetRows(int first, int last) const;
     [[nodiscard]] NoteListRowContent contentAt(int row) const;
     [[nodiscard]] static int estimatedHeight(const core_bridge::NoteItem& note,
                                              const NoteListRowFlags& flags, int width);
@@ -61,6 +71,7 @@ private:
     NoteListModel& m_model;
     spaces::FilterStateNotifier& m_filter;
     mutable QHash<QString, CachedHeight> m_heights;
+    mutable std::vector<RowHeight> m_rowHeights;
     mutable int m_measureCount = 0;
     mutable int m_lastPaintedRowHeight = 0;
 };

@@ -161,6 +161,8 @@ void NoteListModel::onNotesChanged()
         endResetModel();
         return;
     }
+    // Only the pages that are not the very ones shown before can hold changed rows.
+    const std::vector<std::pair<qsizetype, qsizetype>> changed = after.changedSince(before);
     const int oldExtra = extraEntries(m_shown);
     if (oldExtra > 0) {
         beginRemoveRows({}, static_cast<int>(oldCount), static_cast<int>(oldCount) + oldExtra - 1);
@@ -176,8 +178,8 @@ void NoteListModel::onNotesChanged()
     } else {
         m_shown = next;
     }
-    if (oldCount > 0) {
-        emit dataChanged(index(0), index(static_cast<int>(oldCount) - 1));
+    for (const auto& [first, last] : changed) {
+        emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)));
     }
 }
 

@@ -59,6 +59,31 @@ bool NoteRows::samePages(const NoteRows& other) const noexcept
     return true;
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> NoteRows::changedSince(const NoteRows& before) const
+{
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (qsizetype p = 0; p < before.m_pageCount; ++p) {
+        const Page& old = before.m_store->pages[static_cast<size_t>(p)];
+        const qsizetype count = static_cast<qsizetype>(old.rows->size());
+        if (count == 0) {
+            continue;
+        }
+        const bool same = p < m_pageCount &&
+                          m_store->pages[static_cast<size_t>(p)].rows == old.rows &&
+                          m_store->pages[static_cast<size_t>(p)].start == old.start;
+        if (same) {
+            continue;
+        }
+        const qsizetype last = old.start + count - 1;
+        if (!spans.empty() && spans.back().second + 1 == old.start) {
+            spans.back().second = last;
+        } else {
+            spans.emplace_back(old.start, last);
+        }
+    }
+    return spans;
+}
+
 size_t NoteRows::pageOf(qsizetype index) const
 {
     if (index < 0 || index >= m_size) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace mirt::notes {
@@ -37,6 +38,12 @@ public:
     // Every row for which `change` answers a new row is replaced by it.
     [[nodiscard]] NoteRows
     mapped(const std::function<std::optional<Item>(const Item&)>& change) const;
+
+    // The spans of rows [first, last] among `before`'s rows that this sequence may hold
+    // differently: whole pages that are not the very same page at the same place. Compares
+    // pages by identity, so a page appended to `before` reports nothing.
+    [[nodiscard]] std::vector<std::pair<qsizetype, qsizetype>>
+    changedSince(const NoteRows& before) const;
 
     [[nodiscard]] std::vector<Item> toVector() const;
     [[nodiscard]] QStringList ids() const;

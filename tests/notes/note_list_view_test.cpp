@@ -8,6 +8,7 @@
 #include "commands/command_shortcut_focus_scope_notifier.h"
 #include "notes/note_list_commands.h"
 #include "fake_note_core.h"
+#include "notes/editor_note_save.h"
 #include "notes/note_list_item_delegate.h"
 #include "notes/note_list_model.h"
 #include "notes/note_list_pull_refresh.h"
@@ -199,6 +200,55 @@ private slots:
         option.rect = QRect(0, 0, host.rowRect(0).width(), 0);
         QCOMPARE(delegate->sizeHint(option, host.view->model()->index(0)).height(),
                  host.rowRect(0).height());
+    }
+
+    void aPatchedRowIsMeasuredAgainAndTheOthersKeepTheirHeights()
+    {
+        ListHost host(390, 300);
+        host.load(rowsOf(QStringLiteral("n"), 200));
+        auto* delegate = host.view->findChild<NoteListItemDelegate*>();
+        host.show();
+        host.window.grab();
+        settle();
+        const auto patch = [&](int row) {
+            const NoteItem before = host.notes->state().items.at(row);
+            host.notes->patchOrUpsertFromEditor(EditorNoteSave{
+                .noteId = before.id,
+                .title = before.title,
+                .summary = QStringLiteral("A first line of summary\nand a second one below it"),
+                .spaceId = before.spaceId,
+                .spaceName = before.spaceName,
+                .tags = {},
+                .createdAt = before.createdAt,
+                .updatedAt = before.updatedAt});
+            QCOMPARE(host.notes->state().items.at(row).id, before.id);
+        };
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, host.rowRect(0).width(), 0);
+        const auto hint = [&](int row) {
+            return delegate->sizeHint(option, host.view->model()->index(row)).height();
+        };
+        // A row far below the viewport: its answer follows the new content before any paint.
+        const int farBefore = hint(150);
+        patch(150);
+        QVERIFY2(hint(150) > farBefore, "the longer summary takes more room");
+
+        // A painted row is measured again and laid out at its new height.
+        const int shortHeight = host.rowRect(2).height();
+        const int painted = delegate->measureCount();
+        patch(2);
+        settle();
+        host.window.grab();
+        settle();
+        host.window.grab();
+        settle();
+        QVERIFY(host.rowRect(2).height() > shortHeight);
+        QCOMPARE(hint(2), host.rowRect(2).height());
+        const int afterPatch = delegate->measureCount();
+        QCOMPARE(afterPatch, painted + 1);
+        host.window.grab();
+        settle();
+        QCOMPARE(delegate->measureCount(), afterPatch);
     }
 
     void chipTapTogglesTheTagAndLabelTapSetsTheSpace()

@@ -42,3 +42,29 @@ TEST(NoteRowsTest, ChangesShareEveryPageTheyDoNotTouch)
     EXPECT_EQ(base.removedIf([](const auto&) { return false; }), base);
     EXPECT_EQ(base.removedIf([](const auto&) { return true; }).size(), 0);
 }
+
+TEST(NoteRowsTest, ChangedSinceNamesOnlyThePagesThatAreNotTheSame)
+{
+    using Spans = std::vector<std::pair<qsizetype, qsizetype>>;
+    const NoteRows base =
+        NoteRows().appended(rowsOf("a", 3)).appended(rowsOf("b", 2)).appended(rowsOf("c", 2));
+    auto item = base.at(3);
+    item.title = "changed";
+    const struct {
+        const char* name;
+        NoteRows after;
+        Spans spans;
+    } cases[] = {
+        {"same", base, {}},
+        {"page appended", base.appended(rowsOf("d", 4)), {}},
+        {"one row patched", base.replaced(3, item), {{3, 4}}},
+        {"patched then appended", base.replaced(3, item).appended(rowsOf("d", 1)), {{3, 4}}},
+        {"row removed", base.removedAt(1), {{0, 6}}},
+        {"row prepended", base.prepended(rowsOf("x", 1)[0]), {{0, 6}}},
+        {"equal rows in new pages", NoteRows().appended(rowsOf("a", 3)), {{0, 6}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.after.changedSince(base), c.spans) << c.name;
+    }
+    EXPECT_EQ(base.changedSince(NoteRows()), Spans{});
+}
