@@ -1,12 +1,12 @@
 #include "commands/user_command_shortcuts_repository.h"
 
 #include "commands/command_shortcuts_file.h"
+#include "platform/atomic_file.h"
 #include "platform/logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -18,10 +18,9 @@ namespace {
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (const QString error = platform::writeFileAtomically(path, bytes); !error.isEmpty())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
+                                 error.toStdString());
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "notes/recent_notes_io_chain.h"
 #include "notes/recent_opened_notes_file.h"
+#include "platform/atomic_file.h"
 #include "platform/logging.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <stdexcept>
 
@@ -34,15 +34,12 @@ QByteArray readWhole(const QString& path)
 }
 
 // Replaces the file's content all at once: a crash or a full disk leaves the old text or the
-// new one. Unbuffered, so that a short write is seen here: a buffered save file commits
-// whatever part of the text reached the disk.
+// new one.
 void writeWhole(const QString& path, const QByteArray& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(text) != text.size() || !file.commit()) {
+    if (const QString error = platform::writeFileAtomically(path, text); !error.isEmpty()) {
         throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
+                                 error.toStdString());
     }
 }
 

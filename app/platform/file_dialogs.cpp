@@ -1,15 +1,13 @@
 #include "platform/file_dialogs.h"
 
-#include <QSaveFile>
+#include "platform/atomic_file.h"
 
 namespace mirt::platform {
 
 void FileDialogs::writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw FileDialogError(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    if (const QString error = writeFileAtomically(path, bytes); !error.isEmpty()) {
+        throw FileDialogError(QStringLiteral("Cannot write %1: %2").arg(path, error).toStdString());
     }
 }
 

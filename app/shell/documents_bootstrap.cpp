@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include "platform/atomic_file.h"
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -124,10 +124,7 @@ void copyOneAsset(const QString& assetKey, const QString& destination, bool skip
         error = QStringLiteral("应用资源不存在: ") + assetKey;
     } else {
         const QByteArray bytes = asset.readAll();
-        QSaveFile out(destination);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            error = out.errorString();
-        }
+        error = platform::writeFileAtomically(destination, bytes);
     }
     if (!error.isEmpty()) {
         qCCritical(logger).noquote()
@@ -145,14 +142,11 @@ void writeVersionMarker(const QString& path, const AppPackageInfo& info,
     if (QFileInfo::exists(path)) {
         return;
     }
-    QSaveFile marker(path);
-    const QByteArray content = info.versionMarkerContent();
-    // QSaveFile commits by renaming over any earlier file after syncing it to disk.
-    if (marker.open(QIODevice::WriteOnly) && marker.write(content) == content.size() &&
-        marker.commit()) {
+    const QString error = platform::writeFileAtomically(path, info.versionMarkerContent());
+    if (error.isEmpty()) {
         qCInfo(logger).noquote() << QStringLiteral("已写入版本文件: ") + path;
     } else {
-        logFailure(logger, QtWarningMsg, QStringLiteral("写入版本文件失败:"), marker.errorString());
+        logFailure(logger, QtWarningMsg, QStringLiteral("写入版本文件失败:"), error);
     }
 }
 

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace mirt::shell;
 using mirt::testing::runTask;
@@ -197,6 +199,26 @@ TEST_F(DocumentsBootstrapTest, CopyGoesOnPastAMissingAssetAndHonoursSkipIfExists
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("nested/deeper/system_commands.yaml"))));
     EXPECT_EQ(readText(path(QStringLiteral("target/atom-one-light.yaml"))), QStringLiteral("kept"));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("target/atom-one-dark.yaml"))));
+}
+
+// A copy that cannot be written whole (a full disk; here the process's file-size limit) leaves
+// no cut-off file behind: the next start sees the file missing and installs it again.
+TEST_F(DocumentsBootstrapTest, ACopyCutShortLeavesNoFile)
+{
+    const QList<CopyTarget> targets{
+        {{QStringLiteral("assets/fonts/PTSerif-Regular.ttf")}, QStringLiteral("fonts"), false},
+        {{QStringLiteral("assets/system_commands.yaml")}, QStringLiteral("small"), false}};
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    copyPredefinedAssetsToDocumentsDirectory(targets, root(), lcBootstrapTest());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("fonts/PTSerif-Regular.ttf"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("small/system_commands.yaml"))));
+    EXPECT_EQ(missingInstalledResources(targets, root()).size(), 2);
 }
 
 TEST(DocumentsDirectoryTest, TheRootIsCreatedOnEveryCall)
