@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <exception>
+#include <qcoro/qcorotask.h>
 
 namespace mirt::analytics {
 
@@ -10,17 +11,49 @@ namespace mirt::analytics {
 // never throws to its caller and logs its own failures.
 class AnalyticsService {
 public:
+    // The one failure that is reported at most once an hour.
+    static constexpr const char* kHighlightFailureEvent = "md_highlight_fail";
+    static constexpr int kSanitizedMessageLimit = 80;
+
     virtual ~AnalyticsService() = default;
 
-    // A failure event: `data` plus the error's type name as "error_kind" and `message`
-    // (sanitised by the implementation) as "message".
+    // A failure event: `data` plus the error's type name as "error_kind" (when an error is
+    // given) and `message` sanitised as "message" (when it is not null).
     virtual void trackFailure(const QString& event, const QVariantMap& data,
                               const std::exception_ptr& error, const QString& message) = 0;
     virtual void trackPageView(const QString& path, const QString& title) = 0;
     virtual void trackEvent(const QString& name, const QVariantMap& data = {}) = 0;
 
+    // "md_highlight_fail" with `data` and the sanitised message (when not null), at most once
+    // an hour across restarts; no "error_kind".
+    virtual void trackFailureThrottled(const QVariantMap& data, const QString& message = {})
+    {
+        (void)data;
+        (void)message;
+    }
+    // "app_launch" with the platform and the installed version.
+    virtual void trackAppLaunch() {}
+    // Sends what waits offline now.
+    virtual void flush() {}
+    // Flushes once more and releases the transport; later calls send nothing.
+    virtual void dispose() {}
+    // Brings the service up (consent, user id, transport); true when it reports from now on.
+    // Runs once; a service that cannot start stays silent for the life of the process.
+    [[nodiscard]] virtual QCoro::Task<bool> start();
+
     // The "source" property of a note opening for the reason it was opened.
     [[nodiscard]] static QString mapOpenReasonSource(const QString& reason);
+    // A failure text fit to leave the machine: trimmed, user folders and note ids masked, cut
+    // to kSanitizedMessageLimit characters and "…".
+    [[nodiscard]] static QString sanitizeErrorMessage(const QString& message);
+    // The run-time type name of the failure ("std::runtime_error"); empty for none.
+    [[nodiscard]] static QString errorKind(const std::exception_ptr& error);
+
+    // For code without a state container (the Markdown highlighter, the preview loader): the
+    // started service, else one that sends nothing.
+    [[nodiscard]] static AnalyticsService& instance();
+    // Publishes the started service; nullptr returns to the silent one.
+    static void setInstance(AnalyticsService* service);
 };
 
 } // namespace mirt::analytics

@@ -1,0 +1,60 @@
+#include "analytics/analytics_lifecycle_host.h"
+
+#include "analytics/analytics_service.h"
+#include "platform/frame_scheduler.h"
+
+#include <QGuiApplication>
+
+namespace mirt::analytics {
+
+AnalyticsLifecycleHost::AnalyticsLifecycleHost(QWidget* frame, AnalyticsService& service,
+                                               AnalyticsRouteSource routes)
+    : QObject(frame), m_service(service), m_routes(std::move(routes)),
+      m_scheduler(new platform::FrameScheduler(frame, this))
+{
+    setObjectName(QStringLiteral("AnalyticsLifecycleHost"));
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &AnalyticsLifecycleHost::onApplicationStateChanged);
+    }
+    m_scheduler->addPostFrameCallback([this] { startOnce(); });
+}
+
+AnalyticsLifecycleHost::~AnalyticsLifecycleHost()
+{
+    if (m_listener) {
+        m_listener->detach();
+    }
+    m_service.dispose();
+}
+
+void AnalyticsLifecycleHost::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    // The window lost activation: a good moment for what waits offline.
+    if (state != Qt::ApplicationActive) {
+        m_service.flush();
+    }
+}
+
+void AnalyticsLifecycleHost::startOnce()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    QPointer<AnalyticsLifecycleHost> self(this);
+    (void)[](QPointer<AnalyticsLifecycleHost> host, AnalyticsService* service) -> QCoro::Task<void> {
+        const bool started = co_await service->start();
+        if (!host || !started) {
+            co_return;
+        }
+        if (host->m_listener) {
+            host->m_listener->detach();
+            host->m_listener->deleteLater();
+        }
+        host->m_listener = new AnalyticsRouterListener(host->m_routes, host->m_service, host);
+        host->m_listener->attach();
+    }(self, &m_service);
+}
+
+} // namespace mirt::analytics
