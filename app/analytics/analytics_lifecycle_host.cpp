@@ -9,13 +9,20 @@ namespace mirt::analytics {
 
 AnalyticsLifecycleHost::AnalyticsLifecycleHost(QWidget* frame, AnalyticsService& service,
                                                AnalyticsRouteSource routes)
-    : QObject(frame), m_service(service), m_routes(std::move(routes)),
+    : QObject(frame), m_service(service), m_serviceAlive(service.lifetime()),
+      m_routes(std::move(routes)),
       m_scheduler(new platform::FrameScheduler(frame, this))
 {
     setObjectName(QStringLiteral("AnalyticsLifecycleHost"));
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 &AnalyticsLifecycleHost::onApplicationStateChanged);
+        // The state container may go before the frame at exit; the last flush starts here.
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (!m_serviceAlive.expired()) {
+                m_service.dispose();
+            }
+        });
     }
     m_scheduler->addPostFrameCallback([this] { startOnce(); });
 }
@@ -25,13 +32,16 @@ AnalyticsLifecycleHost::~AnalyticsLifecycleHost()
     if (m_listener) {
         m_listener->detach();
     }
-    m_service.dispose();
+    // The frame may outlive the state container that holds the service.
+    if (!m_serviceAlive.expired()) {
+        m_service.dispose();
+    }
 }
 
 void AnalyticsLifecycleHost::onApplicationStateChanged(Qt::ApplicationState state)
 {
     // The window lost activation: a good moment for what waits offline.
-    if (state != Qt::ApplicationActive) {
+    if (state != Qt::ApplicationActive && !m_serviceAlive.expired()) {
         m_service.flush();
     }
 }
@@ -45,7 +55,7 @@ void AnalyticsLifecycleHost::startOnce()
     QPointer<AnalyticsLifecycleHost> self(this);
     (void)[](QPointer<AnalyticsLifecycleHost> host, AnalyticsService* service) -> QCoro::Task<void> {
         const bool started = co_await service->start();
-        if (!host || !started) {
+        if (!host || !started || host->m_serviceAlive.expired()) {
             co_return;
         }
         if (host->m_listener) {

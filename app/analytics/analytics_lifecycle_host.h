@@ -35,6 +35,7 @@ private:
     void startOnce();
 
     AnalyticsService& m_service;
+    std::weak_ptr<const void> m_serviceAlive;
     AnalyticsRouteSource m_routes;
     platform::FrameScheduler* m_scheduler = nullptr;
     QPointer<AnalyticsRouterListener> m_listener;

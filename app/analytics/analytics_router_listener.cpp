@@ -10,7 +10,8 @@ namespace mirt::analytics {
 
 AnalyticsRouterListener::AnalyticsRouterListener(AnalyticsRouteSource source,
                                                  AnalyticsService& service, QObject* parent)
-    : QObject(parent), m_source(std::move(source)), m_service(service)
+    : QObject(parent), m_source(std::move(source)), m_service(service),
+      m_serviceAlive(service.lifetime())
 {}
 
 AnalyticsRouterListener::~AnalyticsRouterListener()
@@ -41,7 +42,7 @@ void AnalyticsRouterListener::detach()
 
 void AnalyticsRouterListener::onRouteChanged()
 {
-    if (!m_attached || !m_source.current) {
+    if (!m_attached || !m_source.current || m_serviceAlive.expired()) {
         return;
     }
     const AnalyticsRouteSource::Current current = m_source.current();

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mirt::analytics {
@@ -43,6 +44,7 @@ public:
 private:
     AnalyticsRouteSource m_source;
     AnalyticsService& m_service;
+    std::weak_ptr<const void> m_serviceAlive;
     std::optional<QString> m_lastTracked;
     QMetaObject::Connection m_connection;
     bool m_attached = false;

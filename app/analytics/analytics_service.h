@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <exception>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace mirt::analytics {
@@ -54,6 +55,12 @@ public:
     [[nodiscard]] static AnalyticsService& instance();
     // Publishes the started service; nullptr returns to the silent one.
     static void setInstance(AnalyticsService* service);
+
+    // Expires when the service goes; a holder that may outlive it checks this first.
+    [[nodiscard]] std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
+private:
+    std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
 };
 
 } // namespace mirt::analytics

@@ -1,5 +1,8 @@
 #include "shell/startup.h"
 
+#include "analytics/analytics_lifecycle_host.h"
+#include "analytics/analytics_service_provider.h"
+#include "analytics/pending_init_library_failure.h"
 #include "commands/user_command_shortcuts_repository.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_time_zone.h"
@@ -189,9 +192,33 @@ StartupSteps StartupSteps::standard()
         return refreshRecentNotesAtStartup(container);
     };
     steps.startRemoteFonts = [](platform::ProviderContainer&) {};
-    steps.seedPendingInitLibraryFailure = [](std::exception_ptr, QString) {};
+    steps.seedPendingInitLibraryFailure = [](std::exception_ptr error, QString stack) {
+        analytics::PendingInitLibraryFailure::seed(std::move(error), std::move(stack));
+    };
     steps.buildFrame = [](platform::ProviderContainer& container) -> QWidget* {
         MyAppOptions options;
+        // Usage analytics start after the frame's first paint and follow the router.
+        options.hosts.insert(AppHostSlot::analyticsLifecycle,
+                             [&container](AppHostView::ChildBuilder buildChild) {
+                                 auto* host = new AppHostView(
+                                     MyApp::hostName(AppHostSlot::analyticsLifecycle),
+                                     std::move(buildChild));
+                                 AppRouter& router = container.read(routerProvider);
+                                 analytics::AnalyticsRouteSource routes;
+                                 routes.current = [&router] {
+                                     return analytics::AnalyticsRouteSource::Current{
+                                         router.location(), router.current().name};
+                                 };
+                                 routes.subscribe = [&router](QObject* context,
+                                                              std::function<void()> onChange) {
+                                     return QObject::connect(&router, &AppRouter::stackChanged,
+                                                             context, [onChange] { onChange(); });
+                                 };
+                                 new analytics::AnalyticsLifecycleHost(
+                                     host, container.read(analytics::analyticsServiceProvider),
+                                     std::move(routes));
+                                 return host;
+                             });
         options.hosts.insert(AppHostSlot::quickActions, [](AppHostView::ChildBuilder buildChild) {
             return new QuickActionsHost(std::move(buildChild));
         });

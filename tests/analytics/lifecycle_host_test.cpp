@@ -85,4 +85,15 @@ TEST(AnalyticsLifecycleHostTest, StartsAfterTheFirstFrameAndReportsRoutes)
                                           "page /settings settings", "flush", "dispose"}));
 }
 
+TEST(AnalyticsLifecycleHostTest, AServiceThatWentFirstIsLeftAlone)
+{
+    auto service = std::make_unique<RecordingService>();
+    FakeRoutes routes;
+    auto* frame = new QWidget;
+    (void)new AnalyticsLifecycleHost(frame, *service, routes.source());
+    service.reset();
+    delete frame; // no dispose on a destroyed service
+    SUCCEED();
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "analytics/analytics_lifecycle_host.h"
 #include "platform/method_channel.h"
 #include "platform/provider_container.h"
 #include "shell/app_engine_view.h"
@@ -133,6 +134,10 @@ private slots:
         QVERIFY(recorder.seededFailure.isEmpty());
         QVERIFY(view.rootView());
         QCOMPARE(recorder.logFileRoots, QStringList{"/tmp/docs"});
+        // Usage analytics ride in the frame's analytics host.
+        const auto* analytics = view.rootView()->findChild<analytics::AnalyticsLifecycleHost*>();
+        QVERIFY(analytics);
+        QCOMPARE(analytics->parent()->objectName(), QStringLiteral("AnalyticsLifecycleHost"));
     }
 
     void theFirstFrameDoesNotWaitForTheTimeZone()
