@@ -34,8 +34,8 @@ QString AnalyticsHttpClient::defaultUserAgent()
 {
     return QStringLiteral("Mozilla/5.0 (X11; Linux %1) MirtNote/%2")
         .arg(headerToken(QSysInfo::currentCpuArchitecture()),
-             headerToken(QCoreApplication::applicationVersion()).replace(QLatin1Char(' '),
-                                                                         QLatin1Char('_')));
+             headerToken(QCoreApplication::applicationVersion())
+                 .replace(QLatin1Char(' '), QLatin1Char('_')));
 }
 
 QCoro::Task<bool> AnalyticsHttpClient::send(QUrl url, nlohmann::ordered_json payload)
@@ -81,8 +81,10 @@ QCoro::Task<bool> AnalyticsHttpClient::send(QUrl url, nlohmann::ordered_json pay
                                      .arg(elapsed)
                                      .arg(what));
         } else {
-            UmamiLogger::error(
-                QStringLiteral("Request error on %1 after %2ms: %3").arg(address).arg(elapsed).arg(what));
+            UmamiLogger::error(QStringLiteral("Request error on %1 after %2ms: %3")
+                                   .arg(address)
+                                   .arg(elapsed)
+                                   .arg(what));
         }
         co_return false;
     }

@@ -2,16 +2,18 @@
 
 #include "analytics/analytics_service.h"
 #include "platform/frame_scheduler.h"
+#include "platform/logging.h"
 
 #include <QGuiApplication>
+
+MIRT_LOGGING_CATEGORY(lcAnalyticsHost, "mirt.analytics.host")
 
 namespace mirt::analytics {
 
 AnalyticsLifecycleHost::AnalyticsLifecycleHost(QWidget* frame, AnalyticsService& service,
                                                AnalyticsRouteSource routes)
     : QObject(frame), m_service(service), m_serviceAlive(service.lifetime()),
-      m_routes(std::move(routes)),
-      m_scheduler(new platform::FrameScheduler(frame, this))
+      m_routes(std::move(routes)), m_scheduler(new platform::FrameScheduler(frame, this))
 {
     setObjectName(QStringLiteral("AnalyticsLifecycleHost"));
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -53,9 +55,17 @@ void AnalyticsLifecycleHost::startOnce()
     }
     m_started = true;
     QPointer<AnalyticsLifecycleHost> self(this);
-    (void)[](QPointer<AnalyticsLifecycleHost> host, AnalyticsService* service) -> QCoro::Task<void> {
+    (void)[](QPointer<AnalyticsLifecycleHost> host, AnalyticsService * service)->QCoro::Task<void>
+    {
         const bool started = co_await service->start();
-        if (!host || !started || host->m_serviceAlive.expired()) {
+        if (!host || host->m_serviceAlive.expired()) {
+            co_return;
+        }
+        qCDebug(lcAnalyticsHost).noquote()
+            << QStringLiteral("lifecycle seed done enabled=%1 path=%2")
+                   .arg(started ? QStringLiteral("true") : QStringLiteral("false"),
+                        host->m_routes.current ? host->m_routes.current().location : QString());
+        if (!started) {
             co_return;
         }
         if (host->m_listener) {
@@ -64,7 +74,8 @@ void AnalyticsLifecycleHost::startOnce()
         }
         host->m_listener = new AnalyticsRouterListener(host->m_routes, host->m_service, host);
         host->m_listener->attach();
-    }(self, &m_service);
+    }
+    (self, &m_service);
 }
 
 } // namespace mirt::analytics

@@ -22,8 +22,7 @@ class AnalyticsLifecycleHost final : public QObject {
     Q_OBJECT
 public:
     // `frame` is the widget whose first paint starts analytics; the host is its child.
-    AnalyticsLifecycleHost(QWidget* frame, AnalyticsService& service,
-                           AnalyticsRouteSource routes);
+    AnalyticsLifecycleHost(QWidget* frame, AnalyticsService& service, AnalyticsRouteSource routes);
     ~AnalyticsLifecycleHost() override;
 
     [[nodiscard]] bool startRequested() const noexcept { return m_started; }

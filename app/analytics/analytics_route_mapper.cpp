@@ -29,9 +29,9 @@ std::optional<QString> AnalyticsRouteMapper::mapUriPath(const QString& path)
         return QStringLiteral("/publish-preview");
     }
     static constexpr std::array kReportedAsIs{
-        "/preview",          "/pdf-export",      "/webBrowser",      "/settings",
-        "/settings/language", "/settings/theme", "/settings/font",   "/settings/export",
-        "/settings/import",  "/settings/deploy",
+        "/preview",           "/pdf-export",      "/webBrowser",    "/settings",
+        "/settings/language", "/settings/theme",  "/settings/font", "/settings/export",
+        "/settings/import",   "/settings/deploy",
     };
     for (const char* reported : kReportedAsIs) {
         if (text == QLatin1String(reported)) {

@@ -3,6 +3,8 @@
 #include "analytics/analytics_service.h"
 #include "platform/logging.h"
 
+MIRT_LOGGING_CATEGORY(lcPendingFailure, "mirt.analytics")
+
 namespace mirt::analytics {
 
 namespace {
@@ -30,6 +32,8 @@ void PendingInitLibraryFailure::seed(std::exception_ptr error, QString stackTrac
     slot.seeded = true;
     slot.error = std::move(error);
     slot.stackTrace = std::move(stackTrace);
+    qCDebug(lcPendingFailure).noquote()
+        << "pending init_library_fail queued error_kind=" + AnalyticsService::errorKind(slot.error);
 }
 
 bool PendingInitLibraryFailure::isPending()

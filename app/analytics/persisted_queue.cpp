@@ -119,9 +119,8 @@ void PersistedQueue::insert(const QString& payload)
                 fail("trim");
             }
         }
-        if (sqlite3_prepare_v2(m_db,
-                               "INSERT INTO queued_events(payload, created_at) VALUES(?, ?)", -1,
-                               &raw, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(m_db, "INSERT INTO queued_events(payload, created_at) VALUES(?, ?)",
+                               -1, &raw, nullptr) != SQLITE_OK) {
             fail("insert");
         }
         Statement insert(raw);
@@ -144,8 +143,8 @@ QList<QueuedEvent> PersistedQueue::getAll()
     ensureOpen();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(m_db,
-                           "SELECT id, payload, created_at FROM queued_events ORDER BY id ASC",
-                           -1, &raw, nullptr) != SQLITE_OK) {
+                           "SELECT id, payload, created_at FROM queued_events ORDER BY id ASC", -1,
+                           &raw, nullptr) != SQLITE_OK) {
         fail("read");
     }
     Statement rows(raw);
@@ -157,9 +156,9 @@ QList<QueuedEvent> PersistedQueue::getAll()
             event.id = sqlite3_column_int64(rows.get(), 0);
         }
         if (sqlite3_column_type(rows.get(), 1) == SQLITE_TEXT) {
-            event.payload = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1)),
-                sqlite3_column_bytes(rows.get(), 1));
+            event.payload =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1)),
+                                  sqlite3_column_bytes(rows.get(), 1));
         }
         event.createdAtMs = m_clock.currentMSecsSinceEpoch();
         if (sqlite3_column_type(rows.get(), 2) == SQLITE_INTEGER) {

@@ -48,8 +48,9 @@ QString ReportingAnalyticsService::label(const Report& report)
 {
     switch (report.kind) {
     case Report::Kind::event:
-        return report.name == QLatin1String("app_launch") ? report.name
-                                                           : QStringLiteral("event name=") + report.name;
+        return report.name == QLatin1String("app_launch")
+                   ? report.name
+                   : QStringLiteral("event name=") + report.name;
     case Report::Kind::pageView:
         return QStringLiteral("pageview url=") + report.url;
     case Report::Kind::throttled:
@@ -74,10 +75,10 @@ void ReportingAnalyticsService::trackFailure(const QString& event, const QVarian
     if (!message.isNull()) {
         merged.insert(QStringLiteral("message"), sanitizeErrorMessage(message));
     }
-    qCDebug(lcAnalytics).noquote() << QStringLiteral("failure name=%1 error_kind=%2 message=%3%4")
-                                          .arg(event, merged.value(QStringLiteral("error_kind")).toString(),
-                                               merged.value(QStringLiteral("message")).toString(),
-                                               formatData(data));
+    qCDebug(lcAnalytics).noquote()
+        << QStringLiteral("failure name=%1 error_kind=%2 message=%3%4")
+               .arg(event, merged.value(QStringLiteral("error_kind")).toString(),
+                    merged.value(QStringLiteral("message")).toString(), formatData(data));
     trackEvent(event, merged);
 }
 
@@ -93,8 +94,8 @@ void ReportingAnalyticsService::trackFailureThrottled(const QVariantMap& data,
     if (!message.isNull()) {
         merged.insert(QStringLiteral("message"), sanitizeErrorMessage(message));
     }
-    submit(Report{Report::Kind::throttled, QString::fromLatin1(kHighlightFailureEvent), merged,
-                  {}, {}});
+    submit(Report{
+        Report::Kind::throttled, QString::fromLatin1(kHighlightFailureEvent), merged, {}, {}});
 }
 
 void ReportingAnalyticsService::trackAppLaunch()
@@ -111,8 +112,8 @@ void ReportingAnalyticsService::submit(Report report)
 {
     switch (m_state) {
     case State::silent:
-        qCDebug(lcAnalytics).noquote() << QStringLiteral("SKIP %1%2 (noop)")
-                                              .arg(label(report), formatData(report.data));
+        qCDebug(lcAnalytics).noquote()
+            << QStringLiteral("SKIP %1%2 (noop)").arg(label(report), formatData(report.data));
         return;
     case State::waiting:
     case State::draining:
@@ -137,7 +138,8 @@ QCoro::Task<bool> ReportingAnalyticsService::deliver(Report report)
     const QString context = label(report);
     bool sent = false;
     try {
-        qCDebug(lcAnalytics).noquote() << QStringLiteral("SEND %1%2").arg(context, formatData(report.data));
+        qCDebug(lcAnalytics).noquote()
+            << QStringLiteral("SEND %1%2").arg(context, formatData(report.data));
         switch (report.kind) {
         case Report::Kind::event:
             sent = co_await client->trackEvent(report.name, report.data);
@@ -215,8 +217,8 @@ QCoro::Task<bool> ReportingAnalyticsService::start()
         config.endpoint = m_environment.endpoint.trimmed();
         config.hostName = m_environment.hostName;
         config.userId = userId;
-        transport = std::make_shared<AnalyticsHttpClient>(m_environment.makeHttpClient(),
-                                                          config.timeout);
+        transport =
+            std::make_shared<AnalyticsHttpClient>(m_environment.makeHttpClient(), config.timeout);
         UmamiAnalytics::Services services;
         services.queuePath = QDir(m_environment.queueDirectory)
                                  .filePath(QString::fromLatin1(PersistedQueue::kFileName));
@@ -230,8 +232,10 @@ QCoro::Task<bool> ReportingAnalyticsService::start()
             transport->dispose();
         }
         if (!alive.expired()) {
-            goSilent(QStringLiteral("bootstrap FAILED → noop error=") +
-                     platform::Logging::describe(std::current_exception()));
+            qCWarning(lcAnalytics).noquote()
+                << QStringLiteral("bootstrap FAILED → noop error=") +
+                       platform::Logging::describe(std::current_exception());
+            goSilent(QStringLiteral("start failed"));
         }
         co_return false;
     }
@@ -243,8 +247,8 @@ QCoro::Task<bool> ReportingAnalyticsService::start()
 
     m_client = client;
     m_transport = transport;
-    m_throttle = std::make_unique<AnalyticsThrottle>(*m_environment.preferences,
-                                                     *m_environment.clock);
+    m_throttle =
+        std::make_unique<AnalyticsThrottle>(*m_environment.preferences, *m_environment.clock);
     m_state = State::draining;
     AnalyticsService::setInstance(this);
 
@@ -308,7 +312,9 @@ void ReportingAnalyticsService::dispose()
     }
     // The client's last flush runs on; the transport is released once it is done.
     (void)[](std::shared_ptr<UmamiAnalytics> disposing,
-       std::shared_ptr<AnalyticsHttpClient> released) -> QCoro::Task<void> {
+             std::shared_ptr<AnalyticsHttpClient> released)
+        ->QCoro::Task<void>
+    {
         try {
             co_await disposing->dispose();
         } catch (...) {
@@ -319,7 +325,8 @@ void ReportingAnalyticsService::dispose()
         if (released) {
             released->dispose();
         }
-    }(client, transport);
+    }
+    (client, transport);
 }
 
 void ReportingAnalyticsService::goSilent(const QString& reason)

@@ -4,8 +4,8 @@
 
 namespace mirt::analytics {
 
-// The service in use until the application sends usage events anywhere: it accepts every
-// call and sends nothing.
+// Accepts every call and sends nothing: what AnalyticsService::instance() answers until a
+// reporting service has started, and a stand-in wherever usage must not be reported.
 class SilentAnalyticsService final : public AnalyticsService {
 public:
     void trackFailure(const QString& event, const QVariantMap& data,

@@ -3,10 +3,12 @@
 #include "analytics/analytics_http_client.h"
 #include "analytics/persisted_queue.h"
 #include "analytics/umami_logger.h"
+#include "platform/clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -28,17 +30,20 @@ QString failureText(const std::exception_ptr& failure)
 nlohmann::ordered_json jsonOfVariant(const QVariant& value)
 {
     // Through Qt's JSON model, which knows every variant a data map can hold.
-    const QJsonDocument document(QJsonObject{{QStringLiteral("v"), QJsonValue::fromVariant(value)}});
-    return nlohmann::ordered_json::parse(document.toJson(QJsonDocument::Compact).toStdString())["v"];
+    const QJsonDocument document(
+        QJsonObject{{QStringLiteral("v"), QJsonValue::fromVariant(value)}});
+    return nlohmann::ordered_json::parse(
+        document.toJson(QJsonDocument::Compact).toStdString())["v"];
 }
 
 } // namespace
 
 TrackingCollector::TrackingCollector(UmamiConfig config,
                                      std::shared_ptr<AnalyticsHttpClient> transport,
-                                     std::shared_ptr<PersistedQueue> queue, DeviceInfoData device)
+                                     std::shared_ptr<PersistedQueue> queue, DeviceInfoData device,
+                                     const platform::Clock& clock)
     : m_config(std::move(config)), m_transport(std::move(transport)), m_queue(std::move(queue)),
-      m_device(std::move(device))
+      m_device(std::move(device)), m_clock(clock)
 {}
 
 nlohmann::ordered_json TrackingCollector::basePayload(const QString& url) const
@@ -92,8 +97,7 @@ QCoro::Task<bool> TrackingCollector::trackPageView(QString url, QString title)
 QCoro::Task<bool> TrackingCollector::send(nlohmann::ordered_json envelope)
 {
     const auto self = shared_from_this();
-    const bool delivered =
-        co_await m_transport->send(QUrl(m_config.sendUrl()), envelope);
+    const bool delivered = co_await m_transport->send(QUrl(m_config.sendUrl()), envelope);
     if (!delivered) {
         if (m_disposed) {
             co_return false;
@@ -117,14 +121,23 @@ QCoro::Task<bool> TrackingCollector::send(nlohmann::ordered_json envelope)
         }
     }
     if (waiting) {
-        co_await flush();
+        // The event itself was delivered, whatever becomes of the queue.
+        try {
+            co_await flush(FlushReason::afterDelivery);
+        } catch (...) {
+            UmamiLogger::warning(QStringLiteral("Flush after delivery failed: ") +
+                                 failureText(std::current_exception()));
+        }
     }
     co_return true;
 }
 
-QCoro::Task<void> TrackingCollector::flush()
+QCoro::Task<void> TrackingCollector::flush(FlushReason reason)
 {
     if (m_flushing) {
+        co_return;
+    }
+    if (reason == FlushReason::requested && m_clock.currentMSecsSinceEpoch() < m_retryAt) {
         co_return;
     }
     const auto self = shared_from_this();
@@ -148,43 +161,68 @@ QCoro::Task<void> TrackingCollector::flushBody()
 {
     m_queue->deleteExpired(m_config.maxAge);
     const QList<QueuedEvent> rows = m_queue->getAll();
-    if (rows.isEmpty()) {
+    struct Sendable {
+        const QueuedEvent* row;
+        nlohmann::ordered_json envelope;
+    };
+    std::vector<Sendable> sendable;
+    sendable.reserve(size_t(rows.size()));
+    for (const QueuedEvent& row : rows) {
+        std::optional<nlohmann::ordered_json> envelope = row.decoded();
+        if (envelope) {
+            sendable.push_back({&row, std::move(*envelope)});
+        } else if (row.id) {
+            m_queue->remove(*row.id);
+        } else {
+            UmamiLogger::warning(QStringLiteral("Skipping queued event with undecodable payload"));
+        }
+    }
+    if (sendable.empty()) {
         co_return;
     }
+
     const QUrl url(m_config.sendUrl());
-    std::vector<std::pair<const QueuedEvent*, QCoro::Task<bool>>> posts;
-    posts.reserve(size_t(rows.size()));
-    for (const QueuedEvent& row : rows) {
-        const std::optional<nlohmann::ordered_json> envelope = row.decoded();
-        if (!envelope) {
-            if (row.id) {
-                m_queue->remove(*row.id);
-            } else {
-                UmamiLogger::warning(QStringLiteral("Skipping queued event with undecodable payload"));
-            }
-            continue;
-        }
-        // Started here, all at once; awaited below.
-        posts.emplace_back(&row, m_transport->send(url, *envelope));
-    }
     std::vector<qint64> delivered;
+    auto settle = [&delivered](const QueuedEvent& row, bool ok) {
+        if (!ok) {
+            return;
+        }
+        if (row.id) {
+            delivered.push_back(*row.id);
+        } else {
+            UmamiLogger::warning(QStringLiteral("Skipping delete of flushed event with null id"));
+        }
+    };
+
+    // The oldest row goes alone: it tells whether the collector can be reached at all.
+    const bool reachable = co_await m_transport->send(url, sendable.front().envelope);
+    if (!reachable) {
+        m_retryDelay = m_retryDelay.count() == 0 ? kFirstRetryDelay
+                                                 : std::min(m_retryDelay * 2, kMaxRetryDelay);
+        m_retryAt = m_clock.currentMSecsSinceEpoch() + m_retryDelay.count();
+        co_return;
+    }
+    m_retryDelay = std::chrono::milliseconds(0);
+    m_retryAt = 0;
+    settle(*sendable.front().row, true);
+
+    // The rest all at once: started here, awaited below.
+    std::vector<std::pair<const QueuedEvent*, QCoro::Task<bool>>> posts;
+    posts.reserve(sendable.size());
+    for (size_t i = 1; i < sendable.size(); ++i) {
+        posts.emplace_back(sendable[i].row, m_transport->send(url, sendable[i].envelope));
+    }
     for (auto& [row, post] : posts) {
         bool ok = false;
         try {
             ok = co_await std::move(post);
         } catch (...) {
-            UmamiLogger::warning(QStringLiteral("Failed to flush event %1: %2")
-                                     .arg(row->id ? QString::number(*row->id) : QStringLiteral("null"),
-                                          failureText(std::current_exception())));
+            UmamiLogger::warning(
+                QStringLiteral("Failed to flush event %1: %2")
+                    .arg(row->id ? QString::number(*row->id) : QStringLiteral("null"),
+                         failureText(std::current_exception())));
         }
-        if (!ok) {
-            continue;
-        }
-        if (row->id) {
-            delivered.push_back(*row->id);
-        } else {
-            UmamiLogger::warning(QStringLiteral("Skipping delete of flushed event with null id"));
-        }
+        settle(*row, ok);
     }
     for (const qint64 id : delivered) {
         m_queue->remove(id);
@@ -199,7 +237,7 @@ QCoro::Task<void> TrackingCollector::dispose()
     m_disposeStarted = true;
     const auto self = shared_from_this();
     try {
-        co_await flush();
+        co_await flush(FlushReason::dispose);
     } catch (...) {
         UmamiLogger::warning(QStringLiteral("Flush on dispose failed: ") +
                              failureText(std::current_exception()));

@@ -13,7 +13,7 @@ UmamiAnalytics::create(UmamiConfig config, std::shared_ptr<AnalyticsHttpClient> 
     auto queue =
         std::make_shared<PersistedQueue>(services.queuePath, *services.clock, config.maxQueueSize);
     auto collector = std::make_shared<TrackingCollector>(std::move(config), std::move(transport),
-                                                         queue, services.device);
+                                                         queue, services.device, *services.clock);
     auto client = std::make_shared<UmamiAnalytics>(collector, queue);
     DeviceIdService deviceIds(*services.secureStore, *services.preferences);
     if (co_await deviceIds.isFirstLaunch()) {

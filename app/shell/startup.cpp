@@ -198,27 +198,24 @@ StartupSteps StartupSteps::standard()
     steps.buildFrame = [](platform::ProviderContainer& container) -> QWidget* {
         MyAppOptions options;
         // Usage analytics start after the frame's first paint and follow the router.
-        options.hosts.insert(AppHostSlot::analyticsLifecycle,
-                             [&container](AppHostView::ChildBuilder buildChild) {
-                                 auto* host = new AppHostView(
-                                     MyApp::hostName(AppHostSlot::analyticsLifecycle),
-                                     std::move(buildChild));
-                                 AppRouter& router = container.read(routerProvider);
-                                 analytics::AnalyticsRouteSource routes;
-                                 routes.current = [&router] {
-                                     return analytics::AnalyticsRouteSource::Current{
-                                         router.location(), router.current().name};
-                                 };
-                                 routes.subscribe = [&router](QObject* context,
-                                                              std::function<void()> onChange) {
-                                     return QObject::connect(&router, &AppRouter::stackChanged,
-                                                             context, [onChange] { onChange(); });
-                                 };
-                                 new analytics::AnalyticsLifecycleHost(
-                                     host, container.read(analytics::analyticsServiceProvider),
-                                     std::move(routes));
-                                 return host;
-                             });
+        options.hosts.insert(
+            AppHostSlot::analyticsLifecycle, [&container](AppHostView::ChildBuilder buildChild) {
+                auto* host = new AppHostView(MyApp::hostName(AppHostSlot::analyticsLifecycle),
+                                             std::move(buildChild));
+                AppRouter& router = container.read(routerProvider);
+                analytics::AnalyticsRouteSource routes;
+                routes.current = [&router] {
+                    return analytics::AnalyticsRouteSource::Current{router.location(),
+                                                                    router.current().name};
+                };
+                routes.subscribe = [&router](QObject* context, std::function<void()> onChange) {
+                    return QObject::connect(&router, &AppRouter::stackChanged, context,
+                                            [onChange] { onChange(); });
+                };
+                new analytics::AnalyticsLifecycleHost(
+                    host, container.read(analytics::analyticsServiceProvider), std::move(routes));
+                return host;
+            });
         options.hosts.insert(AppHostSlot::quickActions, [](AppHostView::ChildBuilder buildChild) {
             return new QuickActionsHost(std::move(buildChild));
         });

@@ -5,20 +5,26 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
-#include <qcoro/qcorosignal.h>
 
 namespace mirt::testing {
 
 QCoro::Task<platform::HttpResponse> GatedHttpClient::send(platform::HttpRequest request)
 {
     ++m_requests;
-    ++m_waiting;
-    co_await qCoro(this, &GatedHttpClient::opened);
-    --m_waiting;
+    co_await Park{this};
     platform::HttpResponse response;
     response.status = status;
     response.finalUrl = request.url;
     co_return response;
+}
+
+void GatedHttpClient::open()
+{
+    std::vector<std::coroutine_handle<>> released;
+    released.swap(m_parked);
+    for (const std::coroutine_handle<> handle : released) {
+        handle.resume();
+    }
 }
 
 platform::HttpResponse GatedHttpClient::sendBlocking(platform::HttpRequest)
@@ -109,11 +115,12 @@ QStringList* captureTarget = nullptr;
 LogCapture::LogCapture()
 {
     captureTarget = &m_lines;
-    m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (captureTarget != nullptr) {
-            captureTarget->append(text);
-        }
-    });
+    m_previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (captureTarget != nullptr) {
+                captureTarget->append(text);
+            }
+        });
 }
 
 LogCapture::~LogCapture()

@@ -8,20 +8,21 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QtMessageHandler>
+#include <coroutine>
 #include <functional>
+#include <vector>
 
 namespace mirt::testing {
 
-// An HTTP client whose answers wait until the test opens the gate; then every waiting
-// request gets `status`.
-class GatedHttpClient final : public QObject, public platform::HttpClient {
-    Q_OBJECT
+// An HTTP client whose answers wait until the test opens the gate; then every request
+// waiting at that moment gets `status` (requests made meanwhile wait for the next opening).
+class GatedHttpClient final : public platform::HttpClient {
 public:
     int status = 200;
 
-    [[nodiscard]] int waiting() const { return m_waiting; }
+    [[nodiscard]] int waiting() const { return int(m_parked.size()); }
     [[nodiscard]] int requestCount() const { return m_requests; }
-    void open() { emit opened(); }
+    void open();
 
     [[nodiscard]] QCoro::Task<platform::HttpResponse> send(platform::HttpRequest request) override;
     [[nodiscard]] platform::HttpResponse sendBlocking(platform::HttpRequest request) override;
@@ -33,11 +34,18 @@ public:
                                                           platform::HttpProgress progress,
                                                           platform::CancelToken cancel) override;
 
-signals:
-    void opened();
-
 private:
-    int m_waiting = 0;
+    struct Park {
+        GatedHttpClient* gate;
+        [[nodiscard]] bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const
+        {
+            gate->m_parked.push_back(handle);
+        }
+        void await_resume() const noexcept {}
+    };
+
+    std::vector<std::coroutine_handle<>> m_parked;
     int m_requests = 0;
 };
 

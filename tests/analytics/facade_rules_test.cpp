@@ -2,6 +2,7 @@
 #include "analytics/analytics_service.h"
 #include "analytics/analytics_throttle.h"
 #include "analytics/analytics_user_id_store.h"
+#include "analytics/reporting_analytics_service.h"
 #include "platform/fake_clock.h"
 #include "platform/in_memory_preferences_store.h"
 
@@ -75,14 +76,22 @@ TEST(AnalyticsRouteMapperTest, ReportsOnePathPerKindOfPage)
 TEST(AnalyticsOpenReasonTest, MapsKnownSourcesAndListsTheRest)
 {
     const TextCase cases[] = {
-        {"new_note", "new"},         {"app_restore", "app_restore"}, {"share", "share"},
-        {"share_intent", "share"},   {"quick_action", "quick_action"}, {"open_note", "list"},
+        {"new_note", "new"},       {"app_restore", "app_restore"},   {"share", "share"},
+        {"share_intent", "share"}, {"quick_action", "quick_action"}, {"open_note", "list"},
         {"anything", "list"},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(AnalyticsService::mapOpenReasonSource(QString::fromUtf8(c.input)),
                   QString::fromUtf8(c.expected));
     }
+}
+
+TEST(AnalyticsTraceTest, FormatsDataInMapOrder)
+{
+    EXPECT_TRUE(ReportingAnalyticsService::formatData({}).isEmpty());
+    EXPECT_EQ(ReportingAnalyticsService::formatData(
+                  {{QStringLiteral("source"), QStringLiteral("list")}, {QStringLiteral("n"), 2}}),
+              QStringLiteral(" data={n=2, source=list}"));
 }
 
 TEST(AnalyticsErrorKindTest, NamesTheThrownType)

@@ -112,8 +112,8 @@ TEST_F(ReportingServiceTest, NothingLeavesBeforeConsentThenEverythingArrivesInOr
     m_consent.grant();
     EXPECT_TRUE(runTask(std::move(start)));
     ASSERT_TRUE(collector.waitForBodies(5));
-    EXPECT_EQ(collector.names(), (QStringList{"first_open", "app_launch", "early", "/",
-                                              "note_load_fail"}));
+    EXPECT_EQ(collector.names(),
+              (QStringList{"first_open", "app_launch", "early", "/", "note_load_fail"}));
     EXPECT_EQ(service.state(), ReportingAnalyticsService::State::running);
 }
 
@@ -180,8 +180,9 @@ TEST_F(ReportingServiceTest, FailureDataCarriesOnlyWhatWasGiven)
     service->trackFailure(QStringLiteral("a_fail"), {},
                           std::make_exception_ptr(std::logic_error("x")), QString());
     service->trackFailure(QStringLiteral("b_fail"), {}, nullptr, QString());
-    service->trackFailure(QStringLiteral("c_fail"), {{QStringLiteral("stage"), QStringLiteral("convert")}},
-                          nullptr, QStringLiteral("noteId: 9 broke"));
+    service->trackFailure(QStringLiteral("c_fail"),
+                          {{QStringLiteral("stage"), QStringLiteral("convert")}}, nullptr,
+                          QStringLiteral("noteId: 9 broke"));
     ASSERT_EQ(m_http->requests().size(), 3);
     EXPECT_EQ(payloadOf(m_http->requests()[0].body).value(QStringLiteral("data")).toObject(),
               (QJsonObject{{"error_kind", "std::logic_error"}}));
@@ -203,7 +204,8 @@ TEST_F(ReportingServiceTest, TheHighlightFailureIsThrottledByDeliveryAcrossARest
     EXPECT_EQ(m_http->requests().size(), 1);
     EXPECT_FALSE(m_preferences.contains(key));
     const QJsonObject payload = payloadOf(m_http->requests()[0].body);
-    EXPECT_EQ(payload.value(QStringLiteral("name")).toString(), QStringLiteral("md_highlight_fail"));
+    EXPECT_EQ(payload.value(QStringLiteral("name")).toString(),
+              QStringLiteral("md_highlight_fail"));
     EXPECT_EQ(payload.value(QStringLiteral("data")).toObject(),
               (QJsonObject{{"reason", "ffi"}, {"message", "<path>: bad"}}));
 
@@ -233,7 +235,8 @@ TEST_F(ReportingServiceTest, BrokenPreferencesNeverRaise)
     auto service = startedService();
     m_http->clearRequests();
     m_preferences.setFailing(true);
-    EXPECT_NO_THROW(service->trackFailureThrottled({{QStringLiteral("reason"), QStringLiteral("ffi")}}));
+    EXPECT_NO_THROW(
+        service->trackFailureThrottled({{QStringLiteral("reason"), QStringLiteral("ffi")}}));
     EXPECT_TRUE(m_http->requests().isEmpty());
     service->trackEvent(QStringLiteral("still_sent"));
     EXPECT_EQ(sentNames(), QStringList{"still_sent"});

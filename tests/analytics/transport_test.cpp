@@ -35,10 +35,8 @@ UmamiConfig testConfig()
 
 QString nameOf(const HttpRequest& request)
 {
-    const QJsonObject payload = QJsonDocument::fromJson(request.body)
-                                    .object()
-                                    .value(QStringLiteral("payload"))
-                                    .toObject();
+    const QJsonObject payload =
+        QJsonDocument::fromJson(request.body).object().value(QStringLiteral("payload")).toObject();
     return payload.value(QStringLiteral("name")).toString();
 }
 
@@ -50,10 +48,10 @@ protected:
     {
         m_transport = std::make_shared<AnalyticsHttpClient>(std::move(client), 5s,
                                                             QStringLiteral("test-agent"));
-        m_queue = std::make_shared<PersistedQueue>(m_dir.filePath(PersistedQueue::kFileName),
-                                                   m_clock);
-        m_collector = std::make_shared<TrackingCollector>(testConfig(), m_transport, m_queue,
-                                                          DeviceInfoData{"en_US", "1920x1080"});
+        m_queue =
+            std::make_shared<PersistedQueue>(m_dir.filePath(PersistedQueue::kFileName), m_clock);
+        m_collector = std::make_shared<TrackingCollector>(
+            testConfig(), m_transport, m_queue, DeviceInfoData{"en_US", "1920x1080"}, m_clock);
     }
 
     void answer(int status, QByteArray body = "{}", QByteArray cacheToken = {})
@@ -79,20 +77,23 @@ protected:
 
 TEST_F(TransportTest, GoldenEnvelopes)
 {
-    EXPECT_EQ(m_collector->eventEnvelope(QStringLiteral("preview_open"), {}, {}).dump(),
-              R"({"type":"event","payload":{"website":"site-1","url":"/event","hostname":"mirt.test",)"
-              R"("language":"en_US","screen":"1920x1080","name":"preview_open","id":"user-1"}})");
-    EXPECT_EQ(m_collector
-                  ->eventEnvelope(QStringLiteral("note_open"), {},
-                                  {{QStringLiteral("source"), QStringLiteral("list")},
-                                   {QStringLiteral("count"), 2}})
-                  .dump(),
-              R"({"type":"event","payload":{"website":"site-1","url":"/event","hostname":"mirt.test",)"
-              R"("language":"en_US","screen":"1920x1080","name":"note_open",)"
-              R"("data":{"count":2,"source":"list"},"id":"user-1"}})");
-    EXPECT_EQ(m_collector->pageViewEnvelope(QStringLiteral("/note"), {}).dump(),
-              R"({"type":"event","payload":{"website":"site-1","url":"/note","hostname":"mirt.test",)"
-              R"("language":"en_US","screen":"1920x1080","id":"user-1"}})");
+    EXPECT_EQ(
+        m_collector->eventEnvelope(QStringLiteral("preview_open"), {}, {}).dump(),
+        R"({"type":"event","payload":{"website":"site-1","url":"/event","hostname":"mirt.test",)"
+        R"("language":"en_US","screen":"1920x1080","name":"preview_open","id":"user-1"}})");
+    EXPECT_EQ(
+        m_collector
+            ->eventEnvelope(
+                QStringLiteral("note_open"), {},
+                {{QStringLiteral("source"), QStringLiteral("list")}, {QStringLiteral("count"), 2}})
+            .dump(),
+        R"({"type":"event","payload":{"website":"site-1","url":"/event","hostname":"mirt.test",)"
+        R"("language":"en_US","screen":"1920x1080","name":"note_open",)"
+        R"("data":{"count":2,"source":"list"},"id":"user-1"}})");
+    EXPECT_EQ(
+        m_collector->pageViewEnvelope(QStringLiteral("/note"), {}).dump(),
+        R"({"type":"event","payload":{"website":"site-1","url":"/note","hostname":"mirt.test",)"
+        R"("language":"en_US","screen":"1920x1080","id":"user-1"}})");
     EXPECT_EQ(m_collector->pageViewEnvelope(QStringLiteral("/"), QStringLiteral("home"))
                   .at("payload")
                   .at("title"),
@@ -145,8 +146,9 @@ TEST_F(TransportTest, FailuresAreLoggedWithALimitedBody)
         return response;
     });
     EXPECT_FALSE(runTask(m_collector->trackEvent(QStringLiteral("e"))));
-    const QString expected = QStringLiteral("[Umami] [WARNING] POST https://collector.test/api/send -> 500: ") +
-                             QString(200, QLatin1Char('x')) + QStringLiteral("…");
+    const QString expected =
+        QStringLiteral("[Umami] [WARNING] POST https://collector.test/api/send -> 500: ") +
+        QString(200, QLatin1Char('x')) + QStringLiteral("…");
     EXPECT_TRUE(log.lines().contains(expected)) << log.joined().toStdString();
     EXPECT_TRUE(log.joined().contains(
         QStringLiteral("Network error on https://collector.test/api/send after")));
@@ -192,8 +194,8 @@ TEST_F(TransportTest, ARowOlderThanTwoDaysIsDroppedUnposted)
 TEST_F(TransportTest, AnUndecodableRowIsDeletedAndTheRestSent)
 {
     m_queue->insert(QStringLiteral("not json"));
-    m_queue->insert(QString::fromStdString(
-        m_collector->eventEnvelope(QStringLiteral("kept"), {}, {}).dump()));
+    m_queue->insert(
+        QString::fromStdString(m_collector->eventEnvelope(QStringLiteral("kept"), {}, {}).dump()));
     answer(200);
     runTask(m_collector->flush());
     ASSERT_EQ(m_http->requests().size(), 1);
@@ -205,19 +207,48 @@ TEST_F(TransportTest, ASecondFlushDuringOneReturnsAtOnce)
 {
     auto gated = std::make_shared<GatedHttpClient>();
     connect(gated);
-    for (const char* name : {"a", "b"}) {
+    for (const char* name : {"a", "b", "c"}) {
         m_queue->insert(QString::fromStdString(
             m_collector->eventEnvelope(QString::fromLatin1(name), {}, {}).dump()));
     }
     QCoro::Task<void> first = m_collector->flush();
     EXPECT_TRUE(m_collector->isFlushing());
-    EXPECT_EQ(gated->waiting(), 2); // posted concurrently
+    EXPECT_EQ(gated->waiting(), 1); // the oldest row probes alone
     runTask(m_collector->flush());
-    EXPECT_EQ(gated->requestCount(), 2);
+    EXPECT_EQ(gated->requestCount(), 1);
+    gated->open();
+    EXPECT_EQ(gated->waiting(), 2); // then the rest, concurrently
     gated->open();
     runTask(std::move(first));
     EXPECT_FALSE(m_collector->isFlushing());
+    EXPECT_EQ(gated->requestCount(), 3);
     EXPECT_EQ(m_queue->length(), 0);
+}
+
+TEST_F(TransportTest, AnUnreachableCollectorIsProbedOnceAndBackedOff)
+{
+    answer(503);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(runTask(m_collector->trackEvent(QStringLiteral("offline"))));
+    }
+    m_http->clearRequests();
+    // 30 s, then 60 s between requested flushes while the probe fails.
+    const std::pair<std::chrono::seconds, int> steps[] = {{0s, 1}, {0s, 0},  {29s, 0},
+                                                          {1s, 1}, {30s, 0}, {30s, 1}};
+    for (const auto& [wait, requests] : steps) {
+        m_clock.advance(wait);
+        m_http->clearRequests();
+        runTask(m_collector->flush());
+        EXPECT_EQ(m_http->requests().size(), requests) << wait.count();
+    }
+    EXPECT_EQ(m_queue->length(), 3);
+    // A delivery shows the collector is back: the queue goes at once, back-off or not.
+    answer(200);
+    m_http->clearRequests();
+    EXPECT_TRUE(runTask(m_collector->trackEvent(QStringLiteral("online"))));
+    EXPECT_EQ(m_http->requests().size(), 4);
+    EXPECT_EQ(m_queue->length(), 0);
+    EXPECT_EQ(m_collector->retryAt(), 0);
 }
 
 TEST_F(TransportTest, DisposeFlushesOnceThenClosesTheQueue)
