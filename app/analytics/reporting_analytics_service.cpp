@@ -22,7 +22,10 @@ ReportingAnalyticsService::ReportingAnalyticsService(AnalyticsEnvironment enviro
     // Nothing waits for a collector that does not exist.
     if (!m_environment.collectorConfigured()) {
         m_state = State::silent;
+        return;
     }
+    // Reports of code without a container wait with the others.
+    AnalyticsService::setInstance(this);
 }
 
 ReportingAnalyticsService::~ReportingAnalyticsService()

@@ -22,7 +22,8 @@ class UmamiAnalytics;
 // is written for analytics. Once started they go in the order they were made, after
 // "first_open" (first launch only), "init_library_fail" (when the core failed) and
 // "app_launch". Without a configured collector, after a declined consent, a failed start or
-// dispose(), the service is silent for good and drops what waited.
+// dispose(), the service is silent for good and drops what waited. A service that may report
+// is AnalyticsService::instance() from its construction until it goes silent or is destroyed.
 class ReportingAnalyticsService final : public AnalyticsService {
 public:
     static constexpr int kMaxWaitingReports = 200;

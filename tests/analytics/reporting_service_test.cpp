@@ -102,18 +102,20 @@ TEST_F(ReportingServiceTest, NothingLeavesBeforeConsentThenEverythingArrivesInOr
     QCoro::Task<bool> start = service.start();
     service.trackPageView(QStringLiteral("/"), QStringLiteral("home"));
     service.trackFailure(QStringLiteral("note_load_fail"), {}, nullptr, QStringLiteral("x"));
+    AnalyticsService::instance().trackFailureThrottled(
+        {{QStringLiteral("reason"), QStringLiteral("null_ptr")}});
 
     EXPECT_FALSE(collector.waitForBodies(1, 300));
-    EXPECT_EQ(service.waitingCount(), 3);
+    EXPECT_EQ(service.waitingCount(), 4);
     EXPECT_FALSE(queueFileExists());
     EXPECT_EQ(m_preferences.size(), 0);
     EXPECT_EQ(m_secureStore.size(), 0);
 
     m_consent.grant();
     EXPECT_TRUE(runTask(std::move(start)));
-    ASSERT_TRUE(collector.waitForBodies(5));
-    EXPECT_EQ(collector.names(),
-              (QStringList{"first_open", "app_launch", "early", "/", "note_load_fail"}));
+    ASSERT_TRUE(collector.waitForBodies(6));
+    EXPECT_EQ(collector.names(), (QStringList{"first_open", "app_launch", "early", "/",
+                                              "note_load_fail", "md_highlight_fail"}));
     EXPECT_EQ(service.state(), ReportingAnalyticsService::State::running);
 }
 
@@ -129,6 +131,7 @@ TEST_F(ReportingServiceTest, ADeclinedConsentSendsAndStoresNothing)
     service.flush();
     service.dispose();
     EXPECT_EQ(service.state(), ReportingAnalyticsService::State::silent);
+    EXPECT_NE(&AnalyticsService::instance(), &service);
     EXPECT_TRUE(m_http->requests().isEmpty());
     EXPECT_FALSE(queueFileExists());
     EXPECT_EQ(m_preferences.size(), 0);
