@@ -73,8 +73,13 @@ void SpaceSelectorOverlayPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     painter.fillPath(path, scheme.surface);
+    // A faint outline keeps the card apart from a dark scrim.
+    QColor border = scheme.outlineVariant;
+    border.setAlphaF(0.6f);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
 }
 
 void SpaceSelectorOverlayPanel::resizeEvent(QResizeEvent* event)
