@@ -12,6 +12,7 @@
 #include "spaces/space_selector_overlay_panel.h"
 #include "spaces/space_selector_sheet.h"
 #include "spaces/tag_catalog.h"
+#include "spaces/tag_selector_list_section.h"
 #include "test_gate.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -105,6 +106,8 @@ private:
     std::unique_ptr<ProviderContainer> m_container;
     std::vector<TagFlatListItem> m_tags;
     Gate* m_holdTags = nullptr;
+    bool m_failTags = false;
+    int m_tagFetches = 0;
     std::unique_ptr<QWidget> m_window;
     std::vector<Reason> m_closes;
 
@@ -134,13 +137,19 @@ private slots:
         m_core = SpacesCore();
         m_closes.clear();
         m_holdTags = nullptr;
+        m_failTags = false;
+        m_tagFetches = 0;
         m_tags = {tagItem("1", "", "a/", 4), tagItem("2", "1", "a/b/", 2),
                   tagItem("3", "", "c/", 1)};
         tagFlatListWithNoteCountFn() = [this](OptionalText, bool,
                                               uint32_t page) -> QCoro::Task<TagFlatListOut> {
             const auto items = m_tags;
+            const bool fail = m_failTags;
+            ++m_tagFetches;
             if (Gate* gate = std::exchange(m_holdTags, nullptr))
                 co_await gate->wait();
+            if (fail)
+                throw CoreCallException(QStringLiteral("tags refused"));
             TagFlatListOut out;
             out.items = CoreList<TagFlatListItem>(items);
             out.page = page;
@@ -285,6 +294,26 @@ private slots:
         content = makeContent(PickerInteractionProfile::desktopOverlay);
         QTRY_COMPARE(content->body(), SpaceSelectorContent::Body::failed);
         QCOMPARE(content->bodyMessage(), QStringLiteral("Failed to load spaces"));
+    }
+
+    // A failed catalogue leaves the error row, which takes no focus; its Retry loads again.
+    void failedTagsOfferRetry()
+    {
+        m_failTags = true;
+        SpaceSelectorContent* content = makeContent(PickerInteractionProfile::desktopOverlay);
+        QTRY_COMPARE(content->model().rowCount(), 6);
+        QCOMPARE(content->model().kindAt(5), SpaceSelectorListModel::RowKind::loadError);
+        QCOMPARE(content->model().selectableCount(), 5);
+        const int fetches = m_tagFetches;
+        m_failTags = false;
+        const QRect row = content->list()->visualRect(content->model().index(5));
+        const QPoint retry = TagSelectorListSection::retryRect(content->list(), QRectF(row))
+                                 .center()
+                                 .toPoint();
+        QTest::mouseClick(content->list()->viewport(), Qt::LeftButton, {}, retry);
+        QTRY_COMPARE(content->model().selectableCount(), 8);
+        QCOMPARE(m_tagFetches, fetches + 1);
+        QVERIFY(m_closes.empty());
     }
 
     void panelPlacement()
