@@ -222,8 +222,12 @@ void SpaceSelectorContent::rebuild()
     m_model.setContent(std::move(directories), filter, m_tags.visibleRows());
     m_cancelTag->setVisible(filter.tagFullPath.has_value());
 
+    const bool failed = value.hasError();
+    const bool loading = !failed && value.isLoading() && !value.hasValue();
     const int total = m_model.selectableCount();
-    if (isDesktop() && !m_initialFocusDone && m_field->text().isEmpty() && total > 0) {
+    // The first focus waits for the spaces: a user space's row is not there before.
+    if (isDesktop() && !m_initialFocusDone && !loading && m_field->text().isEmpty() &&
+        total > 0) {
         m_initialFocusDone = true;
         const std::optional<int> tagIndex =
             m_tags.globalFocusIndexForSelectedTag(directoryCount, filter.tagFullPath);
@@ -234,8 +238,6 @@ void SpaceSelectorContent::rebuild()
     }
     m_focus.clampToLength(total);
 
-    const bool failed = value.hasError();
-    const bool loading = !failed && value.isLoading() && !value.hasValue();
     const Body before = m_body;
     m_body = SpaceSelectorListModel::bodyFor(loading, failed, m_model.rowCount());
     if (m_body == Body::failed && before != Body::failed)

@@ -12,6 +12,7 @@
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_controls.h"
+#include "ui_kit/modal_overlay.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -238,7 +239,15 @@ void TagInputWidget::setFieldText(QLineEdit* field, const QString& text)
 
 void TagInputWidget::showMessage(const QString& text)
 {
-    ui_kit::AppSnackBar::show(window(), text, ui_kit::AppSnackBar::Tint::normal,
+    // Inside a modal the bar goes on its layer, above the scrim; else on the window.
+    QWidget* host = window();
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (qobject_cast<ui_kit::ModalOverlay*>(w) != nullptr) {
+            host = w;
+            break;
+        }
+    }
+    ui_kit::AppSnackBar::show(host, text, ui_kit::AppSnackBar::Tint::normal,
                               std::chrono::milliseconds(kMessageMs));
 }
 
