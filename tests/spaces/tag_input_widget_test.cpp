@@ -353,8 +353,14 @@ private slots:
         callbacks.onClosedByAnchor = [&] { ++closedByAnchor; };
         TagInputSuggestionsOverlay overlay(callbacks, 1);
         const std::vector<TagInputSuggestion> three{{"a"}, {"b"}, {"c"}};
+        // Another open popover closes first; this one is then the open one.
+        int otherClosed = 0;
+        const int other = 0;
+        mirt::ui_kit::AppAnchoredPopover::registerOpen(&other, [&] { ++otherClosed; });
         overlay.show(left, false, three);
         QVERIFY(overlay.isOpen());
+        QCOMPARE(otherClosed, 1);
+        QVERIFY(mirt::ui_kit::AppAnchoredPopover::hasAnyOpen());
         QCOMPARE(overlay.panel()->width(), 200);
         QCOMPARE(overlay.panel()->x(), 10);
         overlay.moveHighlight(-1);
@@ -386,8 +392,8 @@ private slots:
         makeEditor({QStringLiteral("work"), QStringLiteral("reading"),
                     QStringLiteral("projects/2024/a-rather-long-tag-name")});
         focusField();
-        QTest::keyClicks(field(), QStringLiteral("w"));
-        QTRY_VERIFY(popoverOpen());
+        QTRY_VERIFY(popoverOpen()); // the hot list
+        QTest::keyClick(field(), Qt::Key_Down);
         QTest::qWait(200);
         const QImage shot = m_window->grab().toImage();
         if (const QByteArray dir = qgetenv("MIRT_SCREENSHOT_DIR"); !dir.isEmpty())
