@@ -1,10 +1,12 @@
 #include "ui_kit/app_anchored_popover.h"
 
+#include <algorithm>
+
 namespace mirt::ui_kit {
 
-std::vector<std::function<void()>>& AppAnchoredPopover::openDismissHandlers()
+std::vector<AppAnchoredPopover::Entry>& AppAnchoredPopover::openDismissHandlers()
 {
-    static std::vector<std::function<void()>> handlers;
+    static std::vector<Entry> handlers;
     return handlers;
 }
 
@@ -13,14 +15,31 @@ bool AppAnchoredPopover::dismissAnyOpen()
     auto& handlers = openDismissHandlers();
     if (handlers.empty())
         return false;
-    const std::function<void()> close = handlers.back();
-    close();
+    const Entry top = handlers.back();
+    // The popover unregisters itself as it closes; make sure it is gone either way.
+    unregisterOpen(top.first);
+    if (top.second)
+        top.second();
     return true;
 }
 
 bool AppAnchoredPopover::hasAnyOpen()
 {
     return !openDismissHandlers().empty();
+}
+
+void AppAnchoredPopover::registerOpen(const void* owner, std::function<void()> dismiss)
+{
+    unregisterOpen(owner);
+    openDismissHandlers().emplace_back(owner, std::move(dismiss));
+}
+
+void AppAnchoredPopover::unregisterOpen(const void* owner)
+{
+    auto& handlers = openDismissHandlers();
+    handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                                  [owner](const Entry& entry) { return entry.first == owner; }),
+                   handlers.end());
 }
 
 } // namespace mirt::ui_kit

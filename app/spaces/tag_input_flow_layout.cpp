@@ -1,0 +1,115 @@
+#include "spaces/tag_input_flow_layout.h"
+
+#include <QWidget>
+
+namespace mirt::spaces {
+
+TagInputFlowLayout::TagInputFlowLayout(QWidget* parent) : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+TagInputFlowLayout::~TagInputFlowLayout()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void TagInputFlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem* TagInputFlowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
+}
+
+QLayoutItem* TagInputFlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+int TagInputFlowLayout::heightForWidth(int width) const
+{
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize TagInputFlowLayout::sizeHint() const
+{
+    // One line of everything; the owner's width decides the wrapping.
+    int width = 0;
+    int height = 0;
+    int visible = 0;
+    for (const QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint();
+        width += hint.width();
+        height = std::max(height, hint.height());
+        ++visible;
+    }
+    width += std::max(0, visible - 1) * kSpacing;
+    const QMargins m = contentsMargins();
+    return QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
+}
+
+QSize TagInputFlowLayout::minimumSize() const
+{
+    QSize size;
+    for (const QLayoutItem* item : m_items) {
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    }
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void TagInputFlowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int TagInputFlowLayout::arrange(const QRect& rect, bool apply) const
+{
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    struct Placed {
+        QLayoutItem* item;
+        QPoint at;
+        QSize size;
+    };
+    QList<Placed> line;
+    int x = area.x();
+    int y = area.y();
+    int lineHeight = 0;
+    auto flush = [&] {
+        if (apply) {
+            for (const Placed& placed : std::as_const(line)) {
+                const int dy = (lineHeight - placed.size.height()) / 2;
+                placed.item->setGeometry(QRect(placed.at + QPoint(0, dy), placed.size));
+            }
+        }
+        line.clear();
+    };
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        size.setWidth(std::min(size.width(), std::max(0, area.width())));
+        if (!line.isEmpty() && x + size.width() > area.right() + 1) {
+            flush();
+            x = area.x();
+            y += lineHeight + kSpacing;
+            lineHeight = 0;
+        }
+        line.append({item, QPoint(x, y), size});
+        x += size.width() + kSpacing;
+        lineHeight = std::max(lineHeight, size.height());
+    }
+    flush();
+    const QMargins m = contentsMargins();
+    return y + lineHeight - rect.y() + m.bottom();
+}
+
+} // namespace mirt::spaces
