@@ -63,6 +63,9 @@ HomeWideLayout::HomeWideLayout(DesktopLayoutNotifier& layout, QWidget* navigatio
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_mainSplit);
 
+    // While the panel slides, the sidebar is revealed at its least width rather than squeezed.
+    if (navigation != nullptr && navigation->minimumWidth() < kWideNavigationMinWidth)
+        navigation->setMinimumWidth(int(kWideNavigationMinWidth));
     m_mainSplit->setObjectName(QStringLiteral("HomeMainSplit"));
     m_mainSplit->setContent(kNavigationAreaId, navigation);
     m_mainSplit->setContent(kWorkspaceAreaId, m_workspaceSplit);
