@@ -9,6 +9,7 @@
 #include "ui_kit/desktop_sidebar_label_row.h"
 #include "ui_kit/desktop_sidebar_list_item.h"
 #include "ui_kit/desktop_split_divider.h"
+#include "ui_kit/desktop_split_view.h"
 #include "ui_kit/desktop_ui_tokens.h"
 #include "ui_kit/desktop_workspace_toolbar.h"
 #include "ui_kit/horizontal_edge_drawer_scaffold.h"
@@ -297,6 +298,30 @@ void buildDropdown(QWidget* page)
 
 } // namespace
 
+void buildSplitView(QWidget* page)
+{
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* split = new DesktopSplitView;
+    // Areas in the window's two surface colours so the dividers show against both.
+    const auto area = [](const QString& text, QPalette::ColorRole role) {
+        auto* label = new QLabel(text);
+        label->setAlignment(Qt::AlignCenter);
+        label->setAutoFillBackground(true);
+        label->setBackgroundRole(role);
+        return label;
+    };
+    split->setContent(QStringLiteral("navigation"), area(QStringLiteral("Navigation"), QPalette::Window));
+    split->setContent(QStringLiteral("workspace"), area(QStringLiteral("Workspace"), QPalette::Base));
+    split->setContent(QStringLiteral("preview"), area(QStringLiteral("Preview"), QPalette::Window));
+    split->syncAreas({
+        {QStringLiteral("navigation"), 180, 360, 220, std::nullopt},
+        {QStringLiteral("workspace"), 300, std::nullopt, std::nullopt, 1},
+        {QStringLiteral("preview"), 280, 600, 280, std::nullopt},
+    });
+    outer->addWidget(split, 1);
+}
+
 QList<GalleryScene> galleryScenes()
 {
     return {
@@ -304,6 +329,7 @@ QList<GalleryScene> galleryScenes()
         {QStringLiteral("menu"), buildMenu},
         {QStringLiteral("drawer"), buildDrawer},
         {QStringLiteral("dropdown"), buildDropdown},
+        {QStringLiteral("split_view"), buildSplitView},
     };
 }
 
