@@ -18,7 +18,9 @@
 #include "shell/documents_directory.h"
 #include "shell/documents_root_lock.h"
 #include "shell/external_keyboard_service.h"
+#include "shell/home_screen.h"
 #include "shell/my_app.h"
+#include "shell/note_detail_placeholder_page.h"
 #include "shell/quick_actions_host.h"
 #include "shell/recent_notes_startup.h"
 #include "shell/share_intent_listener.h"
@@ -192,6 +194,11 @@ StartupSteps StartupSteps::standard()
     steps.seedPendingInitLibraryFailure = [](std::exception_ptr, QString) {};
     steps.buildFrame = [](platform::ProviderContainer& container) -> QWidget* {
         MyAppOptions options;
+        options.screens.home = [&container] { return new HomeScreen(container); };
+        options.screens.noteDetail = [&container](const route_pages::NoteDetail& page) {
+            return new NoteDetailPlaceholderPage(container, container.read(routerProvider),
+                                                 page.noteId, page.openSource);
+        };
         options.hosts.insert(AppHostSlot::quickActions, [](AppHostView::ChildBuilder buildChild) {
             return new QuickActionsHost(std::move(buildChild));
         });
