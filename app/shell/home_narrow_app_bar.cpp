@@ -6,6 +6,7 @@
 #include "platform/provider_container.h"
 #include "shell/app_localizations.h"
 #include "shell/desktop_layout_notifier.h"
+#include "shell/home_filter_title_button.h"
 #include "shell/publish_site_list_stand_in.h"
 #include "spaces/filter_state_notifier.h"
 #include "ui_kit/app_icons.h"
@@ -15,7 +16,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -246,46 +246,9 @@ QWidget* HomeNarrowAppBar::buildFilterLeading()
     });
     row->addWidget(menu);
 
-    // The title is one tappable area: text, a drop-down arrow, and the tag line below.
-    auto* titleArea = new QToolButton(leading);
-    titleArea->setObjectName(QStringLiteral("home-filter-title"));
-    titleArea->setAutoRaise(true);
-    titleArea->setCursor(Qt::PointingHandCursor);
-    auto* titleColumn = new QVBoxLayout(titleArea);
-    titleColumn->setContentsMargins(6, 0, 6, 0);
-    titleColumn->setSpacing(0);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(2);
-    auto* titleText = new QLabel(m_model.title, titleArea);
-    titleText->setObjectName(QStringLiteral("home-filter-title-text"));
-    titleText->setFont(ctx.appBarTitleFont());
-    titleText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* arrow = new QLabel(titleArea);
-    arrow->setPixmap(ui_kit::AppIcons::icon(ui_kit::AppIcon::arrowDropDown,
-                                            theme.scheme.onSurfaceVariant, 18)
-                         .pixmap(18, 18));
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    titleRow->addWidget(titleText);
-    titleRow->addWidget(arrow);
-    titleRow->addStretch(1);
-    titleColumn->addStretch(1);
-    titleColumn->addLayout(titleRow);
-    if (m_model.tagLine) {
-        auto* tag = new QLabel(*m_model.tagLine, titleArea);
-        tag->setObjectName(QStringLiteral("home-filter-tag-line"));
-        QFont small = titleText->font();
-        small.setPointSizeF(small.pointSizeF() * 0.72);
-        small.setWeight(QFont::Normal);
-        tag->setFont(small);
-        tag->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
-        tag->setAttribute(Qt::WA_TransparentForMouseEvents);
-        titleColumn->addWidget(tag);
-    }
-    titleColumn->addStretch(1);
-    titleArea->setMinimumWidth(titleColumn->sizeHint().width());
-    titleArea->setMinimumHeight(ctx.workspaceToolbarHeight());
-    titleArea->setToolTip(m_model.title);
-    connect(titleArea, &QToolButton::clicked, this, [this] {
+    auto* titleArea = new HomeFilterTitleButton(m_model.title, m_model.tagLine,
+                                                ctx.appBarTitleFont(), leading);
+    connect(titleArea, &HomeFilterTitleButton::clicked, this, [this] {
         if (m_actions.openSelector)
             m_actions.openSelector();
     });

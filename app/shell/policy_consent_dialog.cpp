@@ -1,5 +1,6 @@
 #include "shell/policy_consent_dialog.h"
 
+#include "shell/scaled_font.h"
 #include "ui_kit/app_theme_notifier.h"
 
 #include <QEvent>
@@ -57,8 +58,7 @@ PolicyConsentDialog::PolicyConsentDialog(bool isFirstRun, bool chinese, QWidget*
     m_title->setObjectName(QStringLiteral("PolicyConsentTitle"));
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
+    QFont titleFont = scaledFont(m_title->font(), 1.35);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
     column->addWidget(m_title);
@@ -205,12 +205,12 @@ void PolicyConsentDialog::applyTheme()
             "#PolicyConsentTitle { color: %1; }"
             "#PolicyConsentBody { color: %2; }"
             "#PolicyConsentLink { color: %3; text-align: left; border: none; background: "
-            "transparent; padding: 6px 0px; }"
-            "#PolicyConsentAgree { background: %3; color: %4; border: none; border-radius: 10px; "
-            "padding: 0px 16px; font-weight: 600; }"
+            "transparent; padding: 4px 0px; min-height: 0px; min-width: 0px; }"
+            "#PolicyConsentAgree { background: %3; color: %4; border: none; border-radius: 12px; "
+            "padding: 0px 16px; min-height: 48px; font-weight: 600; }"
             "#PolicyConsentAgree:hover { background: %6; }"
             "#PolicyConsentDecline { color: %5; background: transparent; border: none; "
-            "border-radius: 10px; padding: 0px 16px; }"
+            "border-radius: 12px; padding: 0px 16px; min-height: 48px; }"
             "#PolicyConsentDecline:hover { background: %7; }")
             .arg(scheme.onSurface.name(), scheme.onSurfaceVariant.name(), scheme.primary.name(),
                  scheme.onPrimary.name(), scheme.error.name(),

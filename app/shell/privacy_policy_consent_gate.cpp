@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QPushButton>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -69,8 +70,17 @@ QString PrivacyPolicyConsentGate::policyFilePath(const QString& documentsRoot)
     return QDir(documentsRoot).filePath(kPolicyVersionFileName);
 }
 
-PolicyCheckResult PrivacyPolicyConsentGate::checkPolicyVersionState(const QString& documentsRoot)
+std::optional<QByteArray> PrivacyPolicyConsentGate::readFile(const QString& path)
 {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+PolicyCheckResult PrivacyPolicyConsentGate::checkPolicyVersionState() const
+{
+    const QString& documentsRoot = m_options.documentsRoot;
     if (documentsRoot.isEmpty()) {
         qCCritical(lcPolicyConsent).noquote() << "检查隐私政策版本失败: 文档目录未知";
         return {true, true};
@@ -79,14 +89,13 @@ PolicyCheckResult PrivacyPolicyConsentGate::checkPolicyVersionState(const QStrin
     const QFileInfo info(path);
     if (!info.exists())
         return {true, true};
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        qCCritical(lcPolicyConsent).noquote()
-            << QStringLiteral("检查隐私政策版本失败: ") + path + QStringLiteral(" ") +
-                   file.errorString();
+    const std::optional<QByteArray> content =
+        m_options.readPolicyFile ? m_options.readPolicyFile(path) : readFile(path);
+    if (!content) {
+        qCCritical(lcPolicyConsent).noquote() << QStringLiteral("检查隐私政策版本失败: 无法读取 ") + path;
         return {true, true};
     }
-    const QString accepted = QString::fromUtf8(file.readAll()).trimmed();
+    const QString accepted = QString::fromUtf8(*content).trimmed();
     if (accepted == kCurrentPolicyVersion)
         return {false, false};
     return {true, false};
@@ -115,7 +124,7 @@ bool PrivacyPolicyConsentGate::saveCurrentPolicyVersion(const QString& documents
 QCoro::Task<void> PrivacyPolicyConsentGate::ensureAcceptedAfterLaunch(QWidget* context)
 {
     QPointer<QWidget> guard(context);
-    const PolicyCheckResult check = checkPolicyVersionState(m_options.documentsRoot);
+    const PolicyCheckResult check = checkPolicyVersionState();
     if (!guard || !guard->isVisible() || !check.needsConsent)
         co_return;
     bool agreed = false;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
@@ -50,6 +51,9 @@ public:
         std::function<void(int code)> exitApplication;
         // The resolved locale of the view that shows the dialog (the links follow it).
         std::function<AppLocale(const QWidget*)> resolvedLocale;
+        // Reads the accepted-version file; none when it cannot be read. Plain file reading
+        // when empty.
+        std::function<std::optional<QByteArray>(const QString& path)> readPolicyFile;
     };
 
     explicit PrivacyPolicyConsentGate(Options options);
@@ -60,7 +64,9 @@ public:
 
     [[nodiscard]] static QString policyFilePath(const QString& documentsRoot);
     // Never fails: anything unreadable counts as a first run.
-    [[nodiscard]] static PolicyCheckResult checkPolicyVersionState(const QString& documentsRoot);
+    [[nodiscard]] PolicyCheckResult checkPolicyVersionState() const;
+    // Reads the whole file; none when it cannot be opened.
+    [[nodiscard]] static std::optional<QByteArray> readFile(const QString& path);
     // The current version as the file's whole content; false (logged) when it cannot be written.
     static bool saveCurrentPolicyVersion(const QString& documentsRoot);
 

@@ -3,6 +3,7 @@
 #include "commands/app_command_palette_bus.h"
 #include "platform/provider_container.h"
 #include "shell/app_localizations.h"
+#include "shell/scaled_font.h"
 #include "spaces/filter_state_notifier.h"
 #include "spaces/space_list_notifier.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -47,9 +48,8 @@ void SpaceSidebarStandIn::rebuild()
     const spaces::FilterState filter = m_container.read(spaces::filterStateProvider).state();
 
     auto* heading = new QLabel(QStringLiteral("Mirt Note"), this);
-    QFont headingFont = heading->font();
+    QFont headingFont = scaledFont(heading->font(), 1.15);
     headingFont.setWeight(QFont::DemiBold);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.15);
     heading->setFont(headingFont);
     heading->setContentsMargins(8, 0, 0, 10);
     m_rows->addWidget(heading);
