@@ -29,11 +29,13 @@
 #include "spaces/filter_state_notifier.h"
 #include "spaces/space_list_notifier.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
+#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/dismiss_counter_notifier.h"
 #include "ui_kit/frame_repair.h"
 
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -477,6 +479,14 @@ void HomeScreen::showEvent(QShowEvent* event)
         m_watchedWindow->installEventFilter(this);
     }
     build();
+}
+
+void HomeScreen::paintEvent(QPaintEvent*)
+{
+    // The frame around the pages keeps a fixed colour of its own; the screen is drawn in the
+    // theme's, so that both brightnesses read.
+    QPainter painter(this);
+    painter.fillRect(rect(), ui_kit::AppThemeNotifier::of(this).scheme.surface);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent* event)
