@@ -55,8 +55,8 @@ QWidget* buildRootPage(bool chinese)
         auto* row = new QPushButton(chinese ? page.zh : page.en, body);
         row->setObjectName(QStringLiteral("SettingsPageRow"));
         row->setProperty("settingsRoute", page.route);
-        row->setFlat(true);
-        row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        row->setProperty("variant", QStringLiteral("text"));
+        row->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 12px;"));
         const QString route = page.route;
         QObject::connect(row, &QPushButton::clicked, row, [row, route] {
             if (auto* navigator = ui_kit::ModalNavigator::of(row))
