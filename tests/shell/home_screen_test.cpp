@@ -18,6 +18,7 @@
 #include "ui_kit/dismiss_counter_notifier.h"
 
 #include <QCoro/QCoroTask>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -276,6 +277,38 @@ private slots:
         QTRY_VERIFY(!home.narrowAppBar()->model().showNewNote);
         QCOMPARE(HomeNavigationDrawer::panelWidth(300), 244);
         QCOMPARE(HomeNavigationDrawer::panelWidth(1000), 304);
+    }
+
+    void anEdgeDragInTheLeftThirdOpensTheDrawer_data()
+    {
+        QTest::addColumn<bool>("publishTab");
+        QTest::addColumn<int>("startX");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("left third") << false << 100 << true;
+        QTest::newRow("middle") << false << 200 << false;
+        QTest::newRow("publish tab") << true << 20 << false;
+    }
+
+    void anEdgeDragInTheLeftThirdOpensTheDrawer()
+    {
+        QFETCH(bool, publishTab);
+        QFETCH(int, startX);
+        QFETCH(bool, opens);
+        HomeScreen& home = showHome(390);
+        if (publishTab)
+            home.listTabBar()->publishButton()->click();
+        QWidget* page = home.narrowBody()->currentWidget();
+        const QPoint start(startX, 300);
+        QTest::mousePress(page, Qt::LeftButton, {}, page->mapFrom(&home, start));
+        for (int dx = 20; dx <= 200; dx += 20) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(page->mapFrom(&home, start + QPoint(dx, 2))),
+                             QPointF(home.mapToGlobal(start + QPoint(dx, 2))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(page, &move);
+        }
+        QTest::mouseRelease(page, Qt::LeftButton, {}, page->mapFrom(&home, start + QPoint(200, 2)));
+        home.drawer()->finishAnimation();
+        QTRY_COMPARE(home.drawer()->isOpen(), opens);
     }
 
     void navigationSheetSizeAndDismissCounters()

@@ -1,9 +1,12 @@
+#include "commands/app_command_palette_bus.h"
+#include "commands/app_command_palette_lifecycle.h"
 #include "notes/opened_note_id_notifier.h"
 #include "platform/frame_scheduler.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/preferences_provider.h"
 #include "qtest_registry.h"
 #include "shell/app_routes.h"
+#include "shell/app_shell_commands.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/desktop_panel_toggle_counter_notifier.h"
 #include "shell/desktop_panel_toggle_requests.h"
@@ -207,6 +210,34 @@ private slots:
         QCOMPARE(m_container->read(desktopPreviewToggleRequestProvider).state(), ticks);
         QCOMPARE(m_container->read(desktopPropertiesToggleRequestProvider).state(), ticks);
         QCOMPARE(m_container->read(desktopNavigationToggleRequestProvider).state(), ticks);
+    }
+
+    void togglePreviewCommandTicksOnlyWhenWide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("ticks");
+        QTest::newRow("599") << 599 << 0;
+        QTest::newRow("600") << 600 << 1;
+    }
+
+    void togglePreviewCommandTicksOnlyWhenWide()
+    {
+        QFETCH(int, width);
+        QFETCH(int, ticks);
+        m_window->resize(width, 700);
+        auto* lifecycle = new mirt::commands::AppCommandPaletteLifecycle(
+            *m_container, [] { return new QWidget; }, m_window.get());
+        lifecycle->setContextResolver([this] { return m_window.get(); });
+        AppShellCommands::install(*lifecycle, *m_container);
+        mirt::commands::AppCommandPaletteBus::dispatch(*m_container,
+                                                       QStringLiteral("app.cmd.toggle_preview"));
+        QCOMPARE(m_container->read(desktopPreviewToggleRequestProvider).state(), ticks);
+        QCOMPARE(m_container->read(desktopNavigationToggleRequestProvider).state(), 0);
+        mirt::commands::AppCommandPaletteBus::dispatch(*m_container,
+                                                       QStringLiteral("app.cmd.open_settings"));
+        if (width < 600)
+            QCOMPARE(router().location(), QStringLiteral("/settings"));
+        delete lifecycle;
     }
 
     void narrowSettingsUseRoutes()
