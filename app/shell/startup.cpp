@@ -23,6 +23,7 @@
 #include "shell/note_detail_placeholder_page.h"
 #include "shell/quick_actions_host.h"
 #include "shell/recent_notes_startup.h"
+#include "shell/settings_placeholder_page.h"
 #include "shell/share_intent_listener.h"
 
 #include <QApplication>
@@ -198,6 +199,9 @@ StartupSteps StartupSteps::standard()
         options.screens.noteDetail = [&container](const route_pages::NoteDetail& page) {
             return new NoteDetailPlaceholderPage(container, container.read(routerProvider),
                                                  page.noteId, page.openSource);
+        };
+        options.screens.settings = [&container](const route_pages::Settings& page) {
+            return new SettingsPlaceholderPage(container.read(routerProvider), page.routeName);
         };
         options.hosts.insert(AppHostSlot::quickActions, [](AppHostView::ChildBuilder buildChild) {
             return new QuickActionsHost(std::move(buildChild));
