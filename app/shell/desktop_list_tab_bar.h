@@ -22,6 +22,8 @@ public:
 
     [[nodiscard]] QPushButton* notesButton() const { return m_notes; }
     [[nodiscard]] QPushButton* publishButton() const { return m_publish; }
+    // The labels in the current interface language and the selected tab.
+    void refreshTexts() { sync(); }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -7,6 +7,7 @@
 #include "shell/app_localizations.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/home_filter_title_button.h"
+#include "shell/locale_notifier.h"
 #include "shell/publish_site_list_stand_in.h"
 #include "spaces/filter_state_notifier.h"
 #include "ui_kit/app_icons.h"
@@ -94,6 +95,11 @@ HomeNarrowAppBar::HomeNarrowAppBar(platform::ProviderContainer& container, Actio
     follow(container.read(spaces::spaceListNotifierProvider));
     follow(container.read(desktopLayoutProvider));
     follow(container.read(publishSiteListProvider));
+    // A new interface language changes every text without changing what the bar shows.
+    connect(&container.read(localeProvider), &platform::NotifierBase::changed, this, [this] {
+        m_built = false;
+        refresh();
+    });
     refresh();
 }
 

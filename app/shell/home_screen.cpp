@@ -19,6 +19,7 @@
 #include "shell/home_narrow_app_bar.h"
 #include "shell/home_navigation_drawer.h"
 #include "shell/layout_mode_coordinator.h"
+#include "shell/locale_notifier.h"
 #include "shell/navigation_sheet.h"
 #include "shell/plain_message_page.h"
 #include "shell/privacy_policy_consent_gate.h"
@@ -154,6 +155,10 @@ void HomeScreen::connectHolders()
             [this] { build(); });
     connect(&m_container.read(publishSiteListProvider), &platform::NotifierBase::changed, this,
             [this] { syncNarrowBody(); });
+    connect(&m_container.read(localeProvider), &platform::NotifierBase::changed, this, [this] {
+        if (m_tabBar)
+            m_tabBar->refreshTexts();
+    });
     connect(&m_container.read(ui_kit::dismissNavigationAdaptiveSheetProvider),
             &platform::NotifierBase::changed, this, [this] {
                 if (m_isNavigationSheetOpen)

@@ -3,6 +3,7 @@
 #include "commands/app_command_palette_bus.h"
 #include "platform/provider_container.h"
 #include "shell/app_localizations.h"
+#include "shell/locale_notifier.h"
 #include "shell/scaled_font.h"
 #include "spaces/filter_state_notifier.h"
 #include "spaces/space_list_notifier.h"
@@ -28,6 +29,8 @@ SpaceSidebarStandIn::SpaceSidebarStandIn(platform::ProviderContainer& container,
     connect(&container.read(spaces::spaceListNotifierProvider), &platform::NotifierBase::changed,
             this, &SpaceSidebarStandIn::rebuild);
     connect(&container.read(spaces::filterStateProvider), &platform::NotifierBase::changed, this,
+            &SpaceSidebarStandIn::rebuild);
+    connect(&container.read(localeProvider), &platform::NotifierBase::changed, this,
             &SpaceSidebarStandIn::rebuild);
     rebuild();
 }
