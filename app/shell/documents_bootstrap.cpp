@@ -193,6 +193,12 @@ const QList<CopyTarget>& bootstrapResourceTable()
           QStringLiteral("assets/markdown-theme/atom-one-dark.yaml")},
          QStringLiteral("cache/markdown-theme"),
          false},
+        {{QStringLiteral("assets/legal/privacy.en.html"),
+          QStringLiteral("assets/legal/privacy.zh.html"),
+          QStringLiteral("assets/legal/terms.en.html"),
+          QStringLiteral("assets/legal/terms.zh.html")},
+         QStringLiteral("cache/legal"),
+         false},
     };
     return kTable;
 }

@@ -3,6 +3,7 @@
 #include "commands/app_command_palette_lifecycle.h"
 #include "commands/command_palette_root_shortcuts.h"
 #include "shell/app_router_view.h"
+#include "shell/app_shell_commands.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/core_library_error_dialog_host.h"
 #include "shell/gesture_frame_repairer.h"
@@ -172,6 +173,7 @@ QWidget* MyApp::buildHost(int index)
         host = new AppHostView(hostName(slot), [this, next = std::move(next)] {
             auto* lifecycle = new commands::AppCommandPaletteLifecycle(m_container, next);
             lifecycle->setContextResolver([] { return appRootNavigatorKey().currentWidget(); });
+            AppShellCommands::install(*lifecycle, m_container);
             return lifecycle;
         });
     else if (slot == AppHostSlot::commandPaletteRootShortcuts)

@@ -21,9 +21,12 @@
 #include "shell/documents_directory.h"
 #include "shell/documents_root_lock.h"
 #include "shell/external_keyboard_service.h"
+#include "shell/home_screen.h"
 #include "shell/my_app.h"
+#include "shell/note_detail_placeholder_page.h"
 #include "shell/quick_actions_host.h"
 #include "shell/recent_notes_startup.h"
+#include "shell/settings_placeholder_page.h"
 #include "shell/share_intent_listener.h"
 
 #include <QApplication>
@@ -216,6 +219,14 @@ StartupSteps StartupSteps::standard()
                     host, container.read(analytics::analyticsServiceProvider), std::move(routes));
                 return host;
             });
+        options.screens.home = [&container] { return new HomeScreen(container); };
+        options.screens.noteDetail = [&container](const route_pages::NoteDetail& page) {
+            return new NoteDetailPlaceholderPage(container, container.read(routerProvider),
+                                                 page.noteId, page.openSource);
+        };
+        options.screens.settings = [&container](const route_pages::Settings& page) {
+            return new SettingsPlaceholderPage(container.read(routerProvider), page.routeName);
+        };
         options.hosts.insert(AppHostSlot::quickActions, [](AppHostView::ChildBuilder buildChild) {
             return new QuickActionsHost(std::move(buildChild));
         });

@@ -78,7 +78,8 @@ TEST_F(DocumentsBootstrapTest, EveryResourceOfTheTableIsCompiledIn)
             ++count;
         }
     }
-    EXPECT_EQ(count, 14);
+    // Fonts, commands, highlight themes and the four legal pages.
+    EXPECT_EQ(count, 18);
 }
 
 TEST_F(DocumentsBootstrapTest, FirstRunInstallsEveryFileAndTheMarker)

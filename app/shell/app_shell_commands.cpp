@@ -1,0 +1,39 @@
+#include "shell/app_shell_commands.h"
+
+#include "commands/app_command_palette_lifecycle.h"
+#include "platform/provider_container.h"
+#include "shell/app_routes.h"
+#include "shell/desktop_panel_toggle_requests.h"
+#include "shell/open_app_settings.h"
+
+#include <QPointer>
+
+namespace mirt::shell {
+
+void AppShellCommands::install(commands::AppCommandPaletteLifecycle& lifecycle,
+                               platform::ProviderContainer& container)
+{
+    QPointer<platform::ProviderContainer> guard(&container);
+    lifecycle.setCommandAction(QStringLiteral("app.cmd.open_settings"), [guard](QWidget* context) {
+        if (guard)
+            OpenAppSettings::show(context, *guard, guard->read(routerProvider));
+    });
+    lifecycle.setCommandAction(QStringLiteral("app.cmd.toggle_navigation"),
+                               [guard](QWidget* context) {
+                                   if (guard)
+                                       DesktopPanelToggleRequests::requestNavigationFromContext(
+                                           *guard, context);
+                               });
+    lifecycle.setCommandAction(QStringLiteral("app.cmd.toggle_properties"),
+                               [guard](QWidget* context) {
+                                   if (guard)
+                                       DesktopPanelToggleRequests::requestPropertiesFromContext(
+                                           *guard, context);
+                               });
+    lifecycle.setCommandAction(QStringLiteral("app.cmd.toggle_preview"), [guard](QWidget* context) {
+        if (guard)
+            DesktopPanelToggleRequests::requestPreviewFromContext(*guard, context);
+    });
+}
+
+} // namespace mirt::shell
