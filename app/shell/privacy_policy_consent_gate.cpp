@@ -1,5 +1,7 @@
 #include "shell/privacy_policy_consent_gate.h"
 
+#include "analytics/analytics_consent.h"
+#include "analytics/analytics_consent_provider.h"
 #include "platform/address_opener.h"
 #include "platform/atomic_file.h"
 #include "platform/logging.h"
@@ -58,6 +60,8 @@ PrivacyPolicyConsentGate::standardOptions(platform::ProviderContainer& container
         return openInSystemBrowser(*opener, address);
     };
     options.exitApplication = [](int code) { QCoreApplication::exit(code); };
+    analytics::AnalyticsConsent* consent = &container.read(analytics::analyticsConsentProvider);
+    options.onConsentInForce = [consent] { consent->grant(); };
     options.resolvedLocale = [](const QWidget* widget) {
         const AppLocalizations* texts = AppLocalizations::of(widget);
         return texts != nullptr ? texts->locale() : AppLocale{QStringLiteral("en"), {}, {}};
@@ -125,6 +129,8 @@ QCoro::Task<void> PrivacyPolicyConsentGate::ensureAcceptedAfterLaunch(QWidget* c
 {
     QPointer<QWidget> guard(context);
     const PolicyCheckResult check = checkPolicyVersionState();
+    if (!check.needsConsent && m_options.onConsentInForce)
+        m_options.onConsentInForce();
     if (!guard || !guard->isVisible() || !check.needsConsent)
         co_return;
     bool agreed = false;
@@ -135,8 +141,11 @@ QCoro::Task<void> PrivacyPolicyConsentGate::ensureAcceptedAfterLaunch(QWidget* c
                                       std::current_exception(),
                                       platform::Logging::captureStackTrace());
     }
-    if (agreed)
-        saveCurrentPolicyVersion(m_options.documentsRoot);
+    if (!agreed)
+        co_return;
+    saveCurrentPolicyVersion(m_options.documentsRoot);
+    if (m_options.onConsentInForce)
+        m_options.onConsentInForce();
 }
 
 QCoro::Task<bool> PrivacyPolicyConsentGate::showPolicyConsentDialog(QWidget* context,

@@ -54,6 +54,9 @@ public:
         // Reads the accepted-version file; none when it cannot be read. Plain file reading
         // when empty.
         std::function<std::optional<QByteArray>(const QString& path)> readPolicyFile;
+        // Runs once the current policy is agreed to, now or at an earlier launch (usage
+        // reports wait for it).
+        std::function<void()> onConsentInForce;
     };
 
     explicit PrivacyPolicyConsentGate(Options options);

@@ -42,6 +42,7 @@ class ConsentTest final : public QObject {
     struct Harness {
         QTemporaryDir root;
         std::optional<int> exitCode;
+        int consentInForce = 0;
         QList<QUrl> opened;
         bool openSucceeds = true;
         bool unreadable = false;
@@ -52,6 +53,7 @@ class ConsentTest final : public QObject {
             PrivacyPolicyConsentGate::Options options;
             options.documentsRoot = root.path();
             options.exitApplication = [this](int code) { exitCode = code; };
+            options.onConsentInForce = [this] { ++consentInForce; };
             options.openExternal = [this](const QUrl& url) {
                 opened << url;
                 return openSucceeds;
@@ -109,15 +111,18 @@ private slots:
             QTRY_VERIFY(task.isReady());
             QVERIFY(h.gate->openDialog() == nullptr);
             QCOMPARE(fileContent(h.policyFile()), *content);
+            QCOMPARE(h.consentInForce, 1);
             return;
         }
         QTRY_VERIFY(h.gate->openDialog() != nullptr);
         QCOMPARE(h.gate->openDialog()->titleText(), title);
         QVERIFY(!task.isReady());
+        QCOMPARE(h.consentInForce, 0);
         h.gate->openDialog()->agreeButton()->click();
         QTRY_VERIFY(task.isReady());
         QCOMPARE(fileContent(h.policyFile()), QByteArray("2026-04-16-v1"));
         QVERIFY(!h.exitCode);
+        QCOMPARE(h.consentInForce, 1);
     }
 
     void chineseTexts()
@@ -151,6 +156,7 @@ private slots:
         dialog->declineButton()->click();
         QCOMPARE(h.exitCode, std::optional<int>(0));
         QVERIFY(!QFile::exists(h.policyFile()));
+        QCOMPARE(h.consentInForce, 0);
     }
 
     void linksFollowTheResolvedLocale()
