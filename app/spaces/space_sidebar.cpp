@@ -440,6 +440,8 @@ void SpaceSidebar::buildEmptySpaces()
     column->addWidget(create, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(box);
+    // The scroll area fills what it holds; the section shows the sidebar's surface instead.
+    box->setAutoFillBackground(false);
     m_spaceSection->layout()->addWidget(scroll);
 }
 
@@ -490,6 +492,7 @@ void SpaceSidebar::buildSpaceList()
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     // As high as its rows, up to the section's limit; beyond that it scrolls.
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     scroll->setMaximumHeight(list->sizeHint().height());

@@ -54,6 +54,8 @@ TagTreeWidget::TagTreeWidget(platform::ProviderContainer& container,
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
     m_scroll->setWidget(m_list);
+    // The scroll area fills what it holds; the tree shows the sidebar's surface instead.
+    m_list->setAutoFillBackground(false);
     m_stack->addWidget(m_scroll);
 
     connect(&m_controller, &platform::NotifierBase::changed, this, &TagTreeWidget::rebuild);

@@ -172,8 +172,13 @@ int main(int argc, char** argv)
             }
             settle(200);
             save(scene.window, QStringLiteral("settings-error-%1").arg(width), dark);
-            if (page != nullptr) {
-                page->items()[0]->confirmDelete();
+            if (page != nullptr && page->nameInput() != nullptr) {
+                page->nameInput()->cancelButton()->click();
+                settle(100);
+                emit page->items()[2]->tapped(2);
+                settle(100);
+                save(scene.window, QStringLiteral("settings-selected-%1").arg(width), dark);
+                page->items()[2]->confirmDelete();
                 settle(200);
                 save(scene.window, QStringLiteral("settings-delete-%1").arg(width), dark);
             }
