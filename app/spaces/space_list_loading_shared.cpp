@@ -4,6 +4,7 @@
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/elided_text_block.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,11 +91,12 @@ QWidget* SpaceListLoadingShared::propertiesDirectoryError(std::function<void()> 
     column->addWidget(styledLabel(localized("Failed to load spaces", "加载空间失败"), theme,
                                   theme.scheme.error, row));
     column->addSpacing(4);
-    // Two lines at most: the label's height is capped and the text elided by width.
-    QLabel* detail = styledLabel(error, theme, theme.scheme.onSurfaceVariant, row);
+    auto* detail = new ui_kit::ElidedTextBlock(error, 2, row);
     detail->setObjectName(QStringLiteral("SpaceFieldErrorText"));
-    detail->setWordWrap(true);
-    detail->setMaximumHeight(2 * QFontMetrics(detail->font()).lineSpacing());
+    detail->setFont(theme.font(AppTextRole::bodySmall));
+    QPalette detailPalette = detail->palette();
+    detailPalette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+    detail->setPalette(detailPalette);
     column->addWidget(detail);
     auto* retry = new QPushButton(AppIcons::icon(AppIcon::refresh, theme.scheme.primary, 18),
                                   localized("Retry", "重试"), row);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/watch_handle.h"
+#include "spaces/space_name_input.h"
 
 #include <QList>
 #include <QPointer>
@@ -19,7 +20,6 @@ namespace mirt::spaces {
 
 class SpaceItemWidget;
 class SpaceListNotifier;
-class SpaceNameInput;
 
 // The body of the space settings: the spaces in the core's order, reorderable by their drag
 // handles; a first tap selects a row, a second (or Edit) renames it inline; Delete asks first;

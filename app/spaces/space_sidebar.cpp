@@ -22,6 +22,7 @@
 #include "ui_kit/desktop_sidebar_label_row.h"
 #include "ui_kit/desktop_sidebar_list_item.h"
 #include "ui_kit/drawer_helper.h"
+#include "ui_kit/elided_text_block.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -379,11 +380,12 @@ void SpaceSidebar::buildSpaceError(const QString& error)
     title->setWordWrap(true);
     column->addWidget(title);
     column->addSpacing(4);
-    auto* detail = new QLabel(error, box);
-    detail->setTextFormat(Qt::PlainText);
-    detail->setWordWrap(true);
-    setLabelStyle(detail, theme.font(AppTextRole::bodySmall), theme.scheme.onSurfaceVariant);
-    detail->setMaximumHeight(3 * QFontMetrics(detail->font()).lineSpacing());
+    auto* detail = new ui_kit::ElidedTextBlock(error, 3, box);
+    detail->setObjectName(QStringLiteral("SidebarSpaceErrorText"));
+    detail->setFont(theme.font(AppTextRole::bodySmall));
+    QPalette detailPalette = detail->palette();
+    detailPalette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+    detail->setPalette(detailPalette);
     column->addWidget(detail);
     auto* retry = new QPushButton(AppIcons::icon(AppIcon::refresh, theme.scheme.primary, 18),
                                   localized("Retry", "重试"), box);
@@ -456,8 +458,10 @@ void SpaceSidebar::buildSpaceList()
         compactButton(int(AppIcon::settings), localized("Space Management", "空间管理"));
     m_spaceSettingsButton->setObjectName(QStringLiteral("SidebarSpaceSettingsButton"));
     connect(m_spaceSettingsButton, &QToolButton::clicked, this, [this] {
-        auto task = SpaceEditDialog::show(this);
-        Q_UNUSED(task);
+        if (m_container) {
+            auto task = SpaceEditDialog::show(*m_container, this);
+            Q_UNUSED(task);
+        }
         closeDrawerAndNavigate(false);
     });
     m_spaceHeader->addButton(m_spaceSettingsButton, 72);

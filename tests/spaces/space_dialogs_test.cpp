@@ -20,6 +20,7 @@
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_snack_bar.h"
+#include "ui_kit/elided_text_block.h"
 #include "ui_kit/modal_navigator.h"
 #include "ui_kit/toast_layer.h"
 
@@ -328,8 +329,15 @@ private slots:
         int retries = 0;
         std::unique_ptr<QWidget> error(SpaceListLoadingShared::propertiesDirectoryError(
             [&retries] { ++retries; }, QStringLiteral("disk gone")));
-        QVERIFY(error->findChild<QLabel*>(QStringLiteral("SpaceFieldErrorText"))->text() ==
-                QStringLiteral("disk gone"));
+        auto* detail =
+            error->findChild<mirt::ui_kit::ElidedTextBlock*>(QStringLiteral("SpaceFieldErrorText"));
+        QCOMPARE(detail->text(), QStringLiteral("disk gone"));
+        // A long text keeps to two lines, the second cut with an ellipsis.
+        detail->setText(QString(40, QLatin1Char(' ')).replace(QLatin1Char(' '), "word "));
+        detail->resize(120, 100);
+        const QStringList lines = detail->shownLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.back().endsWith(QChar(0x2026)));
         error->findChild<QPushButton*>()->click();
         QCOMPARE(retries, 1);
         std::unique_ptr<QWidget> count(SpaceListLoadingShared::sidebarNoteCountPlaceholder());

@@ -3,6 +3,7 @@
 #include "platform/localized_text.h"
 #include "space_screens_fixture.h"
 #include "spaces/sidebar_section_header.h"
+#include "spaces/space_settings_page.h"
 #include "spaces/space_sidebar.h"
 #include "spaces/space_sidebar_header.h"
 #include "spaces/tag_tree_row.h"
@@ -11,6 +12,7 @@
 #include "ui_kit/desktop_sidebar_label_row.h"
 #include "ui_kit/desktop_sidebar_list_item.h"
 #include "ui_kit/elided_label.h"
+#include "ui_kit/modal_navigator.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -335,6 +337,20 @@ private slots:
         row.show();
         QCOMPARE(row.slotRect().width(), slot);
         QCOMPARE(row.isLabelShown(), label);
+    }
+
+    void spaceManagementOpensTheSettingsWithoutNavigating()
+    {
+        mirt::ui_kit::ModalNavigator::setAnimationsEnabled(false);
+        ScreensFixture fixture;
+        SidebarWindow w(fixture, 280);
+        w.window.resize(1000, 700);
+        w.sidebar->spaceSettingsButton()->click();
+        QTRY_VERIFY(w.window.findChild<SpaceSettingsPage*>() != nullptr);
+        QCOMPARE(w.navigations, 0);
+        // The same button again closes them.
+        w.sidebar->spaceSettingsButton()->click();
+        QTRY_VERIFY(w.window.findChild<SpaceSettingsPage*>() == nullptr);
     }
 
     void emptyTreeSaysNoTags()
