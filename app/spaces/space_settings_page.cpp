@@ -14,6 +14,7 @@
 #include "ui_kit/app_snack_bar.h"
 #include "ui_kit/app_theme_notifier.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,6 +70,11 @@ SpaceSettingsPage::SpaceSettingsPage(platform::ProviderContainer& container, QWi
     // The button lives in the scaffold's header; it goes with the page.
     connect(this, &QObject::destroyed, m_newSpace, &QObject::deleteLater);
     connect(m_spaces.get(), &platform::NotifierBase::changed, this, &SpaceSettingsPage::rebuild);
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed, this,
+            [this] {
+                m_newSpace->setText(localized("New Space", "新建空间"));
+                rebuild();
+            });
     rebuild();
 }
 
@@ -233,8 +239,13 @@ void SpaceSettingsPage::buildList()
             auto task = deleteSpace(spaceIdAt(index));
             Q_UNUSED(task);
         });
-        connect(item, &SpaceItemWidget::dragStarted, this,
-                [this](int index, QPoint) { m_dragIndex = index; });
+        connect(item, &SpaceItemWidget::dragStarted, this, [this, item](int index, QPoint) {
+            m_dragIndex = index;
+            // The lifted row fades while it is carried.
+            auto* lifted = new QGraphicsOpacityEffect(item);
+            lifted->setOpacity(0.5);
+            item->setGraphicsEffect(lifted);
+        });
         connect(item, &SpaceItemWidget::dragMoved, this, &SpaceSettingsPage::onDragMoved);
         connect(item, &SpaceItemWidget::dragFinished, this, &SpaceSettingsPage::onDragFinished);
         column->addWidget(item);
@@ -322,6 +333,8 @@ void SpaceSettingsPage::onDragFinished(QPoint globalPos)
     const int oldIndex = std::exchange(m_dragIndex, -1);
     if (m_dropIndicator)
         m_dropIndicator->hide();
+    if (oldIndex >= 0 && oldIndex < m_rows.size())
+        m_rows[oldIndex]->setGraphicsEffect(nullptr);
     if (oldIndex < 0)
         return;
     dropRow(oldIndex, dropIndexAt(globalPos));

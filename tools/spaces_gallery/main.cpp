@@ -32,6 +32,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
+#include <stdexcept>
 
 using namespace mirt;
 
@@ -40,8 +41,12 @@ namespace {
 // Spaces and tags of a plausible library.
 class GalleryCore final : public core_bridge::CoreLibApi {
 public:
+    bool failList = false;
+
     QCoro::Task<core_bridge::SpaceListOut> spaceList() override
     {
+        if (failList)
+            throw std::runtime_error("database is locked");
         std::vector<core_bridge::SpaceItem> items{{"A", "Work"},
                                                   {"B", "Home and family"},
                                                   {"C", "Reading list"},
@@ -149,6 +154,17 @@ int main(int argc, char** argv)
             auto expandMore = tags.toggleExpansion(QStringLiteral("t5"));
             settle();
             save(scene.window, QStringLiteral("sidebar-%1").arg(width), dark);
+        }
+
+        {
+            Scene scene(theme, QSize(280, 640));
+            scene.core.failList = true;
+            auto* sidebar = new spaces::SpaceSidebar(
+                scene.container, [] {}, &scene.window);
+            sidebar->setGeometry(scene.window.rect());
+            scene.window.show();
+            settle();
+            save(scene.window, QStringLiteral("sidebar-error"), dark);
         }
 
         for (const int width : {1000, 390}) {
