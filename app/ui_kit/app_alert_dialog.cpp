@@ -181,7 +181,8 @@ void AppAlertDialog::open(QWidget* context)
     show();
     // A content widget (a text field) takes the focus; otherwise the dialog itself, so that
     // Escape reaches the layer.
-    if (m_content != nullptr && m_content->focusPolicy() != Qt::NoFocus)
+    if (m_content != nullptr &&
+        (m_content->focusPolicy() != Qt::NoFocus || m_content->focusProxy() != nullptr))
         m_content->setFocus(Qt::PopupFocusReason);
     else if (!isAncestorOf(focusWidget()))
         setFocus(Qt::PopupFocusReason);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <cmath>
 
 namespace mirt::ui_kit {
 
@@ -136,6 +137,56 @@ void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const 
         painter.drawRoundedRect(QRectF(4, 4.5, 16, 15), 2, 2);
         painter.drawPolyline(QPolygonF({QPointF(4, 13.5), QPointF(8.5, 13.5), QPointF(10, 16),
                                         QPointF(14, 16), QPointF(15.5, 13.5), QPointF(20, 13.5)}));
+        break;
+    case AppIcon::settings: {
+        // A gear: eight teeth round a ring with a hole.
+        QPainterPath gear;
+        constexpr int kTeeth = 8;
+        for (int i = 0; i < kTeeth * 2; ++i) {
+            const double r = (i % 2 == 0) ? 9.0 : 7.0;
+            const double a0 = (i - 0.5) * M_PI / kTeeth;
+            const double a1 = (i + 0.5) * M_PI / kTeeth;
+            const QPointF p0(12 + r * std::cos(a0), 12 + r * std::sin(a0));
+            const QPointF p1(12 + r * std::cos(a1), 12 + r * std::sin(a1));
+            if (i == 0)
+                gear.moveTo(p0);
+            else
+                gear.lineTo(p0);
+            gear.lineTo(p1);
+        }
+        gear.closeSubpath();
+        painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(gear);
+        strokeCircle(painter, QPointF(12, 12), 3);
+        break;
+    }
+    case AppIcon::label:
+    case AppIcon::labelOff: {
+        // A tag: a pointed label with a hole; crossed out for labelOff.
+        QPainterPath tag;
+        tag.moveTo(3.5, 12);
+        tag.lineTo(10.5, 5);
+        tag.lineTo(19.5, 5);
+        tag.lineTo(19.5, 19);
+        tag.lineTo(10.5, 19);
+        tag.closeSubpath();
+        painter.drawPath(tag);
+        strokeCircle(painter, QPointF(14.5, 12), 1.2);
+        if (icon == AppIcon::labelOff)
+            painter.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+        break;
+    }
+    case AppIcon::expandMore:
+        painter.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)}));
+        break;
+    case AppIcon::edit:
+        painter.drawPolygon(QPolygonF({QPointF(4.5, 19.5), QPointF(5, 15.5), QPointF(15.5, 5),
+                                       QPointF(19, 8.5), QPointF(8.5, 19)}));
+        painter.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
+        break;
+    case AppIcon::dragHandle:
+        painter.drawLine(QPointF(5, 9.5), QPointF(19, 9.5));
+        painter.drawLine(QPointF(5, 14.5), QPointF(19, 14.5));
         break;
     }
     painter.restore();

@@ -28,6 +28,12 @@ enum class AppIcon {
     folder,
     note,
     inbox,
+    settings,
+    label,
+    labelOff,
+    expandMore,
+    edit,
+    dragHandle,
 };
 
 class AppIcons final {
