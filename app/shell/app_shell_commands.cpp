@@ -5,6 +5,9 @@
 #include "shell/app_routes.h"
 #include "shell/desktop_panel_toggle_requests.h"
 #include "shell/open_app_settings.h"
+#include "spaces/create_app_note_links.h"
+#include "spaces/space_app_commands.h"
+#include "spaces/space_selector_commands.h"
 
 #include <QPointer>
 
@@ -14,6 +17,13 @@ void AppShellCommands::install(commands::AppCommandPaletteLifecycle& lifecycle,
                                platform::ProviderContainer& container)
 {
     QPointer<platform::ProviderContainer> guard(&container);
+    // New space, new note and the space and tag selector.
+    spaces::SpaceAppCommands::install(lifecycle, container);
+    spaces::SpaceSelectorCommands::install(lifecycle, container);
+    container.read(spaces::createAppNoteLinksProvider).connectRouter([guard](const QString& location) {
+        if (guard)
+            guard->read(routerProvider).go(location);
+    });
     lifecycle.setCommandAction(QStringLiteral("app.cmd.open_settings"), [guard](QWidget* context) {
         if (guard)
             OpenAppSettings::show(context, *guard, guard->read(routerProvider));

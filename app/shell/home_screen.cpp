@@ -17,6 +17,7 @@
 #include "shell/desktop_window_service.h"
 #include "shell/home_launch_editor_stand_in.h"
 #include "shell/home_narrow_app_bar.h"
+#include "shell/home_wide_layout.h"
 #include "shell/home_navigation_drawer.h"
 #include "shell/layout_mode_coordinator.h"
 #include "shell/locale_notifier.h"
@@ -25,9 +26,9 @@
 #include "shell/privacy_policy_consent_gate.h"
 #include "shell/publish_site_list_stand_in.h"
 #include "shell/quick_actions_service.h"
-#include "shell/space_sidebar_stand_in.h"
 #include "spaces/create_app_note_choice.h"
 #include "spaces/filter_state_notifier.h"
+#include "spaces/space_sidebar.h"
 #include "spaces/space_list_notifier.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -55,13 +56,6 @@ QWidget* buildPublishListStandIn()
     auto* page = new PlainMessagePage(QStringLiteral("Publishing is not available yet"),
                                       QStringLiteral("发布功能尚不可用"));
     page->setObjectName(QStringLiteral("PublishSiteListStandIn"));
-    return page;
-}
-
-QWidget* buildWidePlaceholder()
-{
-    auto* page = new PlainMessagePage(QStringLiteral("Mirt Note"), QStringLiteral("Mirt Note"));
-    page->setObjectName(QStringLiteral("HomeWideLayoutPlaceholder"));
     return page;
 }
 
@@ -139,6 +133,8 @@ QCoro::Task<void> HomeScreen::awaitWindowReady()
     if (!alive.lock())
         co_return;
     m_autoCloseEnabled = true;
+    if (auto* wide = qobject_cast<HomeWideLayout*>(m_wide.data()))
+        wide->setAutoCloseEnabled(true);
     build();
 }
 
@@ -252,7 +248,7 @@ void HomeScreen::showWide()
         m_narrow->deleteLater();
     }
     if (!m_wide) {
-        m_wide = m_options.buildWideLayout ? m_options.buildWideLayout() : buildWidePlaceholder();
+        m_wide = m_options.buildWideLayout ? m_options.buildWideLayout() : buildWideLayout();
         m_stack->addWidget(m_wide);
     }
     m_stack->setCurrentWidget(m_wide);
@@ -280,7 +276,72 @@ QWidget* HomeScreen::buildSidebar(std::function<void()> onNavigate)
 {
     if (m_options.buildSidebar)
         return m_options.buildSidebar(std::move(onNavigate));
-    return new SpaceSidebarStandIn(m_container, std::move(onNavigate));
+    return new spaces::SpaceSidebar(m_container, std::move(onNavigate));
+}
+
+notes::NoteListView* HomeScreen::buildNoteListView()
+{
+    auto* router = &m_container.read(routerProvider);
+    auto* spaceList = &m_container.read(spaces::spaceListNotifierProvider);
+    return new notes::NoteListView(notes::NoteListView::servicesFrom(
+        m_container, [router](const QString& location) { router->go(location); },
+        [spaceList](const std::optional<QString>& spaceId) -> std::optional<QString> {
+            const auto* loaded = spaceList->state().valueOrNull();
+            if (loaded == nullptr || spaceList->state().isLoading())
+                return std::nullopt;
+            for (const auto& item : loaded->spaces) {
+                if (spaceId && item.space.id == *spaceId)
+                    return item.space.name;
+            }
+            return loaded->spaces.empty() ? std::nullopt
+                                          : std::optional(loaded->spaces.front().space.name);
+        }));
+}
+
+QWidget* HomeScreen::buildWideLayout()
+{
+    // The list column: the notes or the publish list above the list tab bar.
+    auto* listColumn = new QWidget;
+    listColumn->setObjectName(QStringLiteral("HomeWideListColumn"));
+    auto* column = new QVBoxLayout(listColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* body = new QStackedWidget(listColumn);
+    body->addWidget(buildNoteListView());
+    body->addWidget(buildPublishListStandIn());
+    column->addWidget(body, 1);
+    column->addWidget(new DesktopListTabBar(m_container.read(desktopLayoutProvider), listColumn));
+    auto& layout = m_container.read(desktopLayoutProvider);
+    const auto syncBody = [body, &layout] {
+        body->setCurrentIndex(layout.state().listTab == DesktopListTab::publish ? 1 : 0);
+    };
+    syncBody();
+    connect(&layout, &platform::NotifierBase::changed, body, syncBody);
+
+    std::weak_ptr<bool> alive = m_alive;
+    QWidget* sidebar = buildSidebar([this, alive] {
+        if (alive.lock())
+            m_container.read(desktopLayoutProvider).ensureNotesTabBeforeNavigation();
+    });
+    auto* wide = new HomeWideLayout(layout, sidebar, listColumn);
+    wide->setNavigationSheetHooks({
+        [this] { return m_isNavigationSheetOpen; },
+        [this] { (void)showNavigationSheet(this); },
+        [this] { requestDismissNavigationSheet(); },
+    });
+    auto& router = m_container.read(routerProvider);
+    const auto syncEmbeddable = [wide, &router] {
+        wide->setEditorEmbeddable(
+            LayoutModeCoordinator::shouldEmbedEditorInWideShell(router.location()));
+    };
+    syncEmbeddable();
+    connect(&router, &AppRouter::stackChanged, wide, syncEmbeddable);
+    auto& opened = m_container.read(notes::openedNoteIdProvider);
+    wide->setOpenedNoteId(opened.state());
+    connect(&opened, &platform::NotifierBase::changed, wide,
+            [wide, &opened] { wide->setOpenedNoteId(opened.state()); });
+    wide->setAutoCloseEnabled(m_autoCloseEnabled);
+    return wide;
 }
 
 QWidget* HomeScreen::buildNarrowLayout()
@@ -306,21 +367,7 @@ QWidget* HomeScreen::buildNarrowLayout()
 
     m_body = new QStackedWidget(page);
     m_body->setObjectName(QStringLiteral("HomeNarrowBody"));
-    auto* router = &m_container.read(routerProvider);
-    auto* spaceList = &m_container.read(spaces::spaceListNotifierProvider);
-    m_noteList = new notes::NoteListView(notes::NoteListView::servicesFrom(
-        m_container, [router](const QString& location) { router->go(location); },
-        [spaceList](const std::optional<QString>& spaceId) -> std::optional<QString> {
-            const auto* loaded = spaceList->state().valueOrNull();
-            if (loaded == nullptr || spaceList->state().isLoading())
-                return std::nullopt;
-            for (const auto& item : loaded->spaces) {
-                if (spaceId && item.space.id == *spaceId)
-                    return item.space.name;
-            }
-            return loaded->spaces.empty() ? std::nullopt
-                                          : std::optional(loaded->spaces.front().space.name);
-        }));
+    m_noteList = buildNoteListView();
     m_body->addWidget(m_noteList);
     m_body->addWidget(buildPublishListStandIn());
     column->addWidget(m_body, 1);
@@ -388,6 +435,10 @@ void HomeScreen::createNote()
 
 void HomeScreen::toggleNavigation()
 {
+    if (auto* wide = qobject_cast<HomeWideLayout*>(m_wide.data()); wide && m_wideShown) {
+        wide->handleNavigationToggle();
+        return;
+    }
     (void)showNavigationSheet(this);
 }
 

@@ -85,8 +85,7 @@ public:
     void requestDismissNavigationSheet();
     [[nodiscard]] bool isNavigationSheetOpen() const { return m_isNavigationSheetOpen; }
     [[nodiscard]] NavigationSheet* navigationSheet() const { return m_navigationSheet; }
-    // The navigation toggle of the wide layout: the inline panel is not built yet, so the
-    // sheet stands in for it.
+    // The navigation toggle of the wide layout: the inline panel when it fits, else the sheet.
     void toggleNavigation();
     // What "new note" does here: nothing in the trash, a blank note wide, "/note/new" narrow.
     void createNote();
@@ -110,6 +109,8 @@ private:
     void showNarrow();
     void showWide();
     [[nodiscard]] QWidget* buildNarrowLayout();
+    [[nodiscard]] QWidget* buildWideLayout();
+    [[nodiscard]] notes::NoteListView* buildNoteListView();
     [[nodiscard]] QWidget* buildSidebar(std::function<void()> onNavigate);
     void syncNarrowBody();
     [[nodiscard]] double windowWidth() const;

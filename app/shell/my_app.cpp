@@ -135,7 +135,12 @@ MyApp::MyApp(platform::ProviderContainer& container, MyAppOptions options, QWidg
     m_outermost->setParent(this);
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp()
+{
+    // Pages go before the localization scope: its teardown announces a language change that
+    // live pages would answer by reading state the container may no longer hold.
+    delete m_outermost.data();
+}
 
 AppRouterView* MyApp::routerView() const
 {

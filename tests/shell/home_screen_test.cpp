@@ -8,10 +8,14 @@
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_list_tab_bar.h"
 #include "shell/desktop_panel_toggle_counter_notifier.h"
+#include "spaces/space_sidebar.h"
+#include "ui_kit/desktop_sidebar_list_item.h"
 #include "shell/home_narrow_app_bar.h"
 #include "shell/home_narrow_app_bar_model.h"
 #include "shell/home_navigation_drawer.h"
 #include "shell/home_screen.h"
+#include "spaces/space_sidebar.h"
+#include "ui_kit/desktop_sidebar_list_item.h"
 #include "shell/navigation_sheet.h"
 #include "shell/publish_site_list_stand_in.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
@@ -262,15 +266,12 @@ private slots:
         QTRY_VERIFY(home.drawer()->isOpen());
         QCOMPARE(home.drawer()->panel()->width(), HomeNavigationDrawer::panelWidth(390));
         QSignalSpy closed(home.drawer(), &HomeNavigationDrawer::closed);
-        // The stand-in sidebar's "Trash" row chooses and closes.
-        const auto rows = home.drawer()->content()->findChildren<QPushButton*>();
-        QPushButton* trash = nullptr;
-        for (QPushButton* row : rows) {
-            if (row->text() == QStringLiteral("Trash"))
-                trash = row;
-        }
+        // The sidebar's "Trash" row chooses and closes.
+        auto* sidebar = qobject_cast<mirt::spaces::SpaceSidebar*>(home.drawer()->content());
+        QVERIFY(sidebar != nullptr);
+        auto* trash = sidebar->systemRow(mirt::spaces::FilterType::trash);
         QVERIFY(trash != nullptr);
-        trash->click();
+        QTest::mouseClick(trash, Qt::LeftButton, {}, trash->rect().center());
         home.drawer()->finishAnimation();
         QTRY_COMPARE(closed.size(), 1);
         QVERIFY(m_container->read(mirt::spaces::filterStateProvider).state().isTrash());
