@@ -10,6 +10,12 @@ std::weak_ptr<DesktopEditorExitPersistence::Hook>& exitSlot()
     return slot;
 }
 
+std::shared_ptr<DesktopEditorExitPersistence::Hook>& fallbackExitHook()
+{
+    static std::shared_ptr<DesktopEditorExitPersistence::Hook> hook;
+    return hook;
+}
+
 void releaseExitSlotIfOwn(const std::shared_ptr<DesktopEditorExitPersistence::Hook>& hook)
 {
     if (hook && exitSlot().lock() == hook) {
@@ -46,10 +52,18 @@ bool DesktopEditorExitPersistence::hasHook()
     return !exitSlot().expired();
 }
 
+void DesktopEditorExitPersistence::setFallbackHook(Hook hook)
+{
+    fallbackExitHook() = hook ? std::make_shared<Hook>(std::move(hook)) : nullptr;
+}
+
 QCoro::Task<void> DesktopEditorExitPersistence::persistAll()
 {
     // Held for the run, so a view disposed meanwhile does not pull the hook away.
-    const std::shared_ptr<Hook> hook = exitSlot().lock();
+    std::shared_ptr<Hook> hook = exitSlot().lock();
+    if (!hook) {
+        hook = fallbackExitHook();
+    }
     if (!hook || !*hook) {
         co_return;
     }

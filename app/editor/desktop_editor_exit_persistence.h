@@ -33,8 +33,11 @@ public:
 
     [[nodiscard]] static Registration registerHook(Hook hook);
     [[nodiscard]] static bool hasHook();
-    // Runs the hook in the slot and completes with it; completes at once when empty. A failure
-    // of the hook is passed on.
+    // What runs when no editor view holds the slot: the note holder's own exit save, so an
+    // unsaved note is kept even while no editor is shown. Empty: nothing.
+    static void setFallbackHook(Hook hook);
+    // Runs the hook in the slot (else the fallback) and completes with it; completes at once
+    // when there is none. A failure of the hook is passed on.
     static QCoro::Task<void> persistAll();
 };
 
