@@ -9,6 +9,8 @@
 #include "shell/documents_directory.h"
 #include "ui_kit/toast.h"
 
+#include <QPointer>
+
 namespace mirt::shell {
 
 MIRT_LOGGING_CATEGORY(lcEditorStartup, "mirt.shell.editor_session")
@@ -31,8 +33,13 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
         platform::Logging::logFailure(lcEditorStartup(), QStringLiteral("恢复文件不可用:"),
                                       std::current_exception());
     }
+    // The hook outlives this container in tests that start up more than once.
     editor::DesktopEditorExitPersistence::setFallbackHook(
-        [&noteEditor] { return noteEditor.saveForExit(); });
+        [holder = QPointer<editor::NoteEditorNotifier>(&noteEditor)]() -> QCoro::Task<void> {
+            if (holder) {
+                co_await holder->saveForExit();
+            }
+        });
 
     bool failed = false;
     try {
