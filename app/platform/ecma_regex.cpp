@@ -10,7 +10,7 @@ constexpr QStringView kEcmaSpaceSet =
     u"\\x{205F}\\x{3000}\\x{FEFF}";
 constexpr QStringView kEcmaLineTerminatorSet = u"\\n\\r\\x{2028}\\x{2029}";
 
-bool isHexDigit(QChar c)
+bool isEcmaHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
@@ -31,9 +31,9 @@ QString translateEcmaPattern(QStringView pattern, const EcmaRegex::Flags& flags)
                 out += inClass ? space : QString(u'[' + space + u']');
             } else if (e == u'S' && !inClass) {
                 out += QStringLiteral("[^") + space + u']';
-            } else if (e == u'u' && i + 4 < n && isHexDigit(pattern[i + 1]) &&
-                       isHexDigit(pattern[i + 2]) && isHexDigit(pattern[i + 3]) &&
-                       isHexDigit(pattern[i + 4])) {
+            } else if (e == u'u' && i + 4 < n && isEcmaHexDigit(pattern[i + 1]) &&
+                       isEcmaHexDigit(pattern[i + 2]) && isEcmaHexDigit(pattern[i + 3]) &&
+                       isEcmaHexDigit(pattern[i + 4])) {
                 out += QStringLiteral("\\x{") + pattern.mid(i + 1, 4).toString() + u'}';
                 i += 4;
             } else if (e == u'u' && i + 1 < n && pattern[i + 1] == u'{') {
