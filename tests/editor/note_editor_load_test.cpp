@@ -133,3 +133,41 @@ TEST_F(LoadTest, DeletingTheOpenNoteLetsTheBlankNoteStart)
 
 } // namespace
 } // namespace mirt::testing
+
+namespace mirt::testing {
+namespace {
+
+TEST_F(LoadTest, ASpaceChangeThatMovesNothingSavesNothingAndBlankIdsDoNothing)
+{
+    const QString a = createNote(u"A"_qs);
+    ASSERT_TRUE(runTask(editor->loadNote(a)));
+    runTask(editor->updateSpace(u"inbox"_qs, std::nullopt));
+    EXPECT_TRUE(core.updates.empty()) << "the inbox and none are the same space";
+
+    runTask(editor->startBlankNoteSession());
+    runTask(editor->updateSpace(u"s9"_qs, u"Nine"_qs));
+    EXPECT_EQ(editor->state().draftSpaceId, u"s9"_qs);
+    EXPECT_TRUE(core.updates.empty() && core.creates.empty()) << "a blank note is not saved";
+
+    QStringList restored;
+    editor::NoteEditorActions actions({
+        .editor = *editor,
+        .lastSession = sessions,
+        .deleteNotes = {},
+        .restoreNotes = [&](QStringList ids) -> QCoro::Task<void> {
+            restored << ids;
+            co_return;
+        },
+        .recentNotes = {},
+    });
+    runTask(actions.restoreAndUnlink(u"  "_qs));
+    runTask(actions.deleteAndUnlink(u" "_qs, true));
+    EXPECT_TRUE(restored.isEmpty());
+    runTask(sessions.setLastEditor(a));
+    runTask(actions.restoreAndUnlink(a));
+    EXPECT_EQ(restored, QStringList{a});
+    EXPECT_FALSE(runTask(sessions.load()));
+}
+
+} // namespace
+} // namespace mirt::testing
