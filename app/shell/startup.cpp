@@ -20,6 +20,7 @@
 #include "shell/documents_bootstrap.h"
 #include "shell/documents_directory.h"
 #include "shell/documents_root_lock.h"
+#include "shell/editor_session_startup.h"
 #include "shell/external_keyboard_service.h"
 #include "shell/home_screen.h"
 #include "shell/my_app.h"
@@ -190,7 +191,11 @@ StartupSteps StartupSteps::standard()
         return DesktopLayoutNotifier::bootstrap(container.read(platform::preferencesStoreProvider));
     };
     steps.desktopWindowBootstrap = [] { return DesktopWindowService::instance().bootstrap(); };
-    steps.restoreLastEditorSession = [](platform::ProviderContainer&) { return noStep(); };
+    // The note editor: the last session before the first frame, its save at the window's exit.
+    steps.restoreLastEditorSession = [](platform::ProviderContainer& container) {
+        return restoreLastEditorSessionAtStartup(container);
+    };
+    steps.exitPersistence = [] { return persistEditorOnExit(); };
     steps.refreshRecentNotes = [](platform::ProviderContainer& container) {
         return refreshRecentNotesAtStartup(container);
     };
