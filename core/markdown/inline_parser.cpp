@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::uint32_t kMaxBacktickRun = 1000;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+// Cover flag: found nodes start at this offset (m_firstAt holds the first).
+constexpr std::uint8_t kStartsHere = 0x80;
+constexpr std::uint8_t kCoverValue = 0x03;
 
 constexpr std::array<bool, 128> makeSpecial()
 {
@@ -339,29 +342,12 @@ void InlineParser::parse(const blocks::Segment* lines, std::size_t count,
     run();
     processEmphasis(-1);
     findEmailAutolinks();
-    emitTextNodes();
+    // Nodes are found out of order (markup as the scan meets it, emphasis once its closer is
+    // known, text last); bucketing them by start here hands the tree builder its order without
+    // a sort of about one node per code unit.
     m_n = fullLength;
-
-    out.reserve(out.size() + m_found.size());
-    if (m_pieces.size() == 1) {
-        // One stretch of the text (the usual paragraph): offsets only shift.
-        const Piece piece = m_pieces.front();
-        for (const Found& node : m_found) {
-            if (node.end <= node.start) {
-                continue;
-            }
-            out.push_back({piece.source + std::min(node.start, piece.length),
-                           piece.source + std::min(node.end - 1, piece.length) + 1, node.kind,
-                           node.rank});
-        }
-        return;
-    }
-    for (const Found& node : m_found) {
-        if (node.end <= node.start) {
-            continue;
-        }
-        out.push_back({toSource(node.start), toSourceEnd(node.end), node.kind, node.rank});
-    }
+    linkByStart();
+    emitInTreeOrder(out);
 }
 
 std::uint32_t InlineParser::toSource(std::uint32_t joined) const
@@ -381,7 +367,7 @@ void InlineParser::add(std::uint32_t start, std::uint32_t end, MdNodeType kind,
                        std::uint8_t rank)
 {
     if (end > start) {
-        m_found.push_back({start, end, kind, rank});
+        m_found.push_back({start, end, kNone, kind, rank});
     }
 }
 
@@ -1288,19 +1274,83 @@ int InlineParser::insertStrikethrough(int openerIndex, int closerIndex)
     return next;
 }
 
-void InlineParser::emitTextNodes()
+void InlineParser::linkByStart()
 {
-    std::uint32_t i = 0;
-    while (i < m_n) {
-        if (m_cover[i] != 0) {
-            ++i;
+    if (m_firstAt.size() < m_n) {
+        m_firstAt.resize(m_n);
+    }
+    for (std::uint32_t k = 0; k < m_found.size(); ++k) {
+        Found& node = m_found[k];
+        std::uint8_t& flags = m_cover[node.start];
+        if ((flags & kStartsHere) == 0) {
+            flags |= kStartsHere;
+            m_firstAt[node.start] = k;
+            node.next = kNone;
             continue;
         }
-        const std::uint32_t start = i;
-        while (i < m_n && m_cover[i] == 0) {
-            ++i;
+        // After every node of that start it does not precede: stable, and the lists are short
+        // (the nodes starting at one offset are a container and its first marker at most).
+        std::uint32_t* link = &m_firstAt[node.start];
+        while (*link != kNone) {
+            const Found& other = m_found[*link];
+            if (node.end > other.end || (node.end == other.end && node.rank < other.rank)) {
+                break;
+            }
+            link = &m_found[*link].next;
         }
-        add(start, i, MdNodeType::text, 2);
+        node.next = *link;
+        *link = k;
+    }
+}
+
+void InlineParser::emitInTreeOrder(std::vector<InlineNode>& out)
+{
+    const bool onePiece = m_pieces.size() == 1;
+    const Piece piece = m_pieces.front();
+    auto append = [&](std::uint32_t start, std::uint32_t end, MdNodeType kind,
+                      std::uint8_t rank) {
+        if (onePiece) {
+            // One stretch of the text (the usual paragraph): offsets only shift.
+            out.push_back({piece.source + std::min(start, piece.length),
+                           piece.source + std::min(end - 1, piece.length) + 1, kind, rank});
+        } else {
+            out.push_back({toSource(start), toSourceEnd(end), kind, rank});
+        }
+    };
+    const std::uint8_t* cover = m_cover.data();
+    std::uint32_t textEnd = 0;
+    bool startsInside = false;
+    std::uint32_t i = 0;
+    while (i < m_n) {
+        const std::uint8_t flags = cover[i];
+        // Text: a stretch neither markup nor left out, found where it begins. Nodes may start
+        // inside it (they nest in it, as they would after a sort), so it is skipped only when
+        // none does.
+        bool text = false;
+        if ((flags & kCoverValue) == 0 && i >= textEnd) {
+            textEnd = i + 1;
+            startsInside = false;
+            while (textEnd < m_n && (cover[textEnd] & kCoverValue) == 0) {
+                startsInside = startsInside || (cover[textEnd] & kStartsHere) != 0;
+                ++textEnd;
+            }
+            text = true;
+        }
+        if ((flags & kStartsHere) != 0) {
+            for (std::uint32_t k = m_firstAt[i]; k != kNone; k = m_found[k].next) {
+                const Found& node = m_found[k];
+                // Text is found last: it goes before the first node it precedes.
+                if (text && (textEnd > node.end || (textEnd == node.end && node.rank > 2))) {
+                    append(i, textEnd, MdNodeType::text, 2);
+                    text = false;
+                }
+                append(node.start, node.end, node.kind, node.rank);
+            }
+        }
+        if (text) {
+            append(i, textEnd, MdNodeType::text, 2);
+        }
+        i = (i < textEnd && !startsInside) ? textEnd : i + 1;
     }
 }
 

@@ -58,6 +58,7 @@ private:
     struct Found { // node in joined offsets
         std::uint32_t start = 0;
         std::uint32_t end = 0;
+        std::uint32_t next = 0; // the next node starting at the same offset, in tree order
         MdNodeType kind = MdNodeType::text;
         std::uint8_t rank = 0;
     };
@@ -90,7 +91,11 @@ private:
     [[nodiscard]] int insertStrikethrough(int opener, int closer);
     [[nodiscard]] std::uint32_t scanClosingBackticks(std::uint32_t from, std::uint32_t length);
     [[nodiscard]] bool isReference(std::uint32_t start, std::uint32_t end) const;
-    void emitTextNodes();
+    // Links each found node into the list of its start offset, in tree order.
+    void linkByStart();
+    // Appends the found nodes and the text between them to out in tree order (by start, the
+    // longer first, then by rank, else in the order found), in source offsets.
+    void emitInTreeOrder(std::vector<InlineNode>& out);
 
     [[nodiscard]] std::uint32_t toSource(std::uint32_t joined) const;
     [[nodiscard]] std::uint32_t toSourceEnd(std::uint32_t joined) const;
@@ -103,7 +108,8 @@ private:
     std::u16string_view m_s;
     std::uint32_t m_n = 0;
     std::vector<Piece> m_pieces;
-    std::vector<std::uint8_t> m_cover; // 0 text, 1 node, 2 neither
+    std::vector<std::uint8_t> m_cover; // 0 text, 1 node, 2 neither; kStartsHere once linked
+    std::vector<std::uint32_t> m_firstAt; // first found node at an offset marked kStartsHere
     std::vector<Found> m_found;
     std::vector<Delimiter> m_delimiters;
     int m_lastDelimiter = -1;
