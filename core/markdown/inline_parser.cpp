@@ -15,9 +15,6 @@ namespace {
 
 constexpr std::uint32_t kMaxBacktickRun = 1000;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-// Cover flag: found nodes start at this offset (m_firstAt holds the first).
-constexpr std::uint8_t kStartsHere = 0x80;
-constexpr std::uint8_t kCoverValue = 0x03;
 
 constexpr std::array<bool, 128> makeSpecial()
 {
@@ -289,10 +286,18 @@ void InlineParser::setSource(std::u16string_view text, const blocks::ReferenceLa
 void InlineParser::parse(const blocks::Segment* lines, std::size_t count,
                          std::vector<InlineNode>& out)
 {
+    find(lines, count);
+    emitInTreeOrder([&out](const InlineNode& node) { out.push_back(node); });
+}
+
+void InlineParser::find(const blocks::Segment* lines, std::size_t count)
+{
+    m_pieces.clear();
+    m_found.clear();
+    m_n = 0;
     if (count == 0) {
         return;
     }
-    m_pieces.clear();
     // Lines joined by their own line end are one stretch of the text; otherwise (container
     // prefixes between them) the content is copied together.
     bool contiguous = true;
@@ -347,7 +352,6 @@ void InlineParser::parse(const blocks::Segment* lines, std::size_t count,
     // a sort of about one node per code unit.
     m_n = fullLength;
     linkByStart();
-    emitInTreeOrder(out);
 }
 
 std::uint32_t InlineParser::toSource(std::uint32_t joined) const
@@ -1300,57 +1304,6 @@ void InlineParser::linkByStart()
         }
         node.next = *link;
         *link = k;
-    }
-}
-
-void InlineParser::emitInTreeOrder(std::vector<InlineNode>& out)
-{
-    const bool onePiece = m_pieces.size() == 1;
-    const Piece piece = m_pieces.front();
-    auto append = [&](std::uint32_t start, std::uint32_t end, MdNodeType kind,
-                      std::uint8_t rank) {
-        if (onePiece) {
-            // One stretch of the text (the usual paragraph): offsets only shift.
-            out.push_back({piece.source + std::min(start, piece.length),
-                           piece.source + std::min(end - 1, piece.length) + 1, kind, rank});
-        } else {
-            out.push_back({toSource(start), toSourceEnd(end), kind, rank});
-        }
-    };
-    const std::uint8_t* cover = m_cover.data();
-    std::uint32_t textEnd = 0;
-    bool startsInside = false;
-    std::uint32_t i = 0;
-    while (i < m_n) {
-        const std::uint8_t flags = cover[i];
-        // Text: a stretch neither markup nor left out, found where it begins. Nodes may start
-        // inside it (they nest in it, as they would after a sort), so it is skipped only when
-        // none does.
-        bool text = false;
-        if ((flags & kCoverValue) == 0 && i >= textEnd) {
-            textEnd = i + 1;
-            startsInside = false;
-            while (textEnd < m_n && (cover[textEnd] & kCoverValue) == 0) {
-                startsInside = startsInside || (cover[textEnd] & kStartsHere) != 0;
-                ++textEnd;
-            }
-            text = true;
-        }
-        if ((flags & kStartsHere) != 0) {
-            for (std::uint32_t k = m_firstAt[i]; k != kNone; k = m_found[k].next) {
-                const Found& node = m_found[k];
-                // Text is found last: it goes before the first node it precedes.
-                if (text && (textEnd > node.end || (textEnd == node.end && node.rank > 2))) {
-                    append(i, textEnd, MdNodeType::text, 2);
-                    text = false;
-                }
-                append(node.start, node.end, node.kind, node.rank);
-            }
-        }
-        if (text) {
-            append(i, textEnd, MdNodeType::text, 2);
-        }
-        i = (i < textEnd && !startsInside) ? textEnd : i + 1;
     }
 }
 
