@@ -346,7 +346,10 @@ void InlineParser::find(const blocks::Segment* lines, std::size_t count)
     m_s = m_s.substr(0, contentEnd);
     run();
     processEmphasis(-1);
-    findEmailAutolinks();
+    // Most content has no "@" at all: one plain search spares the walk over its text runs.
+    if (std::find(m_s.begin(), m_s.end(), u'@') != m_s.end()) {
+        findEmailAutolinks();
+    }
     // Nodes are found out of order (markup as the scan meets it, emphasis once its closer is
     // known, text last); bucketing them by start here hands the tree builder its order without
     // a sort of about one node per code unit.
