@@ -117,6 +117,10 @@ void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
     document.clear();
     document.textLength = static_cast<std::uint32_t>(text.size());
     m_text = text;
+    // The prefixes are handed over by swapping (below); taking the document's vector back first
+    // keeps reusing one buffer. Without it two buffers take turns, and a deeply nested note
+    // (about one prefix per code unit) grew a cold one on its second analysis too.
+    m_tree.prefixes.swap(document.prefixes);
 
     blocks::BlockParser parser(m_tree);
     parser.parse(text);
