@@ -265,7 +265,11 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std:
     m_prefix = 0;
     resetStacks();
     const auto& nodes = document.nodes;
-    m_openStack.assign(nodes.size(), 0); // stack ids of nodes are never 0
+    // Only line prefixes ask for their owner's stack: without any, none is kept.
+    const bool owners = !document.prefixes.empty();
+    if (owners) {
+        m_openStack.assign(nodes.size(), 0); // stack ids of nodes are never 0
+    }
     auto metaOf = [](const MdNode& node) -> std::uint32_t {
         if (node.kind == MdNodeType::codeBlockContent && node.meta != 0) {
             return 2 + node.meta;
@@ -279,7 +283,9 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std:
         const MdNode& rootNode = nodes[root];
         m_frames.push_back(
             {root, childStack(0, rootNode.kind), metaOf(rootNode), rootNode.start, root + 1});
-        m_openStack[root] = m_frames.back().stack;
+        if (owners) {
+            m_openStack[root] = m_frames.back().stack;
+        }
         while (!m_frames.empty()) {
             if (m_styledRanges > limit) {
                 m_truncated = true;
@@ -295,10 +301,14 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std:
                 m_frames.back().cursor = std::max(frame.cursor, child.end);
                 const std::uint32_t stack = childStack(frame.stack, child.kind);
                 m_frames.push_back({c, stack, metaOf(child), child.start, c + 1});
-                m_openStack[c] = stack;
+                if (owners) {
+                    m_openStack[c] = stack;
+                }
             } else {
                 emitRange(frame.cursor, node.end, frame.stack, frame.meta, document);
-                m_openStack[frame.node] = 0;
+                if (owners) {
+                    m_openStack[frame.node] = 0;
+                }
                 m_frames.pop_back();
             }
         }
@@ -416,15 +426,32 @@ void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
     }
     pos = table;
 
-    // Tag vectors, outermost kind first.
+    // Tag vectors, outermost kind first. A vector shares its outer kinds with the one written
+    // before it up to their common ancestor: those are copied, only the kinds below it are
+    // looked up (a deep nesting would otherwise walk its whole depth for every vector). Each
+    // walk is no longer than the two vectors, so this stays linear in the bytes written.
+    std::uint32_t previous = 0;
+    std::uint32_t previousPos = 0;
     for (const std::uint32_t stack : m_usedStacks) {
         const std::uint32_t depth = m_stacks[stack].depth;
         put32(out, pos, depth);
         std::uint32_t id = stack;
-        for (std::uint32_t k = depth; k > 0; --k) {
-            put8(out, pos + 4 + k - 1, static_cast<std::uint8_t>(m_stacks[id].kind));
+        std::uint32_t other = previous;
+        while (m_stacks[other].depth > m_stacks[id].depth) {
+            other = m_stacks[other].parent;
+        }
+        while (id != other) {
+            if (m_stacks[id].depth == m_stacks[other].depth) {
+                other = m_stacks[other].parent;
+            }
+            put8(out, pos + 4 + m_stacks[id].depth - 1, static_cast<std::uint8_t>(m_stacks[id].kind));
             id = m_stacks[id].parent;
         }
+        if (m_stacks[id].depth > 0) {
+            std::memcpy(out + pos + 4, out + previousPos + 4, m_stacks[id].depth);
+        }
+        previous = stack;
+        previousPos = pos;
         const std::uint32_t end = pos + align4(4 + depth);
         std::memset(out + pos + 4 + depth, 0, end - pos - 4 - depth);
         pos = end;

@@ -29,6 +29,13 @@ public:
                                     std::uint64_t contentsHash, std::uint8_t* out,
                                     std::size_t capacity);
 
+    // The most nodes around the selection a result of that capacity carries (each takes at
+    // least 20 bytes of the quarter of it they may fill).
+    [[nodiscard]] static constexpr std::size_t maxAncestors(std::size_t capacity) noexcept
+    {
+        return capacity / 4 / 20 + 1;
+    }
+
     // A result with success false and the given error; 0 when it does not fit.
     [[nodiscard]] static std::size_t writeFailure(std::string_view error, std::uint8_t* out,
                                                   std::size_t capacity);

@@ -286,10 +286,18 @@ void InlineParser::setSource(std::u16string_view text, const blocks::ReferenceLa
 void InlineParser::parse(const blocks::Segment* lines, std::size_t count,
                          std::vector<InlineNode>& out)
 {
+    find(lines, count);
+    emitInTreeOrder([&out](const InlineNode& node) { out.push_back(node); });
+}
+
+void InlineParser::find(const blocks::Segment* lines, std::size_t count)
+{
+    m_pieces.clear();
+    m_found.clear();
+    m_n = 0;
     if (count == 0) {
         return;
     }
-    m_pieces.clear();
     // Lines joined by their own line end are one stretch of the text; otherwise (container
     // prefixes between them) the content is copied together.
     bool contiguous = true;
@@ -338,30 +346,15 @@ void InlineParser::parse(const blocks::Segment* lines, std::size_t count,
     m_s = m_s.substr(0, contentEnd);
     run();
     processEmphasis(-1);
-    findEmailAutolinks();
-    emitTextNodes();
+    // Most content has no "@" at all: one plain search spares the walk over its text runs.
+    if (std::find(m_s.begin(), m_s.end(), u'@') != m_s.end()) {
+        findEmailAutolinks();
+    }
+    // Nodes are found out of order (markup as the scan meets it, emphasis once its closer is
+    // known, text last); bucketing them by start here hands the tree builder its order without
+    // a sort of about one node per code unit.
     m_n = fullLength;
-
-    out.reserve(out.size() + m_found.size());
-    if (m_pieces.size() == 1) {
-        // One stretch of the text (the usual paragraph): offsets only shift.
-        const Piece piece = m_pieces.front();
-        for (const Found& node : m_found) {
-            if (node.end <= node.start) {
-                continue;
-            }
-            out.push_back({piece.source + std::min(node.start, piece.length),
-                           piece.source + std::min(node.end - 1, piece.length) + 1, node.kind,
-                           node.rank});
-        }
-        return;
-    }
-    for (const Found& node : m_found) {
-        if (node.end <= node.start) {
-            continue;
-        }
-        out.push_back({toSource(node.start), toSourceEnd(node.end), node.kind, node.rank});
-    }
+    linkByStart();
 }
 
 std::uint32_t InlineParser::toSource(std::uint32_t joined) const
@@ -381,7 +374,7 @@ void InlineParser::add(std::uint32_t start, std::uint32_t end, MdNodeType kind,
                        std::uint8_t rank)
 {
     if (end > start) {
-        m_found.push_back({start, end, kind, rank});
+        m_found.push_back({start, end, kNone, kind, rank});
     }
 }
 
@@ -1288,19 +1281,32 @@ int InlineParser::insertStrikethrough(int openerIndex, int closerIndex)
     return next;
 }
 
-void InlineParser::emitTextNodes()
+void InlineParser::linkByStart()
 {
-    std::uint32_t i = 0;
-    while (i < m_n) {
-        if (m_cover[i] != 0) {
-            ++i;
+    if (m_firstAt.size() < m_n) {
+        m_firstAt.resize(m_n);
+    }
+    for (std::uint32_t k = 0; k < m_found.size(); ++k) {
+        Found& node = m_found[k];
+        std::uint8_t& flags = m_cover[node.start];
+        if ((flags & kStartsHere) == 0) {
+            flags |= kStartsHere;
+            m_firstAt[node.start] = k;
+            node.next = kNone;
             continue;
         }
-        const std::uint32_t start = i;
-        while (i < m_n && m_cover[i] == 0) {
-            ++i;
+        // After every node of that start it does not precede: stable, and the lists are short
+        // (the nodes starting at one offset are a container and its first marker at most).
+        std::uint32_t* link = &m_firstAt[node.start];
+        while (*link != kNone) {
+            const Found& other = m_found[*link];
+            if (node.end > other.end || (node.end == other.end && node.rank < other.rank)) {
+                break;
+            }
+            link = &m_found[*link].next;
         }
-        add(start, i, MdNodeType::text, 2);
+        node.next = *link;
+        *link = k;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "markdown/block_tree.h"
 #include "markdown/md_node_type.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ public:
     // Parses the content made of the given lines (joined by line ends) and appends its nodes.
     void parse(const blocks::Segment* lines, std::size_t count, std::vector<InlineNode>& out);
 
+    // The same in two steps, for a caller that builds its tree as the nodes arrive: find the
+    // nodes, then hand them to sink(const InlineNode&) in tree order (by start, the longer
+    // first, then by rank, else in the order found), in source offsets.
+    void find(const blocks::Segment* lines, std::size_t count);
+    template <class Sink>
+    void emitInTreeOrder(Sink&& sink) const;
+
 private:
     struct Delimiter {
         std::uint32_t pos = 0;
@@ -58,6 +66,7 @@ private:
     struct Found { // node in joined offsets
         std::uint32_t start = 0;
         std::uint32_t end = 0;
+        std::uint32_t next = 0; // the next node starting at the same offset, in tree order
         MdNodeType kind = MdNodeType::text;
         std::uint8_t rank = 0;
     };
@@ -90,7 +99,13 @@ private:
     [[nodiscard]] int insertStrikethrough(int opener, int closer);
     [[nodiscard]] std::uint32_t scanClosingBackticks(std::uint32_t from, std::uint32_t length);
     [[nodiscard]] bool isReference(std::uint32_t start, std::uint32_t end) const;
-    void emitTextNodes();
+    // Links each found node into the list of its start offset, in tree order.
+    void linkByStart();
+
+    // Cover flag: found nodes start at this offset (m_firstAt holds the first).
+    static constexpr std::uint8_t kStartsHere = 0x80;
+    static constexpr std::uint8_t kCoverValue = 0x03;
+    static constexpr std::uint32_t kNoFound = 0xFFFFFFFFu;
 
     [[nodiscard]] std::uint32_t toSource(std::uint32_t joined) const;
     [[nodiscard]] std::uint32_t toSourceEnd(std::uint32_t joined) const;
@@ -103,7 +118,8 @@ private:
     std::u16string_view m_s;
     std::uint32_t m_n = 0;
     std::vector<Piece> m_pieces;
-    std::vector<std::uint8_t> m_cover; // 0 text, 1 node, 2 neither
+    std::vector<std::uint8_t> m_cover; // 0 text, 1 node, 2 neither; kStartsHere once linked
+    std::vector<std::uint32_t> m_firstAt; // first found node at an offset marked kStartsHere
     std::vector<Found> m_found;
     std::vector<Delimiter> m_delimiters;
     int m_lastDelimiter = -1;
@@ -123,5 +139,60 @@ private:
     std::uint32_t m_displayMathCloser = 0;
     bool m_displayMathValid = false;
 };
+
+template <class Sink>
+void InlineParser::emitInTreeOrder(Sink&& sink) const
+{
+    if (m_pieces.empty()) {
+        return;
+    }
+    const bool onePiece = m_pieces.size() == 1;
+    const Piece piece = m_pieces.front();
+    auto append = [&](std::uint32_t start, std::uint32_t end, MdNodeType kind,
+                      std::uint8_t rank) {
+        if (onePiece) {
+            // One stretch of the text (the usual paragraph): offsets only shift.
+            sink(InlineNode{piece.source + std::min(start, piece.length),
+                            piece.source + std::min(end - 1, piece.length) + 1, kind, rank});
+        } else {
+            sink(InlineNode{toSource(start), toSourceEnd(end), kind, rank});
+        }
+    };
+    const std::uint8_t* cover = m_cover.data();
+    std::uint32_t textEnd = 0;
+    bool startsInside = false;
+    std::uint32_t i = 0;
+    while (i < m_n) {
+        const std::uint8_t flags = cover[i];
+        // Text: a stretch neither markup nor left out, found where it begins. Nodes may start
+        // inside it (they nest in it, as they would after a sort), so it is skipped only when
+        // none does.
+        bool text = false;
+        if ((flags & kCoverValue) == 0 && i >= textEnd) {
+            textEnd = i + 1;
+            startsInside = false;
+            while (textEnd < m_n && (cover[textEnd] & kCoverValue) == 0) {
+                startsInside = startsInside || (cover[textEnd] & kStartsHere) != 0;
+                ++textEnd;
+            }
+            text = true;
+        }
+        if ((flags & kStartsHere) != 0) {
+            for (std::uint32_t k = m_firstAt[i]; k != kNoFound; k = m_found[k].next) {
+                const Found& node = m_found[k];
+                // Text is found last: it goes before the first node it precedes.
+                if (text && textEnd > node.end) {
+                    append(i, textEnd, MdNodeType::text, 2);
+                    text = false;
+                }
+                append(node.start, node.end, node.kind, node.rank);
+            }
+        }
+        if (text) {
+            append(i, textEnd, MdNodeType::text, 2);
+        }
+        i = (i < textEnd && !startsInside) ? textEnd : i + 1;
+    }
+}
 
 } // namespace vesko::markdown::inlines

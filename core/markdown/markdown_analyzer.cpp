@@ -51,7 +51,11 @@ std::int32_t MarkdownAnalyzer::analyzeLocked(std::uint32_t selectionStart,
         m_scanner.scan(m_text, m_document);
         m_hash = contentHash(m_text);
         const auto [start, end] = std::minmax(selectionStart, selectionEnd);
-        const std::vector<AstTag> ancestors = SyntaxContext(m_document, m_text).ancestors(start, end);
+        // Only as many nodes as the result could carry: a caret deep in a nesting of hundreds
+        // of thousands of levels would otherwise build a tag for each.
+        const std::vector<AstTag> ancestors = SyntaxContext(m_document, m_text)
+                                                  .ancestors(start, end,
+                                                             HighlightResultWriter::maxAncestors(capacity));
         return static_cast<std::int32_t>(m_writer.write(m_document, ancestors, m_hash, out, capacity));
     } catch (const std::exception& error) {
         m_hash = 0;

@@ -57,6 +57,59 @@ void sortStable(inlines::InlineNode* first, inlines::InlineNode* last)
     }
 }
 
+// Nests nodes arriving in tree order under the leaf on top of the open-node stack: each goes
+// into the innermost open node containing its start, cut to that node's extent.
+class LeafNester {
+public:
+    LeafNester(std::vector<MdNode>& nodes, std::vector<std::uint32_t>& stack)
+        : m_nodes(nodes), m_stack(stack), m_base(stack.size()), m_top(stack.back()),
+          m_topStart(nodes[m_top].start), m_topEnd(nodes[m_top].end)
+    {
+    }
+
+    void add(const inlines::InlineNode& local)
+    {
+        while (m_stack.size() > m_base && !(m_topStart <= local.start && local.start < m_topEnd)) {
+            m_nodes[m_top].subtreeEnd = static_cast<std::uint32_t>(m_nodes.size());
+            m_stack.pop_back();
+            m_top = m_stack.back();
+            m_topStart = m_nodes[m_top].start;
+            m_topEnd = m_nodes[m_top].end;
+        }
+        MdNode node;
+        node.start = std::max(local.start, m_topStart);
+        node.end = std::min(local.end, m_topEnd);
+        if (node.end <= node.start) {
+            return;
+        }
+        node.parent = m_top;
+        node.kind = local.kind;
+        m_top = static_cast<std::uint32_t>(m_nodes.size());
+        m_topStart = node.start;
+        m_topEnd = node.end;
+        m_stack.push_back(m_top);
+        m_nodes.push_back(node);
+    }
+
+    // Closes the nodes opened here; the leaf stays open.
+    void finish()
+    {
+        while (m_stack.size() > m_base) {
+            m_nodes[m_stack.back()].subtreeEnd = static_cast<std::uint32_t>(m_nodes.size());
+            m_stack.pop_back();
+        }
+    }
+
+private:
+    std::vector<MdNode>& m_nodes;
+    std::vector<std::uint32_t>& m_stack;
+    std::size_t m_base;
+    // The innermost open node's extent, kept at hand: one node per code unit passes here.
+    std::uint32_t m_top;
+    std::uint32_t m_topStart;
+    std::uint32_t m_topEnd;
+};
+
 } // namespace
 
 void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
@@ -64,6 +117,10 @@ void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
     document.clear();
     document.textLength = static_cast<std::uint32_t>(text.size());
     m_text = text;
+    // The prefixes are handed over by swapping (below); taking the document's vector back first
+    // keeps reusing one buffer. Without it two buffers take turns, and a deeply nested note
+    // (about one prefix per code unit) grew a cold one on its second analysis too.
+    m_tree.prefixes.swap(document.prefixes);
 
     blocks::BlockParser parser(m_tree);
     parser.parse(text);
@@ -298,40 +355,11 @@ void MarkdownScanner::mergeRuns()
 void MarkdownScanner::appendLocalNodes(MarkdownDocument& document, std::uint32_t leaf)
 {
     sortLocal();
-    // m_stack holds the leaf on top; nest each node in the innermost open one containing it.
-    auto& nodes = document.nodes;
-    const std::size_t base = m_stack.size();
-    // The innermost open node's extent, kept at hand: one node per code unit passes here.
-    std::uint32_t top = m_stack.back();
-    std::uint32_t topStart = nodes[top].start;
-    std::uint32_t topEnd = nodes[top].end;
+    LeafNester nester(document.nodes, m_stack);
     for (const inlines::InlineNode& local : m_local) {
-        while (m_stack.size() > base && !(topStart <= local.start && local.start < topEnd)) {
-            nodes[top].subtreeEnd = static_cast<std::uint32_t>(nodes.size());
-            m_stack.pop_back();
-            top = m_stack.back();
-            topStart = nodes[top].start;
-            topEnd = nodes[top].end;
-        }
-        MdNode node;
-        node.start = std::max(local.start, topStart);
-        node.end = std::min(local.end, topEnd);
-        if (node.end <= node.start) {
-            continue;
-        }
-        node.parent = top;
-        node.kind = local.kind;
-        top = static_cast<std::uint32_t>(nodes.size());
-        topStart = node.start;
-        topEnd = node.end;
-        m_stack.push_back(top);
-        nodes.push_back(node);
+        nester.add(local);
     }
-    while (m_stack.size() > base) {
-        document.nodes[m_stack.back()].subtreeEnd =
-            static_cast<std::uint32_t>(document.nodes.size());
-        m_stack.pop_back();
-    }
+    nester.finish();
     (void)leaf;
     m_local.clear();
 }
@@ -389,11 +417,13 @@ void MarkdownScanner::emitParagraph(MarkdownDocument& document, const Block& blo
     };
 
     if (firstDefinition == 0) {
-        const std::uint32_t node =
-            openNode(document, MdNodeType::paragraph, block.start, block.end, parent);
-        m_local.clear();
-        parseInlines(lines, count);
-        appendLocalNodes(document, node);
+        openNode(document, MdNodeType::paragraph, block.start, block.end, parent);
+        // The inline nodes arrive in tree order: straight into the tree, about one per code
+        // unit of a dense paragraph, without a list of their own in between.
+        m_inlines.find(lines, count);
+        LeafNester nester(document.nodes, m_stack);
+        m_inlines.emitInTreeOrder([&nester](const inlines::InlineNode& local) { nester.add(local); });
+        nester.finish();
         return;
     }
 

@@ -94,15 +94,16 @@ AstTag SyntaxContext::tagOf(std::uint32_t index) const
     return tag;
 }
 
-std::vector<AstTag> SyntaxContext::ancestors(std::uint32_t start, std::uint32_t end) const
+std::vector<AstTag> SyntaxContext::ancestors(std::uint32_t start, std::uint32_t end,
+                                             std::size_t limit) const
 {
     start = std::min(start, m_document.textLength);
     end = std::clamp(end, start, m_document.textLength);
     std::vector<std::uint32_t> nodes;
     path(start, end, nodes);
     std::vector<AstTag> tags;
-    tags.reserve(nodes.size() + 1);
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    tags.reserve(std::min(nodes.size() + 1, limit));
+    for (auto it = nodes.rbegin(); it != nodes.rend() && tags.size() < limit; ++it) {
         const MdNode& node = m_document.nodes[*it];
         if (node.kind == MdNodeType::listItem && node.meta != 0) {
             const std::uint32_t marker = node.meta - 1;
@@ -111,6 +112,9 @@ std::vector<AstTag> SyntaxContext::ancestors(std::uint32_t start, std::uint32_t 
             }
         }
         tags.push_back(tagOf(*it));
+    }
+    if (tags.size() > limit) {
+        tags.resize(limit);
     }
     return tags;
 }

@@ -3,6 +3,8 @@
 #include "markdown/markdown_document.h"
 #include "markdown/markdown_records.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,9 +20,11 @@ public:
     {
     }
 
-    // Nodes enclosing [start, end], innermost first. A task item on the way contributes its
-    // "[ ]" marker right before the item, wherever the selection lies in the item.
-    [[nodiscard]] std::vector<AstTag> ancestors(std::uint32_t start, std::uint32_t end) const;
+    // Nodes enclosing [start, end], innermost first, at most limit of them. A task item on the
+    // way contributes its "[ ]" marker right before the item, wherever the selection lies in
+    // the item.
+    [[nodiscard]] std::vector<AstTag> ancestors(std::uint32_t start, std::uint32_t end,
+                                                std::size_t limit = SIZE_MAX) const;
 
     // The smallest range that strictly contains [start, end]: the word around it, then each
     // enclosing node outward, then the whole text. The whole text stays the whole text.
