@@ -1,6 +1,7 @@
 #include "shell/app_shell_commands.h"
 
 #include "commands/app_command_palette_lifecycle.h"
+#include "editor/note_editor_providers.h"
 #include "platform/provider_container.h"
 #include "shell/app_routes.h"
 #include "shell/desktop_panel_toggle_requests.h"
@@ -20,7 +21,12 @@ void AppShellCommands::install(commands::AppCommandPaletteLifecycle& lifecycle,
     // New space, new note and the space and tag selector.
     spaces::SpaceAppCommands::install(lifecycle, container);
     spaces::SpaceSelectorCommands::install(lifecycle, container);
-    container.read(spaces::createAppNoteLinksProvider).connectRouter([guard](const QString& location) {
+    auto& createNoteLinks = container.read(spaces::createAppNoteLinksProvider);
+    createNoteLinks.connectNoteEditor([guard]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->read(editor::noteEditorProvider).startBlankNoteSession();
+    });
+    createNoteLinks.connectRouter([guard](const QString& location) {
         if (guard)
             guard->read(routerProvider).go(location);
     });

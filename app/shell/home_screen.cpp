@@ -15,7 +15,7 @@
 #include "shell/desktop_list_tab_bar.h"
 #include "shell/desktop_panel_toggle_counter_notifier.h"
 #include "shell/desktop_window_service.h"
-#include "shell/home_launch_editor_stand_in.h"
+#include "shell/home_launch_note_editor.h"
 #include "shell/home_narrow_app_bar.h"
 #include "shell/home_wide_layout.h"
 #include "shell/home_navigation_drawer.h"
@@ -70,8 +70,7 @@ HomeScreen::HomeScreen(platform::ProviderContainer& container, HomeScreenOptions
 {
     setObjectName(QStringLiteral("HomeScreen"));
     if (!m_launchEditor)
-        m_launchEditor = std::make_shared<HomeLaunchEditorStandIn>(
-            container.read(notes::openedNoteIdProvider));
+        m_launchEditor = std::make_shared<HomeLaunchNoteEditor>(container);
 
     // The launch's services: the real ones unless a test replaced them.
     HomeLaunchSequence::Services launch = m_options.launch;

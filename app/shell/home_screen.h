@@ -41,7 +41,7 @@ struct HomeScreenOptions {
 
     SidebarFactory buildSidebar;
     WideLayoutFactory buildWideLayout;
-    // The note editor as the launch sees it; the stand-in until the editor exists.
+    // The note editor as the launch sees it; the real one when empty.
     std::shared_ptr<HomeLaunchEditor> launchEditor;
     // Steps of the launch sequence to replace (tests); empty ones take the real service.
     HomeLaunchSequence::Services launch;
