@@ -257,7 +257,8 @@ bool NoteListSwipeToOpen::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if ((mouse->buttons() & Qt::LeftButton) && !m_touchActive) {
+        // A move counts only between a press and its release, which pointerMove checks.
+        if (!m_touchActive) {
             pointerMove(mouse->globalPosition());
         }
         break;

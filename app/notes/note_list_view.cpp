@@ -359,6 +359,8 @@ NoteListView::NoteListView(Services services, QWidget* parent)
             });
 
     m_shownRows = m_services.notes.state().items;
+    connect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this,
+            &NoteListView::realignHighlight);
     connect(&m_services.notes, &platform::NotifierBase::changed, this, &NoteListView::updateArea);
     connect(&m_services.notes, &platform::NotifierBase::changed, this,
             &NoteListView::onNoteListItemsChanged);
@@ -758,6 +760,7 @@ void NoteListView::setHighlight(std::optional<qsizetype> index, bool markScroll)
     if (index == m_highlight) {
         return;
     }
+    m_alignHighlight = false;
     m_highlight = index;
     m_model->setHighlight(index);
     if (index && markScroll) {
@@ -787,11 +790,21 @@ void NoteListView::ensureHighlightVisible()
                                        bar->maximum()));
     }
     m_list->scrollTo(m_model->index(static_cast<int>(index)), QAbstractItemView::EnsureVisible);
-    // Once painted, the rows have their real heights: align the row again.
-    QTimer::singleShot(0, this, [this, index] {
-        if (m_highlight == index && index < m_model->noteCount()) {
-            m_list->scrollTo(m_model->index(static_cast<int>(index)),
-                             QAbstractItemView::EnsureVisible);
+    // Rows are measured when painted, which moves the row by whatever the estimates were off:
+    // it aligns again after each such relayout until the user scrolls or it moves elsewhere.
+    m_alignHighlight = true;
+}
+
+void NoteListView::realignHighlight()
+{
+    if (!m_alignHighlight || !m_highlight || *m_highlight >= m_model->noteCount()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [self = QPointer<NoteListView>(this)] {
+        if (self && self->m_alignHighlight && self->m_highlight &&
+            *self->m_highlight < self->m_model->noteCount()) {
+            self->m_list->scrollTo(self->m_model->index(static_cast<int>(*self->m_highlight)),
+                                   QAbstractItemView::EnsureVisible);
         }
     });
 }
@@ -1159,8 +1172,12 @@ bool NoteListView::eventFilter(QObject* watched, QEvent* event)
 void NoteListView::watchRowPress(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Wheel:
+        m_alignHighlight = false;
+        break;
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        m_alignHighlight = false;
         m_longPress->stop();
         m_longPressFired = false;
         m_tapCancelled = false;

@@ -104,6 +104,8 @@ public:
     [[nodiscard]] NoteListPullRefresh* pullRefresh() const { return m_pull; }
     [[nodiscard]] const QString& appliedSearchQuery() const { return m_appliedQuery; }
     [[nodiscard]] std::optional<qsizetype> keyboardHighlight() const { return m_highlight; }
+    // Moves the keyboard highlight as a key would, bringing the row fully into view.
+    void setKeyboardHighlight(std::optional<qsizetype> index) { setHighlight(index); }
     [[nodiscard]] bool isSearchDebouncePending() const;
     // Runs a pending search debounce now, as its timer would.
     void flushSearchDebounce();
@@ -158,6 +160,7 @@ private:
     // A real index with `markScroll` brings the row into view.
     void setHighlight(std::optional<qsizetype> index, bool markScroll = true);
     void ensureHighlightVisible();
+    void realignHighlight();
     void activateListNavAt(qsizetype index);
     bool handleListKeyEvent(const QKeyEvent& event);
     void watchRowPress(QEvent* event);
@@ -221,6 +224,8 @@ private:
     QString m_pressId;
     bool m_longPressFired = false;
     bool m_tapCancelled = false;
+    // The highlighted row still follows the measuring of the rows around it.
+    bool m_alignHighlight = false;
     bool m_lastSelectionMode = false;
     std::unique_ptr<NoteListSearchInteraction> m_searchInteraction;
     ui_kit::ListKeyboardSelectionScrollGate m_scrollGate;
