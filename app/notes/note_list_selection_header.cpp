@@ -40,6 +40,8 @@ NoteListSelectionHeader::NoteListSelectionHeader(QWidget* parent)
     row->addWidget(m_count, 1);
     m_selectAll->setObjectName(QStringLiteral("note-list-select-all"));
     m_selectAll->setFlat(true);
+    // A text button: no frame around it.
+    m_selectAll->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 4px 8px; }"));
     m_selectAll->setFocusPolicy(Qt::NoFocus);
     m_selectAll->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_selectAll);

@@ -243,6 +243,8 @@ void NoteListSwipeToOpen::paintEvent(QPaintEvent*)
     tint.setAlphaF(0.25f);
     QPainter painter(this);
     painter.fillRect(rect(), tint);
+    // The body draws no background of its own: it slides over the tint as a solid page.
+    painter.fillRect(m_body->geometry(), theme.scheme.surface);
 }
 
 bool NoteListSwipeToOpen::eventFilter(QObject* watched, QEvent* event)

@@ -38,6 +38,7 @@ RecentOpenedNotesContent::RecentOpenedNotesContent(Options options, QWidget* par
     m_clear = new QPushButton(localized("Clear", "清空"), this);
     m_clear->setObjectName(QStringLiteral("recent-notes-clear"));
     m_clear->setFlat(true);
+    m_clear->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 4px 10px; }"));
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setCursor(Qt::PointingHandCursor);
     connect(m_clear, &QPushButton::clicked, this, [this] {
@@ -99,6 +100,8 @@ RecentOpenedNotesContent::RecentOpenedNotesContent(Options options, QWidget* par
     m_rowsColumn->setSpacing(0);
     m_rowsColumn->addStretch(1);
     m_area->setWidget(m_rowsHost);
+    // The rows lie on the card's own surface (setting the widget turned its fill on).
+    m_rowsHost->setAutoFillBackground(false);
     m_container = new ui_kit::DesktopOverlayPickerListContainer(
         &m_focus, m_area, [this] { return static_cast<int>(m_filtered.size()); },
         [this] { refreshRowStates(); }, this);
