@@ -397,7 +397,11 @@ bool NoteListItemDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
         return true;
     }
     const QString id = note.id;
-    emit rowTapped(id, row);
+    if (flags.selectionMode && layout.checkboxRect().adjusted(-6, -6, 6, 6).contains(local)) {
+        emit rowCheckboxTapped(id);
+        return true;
+    }
+    emit rowTapped(id, row, mouse->modifiers());
     return true;
 }
 

@@ -39,7 +39,9 @@ public:
     [[nodiscard]] int measureCount() const { return m_measureCount; }
 
 signals:
-    void rowTapped(const QString& noteId, int row);
+    void rowTapped(const QString& noteId, int row, Qt::KeyboardModifiers modifiers);
+    // The row's checkbox, shown in selection mode.
+    void rowCheckboxTapped(const QString& noteId);
     void rowSecondaryTapped(const QString& noteId, const QPoint& globalPos);
 
 private:

@@ -155,6 +155,8 @@ QCoro::Task<void> NoteListNotifier::loadNotes(FilterState filter,
     if (isRefresh) {
         generation = ++m_generation;
         loading.searchQuery = searchQuery;
+        // The new listing tells for itself which notes exist.
+        m_deletedSinceRefresh.clear();
     } else if (state().isLoading || state().isLoadCompleted) {
         co_return;
     } else {
@@ -236,6 +238,10 @@ QCoro::Task<void> NoteListNotifier::reloadAfterCoreRetry()
 
 void NoteListNotifier::patchOrUpsertFromEditor(const EditorNoteSave& save)
 {
+    // A save that lands after its note was deleted must not bring the row back.
+    if (m_deletedSinceRefresh.contains(save.noteId)) {
+        return;
+    }
     const NoteRows& rows = state().items;
     const qsizetype index = rows.indexOf(save.noteId);
     const bool matches = noteMatchesFilter(m_services.filter.state(), save.spaceId, save.tags);
@@ -278,10 +284,22 @@ QCoro::Task<void> NoteListNotifier::deleteNotes(QStringList noteIds, bool perman
         co_return;
     }
     QPointer self(this);
+    for (const QString& id : noteIds) {
+        m_deletedSinceRefresh.insert(id);
+    }
     try {
         QCoro::Task<void> call = permanent ? api().noteDeletePermanent(noteIds)
                                            : api().noteDelete(noteIds);
-        co_await std::move(call);
+        try {
+            co_await std::move(call);
+        } catch (...) {
+            if (self) {
+                for (const QString& id : noteIds) {
+                    m_deletedSinceRefresh.remove(id);
+                }
+            }
+            throw;
+        }
         if (!self) {
             co_return;
         }
@@ -314,6 +332,9 @@ QCoro::Task<void> NoteListNotifier::restoreNotes(QStringList noteIds)
         }
     });
     QPointer self(this);
+    for (const QString& id : noteIds) {
+        m_deletedSinceRefresh.remove(id.trimmed());
+    }
     try {
         QCoro::Task<void> call = api().noteRestoreDelete(noteIds);
         co_await std::move(call);

@@ -14,6 +14,7 @@
 #include "spaces/filter_state_notifier.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -73,7 +74,7 @@ public:
 
     // Applies a saved or created note: replaced in place when it still matches the filter,
     // removed when it no longer does, put first when it is new, matches and no search is
-    // shown. Matching follows the core's listing: no space id is the inbox, and a tag filter
+    // shown. Ignored for a note deleted here since the last refresh. Matching follows the core's listing: no space id is the inbox, and a tag filter
     // holds sub-tags.
     void patchOrUpsertFromEditor(const EditorNoteSave& save);
 
@@ -101,6 +102,9 @@ private:
     // Numbers the listings; an answer applies only while its listing is the newest.
     quint64 m_generation = 0;
     int m_mountedViews = 0;
+    // Notes deleted from the rows since the last refresh; the editor's saves of them are late
+    // and ignored.
+    QSet<QString> m_deletedSinceRefresh;
 };
 
 // Whether a note with this space and these tags is listed under `filter`, by the core's rules.

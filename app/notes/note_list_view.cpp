@@ -4,6 +4,8 @@
 #include "analytics/analytics_service_provider.h"
 #include "commands/app_command_palette_bus.h"
 #include "commands/command_shortcut_focus_scope_notifier.h"
+#include "notes/note_list_action_icons.h"
+#include "notes/note_list_global_key_filter.h"
 #include "notes/note_list_item_delegate.h"
 #include "notes/note_list_model.h"
 #include "notes/note_list_panel_texts.h"
@@ -11,6 +13,9 @@
 #include "notes/note_list_search_field.h"
 #include "notes/note_list_search_focus_request_notifier.h"
 #include "notes/note_list_search_session_notifier.h"
+#include "notes/note_list_selection_header.h"
+#include "notes/note_list_selection_toolbar.h"
+#include "notes/note_list_swipe_to_open.h"
 #include "notes/note_selection_mode_notifier.h"
 #include "notes/opened_note_id_notifier.h"
 #include "notes/selected_note_ids_notifier.h"
@@ -18,9 +23,13 @@
 #include "platform/logging.h"
 #include "platform/provider_container.h"
 #include "spaces/tag_utils.h"
+#include "ui_kit/app_alert_dialog.h"
 #include "ui_kit/app_icons.h"
+#include "ui_kit/app_popup_menu.h"
+#include "ui_kit/app_popup_menu_item.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_context.h"
+#include "ui_kit/elided_label.h"
 #include "ui_kit/frame_repair.h"
 #include "ui_kit/toast.h"
 
@@ -33,10 +42,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -129,7 +140,8 @@ NoteListView::Services
 NoteListView::servicesFrom(platform::ProviderContainer& container,
                            std::function<void(const QString&)> goToLocation,
                            std::function<std::optional<QString>(const std::optional<QString>&)>
-                               spaceName)
+                               spaceName,
+                           NoteListEditorLink editor)
 {
     QPointer<platform::ProviderContainer> guard(&container);
     return Services{
@@ -149,6 +161,7 @@ NoteListView::servicesFrom(platform::ProviderContainer& container,
         },
         std::move(goToLocation),
         std::move(spaceName),
+        std::move(editor),
     };
 }
 
@@ -162,6 +175,7 @@ NoteListView::NoteListView(Services services, QWidget* parent)
       m_search(new NoteListSearchField(this)), m_divider(new QWidget(this)),
       m_area(new QStackedWidget), m_list(new QListView), m_fab(new QToolButton(this)),
       m_debounce(new QTimer(this)), m_loadingTick(new QTimer(this)),
+      m_longPress(new QTimer(this)),
       m_lastFilter(m_services.filter.state()),
       m_lastFocusTick(m_services.searchFocusRequest.state())
 {
@@ -184,6 +198,7 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     m_list->setLayoutMode(QListView::SinglePass);
     m_list->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
+    m_list->viewport()->installEventFilter(this);
 
     buildPanels();
     m_area->addWidget(m_list);
@@ -201,17 +216,66 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     dividerPalette.setColor(QPalette::Window, theme.scheme.outlineVariant);
     m_divider->setPalette(dividerPalette);
 
+    // The swipe watches after the view's own viewport filter is in place, so it sees every
+    // press and release first and never misses one the view reacts to.
+    m_swipe = new NoteListSwipeToOpen(m_pull, this);
+    m_swipe->watch(m_list->viewport());
+    m_swipe->watch(m_emptyPanel->viewport());
+    m_swipe->watch(m_errorPanel->viewport());
+    m_swipe->setOnOpen([this] { triggerSwipeOpen(); });
+
+    m_selectionHeader = new NoteListSelectionHeader(this);
+    m_toolbar = new NoteListSelectionToolbar(this);
+
     buildHeader();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_header);
+    column->addWidget(m_selectionHeader);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(10, 6, 10, 8);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
     column->addWidget(m_divider);
-    column->addWidget(m_pull, 1);
+    column->addWidget(m_swipe, 1);
+    // The list's bottom inset in selection mode is the bar itself.
+    column->addWidget(m_toolbar);
+
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (!m_pressId.isEmpty()) {
+            m_longPressFired = true;
+            handleNoteLongPress(m_pressId);
+        }
+    });
+    m_boundaryScroll = new QPropertyAnimation(m_list->verticalScrollBar(), "value", this);
+    m_boundaryScroll->setDuration(kBoundaryScrollMs);
+    m_boundaryScroll->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_selectionHeader, &NoteListSelectionHeader::closeRequested, this, [this] {
+        m_services.selectionMode.disable();
+        m_services.selectedNotes.clear();
+    });
+    connect(m_selectionHeader, &NoteListSelectionHeader::selectAllRequested, this,
+            [this] { m_services.selectedNotes.replace(m_services.notes.state().items.ids()); });
+    connect(m_selectionHeader, &NoteListSelectionHeader::clearSelectionRequested, this,
+            [this] { m_services.selectedNotes.clear(); });
+    connect(m_toolbar, &NoteListSelectionToolbar::pinRequested, this, [this](bool pinned) {
+        const QStringList ids = m_services.selectedNotes.state();
+        const QString count = QString::number(ids.size());
+        const QString text = pinned ? localized("Pinned ", "已置顶 ") + count +
+                                          localized(" notes", " 条笔记")
+                                    : localized("Unpinned ", "已取消置顶 ") + count +
+                                          localized(" notes", " 条笔记");
+        (void)runSelectionAction(m_services.notes.setPinnedForNotes(ids, pinned), text);
+    });
+    connect(m_toolbar, &NoteListSelectionToolbar::deleteRequested, this, [this] {
+        const QStringList ids = m_services.selectedNotes.state();
+        (void)handleDeleteWithConfirmation(ids, ids.size(), m_services.filter.state().isTrash());
+    });
+    connect(m_toolbar, &NoteListSelectionToolbar::restoreRequested, this,
+            [this] { (void)handleRestoreNotes(m_services.selectedNotes.state()); });
 
     m_fab->setObjectName(QStringLiteral("note-list-new-note-fab"));
     m_fab->setToolTip(localized("New Note", "新建笔记"));
@@ -244,7 +308,16 @@ NoteListView::NoteListView(Services services, QWidget* parent)
                         applySearchQueryAndRefresh(query);
                     }
                 },
-            .setHighlight = [this](std::optional<qsizetype> index) { setHighlight(index); },
+            .setHighlight =
+                [this](std::optional<qsizetype> index) {
+                    const std::optional<qsizetype> previous = m_highlight;
+                    setHighlight(index);
+                    // From the field only a move onto the last row asks for more.
+                    const qsizetype last = m_services.notes.state().items.size() - 1;
+                    if (previous && index && *index > *previous && *index == last) {
+                        loadMoreNotesIfNeeded();
+                    }
+                },
             .openNoteAt =
                 [this](qsizetype index, bool keepSearchFocus, bool keepListNav) {
                     openNoteAtListIndex(index, keepListNav, keepSearchFocus);
@@ -269,9 +342,28 @@ NoteListView::NoteListView(Services services, QWidget* parent)
 
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &NoteListView::onScroll);
     connect(m_delegate, &NoteListItemDelegate::rowTapped, this,
-            [this](const QString& id, int row) { handleNoteTap(id, row); });
+            [this](const QString& id, int row, Qt::KeyboardModifiers modifiers) {
+                if (!m_longPressFired && !m_tapCancelled) {
+                    handleNoteTap(id, row, modifiers);
+                }
+            });
+    connect(m_delegate, &NoteListItemDelegate::rowCheckboxTapped, this,
+            [this](const QString& id) {
+                if (!m_longPressFired && !m_tapCancelled) {
+                    handleSelectionModeToggle(id);
+                }
+            });
+    connect(m_delegate, &NoteListItemDelegate::rowSecondaryTapped, this,
+            [this](const QString& id, const QPoint& globalPos) {
+                (void)handleContextMenu(id, globalPos);
+            });
 
+    m_shownRows = m_services.notes.state().items;
+    connect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this,
+            &NoteListView::realignHighlight);
     connect(&m_services.notes, &platform::NotifierBase::changed, this, &NoteListView::updateArea);
+    connect(&m_services.notes, &platform::NotifierBase::changed, this,
+            &NoteListView::onNoteListItemsChanged);
     // A view built again comes back to where the last one left, once the rows reach that far.
     m_pendingOffset = storedOffsets().value(kOffsetKey, 0);
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
@@ -283,8 +375,22 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     });
     connect(&m_services.filter, &platform::NotifierBase::changed, this,
             &NoteListView::onFilterChanged);
+    m_lastSelectionMode = m_services.selectionMode.state();
     connect(&m_services.selectionMode, &platform::NotifierBase::changed, this,
-            &NoteListView::updateChrome);
+            &NoteListView::onSelectionModeChanged);
+    for (platform::NotifierBase* holder :
+         {static_cast<platform::NotifierBase*>(&m_services.selectedNotes),
+          static_cast<platform::NotifierBase*>(&m_services.openedNote),
+          static_cast<platform::NotifierBase*>(&m_services.notes)}) {
+        connect(holder, &platform::NotifierBase::changed, this,
+                &NoteListView::updateSelectionBars);
+    }
+    // Ctrl/Cmd with an arrow jumps from the search field, whatever else handles keys.
+    new NoteListGlobalKeyFilter(
+        [this](QObject* receiver, const QKeyEvent& event) {
+            return receiver == m_search && handleSearchHardwareKey(event);
+        },
+        this);
     connect(&m_services.searchFocusRequest, &platform::NotifierBase::changed, this,
             &NoteListView::onSearchFocusRequest);
     connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
@@ -296,6 +402,7 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     m_model->setInTrash(m_services.filter.state().isTrash());
     updateChrome();
     updateArea();
+    updateSelectionBars();
 }
 
 NoteListView::~NoteListView()
@@ -477,8 +584,31 @@ void NoteListView::updateChrome()
     m_pull->setEnabledPull(!selectionMode);
     m_fab->setVisible(!isWide() && !selectionMode && !trash);
     m_fab->raise();
+    m_selectionHeader->setVisible(isWide() && selectionMode);
+    m_toolbar->setVisible(selectionMode);
+    m_toolbar->setInTrash(trash);
+    m_swipe->setSwipeEnabled(!isWide() && !selectionMode && !trash, selectionMode);
     updateHeader();
     placeFab();
+}
+
+void NoteListView::updateSelectionBars()
+{
+    const QStringList& selected = m_services.selectedNotes.state();
+    m_selectionHeader->setCounts(selected.size(), m_services.notes.state().items.size());
+    m_toolbar->setSelectedCount(selected.size());
+    const std::optional<QString>& opened = m_services.openedNote.state();
+    m_swipe->setContinueEditing((opened && !opened->isEmpty()) || !selected.isEmpty());
+}
+
+void NoteListView::onSelectionModeChanged()
+{
+    const bool on = m_services.selectionMode.state();
+    if (on && !m_lastSelectionMode) {
+        setHighlight(std::nullopt);
+    }
+    m_lastSelectionMode = on;
+    updateChrome();
 }
 
 void NoteListView::updateArea()
@@ -600,7 +730,8 @@ void NoteListView::onScroll()
     // Scrolled before the stored offset could be reached: the user's place wins.
     m_pendingOffset = 0;
     const NoteListState& state = m_services.notes.state();
-    if (state.isLoading || state.isLoadCompleted) {
+    // A jump to the end shows the rows loaded so far; it asks for no page.
+    if (state.isLoading || state.isLoadCompleted || isBoundaryScrollRunning()) {
         return;
     }
     const QScrollBar* bar = m_list->verticalScrollBar();
@@ -624,38 +755,228 @@ void NoteListView::onSearchFocusRequest()
     });
 }
 
-void NoteListView::setHighlight(std::optional<qsizetype> index)
+void NoteListView::setHighlight(std::optional<qsizetype> index, bool markScroll)
 {
+    if (index == m_highlight) {
+        return;
+    }
+    m_alignHighlight = false;
     m_highlight = index;
     m_model->setHighlight(index);
-    if (index && m_scrollGate.consume() && *index >= 0 && *index < m_model->rowCount()) {
-        m_list->scrollTo(m_model->index(static_cast<int>(*index)));
+    if (index && markScroll) {
+        m_scrollGate.setPending();
+        ensureHighlightVisible();
     }
+}
+
+void NoteListView::ensureHighlightVisible()
+{
+    if (!m_highlight || !m_scrollGate.consume()) {
+        return;
+    }
+    const qsizetype index = *m_highlight;
+    const qsizetype count = m_model->noteCount();
+    if (index < 0 || index >= count) {
+        return;
+    }
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const QRect viewport = m_list->viewport()->rect();
+    const QRect row = m_list->visualRect(m_model->index(static_cast<int>(index)));
+    // A row far outside the viewport is only estimated: first jump to its proportional place,
+    // where the rows around it get measured, then bring it fully into view.
+    if (bar->maximum() > 0 && (row.bottom() < -viewport.height() ||
+                               row.top() > viewport.bottom() + viewport.height())) {
+        bar->setValue(static_cast<int>(static_cast<double>(index) / static_cast<double>(count) *
+                                       bar->maximum()));
+    }
+    m_list->scrollTo(m_model->index(static_cast<int>(index)), QAbstractItemView::EnsureVisible);
+    // Rows are measured when painted, which moves the row by whatever the estimates were off:
+    // it aligns again after each such relayout until the user scrolls or it moves elsewhere.
+    m_alignHighlight = true;
+}
+
+void NoteListView::realignHighlight()
+{
+    if (!m_alignHighlight || !m_highlight || *m_highlight >= m_model->noteCount()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [self = QPointer<NoteListView>(this)] {
+        if (self && self->m_alignHighlight && self->m_highlight &&
+            *self->m_highlight < self->m_model->noteCount()) {
+            self->m_list->scrollTo(self->m_model->index(static_cast<int>(*self->m_highlight)),
+                                   QAbstractItemView::EnsureVisible);
+        }
+    });
 }
 
 void NoteListView::activateListNavAt(qsizetype index)
 {
-    m_scrollGate.setPending();
     setHighlight(index);
     m_list->setFocus(Qt::MouseFocusReason);
 }
 
-void NoteListView::handleNoteTap(const QString& id, qsizetype index)
+bool NoteListView::isBoundaryScrollRunning() const
+{
+    return m_boundaryScroll->state() == QAbstractAnimation::Running;
+}
+
+bool NoteListView::handleListKeyEvent(const QKeyEvent& event)
+{
+    if (m_search->hasFocus() || m_services.selectionMode.state() || !isWide()) {
+        return false;
+    }
+    const bool mod = event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        handleArrow(event.key() == Qt::Key_Up, mod);
+        return true;
+    case Qt::Key_Return:
+        if (m_highlight) {
+            openNoteAtListIndex(*m_highlight, true);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool NoteListView::handleSearchHardwareKey(const QKeyEvent& event)
+{
+    if (!m_search->hasFocus()) {
+        return false;
+    }
+    const bool mod = event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (mod && (event.key() == Qt::Key_Up || event.key() == Qt::Key_Down)) {
+        jumpToBoundary(event.key() == Qt::Key_Up);
+        return true;
+    }
+    return false;
+}
+
+void NoteListView::handleArrow(bool isUp, bool modPressed)
+{
+    if (modPressed) {
+        jumpToBoundary(isUp);
+    } else {
+        moveListNavHighlight(isUp);
+    }
+}
+
+void NoteListView::moveListNavHighlight(bool isUp)
+{
+    const NoteListState& state = m_services.notes.state();
+    const qsizetype count = state.items.size();
+    if (count == 0) {
+        setHighlight(std::nullopt);
+        return;
+    }
+    const std::optional<qsizetype> previous = m_highlight;
+    const qsizetype next = nextArrowHighlightIndex(
+        previous, count, isUp, previous ? std::nullopt : viewportEdgeRow(isUp));
+    setHighlight(next);
+    if (!isUp && previous && next == count - 1) {
+        loadMoreNotesIfNeeded();
+    }
+}
+
+void NoteListView::jumpToBoundary(bool isUp)
+{
+    const qsizetype count = m_services.notes.state().items.size();
+    if (count == 0 || m_area->currentWidget() != m_list) {
+        return;
+    }
+    const qsizetype target = isUp ? 0 : count - 1;
+    if (m_highlight == target) {
+        m_list->viewport()->update();
+    } else {
+        setHighlight(target, false);
+    }
+    QScrollBar* bar = m_list->verticalScrollBar();
+    m_boundaryScroll->stop();
+    m_boundaryScroll->setStartValue(bar->value());
+    m_boundaryScroll->setEndValue(isUp ? 0 : bar->maximum());
+    m_boundaryScroll->start();
+}
+
+void NoteListView::loadMoreNotesIfNeeded()
+{
+    const NoteListState& state = m_services.notes.state();
+    if (state.isLoading || state.isLoadCompleted) {
+        return;
+    }
+    (void)m_services.notes.loadNotes(m_services.filter.state(), queryOrNone());
+}
+
+void NoteListView::onNoteListItemsChanged()
+{
+    const NoteRows previous = m_shownRows;
+    const NoteRows next = m_services.notes.state().items;
+    if (previous == next) {
+        return;
+    }
+    m_shownRows = next;
+    if (!m_highlight) {
+        return;
+    }
+    // Kept when the old rows are still in place at the front: a further page or a row
+    // replaced in place. A refresh (which empties the rows first), a removal or an insertion
+    // drops it.
+    bool keep = !previous.isEmpty() && !next.isEmpty() && next.size() >= previous.size();
+    if (keep) {
+        for (const auto& [first, last] : next.changedSince(previous)) {
+            for (qsizetype i = first; keep && i <= last && i < previous.size(); ++i) {
+                keep = previous.at(i).id == next.at(i).id;
+            }
+        }
+    }
+    const qsizetype highlighted = *m_highlight;
+    std::optional<qsizetype> found;
+    if (keep && highlighted >= 0 && highlighted < previous.size()) {
+        if (const qsizetype at = next.indexOf(previous.at(highlighted).id); at >= 0) {
+            found = at;
+        }
+    }
+    QPointer<NoteListView> self(this);
+    QTimer::singleShot(0, this, [self, found] {
+        if (!self || !self->m_highlight) {
+            return;
+        }
+        if (found) {
+            self->setHighlight(found, false);
+        } else {
+            self->setHighlight(std::nullopt);
+        }
+    });
+}
+
+void NoteListView::handleNoteTap(const QString& id, qsizetype index,
+                                 Qt::KeyboardModifiers modifiers)
 {
     if (m_services.filter.state().isTrash()) {
         handleTrashNoteTap(id, index);
         return;
     }
-    const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
     const bool command = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
     const bool shift = modifiers & Qt::ShiftModifier;
     if (m_services.selectionMode.state()) {
-        // Selecting with the keyboard's ranges belongs to the list's selection rules; a plain
-        // tap toggles the row.
-        m_services.selectedNotes.toggle(id);
+        setHighlight(std::nullopt);
+        if (shift) {
+            applyShiftRangeSelection(id);
+        } else {
+            m_services.selectedNotes.toggle(id);
+            m_anchor = id;
+        }
         return;
     }
-    if (command || shift) {
+    if (shift) {
+        setHighlight(std::nullopt);
+        m_services.selectionMode.enable();
+        applyShiftRangeSelection(id);
+        return;
+    }
+    if (command) {
+        setHighlight(std::nullopt);
         m_services.selectionMode.enable();
         m_services.selectedNotes.replace({id});
         m_anchor = id;
@@ -674,6 +995,44 @@ void NoteListView::handleNoteTap(const QString& id, qsizetype index)
     setHighlight(std::nullopt);
     m_services.goToLocation(QStringLiteral("/note/") + id);
     ui_kit::FrameRepair::forceWakeScheduler(QStringLiteral("noteTap.go"));
+}
+
+void NoteListView::handleNoteLongPress(const QString& id)
+{
+    if (m_services.filter.state().isTrash()) {
+        return;
+    }
+    setHighlight(std::nullopt);
+    const bool wasOn = m_services.selectionMode.state();
+    m_services.selectionMode.enable();
+    if (wasOn) {
+        m_services.selectedNotes.add(id);
+    } else {
+        m_services.selectedNotes.replace({id});
+    }
+    m_anchor = id;
+}
+
+void NoteListView::handleSelectionModeToggle(const QString& id)
+{
+    m_services.selectedNotes.toggle(id);
+    setHighlight(std::nullopt);
+}
+
+void NoteListView::applyShiftRangeSelection(const QString& id)
+{
+    const NoteRows& rows = m_services.notes.state().items;
+    std::optional<qsizetype> from = resolveAnchorIndex(m_anchor, rows);
+    if (!from) {
+        from = resolveAnchorIndex(m_services.openedNote.state(), rows);
+    }
+    const qsizetype to = rows.indexOf(id);
+    if (!from || to < 0) {
+        m_services.selectedNotes.replace({id});
+    } else {
+        m_services.selectedNotes.replace(noteIdsInInclusiveRange(*from, rows, to));
+    }
+    m_anchor = id;
 }
 
 void NoteListView::handleTrashNoteTap(const QString& id, qsizetype index)
@@ -717,8 +1076,7 @@ void NoteListView::openNoteById(const QString& id, qsizetype index,
         keepSearchFocus || (keepListNavOnWideScreen && isWide() && m_list->hasFocus());
     if (keepHighlight) {
         if (index >= 0) {
-            m_highlight = index;
-            m_model->setHighlight(index);
+            setHighlight(index, false);
         }
     } else {
         setHighlight(std::nullopt);
@@ -794,6 +1152,10 @@ std::optional<qsizetype> NoteListView::viewportEdgeRow(bool isUp) const
 
 bool NoteListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        handleListKeyEvent(*static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     if (watched == m_list && (event->type() == QEvent::FocusIn ||
                               event->type() == QEvent::FocusOut)) {
         if (event->type() == QEvent::FocusOut) {
@@ -801,7 +1163,54 @@ bool NoteListView::eventFilter(QObject* watched, QEvent* event)
         }
         syncNoteListShortcutFocus();
     }
+    if (watched == m_list->viewport()) {
+        watchRowPress(event);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void NoteListView::watchRowPress(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        m_alignHighlight = false;
+        break;
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        m_alignHighlight = false;
+        m_longPress->stop();
+        m_longPressFired = false;
+        m_tapCancelled = false;
+        m_pressId.clear();
+        if (mouse->button() != Qt::LeftButton) {
+            break;
+        }
+        m_pressPos = mouse->position().toPoint();
+        const QModelIndex index = m_list->indexAt(*m_pressPos);
+        if (index.isValid() && m_model->kindAt(index.row()) == NoteListModel::EntryKind::note) {
+            m_pressId = m_model->noteAt(index.row()).id;
+            m_longPress->start();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_pressPos && (mouse->position().toPoint() - *m_pressPos).manhattanLength() >=
+                              QApplication::startDragDistance()) {
+            // A drag (a scroll, a pull, a swipe) is no tap and no long press.
+            m_longPress->stop();
+            m_tapCancelled = true;
+            m_pressPos.reset();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_longPress->stop();
+        m_pressPos.reset();
+        break;
+    default:
+        break;
+    }
 }
 
 void NoteListView::resizeEvent(QResizeEvent* event)
@@ -813,6 +1222,239 @@ void NoteListView::resizeEvent(QResizeEvent* event)
 void NoteListView::placeFab()
 {
     m_fab->move(width() - kFabSize - kFabMargin, height() - kFabSize - kFabMargin);
+}
+
+QString NoteListView::deleteConfirmationMessage(qsizetype count, bool permanent)
+{
+    const QString n = QString::number(count);
+    if (permanent) {
+        return localized("Are you sure you want to permanently delete ", "确定要彻底删除 ") + n +
+               localized(" note(s)? This action cannot be undone.", " 条笔记吗？此操作无法撤销。");
+    }
+    return localized("Are you sure you want to delete ", "确定要删除 ") + n +
+           localized(" note(s)?", " 条笔记吗？");
+}
+
+QCoro::Task<void> NoteListView::handleContextMenu(QString id, QPoint globalPos)
+{
+    if (!m_services.selectedNotes.state().contains(id)) {
+        m_services.selectedNotes.replace({id});
+    }
+    if (window() == nullptr || !window()->isVisible()) {
+        qCWarning(lcNoteListView) << "no window to show the note menu in";
+        co_return;
+    }
+    const bool inTrash = m_services.filter.state().isTrash();
+    const QStringList ids = m_services.selectedNotes.state();
+    const QString count = QString::number(ids.size());
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
+    auto* menu = new ui_kit::AppPopupMenu(this);
+    menu->setObjectName(QStringLiteral("note-list-context-menu"));
+    if (!inTrash) {
+        menu->addItem(buildNoteMenuItem(NoteListActionIcon::pinOutline,
+                                        localized("Pin", "置顶"), QStringLiteral("pin"),
+                                        theme.scheme.onSurface));
+        menu->addItem(buildNoteMenuItem(NoteListActionIcon::pinFilled,
+                                        localized("Unpin", "取消置顶"), QStringLiteral("unpin"),
+                                        theme.scheme.onSurface));
+    }
+    menu->addItem(ui_kit::buildIconTextMenuItem(this, ui_kit::AppIcon::deleteOutline,
+                                                localized("Delete", "删除"),
+                                                QStringLiteral("delete"), true,
+                                                theme.scheme.error));
+    const std::shared_ptr<bool> alive = m_alive;
+    const QVariant choice = co_await menu->exec(this, globalPos);
+    if (!*alive || !choice.isValid()) {
+        co_return;
+    }
+    const QString action = choice.toString();
+    if (action == QLatin1String("pin")) {
+        co_await handleSetPinnedForNotes(
+            ids, true, localized("Pinned ", "已置顶 ") + count + localized(" notes", " 条笔记"));
+    } else if (action == QLatin1String("unpin")) {
+        co_await handleSetPinnedForNotes(ids, false,
+                                         localized("Unpinned ", "已取消置顶 ") + count +
+                                             localized(" notes", " 条笔记"));
+    } else if (action == QLatin1String("delete")) {
+        co_await handleDeleteWithConfirmation(ids, ids.size(), inTrash);
+    }
+}
+
+ui_kit::AppPopupMenuItem* NoteListView::buildNoteMenuItem(NoteListActionIcon icon,
+                                                         const QString& label,
+                                                         const QString& value,
+                                                         const QColor& color)
+{
+    // The shared entry's layout and metrics with this list's own glyph.
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
+    const ui_kit::DesktopCompactContext compact = ui_kit::DesktopCompactContext::of(this);
+    const auto px = [](double value) { return static_cast<int>(std::lround(value)); };
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    const int padding = px(compact.popupMenuIconTileContentPaddingH());
+    row->setContentsMargins(padding, 0, padding, 0);
+    row->setSpacing(0);
+    const int iconSize = px(compact.popupMenuIconSize());
+    auto* glyph = new QLabel;
+    glyph->setFixedSize(iconSize, iconSize);
+    glyph->setPixmap(NoteListActionIcons::icon(icon, color, iconSize).pixmap(iconSize, iconSize));
+    row->addWidget(glyph);
+    row->addSpacing(px(compact.popupMenuIconTextGap()));
+    auto* text = new ui_kit::ElidedLabel(label);
+    text->setFont(theme.font(ui_kit::AppTextRole::bodyMedium));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, color);
+    text->setPalette(palette);
+    row->addWidget(text, 1);
+    content->setMinimumWidth(padding * 2 + iconSize + px(compact.popupMenuIconTextGap()) +
+                             text->fontMetrics().horizontalAdvance(label));
+    return new ui_kit::AppPopupMenuItem(content, value, true, px(compact.popupMenuItemHeight()),
+                                        px(compact.popupMenuTextHorizontalPadding()));
+}
+
+QCoro::Task<void> NoteListView::handleSetPinnedForNotes(QStringList ids, bool pinned,
+                                                        QString successText)
+{
+    if (ids.isEmpty()) {
+        co_return;
+    }
+    co_await runSelectionAction(m_services.notes.setPinnedForNotes(ids, pinned),
+                                std::move(successText));
+}
+
+QCoro::Task<void> NoteListView::handleRestoreNotes(QStringList ids)
+{
+    const QString text = localized("Restored ", "已恢复 ") + QString::number(ids.size()) +
+                         localized(" notes", " 条笔记");
+    co_await runSelectionAction(m_services.notes.restoreNotes(ids), text);
+}
+
+QCoro::Task<void> NoteListView::runSelectionAction(QCoro::Task<void> action, QString successText)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        co_await std::move(action);
+    } catch (...) {
+        if (*alive) {
+            ui_kit::showToast(this,
+                              localized("Operation failed: ", "操作失败：") +
+                                  platform::Logging::describe(std::current_exception()),
+                              ui_kit::ToastKind::error);
+        }
+        co_return;
+    }
+    if (!*alive) {
+        co_return;
+    }
+    ui_kit::showToast(this, successText, ui_kit::ToastKind::success);
+    m_services.selectionMode.disable();
+    m_services.selectedNotes.clear();
+}
+
+QCoro::Task<bool> NoteListView::confirmDeletion(qsizetype count, bool permanent)
+{
+    const QString answer = co_await ui_kit::AppAlertDialog::ask(
+        this, localized("Delete", "删除"), deleteConfirmationMessage(count, permanent),
+        {ui_kit::AppAlertAction{QStringLiteral("cancel"), localized("Cancel", "取消")},
+         ui_kit::AppAlertAction{QStringLiteral("delete"), localized("Delete", "删除"),
+                                ui_kit::AppAlertActionStyle::danger}});
+    // Closing it any other way counts as no.
+    co_return answer == QLatin1String("delete");
+}
+
+QCoro::Task<void> NoteListView::handleDeleteWithConfirmation(QStringList ids, qsizetype count,
+                                                             bool permanent)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool confirmed = co_await confirmDeletion(count, permanent);
+    if (!confirmed || !*alive) {
+        co_return;
+    }
+    try {
+        // The editor lets go of the open note before it is deleted: its pending save lands
+        // first, and nothing writes the note back afterwards.
+        co_await resetWideScreenEditorIfDeletedSelectionContainsOpened(ids);
+        if (!*alive) {
+            co_return;
+        }
+        co_await m_services.notes.deleteNotes(ids, permanent);
+    } catch (...) {
+        if (*alive) {
+            ui_kit::showToast(this,
+                              localized("Operation failed: ", "操作失败：") +
+                                  platform::Logging::describe(std::current_exception()),
+                              ui_kit::ToastKind::error);
+        }
+        co_return;
+    }
+    if (!*alive) {
+        co_return;
+    }
+    const QString n = QString::number(count);
+    ui_kit::showToast(this,
+                      permanent ? localized("Permanently deleted ", "已彻底删除 ") + n +
+                                      localized(" notes", " 条笔记")
+                                : localized("Deleted ", "已删除 ") + n +
+                                      localized(" notes", " 条笔记"),
+                      ui_kit::ToastKind::success);
+    m_services.selectionMode.disable();
+    m_services.selectedNotes.clear();
+}
+
+QCoro::Task<void>
+NoteListView::resetWideScreenEditorIfDeletedSelectionContainsOpened(QStringList ids)
+{
+    if (ids.isEmpty() || !isWide()) {
+        co_return;
+    }
+    const QString opened = m_services.openedNote.state().value_or(QString()).trimmed();
+    if (opened.isEmpty()) {
+        co_return;
+    }
+    bool containsOpened = false;
+    for (const QString& id : ids) {
+        containsOpened = containsOpened || id.trimmed() == opened;
+    }
+    if (!containsOpened) {
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    const NoteListEditorLink editor = m_services.editor;
+    if (editor.clearLastEditorSession) {
+        try {
+            co_await editor.clearLastEditorSession();
+        } catch (...) {
+            platform::Logging::logFailure(lcNoteListView(),
+                                          QStringLiteral("清除上次编辑会话失败:"),
+                                          std::current_exception());
+        }
+    }
+    if (*alive && editor.clearEditorUiAfterUnlink) {
+        co_await editor.clearEditorUiAfterUnlink();
+    }
+}
+
+void NoteListView::triggerSwipeOpen()
+{
+    std::optional<QString> target = m_services.openedNote.state();
+    if (target && target->isEmpty()) {
+        target.reset();
+    }
+    if (!target && !m_services.selectedNotes.state().isEmpty()) {
+        target = m_services.selectedNotes.state().constFirst();
+    }
+    if (m_search->hasFocus()) {
+        m_search->clearFocus();
+    }
+    if (!target) {
+        m_services.goToLocation(QStringLiteral("/note/new"));
+    } else {
+        m_services.openedNote.set(*target);
+        m_services.selectedNotes.replace({*target});
+        m_services.goToLocation(QStringLiteral("/note/") + *target);
+    }
+    ui_kit::FrameRepair::forceWakeScheduler(QStringLiteral("leftFling.go"));
+    m_swipe->resetAfterNavigation();
 }
 
 } // namespace mirt::notes

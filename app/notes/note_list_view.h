@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notes/note_list_action_icons.h"
+#include "notes/note_list_editor_link.h"
 #include "notes/note_list_notifier.h"
 #include "notes/note_list_search_interaction.h"
 #include "spaces/filter_state.h"
@@ -12,6 +14,7 @@
 
 class QLabel;
 class QListView;
+class QPropertyAnimation;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -26,6 +29,9 @@ class CommandShortcutFocusScopeNotifier;
 namespace mirt::platform {
 class ProviderContainer;
 }
+namespace mirt::ui_kit {
+class AppPopupMenuItem;
+}
 
 namespace mirt::notes {
 
@@ -35,6 +41,9 @@ class NoteListPullRefresh;
 class NoteListSearchField;
 class NoteListSearchFocusRequestNotifier;
 class NoteListSearchSessionNotifier;
+class NoteListSelectionHeader;
+class NoteListSelectionToolbar;
+class NoteListSwipeToOpen;
 class NoteSelectionModeNotifier;
 class OpenedNoteIdNotifier;
 class SelectedNoteIdsNotifier;
@@ -43,13 +52,17 @@ class SelectedNoteIdsNotifier;
 // field, and the rows with their loading, empty and error states under pull to refresh. It
 // owns no note data: it follows the shared holders, refreshes after every filter change while
 // it lives, pages 200 px before the end, and opens a note by tap or Enter (the editor beside it
-// in a wide window, the note route in a narrow one).
+// in a wide window, the note route in a narrow one). In a wide window the arrow keys move a
+// highlight over the rows; long press, Ctrl/Cmd- and Shift-clicks select several notes, which
+// the selection bars and the row menu pin, delete or restore. In a narrow window a swipe to
+// the left opens the editor.
 class NoteListView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideWidth = 600;
     static constexpr int kSearchDebounceMs = 500;
     static constexpr int kLoadMoreDistance = 200;
+    static constexpr int kBoundaryScrollMs = 150;
 
     struct Services {
         NoteListNotifier& notes;
@@ -67,6 +80,8 @@ public:
         std::function<void(const QString& location)> goToLocation;
         // The header title of a space filter; none while the space list is not loaded.
         std::function<std::optional<QString>(const std::optional<QString>& spaceId)> spaceName;
+        // The note editor's part in deleting the open note; empty without an editor.
+        NoteListEditorLink editor = {};
     };
 
     // The holders of the state container; the router and the space names come from above.
@@ -74,7 +89,8 @@ public:
     servicesFrom(platform::ProviderContainer& container,
                  std::function<void(const QString&)> goToLocation,
                  std::function<std::optional<QString>(const std::optional<QString>&)> spaceName =
-                     {});
+                     {},
+                 NoteListEditorLink editor = {});
 
     explicit NoteListView(Services services, QWidget* parent = nullptr);
     ~NoteListView() override;
@@ -88,17 +104,38 @@ public:
     [[nodiscard]] NoteListPullRefresh* pullRefresh() const { return m_pull; }
     [[nodiscard]] const QString& appliedSearchQuery() const { return m_appliedQuery; }
     [[nodiscard]] std::optional<qsizetype> keyboardHighlight() const { return m_highlight; }
+    // Moves the keyboard highlight as a key would, bringing the row fully into view.
+    void setKeyboardHighlight(std::optional<qsizetype> index) { setHighlight(index); }
     [[nodiscard]] bool isSearchDebouncePending() const;
     // Runs a pending search debounce now, as its timer would.
     void flushSearchDebounce();
 
-    // Opens a note: a pointer tap on row `index`, and the keyboard's opening of a row.
-    void handleNoteTap(const QString& id, qsizetype index);
+    // A pointer tap on row `index`: opens the note, or selects with Ctrl/Cmd or Shift held and
+    // in selection mode.
+    void handleNoteTap(const QString& id, qsizetype index, Qt::KeyboardModifiers modifiers = {});
+    // A touch-and-hold or a press held for the style's press-and-hold interval.
+    void handleNoteLongPress(const QString& id);
+    // The row's checkbox in selection mode.
+    void handleSelectionModeToggle(const QString& id);
+    [[nodiscard]] const std::optional<QString>& selectionAnchor() const { return m_anchor; }
     void openNoteAtListIndex(qsizetype index, bool keepListNavOnWideScreen = false,
                              bool keepSearchFocus = false);
     // Pull to refresh's action; the toast tells when the list is still empty.
     QCoro::Task<void> handleNoteListPullRefresh();
 
+    // The row menu at `globalPos` (a secondary click): on the row alone, or on every selected
+    // note when the row is among them.
+    QCoro::Task<void> handleContextMenu(QString id, QPoint globalPos);
+    QCoro::Task<void> handleSetPinnedForNotes(QStringList ids, bool pinned, QString successText);
+    QCoro::Task<void> handleDeleteWithConfirmation(QStringList ids, qsizetype count,
+                                                   bool permanent);
+    QCoro::Task<void> handleRestoreNotes(QStringList ids);
+    [[nodiscard]] static QString deleteConfirmationMessage(qsizetype count, bool permanent);
+
+    [[nodiscard]] NoteListSelectionToolbar* selectionToolbar() const { return m_toolbar; }
+    [[nodiscard]] NoteListSelectionHeader* selectionHeader() const { return m_selectionHeader; }
+    [[nodiscard]] NoteListSwipeToOpen* swipeToOpen() const { return m_swipe; }
+    [[nodiscard]] bool isBoundaryScrollRunning() const;
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -120,8 +157,30 @@ private:
     void applyFilterChange();
     void onScroll();
     void onSearchFocusRequest();
-    void setHighlight(std::optional<qsizetype> index);
+    // A real index with `markScroll` brings the row into view.
+    void setHighlight(std::optional<qsizetype> index, bool markScroll = true);
+    void ensureHighlightVisible();
+    void realignHighlight();
     void activateListNavAt(qsizetype index);
+    bool handleListKeyEvent(const QKeyEvent& event);
+    void watchRowPress(QEvent* event);
+    bool handleSearchHardwareKey(const QKeyEvent& event);
+    void handleArrow(bool isUp, bool modPressed);
+    void moveListNavHighlight(bool isUp);
+    void jumpToBoundary(bool isUp);
+    void loadMoreNotesIfNeeded();
+    void onNoteListItemsChanged();
+    void applyShiftRangeSelection(const QString& id);
+    void onSelectionModeChanged();
+    void updateSelectionBars();
+    void triggerSwipeOpen();
+    QCoro::Task<void> runSelectionAction(QCoro::Task<void> action, QString successText);
+    QCoro::Task<bool> confirmDeletion(qsizetype count, bool permanent);
+    [[nodiscard]] ui_kit::AppPopupMenuItem* buildNoteMenuItem(NoteListActionIcon icon,
+                                                              const QString& label,
+                                                              const QString& value,
+                                                              const QColor& color);
+    QCoro::Task<void> resetWideScreenEditorIfDeletedSelectionContainsOpened(QStringList ids);
     void handleTrashNoteTap(const QString& id, qsizetype index);
     void openNoteById(const QString& id, qsizetype index, bool keepListNavOnWideScreen,
                       bool keepSearchFocus);
@@ -152,6 +211,22 @@ private:
     QToolButton* m_fab;
     QTimer* m_debounce;
     QTimer* m_loadingTick;
+    QTimer* m_longPress;
+    NoteListSelectionHeader* m_selectionHeader = nullptr;
+    NoteListSelectionToolbar* m_toolbar = nullptr;
+    NoteListSwipeToOpen* m_swipe = nullptr;
+    QPropertyAnimation* m_boundaryScroll = nullptr;
+    // The rows the highlight was last kept across.
+    NoteRows m_shownRows;
+    // A press on the rows: where and on which note, for the long press and to tell a tap
+    // from a drag.
+    std::optional<QPoint> m_pressPos;
+    QString m_pressId;
+    bool m_longPressFired = false;
+    bool m_tapCancelled = false;
+    // The highlighted row still follows the measuring of the rows around it.
+    bool m_alignHighlight = false;
+    bool m_lastSelectionMode = false;
     std::unique_ptr<NoteListSearchInteraction> m_searchInteraction;
     ui_kit::ListKeyboardSelectionScrollGate m_scrollGate;
     QString m_appliedQuery;

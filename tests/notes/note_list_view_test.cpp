@@ -20,6 +20,7 @@
 #include "notes/note_selection_mode_notifier.h"
 #include "notes/opened_note_id_notifier.h"
 #include "notes/selected_note_ids_notifier.h"
+#include "note_list_view_host.h"
 #include "recent_notes_fixture.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -47,120 +48,9 @@ using mirt::testing::runTask;
 
 namespace {
 
-class SilentSource final : public mirt::platform::NotifierBase {};
-
-class RecordingAnalytics final : public mirt::analytics::AnalyticsService {
-public:
-    QStringList records;
-
-    void trackFailure(const QString&, const QVariantMap&, const std::exception_ptr&,
-                      const QString&) override
-    {}
-    void trackPageView(const QString& path, const QString& title) override
-    {
-        records << QStringLiteral("page ") + path + QLatin1Char(' ') + title;
-    }
-    void trackEvent(const QString& name, const QVariantMap& data) override
-    {
-        records << QStringLiteral("event ") + name + QLatin1Char(' ') +
-                       data.value(QStringLiteral("source")).toString();
-    }
-};
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
-// Every holder the view follows, with the view in a host window of a chosen width.
-struct ListHost {
-    FakeNoteCore core;
-    SilentSource bootstrap;
-    NoteListLinks links;
-    FilterStateNotifier filter;
-    RecordingAnalytics analytics;
-    RecentNotesFolders folders;
-    RecentOpenedNotesNotifier recentNotes{folders.environment()};
-    std::optional<NoteListNotifier> notes;
-    OpenedNoteIdNotifier opened;
-    SelectedNoteIdsNotifier selected;
-    NoteSelectionModeNotifier selectionMode;
-    NoteListSearchSessionNotifier session;
-    NoteListSearchFocusRequestNotifier focusRequest;
-    mirt::commands::CommandShortcutFocusScopeNotifier shortcutFocus;
-    QStringList locations;
-    QStringList commands;
-    QWidget window;
-    NoteListView* view = nullptr;
-
-    explicit ListHost(int width, int height = 600)
-    {
-        links.connectCoreReadiness(&bootstrap, [] { return NoteListLinks::CoreReadiness{true, {}}; });
-        notes.emplace(NoteListNotifier::Services{
-            links, filter, analytics,
-            [this]() -> RecentOpenedNotesNotifier& { return recentNotes; },
-            [this]() -> mirt::core_bridge::CoreLibApi& { return core; }});
-        view = new NoteListView(
-            NoteListView::Services{
-                *notes, filter, opened, selected, selectionMode, session, focusRequest,
-                shortcutFocus, analytics,
-                [this](const QString& id) { commands << id; },
-                [this](const QString& location) { locations << location; },
-                [](const std::optional<QString>&) { return std::optional<QString>(); }},
-            &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        window.resize(width, height);
-    }
-
-    void load(std::vector<NoteItem> rows, std::optional<QString> query = std::nullopt)
-    {
-        core.pages.push_back(std::move(rows));
-        runTask(notes->refresh(filter.state(), std::move(query)));
-        settle();
-    }
-    void show()
-    {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        settle();
-    }
-    [[nodiscard]] QWidget* area() const
-    {
-        return view->findChild<QStackedWidget*>()->currentWidget();
-    }
-    [[nodiscard]] QString emptyTitle() const
-    {
-        return view->findChild<QLabel*>(QStringLiteral("note-list-empty-title"))->text();
-    }
-    void type(const QString& text)
-    {
-        for (const QChar c : text) {
-            view->searchField()->insertPlainText(QString(c));
-        }
-    }
-    [[nodiscard]] QRect rowRect(int row) const
-    {
-        return view->listView()->visualRect(view->model()->index(row));
-    }
-    [[nodiscard]] qsizetype callCount() const { return static_cast<qsizetype>(core.calls.size()); }
-};
-
-NoteItem taggedNote(const QString& id, std::vector<QString> tags)
-{
-    NoteItem item = rowsOf(id, 1).front();
-    item.id = id;
-    item.summary = QStringLiteral("a <b>hit</b> inside");
-    item.updatedAt = QStringLiteral("2024-03-05T14:07:00Z");
-    item.spaceId = QStringLiteral("s1");
-    item.spaceName = QStringLiteral("Work");
-    item.tags = CoreList<QString>(std::move(tags));
-    return item;
-}
+using mirt::testing::ListHost;
+using mirt::testing::settle;
+using mirt::testing::taggedNote;
 
 class NoteListViewTest final : public QObject {
     Q_OBJECT
