@@ -1,6 +1,7 @@
 #include "shell/home_screen.h"
 
 #include "commands/app_command_palette_bus.h"
+#include "editor/note_editor_providers.h"
 #include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "notes/note_list_notifier.h"
 #include "notes/note_list_view.h"
@@ -294,7 +295,24 @@ notes::NoteListView* HomeScreen::buildNoteListView()
             }
             return loaded->spaces.empty() ? std::nullopt
                                           : std::optional(loaded->spaces.front().space.name);
-        }));
+        },
+        noteListEditorLink()));
+}
+
+notes::NoteListEditorLink HomeScreen::noteListEditorLink() const
+{
+    // The editor beside the list lets go of a note the list deletes.
+    QPointer<platform::ProviderContainer> container(&m_container);
+    notes::NoteListEditorLink link;
+    link.clearLastEditorSession = [container]() -> QCoro::Task<void> {
+        if (container)
+            co_await container->read(editor::lastEditorSessionManagerProvider).clear();
+    };
+    link.clearEditorUiAfterUnlink = [container]() -> QCoro::Task<void> {
+        if (container)
+            co_await container->read(editor::noteEditorActionsProvider).clearEditorUiAfterUnlink();
+    };
+    return link;
 }
 
 QWidget* HomeScreen::buildWideLayout()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notes/note_list_editor_link.h"
 #include "notes/note_list_view.h"
 #include "shell/desktop_layout_state.h"
 #include "shell/desktop_list_tab_bar.h"
@@ -111,6 +112,7 @@ private:
     [[nodiscard]] QWidget* buildNarrowLayout();
     [[nodiscard]] QWidget* buildWideLayout();
     [[nodiscard]] notes::NoteListView* buildNoteListView();
+    [[nodiscard]] notes::NoteListEditorLink noteListEditorLink() const;
     [[nodiscard]] QWidget* buildSidebar(std::function<void()> onNavigate);
     void syncNarrowBody();
     [[nodiscard]] double windowWidth() const;
