@@ -6,6 +6,10 @@
 
 namespace mirt::properties {
 
+namespace {
+constexpr int kVerticalInset = 2;
+}
+
 JsonAutoGrowTextEdit::JsonAutoGrowTextEdit(QWidget* parent) : JsonKeyHandledField<QPlainTextEdit>(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -14,6 +18,9 @@ JsonAutoGrowTextEdit::JsonAutoGrowTextEdit(QWidget* parent) : JsonKeyHandledFiel
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     document()->setDocumentMargin(0);
+    // The plain text layout draws its first line high in the viewport: the room goes on top so
+    // that one line sits on the same centre as a line edit's.
+    setViewportMargins(0, 2 * kVerticalInset, 0, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(document(), &QTextDocument::contentsChanged, this, &JsonAutoGrowTextEdit::fitHeight);
     fitHeight();
@@ -25,7 +32,7 @@ int JsonAutoGrowTextEdit::contentHeight() const
     const double lines = std::max(1.0, document()->documentLayout()->documentSize().height());
     const QMargins margins = contentsMargins();
     return static_cast<int>(std::ceil(lines * fontMetrics().lineSpacing())) + margins.top() + margins.bottom() +
-           2 * frameWidth() + 2;
+           2 * frameWidth() + 2 * kVerticalInset;
 }
 
 QSize JsonAutoGrowTextEdit::sizeHint() const
