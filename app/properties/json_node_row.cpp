@@ -419,7 +419,7 @@ void JsonNodeRow::commitKey()
         return;
     }
     const QString text = m_keyField->text();
-    if (text == m_node.key) {
+    if (text == m_node.key || !JsonTreeOps::findNode(m_controller->roots(), m_node.id)) {
         return;
     }
     m_controller->commitKey(m_node.id, text);
@@ -436,8 +436,9 @@ void JsonNodeRow::commitValue()
         return;
     }
     const QString text = valueText();
-    // Unchanged text commits nothing: a value without one stays null, 3.0 stays a real.
-    if (text == formatValue(m_node.value)) {
+    // Unchanged text commits nothing: a value without one stays null, 3.0 stays a real. A row
+    // whose node was just deleted loses its focus on the way out and commits nothing either.
+    if (text == formatValue(m_node.value) || !JsonTreeOps::findNode(m_controller->roots(), m_node.id)) {
         return;
     }
     try {

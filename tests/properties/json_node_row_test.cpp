@@ -199,6 +199,20 @@ private slots:
         QVERIFY(form.controller->editSession().state()->canDelete);
     }
 
+    void deletingTheEditedFieldCommitsNothingMore()
+    {
+        Form form(R"({"a":"x","b":1})");
+        JsonNodeRow* row = form.row(u"a"_qs);
+        auto* text = qobject_cast<QPlainTextEdit*>(row->valueEditor());
+        focusAndWait(text);
+        QTest::keyClicks(text, u"typed"_qs);
+        QVERIFY(row->deleteShown());
+        form.controller->editSession().state()->onDelete();
+        QCOMPARE(form.exported(), std::string(R"({"b":1})"));
+        QCOMPARE(form.exports, 1);
+        QTRY_VERIFY(form.row(u"a"_qs) == nullptr);
+    }
+
     void disabledListIsReadOnly()
     {
         Form form(R"({"title":"x","n":1,"ok":true,"o":{"k":1}})", false);
