@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace mirt::properties {
+
+enum class MetaYamlParseErrorKind { syntax, rootNotObject, notJsonCompatible };
+
+// The outcome of reading YAML text as a meta map: the map, or what kind of failure. `detail`
+// (the reader's message with line and column, for syntax errors) is for logs, not for users.
+class MetaYamlParseResult final {
+public:
+    [[nodiscard]] static MetaYamlParseResult ok(nlohmann::ordered_json map);
+    [[nodiscard]] static MetaYamlParseResult error(MetaYamlParseErrorKind kind,
+                                                   std::optional<QString> detail = std::nullopt);
+
+    [[nodiscard]] bool isOk() const { return !m_kind.has_value(); }
+    [[nodiscard]] const nlohmann::ordered_json& map() const { return m_map; }
+    [[nodiscard]] std::optional<MetaYamlParseErrorKind> kind() const { return m_kind; }
+    [[nodiscard]] const std::optional<QString>& detail() const { return m_detail; }
+
+    [[nodiscard]] QString toString() const;
+
+    bool operator==(const MetaYamlParseResult&) const = default;
+
+private:
+    MetaYamlParseResult() = default;
+
+    nlohmann::ordered_json m_map = nlohmann::ordered_json::object();
+    std::optional<MetaYamlParseErrorKind> m_kind;
+    std::optional<QString> m_detail;
+};
+
+} // namespace mirt::properties
