@@ -6,6 +6,8 @@
 #include "commands/user_command_shortcuts_repository.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_time_zone.h"
+#include "editor/highlight_style.h"
+#include "editor/markdown_fonts.h"
 #include "platform/frame_scheduler.h"
 #include "platform/logging.h"
 #include "platform/method_channel.h"
@@ -87,11 +89,6 @@ QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> step, std::func
             onError(std::current_exception(), Logging::captureStackTrace());
         }
     }
-}
-
-QCoro::Task<void> noStep()
-{
-    co_return;
 }
 
 // Raised inside start-up when another running copy holds the documents root.
@@ -180,7 +177,11 @@ StartupSteps StartupSteps::standard()
     steps.bootstrapDocumentsFiles = [](QString documentsRoot) {
         return shell::bootstrapDocumentsFiles(std::move(documentsRoot), lcStartup());
     };
-    steps.loadMdStyles = [] { return noStep(); };
+    steps.loadMdStyles = []() -> QCoro::Task<void> {
+        const QString documentsRoot = co_await shell::getAppDocumentsDirectory();
+        editor::MarkdownFonts::install();
+        editor::HighlightStyle::loadMdStyles(documentsRoot);
+    };
     steps.initLibrary = [](QString root) { return core_bridge::coreApi().initLibrary(root); };
     steps.localApiStart = [] { return core_bridge::coreApi().localApiStart(); };
     steps.scheduleStaleAppLogsCleanup = [](QString documentsRoot) {
