@@ -1,6 +1,11 @@
 #include "editor/vesko_code_editing_controller.h"
 
+#include "editor/code_line_offset_utils.h"
 #include "editor_engine/model/code_line.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <algorithm>
 
 #include <vector>
 
@@ -56,7 +61,67 @@ VeskoCodeEditingController::VeskoCodeEditingController(const QString& text,
     addListener(m_valueListener);
 }
 
-VeskoCodeEditingController::~VeskoCodeEditingController() = default;
+VeskoCodeEditingController::VeskoCodeEditingController(
+    const QString& text, core_bridge::CoreLibApi& api,
+    MarkdownHighlight::AstTagsCallback onAncestorAstTagsParsed,
+    MarkdownHighlight::HeadingsCallback onMarkdownHeadingsParsed, MarkdownHighlight::Defer defer,
+    MarkdownHighlight::FailureReport report)
+    : VeskoCodeEditingController(text)
+{
+    m_defer = defer ? defer : MarkdownHighlight::Defer([](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
+                                  Qt::QueuedConnection);
+    });
+    m_highlight = std::make_unique<MarkdownHighlight>(api, std::move(onAncestorAstTagsParsed),
+                                                      std::move(onMarkdownHeadingsParsed),
+                                                      m_defer, std::move(report));
+}
+
+VeskoCodeEditingController::~VeskoCodeEditingController()
+{
+    *m_alive = false;
+}
+
+std::optional<engine::CodeLineSpan>
+VeskoCodeEditingController::buildTextSpan(int index, const engine::CodeLine& /*codeLine*/,
+                                          const engine::CodeLineSpan& /*textSpan*/,
+                                          const engine::CodeTextStyle& style)
+{
+    if (!m_highlight)
+        return std::nullopt;
+    const engine::CodeLines& lines = codeLines();
+    const QString noteText = text();
+    if (!m_highlight->hasResult()) {
+        // A failed analysis stays failed until the text changes: no line asks the core again.
+        if (!m_highlight->analysisFailed()) {
+            const engine::TextSelection linear =
+                textSelectionFromCodeLineSelection(lines, selection());
+            m_highlight->parseAst(noteText, linear.start(), linear.end());
+        }
+    } else if (takeSelectionOnlyChanged()) {
+        const engine::TextSelection linear = textSelectionFromCodeLineSelection(lines, selection());
+        std::weak_ptr<bool> alive = m_alive;
+        m_defer([this, alive, linear] {
+            if (const auto live = alive.lock(); live && *live && m_highlight)
+                m_highlight->refreshCursorContext(linear.start(), linear.end());
+        });
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    const int line = std::clamp(index, 0, lines.length() - 1);
+    const int windowStart = linearOffsetFromLineIndexOffset(lines, line, 0);
+    const int windowEnd = windowStart + int(lines.at(line).text().size());
+    if (windowEnd <= windowStart)
+        return std::nullopt;
+    QTextCharFormat lineStyle;
+    QStringList families = style.font.families();
+    if (families.isEmpty())
+        families.append(style.font.family());
+    lineStyle.setFontFamilies(families);
+    if (style.color)
+        lineStyle.setForeground(*style.color);
+    return m_highlight->renderTextSpan(noteText, lineStyle, m_brightness, windowStart, windowEnd);
+}
 
 QString VeskoCodeEditingController::text() const
 {
@@ -82,7 +147,11 @@ void VeskoCodeEditingController::handleValueChanged()
     }
 }
 
-void VeskoCodeEditingController::onContentValueChanged(bool /*linesChanged*/) {}
+void VeskoCodeEditingController::onContentValueChanged(bool linesChanged)
+{
+    if (linesChanged && m_highlight)
+        m_highlight->resetHighlightResult();
+}
 
 void VeskoCodeEditingController::reset()
 {
