@@ -177,10 +177,10 @@ StartupSteps StartupSteps::standard()
     steps.bootstrapDocumentsFiles = [](QString documentsRoot) {
         return shell::bootstrapDocumentsFiles(std::move(documentsRoot), lcStartup());
     };
-    steps.loadMdStyles = []() -> QCoro::Task<void> {
-        const QString documentsRoot = co_await shell::getAppDocumentsDirectory();
+    steps.loadMdStyles = [](QString documentsRoot) -> QCoro::Task<void> {
         editor::MarkdownFonts::install();
         editor::HighlightStyle::loadMdStyles(documentsRoot);
+        co_return;
     };
     steps.initLibrary = [](QString root) { return core_bridge::coreApi().initLibrary(root); };
     steps.localApiStart = [] { return core_bridge::coreApi().localApiStart(); };
@@ -288,7 +288,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
                          std::current_exception(), Logging::captureStackTrace());
         }
 
-        co_await steps.loadMdStyles();
+        co_await steps.loadMdStyles(documentsPath);
 
         bool initialised = false;
         try {

@@ -9,7 +9,9 @@
 #include "editor/markdown_fonts.h"
 #include "editor/vesko_code_editing_controller.h"
 #include "editor_engine/view/code_editor.h"
+#include "editor_engine/view/code_paragraph.h"
 #include "editor_engine/view/code_scroll_controller.h"
+#include "schema/md_highlight_generated.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 using namespace mirt::editor;
@@ -187,6 +191,46 @@ TEST(MarkdownHighlightTest, ASelectionMoveAsksForTheCursorContextOnce)
     EXPECT_TRUE(strong);
 }
 
+// A core whose analysis writes a prepared result into a buffer of its own.
+class ScriptedCore final : public CoreLibApi {
+public:
+    ScriptedCore() : buffer(mirt::core_bridge::MarkdownSharedBufferHighlighter::kBufferBytes) {}
+    int64_t getSharedBufferPtr() override { return int64_t(reinterpret_cast<intptr_t>(buffer.data())); }
+    int32_t parseMarkdownHighlightBySharedBuffer(uint64_t, uint32_t, uint32_t) override
+    {
+        std::memcpy(buffer.data(), result.data(), result.size());
+        return int32_t(result.size());
+    }
+    std::vector<char> buffer;
+    std::vector<uint8_t> result;
+};
+
+TEST(MarkdownHighlightTest, HeadingsAreCutAtTheTextEndAndBlankOnesDropped)
+{
+    namespace fbs = md_highlight_fbs;
+    flatbuffers::FlatBufferBuilder builder;
+    const std::vector<fbs::FbsMdNodeType> tags{fbs::FbsMdNodeType(int(MdNodeType::h1))};
+    const std::vector ranges{fbs::CreateFbsStyledRangeDirect(builder, 0, 3, &tags)};
+    const std::vector headings{fbs::CreateFbsHeadingItem(builder, 2, 11, 99),
+                               fbs::CreateFbsHeadingItem(builder, 1, 6, 8),
+                               fbs::CreateFbsHeadingItem(builder, 1, -1, 3)};
+    builder.Finish(fbs::CreateFbsMdHighlightResultDirect(builder, &ranges, &headings, nullptr,
+                                                         true, nullptr, 7));
+    ScriptedCore core;
+    core.result.assign(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize());
+    QList<QList<MarkdownHeading>> delivered;
+    Queue queue;
+    MarkdownHighlight highlight(
+        core, {}, [&](const QList<MarkdownHeading>& list) { delivered.append(list); },
+        queue.defer(), [](const QString&, const QString&) {});
+    ASSERT_TRUE(highlight.parseAst(u"# A\n#   \n## B"_qs, 0, 0));
+    EXPECT_EQ(highlight.latestContentHash(), 7u);
+    EXPECT_TRUE(delivered.isEmpty()); // queued, never inside the paint
+    queue.run();
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered[0], (QList<MarkdownHeading>{{2, u"B"_qs, 11, 99}}));
+}
+
 class ThemedHighlightTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -224,6 +268,26 @@ TEST_F(ThemedHighlightTest, HardBreakSpacesShowAsDots)
     const auto kept = backslash.paint(0);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->shownText(), u"a\\"_qs);
+}
+
+// A display text is drawn, while columns, hit testing and words keep the line's own text.
+TEST(CodeLineSpanDisplayTextTest, ColumnsFollowTheLineText)
+{
+    const QFont font(u"DejaVu Sans Mono"_qs, 12);
+    const mirt::engine::CodeParagraph shown(CodeLineSpan{u"ab  cd"_qs, {}, u"ab\u00B7\u00B7cd"_qs},
+                                            font, 20, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(shown.text(), u"ab  cd"_qs);
+    for (int column = 0; column <= 6; ++column) {
+        const auto caret = shown.getOffset({column});
+        ASSERT_TRUE(caret) << column;
+        EXPECT_EQ(shown.getPosition(*caret + QPointF(0.5, 2)).offset, column) << column;
+    }
+    const auto start = shown.getOffset({0});
+    EXPECT_EQ(shown.getWord(*start + QPointF(1, 2)).start, 0);
+    EXPECT_EQ(shown.getWord(*start + QPointF(1, 2)).end, 2);
+    // A display text of another length is ignored.
+    const CodeLineSpan mismatched{u"ab"_qs, {}, u"abc"_qs};
+    EXPECT_EQ(mismatched.shownText(), u"ab"_qs);
 }
 
 // A note with headings, a python block and tasks, painted offscreen in both appearances.
