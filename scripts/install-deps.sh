@@ -17,7 +17,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # fonts
-  fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji
+  fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji fonts-firacode
 )
 
 missing=()

@@ -6,6 +6,8 @@
 #include "commands/user_command_shortcuts_repository.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_time_zone.h"
+#include "editor/highlight_style.h"
+#include "editor/markdown_fonts.h"
 #include "platform/frame_scheduler.h"
 #include "platform/logging.h"
 #include "platform/method_channel.h"
@@ -87,11 +89,6 @@ QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> step, std::func
             onError(std::current_exception(), Logging::captureStackTrace());
         }
     }
-}
-
-QCoro::Task<void> noStep()
-{
-    co_return;
 }
 
 // Raised inside start-up when another running copy holds the documents root.
@@ -180,7 +177,11 @@ StartupSteps StartupSteps::standard()
     steps.bootstrapDocumentsFiles = [](QString documentsRoot) {
         return shell::bootstrapDocumentsFiles(std::move(documentsRoot), lcStartup());
     };
-    steps.loadMdStyles = [] { return noStep(); };
+    steps.loadMdStyles = [](QString documentsRoot) -> QCoro::Task<void> {
+        editor::MarkdownFonts::install();
+        editor::HighlightStyle::loadMdStyles(documentsRoot);
+        co_return;
+    };
     steps.initLibrary = [](QString root) { return core_bridge::coreApi().initLibrary(root); };
     steps.localApiStart = [] { return core_bridge::coreApi().localApiStart(); };
     steps.scheduleStaleAppLogsCleanup = [](QString documentsRoot) {
@@ -287,7 +288,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
                          std::current_exception(), Logging::captureStackTrace());
         }
 
-        co_await steps.loadMdStyles();
+        co_await steps.loadMdStyles(documentsPath);
 
         bool initialised = false;
         try {

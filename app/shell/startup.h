@@ -31,7 +31,8 @@ struct StartupSteps {
     // Starts the log file in the root's "logs" folder.
     std::function<void(QString documentsRoot)> installLogFile;
     std::function<QCoro::Task<void>(QString documentsRoot)> bootstrapDocumentsFiles;
-    std::function<QCoro::Task<void>()> loadMdStyles;
+    // Reads the Markdown highlight themes from the root and registers the editor's font names.
+    std::function<QCoro::Task<void>(QString documentsRoot)> loadMdStyles;
     std::function<QCoro::Task<void>(QString documentsRoot)> initLibrary;
     std::function<QCoro::Task<QString>()> localApiStart;
     std::function<void(QString documentsRoot)> scheduleStaleAppLogsCleanup;

@@ -17,10 +17,21 @@ namespace mirt::engine {
 struct CodeLineSpan final {
     QString text;
     QList<QTextLayout::FormatRange> formats;
+    // What is drawn instead of `text`, character for character (a visible mark for a space, say);
+    // ignored unless it has the same length, so columns, the caret, hit testing and selection
+    // keep the line's own offsets. Empty draws `text`.
+    QString displayText;
+
+    // The text that is laid out and painted.
+    [[nodiscard]] const QString& shownText() const
+    {
+        return displayText.size() == text.size() && !displayText.isEmpty() ? displayText : text;
+    }
 
     [[nodiscard]] bool operator==(const CodeLineSpan& other) const
     {
-        return text == other.text && formats == other.formats;
+        return text == other.text && formats == other.formats &&
+               displayText == other.displayText;
     }
 };
 

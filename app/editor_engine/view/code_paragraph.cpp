@@ -12,7 +12,7 @@ namespace mirt::engine {
 
 size_t qHash(const CodeLineSpan& span, size_t seed) noexcept
 {
-    size_t hash = qHashMulti(seed, span.text, span.formats.size());
+    size_t hash = qHashMulti(seed, span.text, span.displayText, span.formats.size());
     for (const QTextLayout::FormatRange& range : span.formats)
         hash = qHashMulti(hash, range.start, range.length, range.format.properties().size());
     return hash;
@@ -20,7 +20,7 @@ size_t qHash(const CodeLineSpan& span, size_t seed) noexcept
 
 CodeParagraph::CodeParagraph(CodeLineSpan span, const QFont& font, double preferredLineHeight,
                              double width)
-    : m_span(std::move(span)), m_layout(m_span.text, font),
+    : m_span(std::move(span)), m_layout(m_span.shownText(), font),
       m_preferredLineHeight(preferredLineHeight)
 {
     const bool wraps = std::isfinite(width);

@@ -1,0 +1,125 @@
+// One keystroke in a note to its painted frame, with the core's Markdown highlighting and
+// without it (the same controller and editor, no core), at 100 KB and 1 MB. The highlighted
+// run also reports its split as counters: the analysis (copy in, the core's analysis and the
+// copy out, measured together), the spans of the visible lines, and the paint. Targets: under
+// 2 ms at 100 KB and under one frame (16 ms) at 1 MB.
+
+#include "../../tests/core_bridge/await_task.h"
+#include "core_bridge/core_lib.h"
+#include "editor/markdown_highlight.h"
+#include "editor/vesko_code_editing_controller.h"
+#include "editor_engine/view/code_editor.h"
+#include "editor_engine/view/code_scroll_controller.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace mirt;
+
+QString noteOfSize(qsizetype units)
+{
+    QString text;
+    text.reserve(units + 128);
+    for (int i = 0; text.size() < units; ++i) {
+        if (i % 40 == 0)
+            text += QStringLiteral("## Section %1\n\n").arg(i / 40);
+        text += QStringLiteral("- [ ] item %1 with **bold** words, `code` and a [link](x).\n").arg(i);
+    }
+    text.truncate(units);
+    return text;
+}
+
+core_bridge::CoreLib& core()
+{
+    static core_bridge::CoreLib lib;
+    static const bool ready = [] {
+        testing::await(lib.init());
+        return true;
+    }();
+    (void)ready;
+    return lib;
+}
+
+void runKeystrokes(benchmark::State& state, bool highlighted)
+{
+    const QString note = noteOfSize(state.range(0));
+    std::unique_ptr<editor::VeskoCodeEditingController> controller;
+    if (highlighted) {
+        controller = std::make_unique<editor::VeskoCodeEditingController>(
+            note, core().api(), [](const QList<core_bridge::AstTag>&) {},
+            [](const QList<editor::MarkdownHeading>&) {},
+            [](std::function<void()>) {}, [](const QString&, const QString&) {});
+    } else {
+        controller = std::make_unique<editor::VeskoCodeEditingController>(note);
+    }
+    engine::CodeScrollController scroll;
+    engine::CodeEditor view(controller.get(), &scroll);
+    view.resize(900, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    (void)view.grab();
+    const int line = controller->lineCount() / 2;
+    controller->setSelection(engine::CodeLineSelection::fromPosition({line, 2}));
+    controller->makeCursorVisible();
+    QCoreApplication::processEvents();
+
+    double analysis = 0;
+    double spans = 0;
+    double paint = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        controller->replaceSelection(QStringLiteral("x"));
+        if (highlighted) {
+            timer.start();
+            controller->markdownHighlight()->parseAst(controller->text(), 0, 0);
+            analysis += double(timer.nsecsElapsed());
+            timer.start();
+            engine::CodeTextStyle style;
+            for (int i = std::max(0, line - 20); i < std::min(controller->lineCount(), line + 20); ++i) {
+                const engine::CodeLine& codeLine = controller->codeLines().at(i);
+                benchmark::DoNotOptimize(controller->buildTextSpan(i, codeLine, {codeLine.text(), {}}, style));
+            }
+            spans += double(timer.nsecsElapsed());
+        }
+        timer.start();
+        view.repaint();
+        paint += double(timer.nsecsElapsed());
+    }
+    const double n = double(state.iterations());
+    state.counters["analysis_ms"] = analysis / n / 1e6;
+    state.counters["spans_ms"] = spans / n / 1e6;
+    state.counters["paint_ms"] = paint / n / 1e6;
+}
+
+void BM_KeystrokeToFrameHighlighted(benchmark::State& state)
+{
+    runKeystrokes(state, true);
+}
+
+void BM_KeystrokeToFramePlain(benchmark::State& state)
+{
+    runKeystrokes(state, false);
+}
+
+BENCHMARK(BM_KeystrokeToFramePlain)->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeToFrameHighlighted)
+    ->Arg(100 * 1024)
+    ->Arg(1024 * 1024)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
