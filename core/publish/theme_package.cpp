@@ -155,14 +155,14 @@ std::shared_ptr<const ThemePackage> ThemePackage::fromFolder(const std::filesyst
 
 std::shared_ptr<const ThemePackage>
 ThemePackage::resolve(const std::string& expression, const std::optional<std::string>& packagePath,
-                      const std::filesystem::path& themesCache)
+                      const std::filesystem::path& themesCache, bool fresh)
 {
     if (packagePath && !packagePath->empty()) {
         const std::filesystem::path package(*packagePath);
         if (std::filesystem::is_directory(package)) {
             return fromFolder(package);
         }
-        return fromFolder(ThemeArchive::unpack(package, themesCache));
+        return fromFolder(ThemeArchive::unpack(package, themesCache, fresh));
     }
     if (expression.empty() || expression == kBuiltInName) {
         return builtIn();

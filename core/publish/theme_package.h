@@ -27,10 +27,10 @@ public:
     fromFolder(const std::filesystem::path& folder);
     // The theme of a site: the package at `packagePath` (an archive, unpacked under
     // `themesCache`, or a folder) when given, else the built-in theme named by the expression.
-    // Throws "theme not found: <expression>" for any other name.
+    // Throws "theme not found: <expression>" for any other name. `fresh` unpacks again.
     [[nodiscard]] static std::shared_ptr<const ThemePackage>
     resolve(const std::string& expression, const std::optional<std::string>& packagePath,
-            const std::filesystem::path& themesCache);
+            const std::filesystem::path& themesCache, bool fresh = false);
 
     [[nodiscard]] const std::string& name() const { return m_name; }
     // The template, or the built-in theme's one of that name when this theme has none.
