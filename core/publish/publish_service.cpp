@@ -117,6 +117,7 @@ std::string PublishService::startPreview(const std::shared_ptr<store::NotesStore
             return m_preview->server->url();
         }
         auto content = makeContent(store, siteId, themePackagePath, fresh);
+        m_packagePaths[siteId] = themePackagePath;
         if (m_preview && m_preview->siteId == siteId) {
             // A restart keeps the server and its address; only what it renders changes.
             content->log = m_preview->log;
@@ -258,7 +259,9 @@ std::vector<std::uint8_t> PublishService::distZipBytes(const std::filesystem::pa
         files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
-    const auto archivePath = dist.parent_path() / ".archive.zip";
+    static std::atomic<std::uint64_t> archiveCount{0};
+    const auto archivePath =
+        dist.parent_path() / (".archive-" + std::to_string(++archiveCount) + ".zip");
     std::error_code ignored;
     std::filesystem::remove(archivePath, ignored);
     int error = 0;
@@ -364,14 +367,18 @@ void PublishService::exportSite(const std::shared_ptr<store::NotesStore>& store,
         // The running preview of this site is crawled; otherwise a private server serves it.
         std::uint16_t port = 0;
         std::unique_ptr<net::PreviewServer> privateServer;
+        std::optional<std::string> packagePath;
         {
             std::lock_guard lock(m_controlMutex);
             if (m_preview && m_preview->siteId == siteId) {
                 port = m_preview->server->port();
             }
+            if (const auto known = m_packagePaths.find(siteId); known != m_packagePaths.end()) {
+                packagePath = known->second;
+            }
         }
         if (port == 0) {
-            auto content = makeContent(store, siteId, std::nullopt, false);
+            auto content = makeContent(store, siteId, packagePath, false);
             privateServer = std::make_unique<net::PreviewServer>(
                 [content](const std::string& path) { return renderRequest(content, path); });
             port = privateServer->port();
@@ -466,6 +473,7 @@ void PublishService::siteDeleted(const std::filesystem::path& root, std::int32_t
     {
         std::unique_ptr<Preview> stopped;
         std::lock_guard lock(m_controlMutex);
+        m_packagePaths.erase(siteId);
         if (m_preview && m_preview->siteId == siteId) {
             stopPreviewLocked(stopped);
         }

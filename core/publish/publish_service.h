@@ -111,6 +111,8 @@ private:
 
     mutable std::mutex m_controlMutex;
     std::unique_ptr<Preview> m_preview;
+    // The theme package each site was last previewed with, for exports without a preview.
+    std::map<std::int32_t, std::optional<std::string>> m_packagePaths;
     mutable std::mutex m_exportsMutex;
     std::map<std::int32_t, std::shared_ptr<std::atomic<bool>>> m_exports;
     std::optional<std::string> m_exportLog;

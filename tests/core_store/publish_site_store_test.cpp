@@ -1,6 +1,8 @@
 // Publish sites in the notes database: ids, round trips, refusals and the notes a site reads.
 
+#include "store/sqlite_connection.h"
 #include "store/store_error.h"
+#include "store/store_schema.h"
 #include "store_fixture.h"
 
 #include <gmock/gmock.h>
@@ -95,6 +97,20 @@ TEST_F(PublishSiteStoreTest, SiteNotesAreTheLiveNotesOfItsSpace)
     EXPECT_TRUE(store().publishNote(space, kept.noteId).has_value());
     EXPECT_FALSE(store().publishNote(space, trashed.noteId).has_value());
     EXPECT_FALSE(store().publishNote("", kept.noteId).has_value());
+}
+
+TEST(PublishSiteMigrationTest, AFileOfTheEarlierVersionGainsThePublishSites)
+{
+    TempRoot root;
+    const auto file = NotesStore::databaseFile(root.path());
+    std::filesystem::create_directories(file.parent_path());
+    {
+        SqliteConnection old(file, SqliteConnection::Access::ReadWrite, false);
+        StoreSchema::migrate(old, 4);
+    }
+    NotesStore store(root.path());
+    EXPECT_TRUE(store.publishSiteList().empty());
+    EXPECT_EQ(store.publishSiteCreate(sitePayload("a", std::nullopt)).id, 1);
 }
 
 } // namespace
