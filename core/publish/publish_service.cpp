@@ -56,8 +56,9 @@ struct PublishService::Preview {
 
 PublishService& PublishService::instance()
 {
-    static PublishService service;
-    return service;
+    // Never destroyed, like the runtime: no server thread is joined during process exit.
+    static auto* service = new PublishService;
+    return *service;
 }
 
 PublishService::PublishService() = default;
