@@ -126,6 +126,32 @@ TEST_F(PublishServiceTest, PreviewServesTheSiteFromCurrentNotesOnLoopback)
     EXPECT_EQ(m_service.previewUrl(m_store, site, std::nullopt), url);
 }
 
+TEST_F(PublishServiceTest, PreviewUsesTheThemePackageAndRestartsKeepTheAddress)
+{
+    (void)createNote("Hello", "# Hello\n\ntext");
+    store::PublishSiteIn in;
+    in.title = "Themed";
+    in.spaceId = m_space;
+    in.theme = "me/plain";
+    const std::int32_t site = m_store->publishSiteCreate(in).id;
+    try {
+        (void)m_service.previewUrl(m_store, site, std::nullopt);
+        ADD_FAILURE() << "previewed an unknown theme";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "theme not found: me/plain");
+    }
+    const auto zip = m_root.path() / "plain.zip";
+    writeZip(zip, {{"theme.yaml", "name: me/plain\n"},
+                   {"templates/page.html", "<p class=plain>{{ page.title }}</p>"}});
+    const std::string url = m_service.previewUrl(m_store, site, zip.string());
+    const std::uint16_t port = portOf(url);
+    EXPECT_THAT(get(port, "/hello.html"), HasSubstr("<p class=plain>Hello</p>"));
+    EXPECT_TRUE(std::filesystem::exists(m_root.path() / "cache" / "publish" / "themes"));
+    EXPECT_EQ(m_service.previewRestart(m_store, site), url);
+    EXPECT_EQ(m_service.previewColdRestart(m_store, site, zip.string()), url);
+    EXPECT_THAT(get(port, "/hello.html"), HasSubstr("<p class=plain>Hello</p>"));
+}
+
 TEST_F(PublishServiceTest, PreviewRefusesWhatIsNotAPlainRequestForTheSite)
 {
     (void)createNote("Hello", "text");
