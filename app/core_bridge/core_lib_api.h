@@ -21,8 +21,12 @@
 
 #include "core_bridge/core_lib_state_error.h"
 #include "core_bridge/markdown_records.h"
+#include "core_bridge/export_event.h"
 #include "core_bridge/note_records.h"
+#include "core_bridge/publish_records.h"
 #include "core_bridge/space_tag_records.h"
+
+#include "platform/event_stream.h"
 
 #include <QString>
 #include <cstdint>
@@ -165,6 +169,77 @@ public:
                                                                  uint32_t /*page*/)
     {
         return detail::notProvided<TagFlatListOut>("tagFlatListWithNoteCount");
+    }
+
+    // Publish sites, preview and export. Site ids go out as u32.
+    virtual QCoro::Task<PublishSiteListOut> publishSiteList()
+    {
+        return detail::notProvided<PublishSiteListOut>("publishSiteList");
+    }
+    // An unknown id fails with "publish site not found: <id>".
+    virtual QCoro::Task<PublishSiteDetail> publishSiteGet(uint32_t /*siteId*/)
+    {
+        return detail::notProvided<PublishSiteDetail>("publishSiteGet");
+    }
+    virtual QCoro::Task<PublishSiteListItem> publishSiteCreate(PublishSitePayload /*payload*/)
+    {
+        return detail::notProvided<PublishSiteListItem>("publishSiteCreate");
+    }
+    virtual QCoro::Task<PublishSiteListItem> publishSiteUpdate(uint32_t /*siteId*/,
+                                                               PublishSitePayload /*payload*/)
+    {
+        return detail::notProvided<PublishSiteListItem>("publishSiteUpdate");
+    }
+    // Also removes the site's exported output.
+    virtual QCoro::Task<void> publishSiteDelete(uint32_t /*siteId*/)
+    {
+        return detail::notProvided<void>("publishSiteDelete");
+    }
+    // Starts the site's preview (stopping any other) and answers "http://127.0.0.1:<port>/".
+    virtual QCoro::Task<QString> publishPreviewUrl(uint32_t /*siteId*/,
+                                                   std::optional<QString> /*themePackagePath*/)
+    {
+        return detail::notProvided<QString>("publishPreviewUrl");
+    }
+    virtual QCoro::Task<QString> publishPreviewRestart(uint32_t /*siteId*/)
+    {
+        return detail::notProvided<QString>("publishPreviewRestart");
+    }
+    virtual QCoro::Task<QString>
+    publishPreviewColdRestart(uint32_t /*siteId*/, std::optional<QString> /*themePackagePath*/)
+    {
+        return detail::notProvided<QString>("publishPreviewColdRestart");
+    }
+    virtual QCoro::Task<void> publishPreviewStop()
+    {
+        return detail::notProvided<void>("publishPreviewStop");
+    }
+    // Absent or "" when no preview runs; callers treat both alike.
+    virtual QCoro::Task<std::optional<QString>> publishPreviewLogPath()
+    {
+        return detail::notProvided<std::optional<QString>>("publishPreviewLogPath");
+    }
+    virtual QCoro::Task<std::optional<QString>> publishExportLogPath()
+    {
+        return detail::notProvided<std::optional<QString>>("publishExportLogPath");
+    }
+    virtual QCoro::Task<bool> publishDistHasArtifacts(uint32_t /*siteId*/)
+    {
+        return detail::notProvided<bool>("publishDistHasArtifacts");
+    }
+    virtual QCoro::Task<QByteArray> publishExportDistZipBytes(uint32_t /*siteId*/)
+    {
+        return detail::notProvided<QByteArray>("publishExportDistZipBytes");
+    }
+    virtual QCoro::Task<void> publishExportCancel(uint32_t /*siteId*/)
+    {
+        return detail::notProvided<void>("publishExportCancel");
+    }
+    // Returns at once; the export reports through the stream only (started, progress, then
+    // done or failed; failures of the call end the stream with CoreCallException).
+    virtual platform::EventStream<ExportEvent> publishExportSiteStream(uint32_t /*siteId*/)
+    {
+        detail::throwNotProvided("publishExportSiteStream");
     }
 
     // Markdown. All but markdownToHtml are synchronous: they block the GUI thread.

@@ -42,6 +42,25 @@ public:
     QCoro::Task<TagFlatListOut> tagFlatListWithNoteCount(std::optional<QString> spaceId,
                                                          bool isDeleted, uint32_t page) override;
 
+    QCoro::Task<PublishSiteListOut> publishSiteList() override;
+    QCoro::Task<PublishSiteDetail> publishSiteGet(uint32_t siteId) override;
+    QCoro::Task<PublishSiteListItem> publishSiteCreate(PublishSitePayload payload) override;
+    QCoro::Task<PublishSiteListItem> publishSiteUpdate(uint32_t siteId,
+                                                       PublishSitePayload payload) override;
+    QCoro::Task<void> publishSiteDelete(uint32_t siteId) override;
+    QCoro::Task<QString> publishPreviewUrl(uint32_t siteId,
+                                           std::optional<QString> themePackagePath) override;
+    QCoro::Task<QString> publishPreviewRestart(uint32_t siteId) override;
+    QCoro::Task<QString> publishPreviewColdRestart(uint32_t siteId,
+                                                   std::optional<QString> themePackagePath) override;
+    QCoro::Task<void> publishPreviewStop() override;
+    QCoro::Task<std::optional<QString>> publishPreviewLogPath() override;
+    QCoro::Task<std::optional<QString>> publishExportLogPath() override;
+    QCoro::Task<bool> publishDistHasArtifacts(uint32_t siteId) override;
+    QCoro::Task<QByteArray> publishExportDistZipBytes(uint32_t siteId) override;
+    QCoro::Task<void> publishExportCancel(uint32_t siteId) override;
+    platform::EventStream<ExportEvent> publishExportSiteStream(uint32_t siteId) override;
+
     QCoro::Task<QString> markdownToHtml(QString markdown) override;
     MarkdownPreviewFragmentResult tryBuildMarkdownPreviewFragment() override;
     int64_t getSharedBufferPtr() override;

@@ -5,6 +5,7 @@
 #include "store/json_nesting.h"
 #include "store/note_repository.h"
 #include "store/note_scope.h"
+#include "store/publish_site_repository.h"
 #include "store/note_text.h"
 #include "store/search_functions.h"
 #include "store/space_repository.h"
@@ -636,6 +637,45 @@ TagFlatListOut NotesStore::tagFlatListWithNoteCount(const std::optional<std::str
     const NoteScope scope = NoteScope::fromTagScope(spaceId, isDeleted);
     return read([&](SqliteConnection& db) {
         return TagRepository::flatPage(db, scope, page, m_options.tagPageSize);
+    });
+}
+
+std::vector<PublishSite> NotesStore::publishSiteList() const
+{
+    return read([](SqliteConnection& db) { return PublishSiteRepository::list(db); });
+}
+
+PublishSite NotesStore::publishSiteGet(std::int64_t id) const
+{
+    return read([&](SqliteConnection& db) { return PublishSiteRepository::get(db, id); });
+}
+
+PublishSite NotesStore::publishSiteCreate(const PublishSiteIn& in)
+{
+    return write([&](SqliteConnection& db) { return PublishSiteRepository::create(db, in, now()); });
+}
+
+PublishSite NotesStore::publishSiteUpdate(std::int64_t id, const PublishSiteIn& in)
+{
+    return write(
+        [&](SqliteConnection& db) { return PublishSiteRepository::update(db, id, in, now()); });
+}
+
+void NotesStore::publishSiteDelete(std::int64_t id)
+{
+    write([&](SqliteConnection& db) { PublishSiteRepository::remove(db, id); });
+}
+
+std::vector<PublishNote> NotesStore::publishNotes(const std::string& spaceId) const
+{
+    return read([&](SqliteConnection& db) { return PublishSiteRepository::notesOfSpace(db, spaceId); });
+}
+
+std::optional<PublishNote> NotesStore::publishNote(const std::string& spaceId,
+                                                   const std::string& noteId) const
+{
+    return read([&](SqliteConnection& db) {
+        return PublishSiteRepository::noteOfSpace(db, spaceId, noteId);
     });
 }
 

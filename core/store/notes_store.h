@@ -92,6 +92,16 @@ public:
     [[nodiscard]] TagFlatListOut tagFlatListWithNoteCount(const std::optional<std::string>& spaceId,
                                                           bool isDeleted, std::uint32_t page) const;
 
+    // Publish sites (see PublishSiteRepository).
+    [[nodiscard]] std::vector<PublishSite> publishSiteList() const;
+    [[nodiscard]] PublishSite publishSiteGet(std::int64_t id) const;
+    PublishSite publishSiteCreate(const PublishSiteIn& in);
+    PublishSite publishSiteUpdate(std::int64_t id, const PublishSiteIn& in);
+    void publishSiteDelete(std::int64_t id);
+    [[nodiscard]] std::vector<PublishNote> publishNotes(const std::string& spaceId) const;
+    [[nodiscard]] std::optional<PublishNote> publishNote(const std::string& spaceId,
+                                                         const std::string& noteId) const;
+
 private:
     class ReaderLease;
     template <typename Fn> auto read(Fn&& fn) const;

@@ -147,4 +147,37 @@ struct TagFlatListOut {
     bool hasMore = false;
 };
 
+// A publish site as stored: one space published as a static site.
+struct PublishSite {
+    std::int32_t id = 0;
+    std::string title;
+    std::string spaceId;
+    std::string theme;
+    std::optional<std::string> contentTagRoot;
+    std::string configJson = "{}";
+    std::int64_t createdMs = 0;
+    std::int64_t updatedMs = 0;
+
+    bool operator==(const PublishSite&) const = default;
+};
+
+// What a site form submits.
+struct PublishSiteIn {
+    std::string title;
+    std::string spaceId;
+    std::string theme;
+    std::optional<std::string> contentTagRoot;
+    std::string configJson = "{}";
+};
+
+// One live note as a site renders it; updatedMs and historyId tell a changed note apart.
+struct PublishNote {
+    std::string id;
+    std::string title;
+    std::string content;
+    std::vector<std::string> tags;
+    std::int64_t updatedMs = 0;
+    std::string historyId;
+};
+
 } // namespace vesko::store

@@ -149,7 +149,22 @@ INSERT INTO note_fts(note_fts) VALUES ('rebuild');
 INSERT INTO note_fts(note_fts) VALUES ('optimize');
 )sql";
 
-constexpr const char* kMigrations[] = {kVersion1, kVersion2, kVersion3, kVersion4};
+// Version 5: publish sites. AUTOINCREMENT so that a deleted site's id is never handed out
+// again (its exported output and preview addresses stay unambiguous).
+constexpr const char* kVersion5 = R"sql(
+CREATE TABLE publish_sites (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title TEXT NOT NULL,
+    space_id TEXT NOT NULL,
+    theme TEXT NOT NULL,
+    content_tag_root TEXT,
+    config_json TEXT NOT NULL,
+    created_ms INTEGER NOT NULL,
+    updated_ms INTEGER NOT NULL
+);
+)sql";
+
+constexpr const char* kMigrations[] = {kVersion1, kVersion2, kVersion3, kVersion4, kVersion5};
 
 int pragmaInt(SqliteConnection& connection, const std::string& sql)
 {

@@ -2,6 +2,7 @@
 
 #include "driver_markdown_values.h"
 #include "driver_note_values.h"
+#include "driver_publish_values.h"
 
 #include <algorithm>
 
@@ -239,6 +240,135 @@ const std::vector<DriverOperation> kOperations = {
          co_return toJson(co_await api.tagFlatListWithNoteCount(
              args.optionalText("spaceId"), args.has("isDeleted") && args.boolean("isDeleted"),
              args.has("page") ? unsigned32(args, "page") : 1));
+     }},
+
+    // Publish sites, preview and export.
+    {"publishSiteList",
+     {},
+     "",
+     true,
+     [](Api& api, const Args&, const Emit&) -> Result {
+         co_return toJson(co_await api.publishSiteList());
+     }},
+    {"publishSiteGet",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.publishSiteGet(unsigned32(args, "siteId")));
+     }},
+    {"publishSiteCreate",
+     {{"title", ParameterType::text, true},
+      {"spaceId", ParameterType::text, false, "\"\" (the inbox) when absent"},
+      {"theme", ParameterType::text, false, "\"tarbek/paper\" when absent"},
+      {"contentTagRoot", ParameterType::text, false},
+      {"configJson", ParameterType::text, false, "a JSON object as text; \"{}\" when absent"}},
+     R"({"title":"My site"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.publishSiteCreate(publishSitePayload(args)));
+     }},
+    {"publishSiteUpdate",
+     {{"siteId", ParameterType::integer, true},
+      {"title", ParameterType::text, true},
+      {"spaceId", ParameterType::text, false},
+      {"theme", ParameterType::text, false},
+      {"contentTagRoot", ParameterType::text, false},
+      {"configJson", ParameterType::text, false}},
+     R"({"siteId":1,"title":"My site"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.publishSiteUpdate(unsigned32(args, "siteId"),
+                                                         publishSitePayload(args)));
+     }},
+    {"publishSiteDelete",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.publishSiteDelete(unsigned32(args, "siteId"));
+         co_return Json(nullptr);
+     }},
+    {"publishPreviewUrl",
+     {{"siteId", ParameterType::integer, true},
+      {"themePackagePath", ParameterType::text, false, "a theme archive or folder"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.publishPreviewUrl(unsigned32(args, "siteId"),
+                                                         args.optionalText("themePackagePath")));
+     }},
+    {"publishPreviewRestart",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.publishPreviewRestart(unsigned32(args, "siteId")));
+     }},
+    {"publishPreviewColdRestart",
+     {{"siteId", ParameterType::integer, true},
+      {"themePackagePath", ParameterType::text, false, "a theme archive or folder"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.publishPreviewColdRestart(
+             unsigned32(args, "siteId"), args.optionalText("themePackagePath")));
+     }},
+    {"publishPreviewStop",
+     {},
+     "",
+     true,
+     [](Api& api, const Args&, const Emit&) -> Result {
+         co_await api.publishPreviewStop();
+         co_return Json(nullptr);
+     }},
+    {"publishPreviewLogPath",
+     {},
+     "",
+     true,
+     [](Api& api, const Args&, const Emit&) -> Result {
+         co_return toJson(co_await api.publishPreviewLogPath());
+     }},
+    {"publishExportLogPath",
+     {},
+     "",
+     true,
+     [](Api& api, const Args&, const Emit&) -> Result {
+         co_return toJson(co_await api.publishExportLogPath());
+     }},
+    {"publishDistHasArtifacts",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return Json(co_await api.publishDistHasArtifacts(unsigned32(args, "siteId")));
+     }},
+    {"publishExportDistZipBytes",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         // The size only: the bytes themselves are no use on a terminal.
+         const QByteArray zip = co_await api.publishExportDistZipBytes(unsigned32(args, "siteId"));
+         co_return Json{{"bytes", zip.size()}};
+     }},
+    {"publishExportCancel",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.publishExportCancel(unsigned32(args, "siteId"));
+         co_return Json(nullptr);
+     }},
+    {"publishExportSiteStream",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit& print) -> Result {
+         co_await forwardStream<mirt::core_bridge::ExportEvent>(
+             api.publishExportSiteStream(unsigned32(args, "siteId")),
+             [](const mirt::core_bridge::ExportEvent& event) { return toJson(event); }, print);
+         co_return Json(nullptr);
      }},
 
     // Markdown. The highlight operations take the note text as "text" and write it into the

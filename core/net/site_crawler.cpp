@@ -1,0 +1,195 @@
+#include "net/site_crawler.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <deque>
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace vesko::net {
+
+namespace {
+
+std::optional<std::string> crawlFilePath(const std::string& urlPath)
+{
+    std::string out;
+    std::size_t start = urlPath.empty() || urlPath.front() != '/' ? 0 : 1;
+    while (start <= urlPath.size()) {
+        const std::size_t end = std::min(urlPath.find('/', start), urlPath.size());
+        const std::string part = urlPath.substr(start, end - start);
+        if (part == ".." || part.find('\\') != std::string::npos ||
+            part.find('\0') != std::string::npos) {
+            return std::nullopt;
+        }
+        if (!part.empty() && part != ".") {
+            out += out.empty() ? "" : "/";
+            out += part;
+        }
+        start = end + 1;
+    }
+    if (out.empty() || urlPath.back() == '/') {
+        out += out.empty() ? "index.html" : "/index.html";
+    }
+    return out;
+}
+
+std::vector<std::string> linksIn(const std::string& body, bool css)
+{
+    static const std::regex kHtmlLink(R"re((?:href|src)\s*=\s*["']([^"'<>]*)["'])re",
+                                      std::regex::icase | std::regex::optimize);
+    static const std::regex kCssLink(R"re(url\(\s*["']?([^"')]*)["']?\s*\)|@import\s+["']([^"']*)["'])re",
+                                     std::regex::icase | std::regex::optimize);
+    std::vector<std::string> links;
+    const std::regex& pattern = css ? kCssLink : kHtmlLink;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), pattern);
+         it != std::sregex_iterator(); ++it) {
+        for (std::size_t group = 1; group < it->size(); ++group) {
+            if ((*it)[group].matched && (*it)[group].length() > 0) {
+                links.push_back((*it)[group].str());
+            }
+        }
+    }
+    return links;
+}
+
+} // namespace
+
+SiteCrawler::SiteCrawler(std::uint16_t port, std::filesystem::path folder, Limits limits)
+    : m_port(port), m_folder(std::move(folder)), m_limits(limits)
+{
+}
+
+SiteCrawler::Response SiteCrawler::get(std::uint16_t port, const std::string& target,
+                                       std::uint64_t maxBytes)
+{
+    Response response;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return response;
+    }
+    const timeval limit{10, 0};
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return response;
+    }
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(request.size())) {
+        ::close(fd);
+        return response;
+    }
+    std::string bytes;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes + 16384) {
+            ::close(fd);
+            response.status = -1;
+            return response;
+        }
+    }
+    ::close(fd);
+    const auto headEnd = bytes.find("\r\n\r\n");
+    if (headEnd == std::string::npos || bytes.compare(0, 9, "HTTP/1.1 ") != 0) {
+        return response;
+    }
+    response.status = std::atoi(bytes.c_str() + 9);
+    const std::string head = bytes.substr(0, headEnd);
+    const auto type = head.find("\r\nContent-Type: ");
+    if (type != std::string::npos) {
+        const auto lineEnd = head.find("\r\n", type + 2);
+        response.contentType = head.substr(type + 16, lineEnd - type - 16);
+    }
+    response.body = bytes.substr(headEnd + 4);
+    return response;
+}
+
+CrawlOutcome SiteCrawler::run(const Cancelled& cancelled, const Progress& progress, const Log& log)
+{
+    const QUrl origin(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+    std::deque<std::string> queue{"/"};
+    std::set<std::string> seen{"/"};
+    std::set<std::string> written;
+    CrawlOutcome outcome;
+    CrawlProgress counts;
+    counts.discovered = 1;
+    counts.pending = 1;
+    while (!queue.empty()) {
+        if (cancelled && cancelled()) {
+            outcome.cancelled = true;
+            break;
+        }
+        const std::string target = queue.front();
+        queue.pop_front();
+        counts.pending = static_cast<std::uint32_t>(queue.size());
+        if (outcome.pages >= m_limits.maxPages || outcome.bytes >= m_limits.maxBytes) {
+            log("WARN", "export cap reached; skipped " + target);
+            ++counts.failed;
+            continue;
+        }
+        const Response response = get(m_port, target, m_limits.maxResponseBytes);
+        const auto file = crawlFilePath(QUrl::fromPercentEncoding(QByteArray::fromStdString(target))
+                                            .toStdString());
+        if (response.status != 200 || !file) {
+            ++counts.failed;
+            log("WARN", "GET " + target + " failed (" + std::to_string(response.status) + ")");
+        } else if (written.insert(*file).second) {
+            const std::filesystem::path out = m_folder / *file;
+            std::filesystem::create_directories(out.parent_path());
+            std::ofstream(out, std::ios::binary | std::ios::trunc) << response.body;
+            ++outcome.pages;
+            ++counts.downloaded;
+            outcome.bytes += response.body.size();
+            log("DEBUG", "GET " + target + " " + std::to_string(response.body.size()) + " bytes");
+            const bool html = response.contentType.find("text/html") != std::string::npos;
+            const bool css = response.contentType.find("text/css") != std::string::npos;
+            if (html || css) {
+                const QUrl base = origin.resolved(QUrl(QString::fromStdString(target)));
+                for (const std::string& link : linksIn(response.body, css)) {
+                    QUrl resolved = base.resolved(QUrl(QString::fromStdString(link)));
+                    // The origin only: same scheme, host and port.
+                    if (resolved.scheme() != QLatin1String("http") ||
+                        resolved.host() != QLatin1String("127.0.0.1") ||
+                        resolved.port() != m_port) {
+                        continue;
+                    }
+                    resolved.setFragment(QString());
+                    resolved.setQuery(QString());
+                    const std::string next =
+                        resolved.path(QUrl::FullyEncoded).toStdString();
+                    if (!next.empty() && seen.insert(next).second) {
+                        queue.push_back(next);
+                        ++counts.discovered;
+                    }
+                }
+            }
+        }
+        counts.pending = static_cast<std::uint32_t>(queue.size());
+        if (progress) {
+            progress(counts);
+        }
+    }
+    outcome.failed = counts.failed;
+    return outcome;
+}
+
+} // namespace vesko::net

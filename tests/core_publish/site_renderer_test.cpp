@@ -1,0 +1,123 @@
+// The site renderer: folders from the tag root, configuration keys and per-version caching.
+
+#include "publish/site_renderer.h"
+
+#include <gmock/gmock.h>
+
+namespace vesko::publish::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+store::PublishNote note(std::string id, std::string title, std::vector<std::string> tags,
+                        std::string content = "text")
+{
+    store::PublishNote n;
+    n.id = std::move(id);
+    n.title = std::move(title);
+    n.content = std::move(content);
+    n.tags = std::move(tags);
+    n.updatedMs = 1;
+    n.historyId = "h1";
+    return n;
+}
+
+store::PublishSite site(std::optional<std::string> root, std::string config = "{}")
+{
+    store::PublishSite s;
+    s.id = 1;
+    s.title = "My Site";
+    s.theme = "tarbek/paper";
+    s.contentTagRoot = std::move(root);
+    s.configJson = std::move(config);
+    return s;
+}
+
+TEST(SiteRendererTest, FolderOfFollowsTheTagRoot)
+{
+    struct Case {
+        std::vector<std::string> tags;
+        std::optional<std::string> root;
+        std::optional<std::string> folder;
+    };
+    const std::vector<Case> cases = {
+        {{"ROOT/project/abc"}, "ROOT", "project/abc"},
+        {{"ROOT/project/abc/"}, "ROOT/", "project/abc"},
+        {{"ROOT"}, "ROOT", ""},
+        {{"other/x"}, "ROOT", std::nullopt},
+        {{"ROOTS/x"}, "ROOT", std::nullopt},
+        {{"ROOT/../etc"}, "ROOT", "_/etc"},
+        {{"ROOT/./x"}, "ROOT", "_/x"},
+        {{"anything"}, std::nullopt, ""},
+        {{}, std::string(), ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SiteRenderer::folderOf(c.tags, c.root), c.folder)
+            << (c.tags.empty() ? "" : c.tags[0]);
+    }
+}
+
+TEST(SiteRendererTest, PagesLiveInTheirFoldersAndNotesOutsideTheRootAreAbsent)
+{
+    SiteRenderer renderer(site("ROOT"), ThemePackage::builtIn());
+    const std::vector<store::PublishNote> notes = {
+        note("a1111111", "Hello World", {"ROOT/project/abc"}, "# Hi\n\n<script>x</script>"),
+        note("b2222222", "Secret", {"private"}),
+        note("c3333333", "Dots", {"ROOT/../up"}),
+    };
+    const auto pages = renderer.renderAll(notes);
+    ASSERT_TRUE(pages.contains("project/abc/hello-world.html"));
+    EXPECT_TRUE(pages.contains("index.html"));
+    EXPECT_TRUE(pages.contains("project/index.html"));
+    EXPECT_TRUE(pages.contains("project/abc/index.html"));
+    EXPECT_TRUE(pages.contains("_/up/dots.html"));
+    for (const auto& [path, page] : pages) {
+        EXPECT_THAT(page.body, Not(HasSubstr("Secret"))) << path;
+        EXPECT_THAT(path, Not(HasSubstr(".."))) << path;
+    }
+    const std::string& hello = pages.at("project/abc/hello-world.html").body;
+    EXPECT_THAT(hello, HasSubstr("<title>Hello World · My Site</title>"));
+    EXPECT_THAT(hello, HasSubstr("href=\"../../assets/paper.css\""));
+    EXPECT_THAT(hello, Not(HasSubstr("<script>x</script>")));
+    EXPECT_THAT(pages.at("project/abc/index.html").body, HasSubstr("href=\"hello-world.html\""));
+}
+
+TEST(SiteRendererTest, ConfigurationReachesThePages)
+{
+    SiteRenderer renderer(
+        site(std::nullopt,
+             R"json({"config": {"title": "配置的标题", "language": "zh"},
+                 "inject_css": "body{color:red}", "inject_js": "console.log(1)",
+                 "folders": {"": {"title": "Home"}},
+                 "redirects": {"old/page.html": "new.html", "../evil.html": "x.html"}})json"),
+        ThemePackage::builtIn());
+    const std::vector<store::PublishNote> notes = {note("n1", "new", {})};
+    const auto pages = renderer.renderAll(notes);
+    const std::string& index = pages.at("index.html").body;
+    EXPECT_THAT(index, HasSubstr("<style>body{color:red}</style>"));
+    EXPECT_THAT(index, HasSubstr("<script>console.log(1)</script>"));
+    EXPECT_THAT(index, HasSubstr("lang=\"zh\""));
+    EXPECT_THAT(index, HasSubstr("<h1 class=\"page-title\">Home</h1>"));
+    ASSERT_TRUE(pages.contains("old/page.html"));
+    EXPECT_THAT(pages.at("old/page.html").body, HasSubstr("url=../new.html"));
+    for (const auto& [path, page] : pages) {
+        EXPECT_THAT(path, Not(HasSubstr("evil"))) << path;
+    }
+}
+
+TEST(SiteRendererTest, AChangedNoteShowsOnTheNextRender)
+{
+    SiteRenderer renderer(site(std::nullopt), ThemePackage::builtIn());
+    std::vector<store::PublishNote> notes = {note("n1", "Post", {}, "first text")};
+    EXPECT_THAT(renderer.page(notes, "post.html")->body, HasSubstr("first text"));
+    notes[0].content = "second text";
+    notes[0].updatedMs = 2;
+    EXPECT_THAT(renderer.page(notes, "post.html")->body, HasSubstr("second text"));
+    EXPECT_FALSE(renderer.page(notes, "missing.html").has_value());
+    EXPECT_TRUE(renderer.page(notes, "").has_value());
+    EXPECT_EQ(renderer.page(notes, "assets/paper.css")->contentType, "text/css; charset=utf-8");
+}
+
+} // namespace
+} // namespace vesko::publish::test
