@@ -82,3 +82,36 @@ int FontLogCapture::count(const QString& text) const
 }
 
 } // namespace mirt::testing
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <zip.h>
+
+namespace mirt::testing {
+
+QByteArray makeZip(const QList<std::pair<QString, QByteArray>>& entries)
+{
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("a.zip")));
+    int error = 0;
+    zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr) {
+        return {};
+    }
+    for (const auto& [name, bytes] : entries) {
+        const QByteArray utf8 = name.toUtf8();
+        if (name.endsWith(QLatin1Char('/'))) {
+            zip_dir_add(archive, utf8.constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        // The bytes stay alive in `entries` until zip_close reads them.
+        zip_source_t* source = zip_source_buffer(archive, bytes.constData(),
+                                                 zip_uint64_t(bytes.size()), 0);
+        zip_file_add(archive, utf8.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    }
+    zip_close(archive);
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace mirt::testing

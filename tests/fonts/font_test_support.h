@@ -55,3 +55,10 @@ private:
 };
 
 } // namespace mirt::testing
+
+namespace mirt::testing {
+
+// A ZIP archive holding `entries` in order (a name ending in "/" is a folder entry).
+[[nodiscard]] QByteArray makeZip(const QList<std::pair<QString, QByteArray>>& entries);
+
+} // namespace mirt::testing
