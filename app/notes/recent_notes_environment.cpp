@@ -1,5 +1,6 @@
 #include "notes/recent_notes_environment.h"
 
+#include "fonts/font_paths.h"
 #include "notes/recent_opened_notes_file.h"
 
 #include <QDateTime>
@@ -31,8 +32,7 @@ QString RecentNotesEnvironment::legacyFile() const
     if (!documentsRoot) {
         throw std::runtime_error("Unable to get application documents directory");
     }
-    return QDir(QDir(documentsRoot()).filePath(kCacheFolder))
-        .filePath(QLatin1String(RecentOpenedNotesFile::kFileName));
+    return fonts::FontPaths::recentOpenedNotesFile(documentsRoot());
 }
 
 qint64 RecentNotesEnvironment::now() const

@@ -1,5 +1,6 @@
 #include "shell/documents_bootstrap.h"
 
+#include "fonts/font_paths.h"
 #include "platform/logging.h"
 
 #include <QDir>
@@ -24,7 +25,6 @@ namespace {
 
 using platform::Logging;
 
-const QString kCacheFolder = QStringLiteral("cache");
 const QStringList kMarkerPattern{QStringLiteral("*.version")};
 
 void ensureResources()
@@ -66,7 +66,7 @@ QString bracketed(const QStringList& names)
 // Removes "cache" whatever it is; a link is removed itself, never what it points at.
 void removeCacheFolder(const QString& documentsRoot, const QLoggingCategory& logger)
 {
-    const QString path = joinPath(documentsRoot, kCacheFolder);
+    const QString path = fonts::FontPaths::cacheDir(documentsRoot);
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         return;
