@@ -5,8 +5,8 @@
 #include "platform/logging.h"
 #include "spaces/space_selector_actions.h"
 #include "spaces/space_selector_row_delegate.h"
-#include "spaces/spinner_arc.h"
 #include "spaces/tag_icons.h"
+#include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_overlay_picker_list_container.h"
 #include "ui_kit/picker_filter_bar.h"
@@ -124,7 +124,7 @@ SpaceSelectorContent::SpaceSelectorContent(platform::ProviderContainer& containe
     m_message->setObjectName(QStringLiteral("SpaceSelectorMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_spinnerPage = centred(new SpinnerArc(kSelectorSpinnerSize, 3));
+    m_spinnerPage = centred(new ui_kit::AppProgressRing(kSelectorSpinnerSize, 3));
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(m_spinnerPage);

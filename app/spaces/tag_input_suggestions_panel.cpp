@@ -1,7 +1,7 @@
 #include "spaces/tag_input_suggestions_panel.h"
 
-#include "spaces/spinner_arc.h"
 #include "spaces/tag_suggestion_row_delegate.h"
+#include "ui_kit/app_progress_ring.h"
 #include "ui_kit/anchored_dropdown_menu_scroll_behavior.h"
 #include "ui_kit/app_theme_notifier.h"
 
@@ -47,7 +47,7 @@ TagInputSuggestionsPanel::TagInputSuggestionsPanel(Callbacks callbacks, QWidget*
     m_loadingRow = new QWidget;
     auto* loadingLayout = new QHBoxLayout(m_loadingRow);
     loadingLayout->setContentsMargins(0, kLoadingPaddingV, 0, kLoadingPaddingV);
-    m_spinner = new SpinnerArc(kSpinnerSize, kSpinnerStroke);
+    m_spinner = new ui_kit::AppProgressRing(kSpinnerSize, kSpinnerStroke);
     loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_loadingRow->hide();
 

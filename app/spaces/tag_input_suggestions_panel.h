@@ -9,9 +9,12 @@
 
 class QListView;
 
+namespace mirt::ui_kit {
+class AppProgressRing;
+}
+
 namespace mirt::spaces {
 
-class SpinnerArc;
 class TagSuggestionRowDelegate;
 
 // The content of the tag suggestions popover: one row per suggestion (painted, so thousands of
@@ -54,7 +57,7 @@ private:
     QListView* m_list = nullptr;
     TagSuggestionRowDelegate* m_delegate = nullptr;
     QWidget* m_loadingRow = nullptr;
-    SpinnerArc* m_spinner = nullptr;
+    ui_kit::AppProgressRing* m_spinner = nullptr;
     QTimer m_tooltipTimer;
     QPoint m_tooltipPosition;
     int m_tooltipRow = -1;

@@ -2,10 +2,10 @@
 
 #include "spaces/space_selector_list_model.h"
 #include "spaces/space_selector_list_trailing.h"
-#include "spaces/spinner_arc.h"
 #include "spaces/tag_icons.h"
 #include "ui_kit/app_picker_list_item.h"
 #include "ui_kit/app_picker_list_item_metrics.h"
+#include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
 
 #include <QFontMetricsF>
@@ -118,7 +118,7 @@ void TagSelectorListSection::paintLoadingRow(QPainter& painter, const QWidget* c
     const QRectF content = rowContent(context, rowRect);
     const QRectF spinner(content.left(), content.center().y() - kSpinnerSize / 2, kSpinnerSize,
                          kSpinnerSize);
-    SpinnerArc::paint(painter, spinner, theme.scheme.primary, kSpinnerStroke);
+    ui_kit::AppProgressRing::paintRing(painter, spinner, theme.scheme.primary, kSpinnerStroke);
     painter.save();
     painter.setFont(theme.font(ui_kit::AppTextRole::bodySmall));
     painter.setPen(theme.scheme.onSurfaceVariant);

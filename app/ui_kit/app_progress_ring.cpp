@@ -2,6 +2,7 @@
 
 #include "ui_kit/app_theme_notifier.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -11,6 +12,19 @@ namespace {
 
 constexpr int kTurnMs = 1000;
 constexpr int kArcSpanDegrees = 270;
+
+void drawArc(QPainter& painter, const QRectF& rect, const QColor& color, double stroke,
+             double angle)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = stroke / 2;
+    painter.drawArc(rect.adjusted(inset, inset, -inset, -inset), int(-angle * 16),
+                    kArcSpanDegrees * 16);
+    painter.restore();
+}
 
 } // namespace
 
@@ -39,12 +53,15 @@ void AppProgressRing::setColor(const QColor& color)
 void AppProgressRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = m_color.isValid() ? m_color : AppThemeNotifier::of(this).scheme.primary;
-    painter.setPen(QPen(color, m_stroke, Qt::SolidLine, Qt::RoundCap));
-    const double inset = m_stroke / 2;
-    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.drawArc(box, int(-m_angle * 16), kArcSpanDegrees * 16);
+    drawArc(painter, QRectF(rect()), color, m_stroke, m_angle);
+}
+
+void AppProgressRing::paintRing(QPainter& painter, const QRectF& rect, const QColor& color,
+                                double stroke)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    drawArc(painter, rect, color, stroke, double(now % kTurnMs) * 360.0 / kTurnMs);
 }
 
 void AppProgressRing::showEvent(QShowEvent* event)

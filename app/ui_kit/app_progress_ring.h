@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace mirt::ui_kit {
@@ -19,6 +20,11 @@ public:
     [[nodiscard]] double stroke() const { return m_stroke; }
 
     [[nodiscard]] QSize sizeHint() const override { return {m_size, m_size}; }
+
+    // The ring inside `rect` at the wall-clock phase, for list delegates that paint a ring
+    // without a widget; every ring turns together.
+    static void paintRing(QPainter& painter, const QRectF& rect, const QColor& color,
+                          double stroke);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
