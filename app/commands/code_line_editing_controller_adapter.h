@@ -1,0 +1,31 @@
+#pragma once
+
+#include "editor_engine/model/code_line_position.h"
+#include "editor_engine/model/text_selection.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace mirt::commands {
+
+// The note editor's controller seen as a text field: the whole text and a selection in UTF-16
+// offsets into it (lines joined by one "\n"). The note editor implements it over its engine
+// controller; the editing commands and the template, task and footnote tools work through it,
+// so that the command layer needs nothing of the editor above it.
+class CodeLineEditingControllerAdapter {
+public:
+    virtual ~CodeLineEditingControllerAdapter() = default;
+
+    [[nodiscard]] virtual QString text() const = 0;
+    [[nodiscard]] virtual engine::TextSelection selection() const = 0;
+    // Writes both ends with downstream affinity; offsets are clamped to the text.
+    virtual void setSelection(const engine::TextSelection& selection) = 0;
+    // The (line, column) of an offset, clamped to the text; an offset on a line break belongs
+    // to the end of the line before it.
+    [[nodiscard]] virtual engine::CodeLinePosition positionAt(int offset) const = 0;
+    // The contents hash of the last highlight analysis (0 when none): the key of the core's
+    // selection operations.
+    [[nodiscard]] virtual uint64_t latestContentHash() const = 0;
+};
+
+} // namespace mirt::commands

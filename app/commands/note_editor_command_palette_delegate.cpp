@@ -1,0 +1,282 @@
+#include "commands/note_editor_command_palette_delegate.h"
+
+#include "commands/command_palette_bus.h"
+#include "commands/editor_command_manager.h"
+#include "commands/editor_templates.h"
+#include "commands/note_editor_search_indicator_commands.h"
+#include "platform/deferred.h"
+#include "platform/frame_scheduler.h"
+#include "platform/provider_container.h"
+
+#include <QHash>
+#include <QWidget>
+
+namespace mirt::commands {
+
+namespace {
+
+// The editing rows of the dispatch: each runs one operation of the manager and accepts.
+using ManagerOperation = void (EditorCommandManager::*)();
+
+const QHash<QString, ManagerOperation>& managerRows()
+{
+    static const QHash<QString, ManagerOperation> rows{
+        {QStringLiteral("editor.cmd.delete_line"), &EditorCommandManager::deleteCurrentLine},
+        {QStringLiteral("editor.cmd.delete_to_line_start"),
+         &EditorCommandManager::deleteToLineStart},
+        {QStringLiteral("editor.cmd.move_to_prev_line_bound"),
+         &EditorCommandManager::moveToPrevLineBound},
+        {QStringLiteral("editor.cmd.move_to_next_line_bound"),
+         &EditorCommandManager::moveToNextLineBound},
+        {QStringLiteral("editor.cmd.select_parent"), &EditorCommandManager::expandToParentNode},
+        {QStringLiteral("editor.cmd.scroll_to_doc_start"), &EditorCommandManager::scrollToTop},
+        {QStringLiteral("editor.cmd.scroll_to_doc_end"), &EditorCommandManager::scrollToBottom},
+        {QStringLiteral("editor.cmd.select_current_line"),
+         &EditorCommandManager::selectCurrentLine},
+        {QStringLiteral("editor.cmd.duplicate_lines_below"),
+         &EditorCommandManager::duplicateCurrentLinesBelow},
+        {QStringLiteral("editor.cmd.move_line_up"), &EditorCommandManager::moveLineUp},
+        {QStringLiteral("editor.cmd.move_line_down"), &EditorCommandManager::moveLineDown},
+    };
+    return rows;
+}
+
+// Runs an operation that was not wired as a decline, so the request travels on.
+template <typename Fn, typename... Args> bool runIfWired(const Fn& fn, Args&&... args)
+{
+    if (!fn)
+        return false;
+    fn(std::forward<Args>(args)...);
+    return true;
+}
+
+} // namespace
+
+NoteEditorCommandPaletteDelegate::NoteEditorCommandPaletteDelegate(
+    EditorCommandManager& commandManager, Operations operations)
+    : m_manager(commandManager), m_operations(std::move(operations))
+{}
+
+NoteEditorCommandPaletteDelegate::~NoteEditorCommandPaletteDelegate()
+{
+    dispose();
+    *m_alive = false;
+}
+
+void NoteEditorCommandPaletteDelegate::init(platform::ProviderContainer& container,
+                                            platform::FrameScheduler& frames)
+{
+    m_bus = &container.read(commandPaletteBusProvider);
+    m_slotHolder = &container.read(activeEditorCommandSurfaceProvider);
+    // An editor built while another is shown takes over one frame later.
+    frames.addPostFrameCallback([this, alive = std::weak_ptr<bool>(m_alive)] {
+        const auto self = alive.lock();
+        if (!self || !*self || m_disposed || !isMounted() || !m_slotHolder)
+            return;
+        m_slotToken = m_slotHolder->claim(makeCommandHandler(
+            [this, alive = std::weak_ptr<bool>(m_alive)](const CommandExecuteRequest& request) {
+                const auto live = alive.lock();
+                return live && *live && handleRequest(request);
+            }));
+    });
+}
+
+void NoteEditorCommandPaletteDelegate::updatePaletteWiring(std::function<void()> paletteToggle)
+{
+    m_paletteToggle = std::move(paletteToggle);
+}
+
+void NoteEditorCommandPaletteDelegate::toggleCommandPalette()
+{
+    if (m_paletteToggle)
+        m_paletteToggle();
+}
+
+void NoteEditorCommandPaletteDelegate::dispatchCommand(const QString& commandId)
+{
+    if (m_bus)
+        m_bus->dispatch(CommandExecuteRequest{.commandId = commandId});
+}
+
+void NoteEditorCommandPaletteDelegate::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    const std::optional<int> token = std::exchange(m_slotToken, std::nullopt);
+    const QPointer<ActiveEditorCommandNotifier> holder = std::exchange(m_slotHolder, nullptr);
+    m_bus = nullptr;
+    if (!token || !holder)
+        return;
+    // Two later tasks, first in first out: the release, then the removal of the palette
+    // sources, which a newer editor's claim keeps in place.
+    platform::defer(holder, [holder, token = *token] { holder->release(token); });
+    if (m_operations.unregisterPaletteSources) {
+        platform::defer(holder, [holder, token = *token,
+                                 unregister = m_operations.unregisterPaletteSources] {
+            if (holder->shouldAllowRegistryUnregister(token))
+                unregister();
+        });
+    }
+}
+
+QWidget* NoteEditorCommandPaletteDelegate::contextWidget() const
+{
+    return m_operations.context ? m_operations.context() : nullptr;
+}
+
+bool NoteEditorCommandPaletteDelegate::isMounted() const
+{
+    return m_operations.isMounted && m_operations.isMounted();
+}
+
+QList<core_bridge::AstTag> NoteEditorCommandPaletteDelegate::ancestorTags() const
+{
+    return m_operations.ancestorTags ? m_operations.ancestorTags() : QList<core_bridge::AstTag>();
+}
+
+std::optional<QString> NoteEditorCommandPaletteDelegate::openedNoteId() const
+{
+    if (!m_operations.openedNoteId)
+        return std::nullopt;
+    const std::optional<QString> id = m_operations.openedNoteId();
+    if (!id || id->trimmed().isEmpty())
+        return std::nullopt;
+    return id->trimmed();
+}
+
+bool NoteEditorCommandPaletteDelegate::handleRequest(const CommandExecuteRequest& request)
+{
+    if (m_disposed || !isMounted())
+        return false;
+    // User script commands come with the script runner; until then nobody here runs them.
+    if (request.commandId.startsWith(kUserCommandPrefix))
+        return false;
+    return runBuiltin(request.commandId);
+}
+
+bool NoteEditorCommandPaletteDelegate::runBuiltin(const QString& id)
+{
+    if (id == u"editor.cmd.toggle_command_palette") {
+        if (!m_paletteToggle)
+            return false;
+        toggleCommandPalette();
+        return true;
+    }
+    if (const EditorTemplateDefinition* definition = EditorTemplates::forCommand(id)) {
+        definition->apply(m_manager);
+        return true;
+    }
+    if (id == u"editor.cmd.template_remove") {
+        if (!m_manager.hasTemplatePlaceholders())
+            return false;
+        m_manager.templateRemovePlaceholders();
+        return true;
+    }
+    if (id == u"editor.cmd.template_prev") {
+        if (!m_manager.hasTemplatePlaceholders() || !m_manager.canTemplatePrev())
+            return false;
+        m_manager.templatePrev();
+        return true;
+    }
+    if (id == u"editor.cmd.template_next") {
+        if (!m_manager.showTemplateContextButtons() || !m_manager.canTemplateNext())
+            return false;
+        m_manager.templateNext();
+        return true;
+    }
+    if (id == u"editor.cmd.toggle_task") {
+        const QList<core_bridge::AstTag> tags = ancestorTags();
+        const TaskState state = m_manager.taskManager().calculateTaskState(tags);
+        if (!state.hasTask)
+            return false;
+        m_manager.taskManager().toggleTaskListMarker(tags, !state.checked.value_or(false));
+        return true;
+    }
+    if (id == u"editor.cmd.footnote_add_definition")
+        return m_manager.footnoteAddDefinition(ancestorTags());
+    if (id == u"editor.cmd.footnote_goto_definition")
+        return m_manager.footnoteGotoDefinition(ancestorTags());
+    if (id == u"editor.cmd.footnote_goto_reference")
+        return m_manager.footnoteGotoReference(ancestorTags());
+    if (const auto row = managerRows().constFind(id); row != managerRows().cend()) {
+        (m_manager.*row.value())();
+        return true;
+    }
+    if (id == u"editor.cmd.insert_image") {
+        if (!m_operations.showInsertImageDialog)
+            return false;
+        m_operations.showInsertImageDialog(
+            contextWidget(), [this, alive = std::weak_ptr<bool>(m_alive)](
+                                        const QString& pictureTemplate) {
+                const auto live = alive.lock();
+                if (live && *live && !m_disposed)
+                    m_manager.applyTemplate(pictureTemplate);
+            });
+        return true;
+    }
+    if (id == u"editor.cmd.insert_images_from_gallery")
+        return runIfWired(m_operations.insertImagesFromGallery, contextWidget());
+    if (id == u"editor.cmd.save_note")
+        return runIfWired(m_operations.saveNote);
+    if (id == u"editor.cmd.find_replace")
+        return runIfWired(m_operations.openFindReplace);
+    if (id == u"editor.cmd.open_recent_notes")
+        return runIfWired(m_operations.openRecentNotes);
+    if (runSearchCommand(id))
+        return true;
+    return runNoteCommand(id);
+}
+
+bool NoteEditorCommandPaletteDelegate::runSearchCommand(const QString& id)
+{
+    NoteEditorSearchIndicatorCommands* search = m_operations.searchIndicatorCommands;
+    if (!search)
+        return false;
+    if (id == u"editor.cmd.clear_find_results")
+        search->clearFindResults();
+    else if (id == u"editor.cmd.search_next_match")
+        search->goToNextMatch();
+    else if (id == u"editor.cmd.search_previous_match")
+        search->goToPreviousMatch();
+    else
+        return false;
+    return true;
+}
+
+bool NoteEditorCommandPaletteDelegate::runNoteCommand(const QString& id)
+{
+    if (id == u"editor.cmd.open_preview") {
+        if (!m_operations.requestPreviewPanel || !m_operations.openPreview)
+            return false;
+        QWidget* context = contextWidget();
+        const double width = context ? context->window()->width() : 0;
+        if (width >= kPreviewPanelMinWidth)
+            m_operations.requestPreviewPanel(width);
+        else
+            m_operations.openPreview();
+        return true;
+    }
+    if (id == u"editor.cmd.open_pdf_export")
+        return runIfWired(m_operations.openPdfExport);
+    if (id == u"editor.cmd.adjust_editor_font_size")
+        return runIfWired(m_operations.showFontSizeDialog, contextWidget());
+    if (id == u"editor.cmd.open_help")
+        return runIfWired(m_operations.openHelp, contextWidget());
+    if (id == u"editor.cmd.delete_note" || id == u"editor.cmd.restore_note") {
+        const auto& operation = id == u"editor.cmd.delete_note" ? m_operations.deleteNote
+                                                                 : m_operations.restoreNote;
+        if (!operation)
+            return false;
+        // Accepted also without an open note: the command is this editor's, there is just
+        // nothing to act on.
+        if (const std::optional<QString> noteId = openedNoteId())
+            operation(*noteId);
+        return true;
+    }
+    if (id == u"editor.cmd.toggle_properties_drawer")
+        return runIfWired(m_operations.toggleDrawer);
+    return false;
+}
+
+} // namespace mirt::commands
