@@ -84,6 +84,8 @@ TEST(NoteEditorRecentNotesPickerTest, TheCommandOpensTheSwitcherAndAPickOpensTha
     QTest::keyClick(content->filterField(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !picked.isEmpty(); }));
     EXPECT_EQ(picked, QStringList{u"b"_qs});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.findChild<RecentOpenedNotesContent*>() == nullptr; }));
 
     mounted = false;
     EXPECT_FALSE(picker.open());
