@@ -307,6 +307,9 @@ void JsonPropertyDualModeEditor::setEnabledForEditing(bool enabled)
 
 void JsonPropertyDualModeEditor::rebuildBody()
 {
+    if (m_sourceEditor) {
+        m_sourceEditor->detachFromHost();
+    }
     if (m_body) {
         m_body->hide();
         m_body->deleteLater();

@@ -210,6 +210,14 @@ void JsonYamlSourceEditor::setControllerTextSilently(const QString& text)
     QTimer::singleShot(0, this, [this] { m_suppress = false; });
 }
 
+void JsonYamlSourceEditor::detachFromHost()
+{
+    m_parseTimer.stop();
+    m_options.onTextChanged = {};
+    m_options.onValidMapChanged = {};
+    m_options.onParseError = {};
+}
+
 void JsonYamlSourceEditor::setEnabledForEditing(bool enabled)
 {
     m_options.enabled = enabled;

@@ -46,6 +46,9 @@ public:
     MetaYamlParseResult parseCurrentTextImmediately();
     [[nodiscard]] QString currentText() const;
 
+    // Stops pending parses and callbacks: the host is about to drop this editor.
+    void detachFromHost();
+
     [[nodiscard]] engine::CodeEditor* codeEditor() const { return m_editor; }
     [[nodiscard]] bool isParsePending() const { return m_parseTimer.isActive(); }
     [[nodiscard]] bool userEdited() const { return m_userEdited; }

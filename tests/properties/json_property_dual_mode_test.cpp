@@ -170,6 +170,19 @@ private slots:
         QCOMPARE(e.editor->toggleButton()->button()->text(), u"Form"_qs);
     }
 
+    void aDroppedSourceEditorDeliversNothing()
+    {
+        Editor e(ordered_json::parse("{\"a\":1}"));
+        e.toggle();
+        e.toggle();
+        QVERIFY(!e.editor->isSourceMode());
+        const QString id = e.controller->roots().front().id;
+        const size_t commits = e.committed.size();
+        settle();
+        QCOMPARE(e.controller->roots().front().id, id);
+        QCOMPARE(e.committed.size(), commits);
+    }
+
     void commitInFormModeIsTrueAtOnce()
     {
         Editor e(ordered_json::parse("{\"a\":1}"));
