@@ -68,20 +68,23 @@ bool coversWhole(const CodeLineSpan& span)
     return cursor == span.text.size();
 }
 
+// A colourer over a loaded highlighter.
 struct Colourer {
     Colourer()
-        : highlight(&cachedNoteEditorCodeThemeLight(), &cachedNoteEditorCodeThemeDark(),
+        : loaded(HighlightJsEngine::instance().warmUpNow()),
+          highlight(&cachedNoteEditorCodeThemeLight(), &cachedNoteEditorCodeThemeDark(),
                     [this] { ++restyles; }, queue.defer())
     {}
     // Colours a piece, letting the highlighter finish after the "frame" when it had to wait.
     CodeLineSpan colour(const QString& code, const QString& language,
                         AppBrightness brightness = AppBrightness::light)
     {
-        highlight.highlightCodeBlock(code, language, u"Noto Sans"_qs, {}, brightness);
+        (void)highlight.highlightCodeBlock(code, language, u"Noto Sans"_qs, {}, brightness);
         queue.run();
         return highlight.highlightCodeBlock(code, language, u"Noto Sans"_qs, {}, brightness);
     }
 
+    bool loaded;
     Queue queue;
     int restyles = 0;
     CodeBlockHighlight highlight;
@@ -195,34 +198,38 @@ TEST(CodeBlockHighlightTest, APaintNeverWaitsForTheHighlighter)
     // Each test runs in a process of its own, where the highlighter starts cold.
     if (HighlightJsEngine::instance().state() != HighlightJsEngine::State::cold)
         GTEST_SKIP() << "the highlighter was loaded by an earlier test of this process";
-    Colourer colourer;
+    Queue queue;
+    int restyles = 0;
+    CodeBlockHighlight highlight(&cachedNoteEditorCodeThemeLight(),
+                                 &cachedNoteEditorCodeThemeDark(), [&] { ++restyles; },
+                                 queue.defer());
     const CodeLineSpan first =
-        colourer.highlight.highlightCodeBlock(u"local x = 1"_qs, u"lua"_qs, u"Noto Sans"_qs, {},
+        highlight.highlightCodeBlock(u"local x = 1"_qs, u"lua"_qs, u"Noto Sans"_qs, {},
                                               AppBrightness::light);
     EXPECT_EQ(colourAt(first, 0).rgba(), kLightRoot);
-    EXPECT_EQ(colourer.highlight.pendingCount(), 1);
+    EXPECT_EQ(highlight.pendingCount(), 1);
     EXPECT_EQ(HighlightJsEngine::instance().highlightCount(), 0);
 
-    colourer.queue.run(); // starts loading in steps on the event loop
+    queue.run(); // starts loading in steps on the event loop
     QElapsedTimer timer;
     timer.start();
     while (HighlightJsEngine::instance().state() != HighlightJsEngine::State::ready &&
            timer.elapsed() < 30'000)
         QCoreApplication::processEvents();
     ASSERT_EQ(HighlightJsEngine::instance().state(), HighlightJsEngine::State::ready);
-    colourer.queue.run(); // the engine's readiness queued the pass
-    EXPECT_EQ(colourer.restyles, 1);
-    EXPECT_EQ(colourer.highlight.pendingCount(), 0);
-    const CodeLineSpan coloured = colourer.highlight.highlightCodeBlock(
+    queue.run(); // the engine's readiness queued the pass
+    EXPECT_EQ(restyles, 1);
+    EXPECT_EQ(highlight.pendingCount(), 0);
+    const CodeLineSpan coloured = highlight.highlightCodeBlock(
         u"local x = 1"_qs, u"lua"_qs, u"Noto Sans"_qs, {}, AppBrightness::light);
     EXPECT_EQ(colourAt(coloured, 0).rgba(), kLightKeyword);
 
     // With the frame's budget spent, a new piece waits for the next pass too.
     HighlightJsEngine::instance().setFrameBudgetNs(0);
-    const CodeLineSpan waiting = colourer.highlight.highlightCodeBlock(
+    const CodeLineSpan waiting = highlight.highlightCodeBlock(
         u"local y = 2"_qs, u"lua"_qs, u"Noto Sans"_qs, {}, AppBrightness::light);
     EXPECT_EQ(colourAt(waiting, 0).rgba(), kLightRoot);
-    EXPECT_EQ(colourer.highlight.pendingCount(), 1);
+    EXPECT_EQ(highlight.pendingCount(), 1);
     HighlightJsEngine::instance().setFrameBudgetNs(HighlightJsEngine::kFrameBudgetNs);
 }
 
