@@ -20,6 +20,12 @@ packages=(
   fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji fonts-firacode
 )
 
+# The code highlighter (app/editor/highlightjs) is installed from the npm registry when the
+# build is configured; Debian's npm serves where the machine has no Node.js of its own.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -12,6 +12,10 @@ void MarkdownFonts::install()
         QFont::insertSubstitutions(QString::fromLatin1(kMonospaceFamily),
                                    {u"Fira Code"_qs, u"JetBrains Mono"_qs, u"DejaVu Sans Mono"_qs,
                                     u"monospace"_qs});
+        // Coloured code asks for "Source Code Pro"; the shell packages JetBrains Mono for it.
+        QFont::insertSubstitutions(u"Source Code Pro"_qs,
+                                   {u"JetBrains Mono"_qs, u"Fira Code"_qs, u"DejaVu Sans Mono"_qs,
+                                    u"monospace"_qs});
         QFont::insertSubstitutions(QString::fromLatin1(kWideCodeFamily),
                                    {u"JetBrains Mono"_qs, u"Fira Code"_qs, u"DejaVu Sans Mono"_qs,
                                     u"monospace"_qs});

@@ -2,6 +2,7 @@
 
 #include "analytics/analytics_service.h"
 #include "core_bridge/core_lib_api.h"
+#include "editor/markdown_text_format.h"
 #include "schema/md_highlight_generated.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,25 @@ namespace mirt::editor {
 namespace {
 
 constexpr int kHardBreakKind = int(core_bridge::MdNodeType::hardBreak);
+constexpr int kCodeBlockContentKind = int(core_bridge::MdNodeType::codeBlockContent);
+
+bool isHtmlKind(int kind)
+{
+    return kind == int(core_bridge::MdNodeType::html) ||
+           kind == int(core_bridge::MdNodeType::inlineHtml) ||
+           kind == int(core_bridge::MdNodeType::htmlBlock);
+}
+
+// The language a code block names after its fence (possibly empty), none when it names none.
+std::optional<QString> codeBlockLanguage(const md_highlight_fbs::FbsStyledRange& range)
+{
+    const auto* meta = range.meta();
+    const auto* codeBlock = meta ? meta->codeBlock() : nullptr;
+    const auto* lang = codeBlock ? codeBlock->lang() : nullptr;
+    if (!lang)
+        return std::nullopt;
+    return QString::fromUtf8(lang->c_str(), qsizetype(lang->size()));
+}
 constexpr double kHardBreakAlpha = 0.3;
 
 void deferOnGuiThread(std::function<void()> work)
@@ -100,6 +120,24 @@ void MarkdownHighlight::dispatch(const core_bridge::MarkdownHighlightResult& res
     });
 }
 
+void MarkdownHighlight::initCodeTheme(const CodeThemeMap* lightCodeTheme,
+                                      const CodeThemeMap* darkCodeTheme)
+{
+    if (m_codeBlockHighlight && lightCodeTheme == m_lightCodeTheme &&
+        darkCodeTheme == m_darkCodeTheme)
+        return;
+    m_lightCodeTheme = lightCodeTheme;
+    m_darkCodeTheme = darkCodeTheme;
+    std::weak_ptr<bool> alive = m_alive;
+    m_codeBlockHighlight = std::make_unique<CodeBlockHighlight>(
+        lightCodeTheme, darkCodeTheme,
+        [this, alive] {
+            if (const auto live = alive.lock(); live && *live && m_onRestyle)
+                m_onRestyle();
+        },
+        m_defer);
+}
+
 void MarkdownHighlight::resetHighlightResult()
 {
     m_result.reset();
@@ -172,9 +210,30 @@ MarkdownHighlight::renderTextSpan(const QString& text, const QTextCharFormat& li
             for (const auto tag : *tags)
                 tagValues.append(int(tag));
         }
-        QTextCharFormat format =
-            m_styleResolver.resolveStyleFromTagValues(tagValues, nullptr, lineStyle, brightness);
+        QTextCharFormat format = m_styleResolver.resolveStyleFromTagValues(
+            tagValues, m_lightCodeTheme, lineStyle, brightness);
         const QStringView piece = QStringView(text).mid(pieceStart, pieceEnd - pieceStart);
+        if (m_codeBlockHighlight) {
+            std::optional<QString> language;
+            if (tagValues.contains(kCodeBlockContentKind))
+                language = codeBlockLanguage(*range);
+            if (!language && std::any_of(tagValues.begin(), tagValues.end(), isHtmlKind))
+                language = QStringLiteral("html");
+            if (language) {
+                const engine::CodeLineSpan code = m_codeBlockHighlight->highlightCodeBlock(
+                    piece.toString(), *language, formatFamily(lineStyle),
+                    formatFallback(lineStyle), brightness);
+                if (code.formats.isEmpty())
+                    span.formats.append({pieceStart - start, pieceEnd - pieceStart, format});
+                // The code's colours over the block's Markdown style, which keeps its background.
+                for (const QTextLayout::FormatRange& coded : code.formats) {
+                    QTextCharFormat merged = format;
+                    merged.merge(coded.format);
+                    span.formats.append({pieceStart - start + coded.start, coded.length, merged});
+                }
+                continue;
+            }
+        }
         if (!tagValues.isEmpty() && tagValues.last() == kHardBreakKind && !piece.contains(u'\\')) {
             if (display.isEmpty())
                 display = span.text;

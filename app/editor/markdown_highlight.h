@@ -2,6 +2,7 @@
 
 #include "core_bridge/markdown_highlight.h"
 #include "core_bridge/markdown_records.h"
+#include "editor/code_block_highlight.h"
 #include "editor/highlight_style.h"
 #include "editor/markdown_heading.h"
 #include "editor_engine/view/code_line_span.h"
@@ -55,6 +56,16 @@ public:
     // Asks the core for the nodes around the selection in the analysed text (by its hash).
     void refreshCursorContext(int selectionStart, int selectionEnd);
 
+    // Colours fenced code and raw HTML with these code themes from now on; the same two maps
+    // as last time keep the colourer and its caches.
+    void initCodeTheme(const CodeThemeMap* lightCodeTheme, const CodeThemeMap* darkCodeTheme);
+    [[nodiscard]] CodeBlockHighlight* codeBlockHighlight() const
+    {
+        return m_codeBlockHighlight.get();
+    }
+    // Called when pieces of code were coloured after their lines were painted.
+    void setOnRestyle(std::function<void()> onRestyle) { m_onRestyle = std::move(onRestyle); }
+
 private:
     void dispatch(const core_bridge::MarkdownHighlightResult& result);
     void reportFailure(const core_bridge::MarkdownHighlightFailure& failure);
@@ -68,6 +79,10 @@ private:
     core_bridge::MarkdownSharedBufferHighlighter m_buffer;
     QString m_lastParsedText;
     std::optional<core_bridge::MarkdownHighlightResult> m_result;
+    std::unique_ptr<CodeBlockHighlight> m_codeBlockHighlight;
+    const CodeThemeMap* m_lightCodeTheme = nullptr;
+    const CodeThemeMap* m_darkCodeTheme = nullptr;
+    std::function<void()> m_onRestyle;
     bool m_analysisFailed = false;
     // Lets deferred deliveries find the highlighter gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -13,14 +13,6 @@ namespace mirt::editor {
 
 namespace {
 
-engine::CodeLines linesOfNoteText(const QString& text)
-{
-    std::vector<engine::CodeLine> lines;
-    for (const QStringView line : QStringView(text).split(u'\n'))
-        lines.emplace_back(line.toString());
-    return engine::CodeLines::of(std::move(lines));
-}
-
 engine::CodeLineOptions markdownOptions(const std::shared_ptr<MarkdownEditingRules>& rules)
 {
     engine::CodeLineOptions options;
@@ -36,6 +28,14 @@ engine::CodeLineOptions markdownOptions(const std::shared_ptr<MarkdownEditingRul
 }
 
 } // namespace
+
+engine::CodeLines VeskoCodeEditingController::linesOfText(const QString& text)
+{
+    std::vector<engine::CodeLine> lines;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        lines.emplace_back(line.toString());
+    return engine::CodeLines::of(std::move(lines));
+}
 
 bool isSameLineList(const engine::CodeLines& a, const engine::CodeLines& b)
 {
@@ -54,7 +54,7 @@ VeskoCodeEditingController::VeskoCodeEditingController(const QString& text)
 
 VeskoCodeEditingController::VeskoCodeEditingController(const QString& text,
                                                        std::shared_ptr<MarkdownEditingRules> rules)
-    : engine::CodeLineEditingControllerImpl(linesOfNoteText(text), markdownOptions(rules)),
+    : engine::CodeLineEditingControllerImpl(linesOfText(text), markdownOptions(rules)),
       m_rules(std::move(rules))
 {
     m_valueListener = engine::makeListener([this] { handleValueChanged(); });
@@ -75,6 +75,7 @@ VeskoCodeEditingController::VeskoCodeEditingController(
     m_highlight = std::make_unique<MarkdownHighlight>(api, std::move(onAncestorAstTagsParsed),
                                                       std::move(onMarkdownHeadingsParsed),
                                                       m_defer, std::move(report));
+    m_highlight->setOnRestyle([this] { m_spansNotifier.notifyListeners(); });
 }
 
 VeskoCodeEditingController::~VeskoCodeEditingController()

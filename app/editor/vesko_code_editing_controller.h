@@ -34,6 +34,22 @@ public:
     buildTextSpan(int index, const engine::CodeLine& codeLine, const engine::CodeLineSpan& textSpan,
                   const engine::CodeTextStyle& style) override;
 
+    // Colours fenced code with the two code themes (the editor body hands the same two cached
+    // maps on every build, which keeps the colourer).
+    void initCodeTheme(const CodeThemeMap* lightCodeTheme, const CodeThemeMap* darkCodeTheme)
+    {
+        if (m_highlight)
+            m_highlight->initCodeTheme(lightCodeTheme, darkCodeTheme);
+    }
+    void addSpansListener(const engine::Listener& listener) override
+    {
+        m_spansNotifier.addListener(listener);
+    }
+    void removeSpansListener(const engine::Listener& listener) override
+    {
+        m_spansNotifier.removeListener(listener);
+    }
+
     // The appearance the lines are styled for.
     void setBrightness(ui_kit::AppBrightness brightness) { m_brightness = brightness; }
     [[nodiscard]] uint64_t latestContentHash() const
@@ -52,6 +68,9 @@ public:
     bool takeSelectionOnlyChanged() { return std::exchange(m_selectionOnlyChanged, false); }
 
     [[nodiscard]] const MarkdownEditingRules& rules() const { return *m_rules; }
+
+    // The engine's line list of a note text: its lines split at "\n".
+    [[nodiscard]] static engine::CodeLines linesOfText(const QString& text);
 
     // Makes the current text a fresh baseline: no cached text, no pending prefix, no history.
     virtual void reset();
@@ -75,6 +94,7 @@ private:
     mutable int m_textJoinCount = 0;
     bool m_selectionOnlyChanged = false;
     engine::Listener m_valueListener;
+    engine::ChangeNotifier m_spansNotifier;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

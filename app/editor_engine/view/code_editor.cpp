@@ -5,6 +5,7 @@
 #include "editor_engine/model/code_editor_key.h"
 #include "editor_engine/model/code_find_controller.h"
 #include "editor_engine/model/code_line_editing_controller_delegate.h"
+#include "editor_engine/view/code_line_span.h"
 #include "editor_engine/view/code_cursor_blink_controller.h"
 #include "editor_engine/view/code_desktop_selection_overlay_controller.h"
 #include "editor_engine/view/code_floating_cursor_controller.h"
@@ -150,6 +151,8 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 
     m_controllerListener = makeListener([this] { onControllerChanged(); });
     m_delegate->addListener(m_controllerListener);
+    m_spansListener = makeListener([this] { m_field->markNeedsLayout(); });
+    bindSpansProvider();
 
     applyStyle();
     rebuildShortcuts();
@@ -169,6 +172,8 @@ CodeEditor::~CodeEditor()
     m_gestures->setOverlays(nullptr, nullptr);
     m_blink->dispose();
     m_delegate->removeListener(m_controllerListener);
+    if (m_spansProvider)
+        m_spansProvider->removeSpansListener(m_spansListener);
     releaseFindController();
     if (m_chunkController)
         m_chunkController->dispose();
@@ -193,6 +198,7 @@ void CodeEditor::setController(CodeLineEditingController* controller)
     m_delegate->setDelegate(controller);
     m_delegate->bindEditor(m_editorKey);
     m_delegate->setClipboard(std::make_shared<SystemCodeClipboard>());
+    bindSpansProvider();
     m_chunkController->dispose();
     createChunkController();
     if (m_ownedFindController) {
@@ -201,6 +207,21 @@ void CodeEditor::setController(CodeLineEditingController* controller)
     }
     rebuildGutter();
     onControllerChanged();
+}
+
+void CodeEditor::bindSpansProvider()
+{
+    CodeLineEditingController* target = m_delegate->delegate();
+    while (auto* delegate = dynamic_cast<CodeLineEditingControllerDelegate*>(target))
+        target = delegate->delegate();
+    auto* provider = dynamic_cast<CodeLineSpanProvider*>(target);
+    if (provider == m_spansProvider)
+        return;
+    if (m_spansProvider)
+        m_spansProvider->removeSpansListener(m_spansListener);
+    m_spansProvider = provider;
+    if (m_spansProvider)
+        m_spansProvider->addSpansListener(m_spansListener);
 }
 
 void CodeEditor::setScrollController(CodeScrollController* scrollController)

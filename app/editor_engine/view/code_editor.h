@@ -16,6 +16,8 @@
 
 namespace mirt::engine {
 
+class CodeLineSpanProvider;
+
 class CodeChunkController;
 class CodeCursorBlinkController;
 class CodeEditorKey;
@@ -110,6 +112,7 @@ private:
     void focusChanged(bool focused) override;
 
     void onControllerChanged();
+    void bindSpansProvider();
     void hideOverlays();
     void onFindChanged();
     void onLayout(const QList<CodeLineRenderParagraph>& paragraphs);
@@ -150,6 +153,9 @@ private:
     QList<CodeEditorHostShortcutBinding> m_hostBindings;
 
     Listener m_controllerListener;
+    // Restyling of the controller's lines without a text change lays the lines out again.
+    CodeLineSpanProvider* m_spansProvider = nullptr;
+    Listener m_spansListener;
     Listener m_findListener;
 };
 

@@ -47,6 +47,11 @@ public:
     [[nodiscard]] virtual std::optional<CodeLineSpan>
     buildTextSpan(int index, const CodeLine& codeLine, const CodeLineSpan& textSpan,
                   const CodeTextStyle& style) = 0;
+
+    // Views listen here to build their lines again when unchanged lines would now get other
+    // spans (styling that finished after the lines were painted, say).
+    virtual void addSpansListener(const Listener& listener) { (void)listener; }
+    virtual void removeSpansListener(const Listener& listener) { (void)listener; }
 };
 
 using CodeSpanBuilder = std::function<std::optional<CodeLineSpan>(
