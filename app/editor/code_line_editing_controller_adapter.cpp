@@ -62,6 +62,18 @@ void CodeLineEditingControllerAdapter::setSelection(const engine::TextSelection&
         codeLineSelectionFromTextSelection(m_controller->codeLines(), selection));
 }
 
+engine::CodeLinePosition CodeLineEditingControllerAdapter::positionAt(int offset) const
+{
+    if (!m_controller)
+        return {};
+    return lineIndexOffsetFromLinearOffset(m_controller->codeLines(), offset);
+}
+
+uint64_t CodeLineEditingControllerAdapter::latestContentHash() const
+{
+    return m_controller ? m_controller->latestContentHash() : 0;
+}
+
 void CodeLineEditingControllerAdapter::addListener(const engine::Listener& listener)
 {
     m_listeners.addListener(listener);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/note_content_editor_adapter.h"
+#include "commands/code_line_editing_controller_adapter.h"
 #include "editor_engine/model/change_notifier.h"
 
 namespace mirt::editor {
@@ -10,7 +10,7 @@ class VeskoCodeEditingController;
 // The note's editing controller seen as a text field: linear offsets converted to and from the
 // engine's (line, column) positions, clamped. The editing model owns the controller and calls
 // detach() before releasing it.
-class CodeLineEditingControllerAdapter final : public NoteContentEditorAdapter {
+class CodeLineEditingControllerAdapter final : public commands::CodeLineEditingControllerAdapter {
 public:
     explicit CodeLineEditingControllerAdapter(VeskoCodeEditingController& controller);
     ~CodeLineEditingControllerAdapter() override;
@@ -24,6 +24,8 @@ public:
     void setValue(const engine::TextEditingValue& value) override;
     [[nodiscard]] engine::TextSelection selection() const override;
     void setSelection(const engine::TextSelection& selection) override;
+    [[nodiscard]] engine::CodeLinePosition positionAt(int offset) const override;
+    [[nodiscard]] uint64_t latestContentHash() const override;
     void addListener(const engine::Listener& listener) override;
     void removeListener(const engine::Listener& listener) override;
 

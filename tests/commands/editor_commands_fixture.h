@@ -6,6 +6,7 @@
 #include "commands/code_line_editing_controller_adapter.h"
 #include "commands/editor_command_manager.h"
 #include "core_bridge/core_lib_api.h"
+#include "editor/code_line_editing_controller_adapter.h"
 #include "editor/code_line_offset_utils.h"
 #include "editor/vesko_code_editing_controller.h"
 #include "editor_engine/model/memory_code_clipboard.h"
@@ -30,35 +31,6 @@ inline QString numberedLines(int count)
     return lines.join(u'\n');
 }
 
-// The editor's adapter: UTF-16 selections over the real controller.
-class ControllerAdapter final : public commands::CodeLineEditingControllerAdapter {
-public:
-    explicit ControllerAdapter(editor::VeskoCodeEditingController& controller)
-        : m_controller(controller)
-    {}
-    [[nodiscard]] QString text() const override { return m_controller.text(); }
-    [[nodiscard]] engine::TextSelection selection() const override
-    {
-        return editor::textSelectionFromCodeLineSelection(m_controller.codeLines(),
-                                                          m_controller.selection());
-    }
-    void setSelection(const engine::TextSelection& selection) override
-    {
-        m_controller.setSelection(
-            editor::codeLineSelectionFromTextSelection(m_controller.codeLines(), selection));
-    }
-    [[nodiscard]] engine::CodeLinePosition positionAt(int offset) const override
-    {
-        return editor::lineIndexOffsetFromLinearOffset(m_controller.codeLines(), offset);
-    }
-    [[nodiscard]] uint64_t latestContentHash() const override
-    {
-        return m_controller.latestContentHash();
-    }
-
-private:
-    editor::VeskoCodeEditingController& m_controller;
-};
 
 // Records what it is asked; a hole template is inserted with its holes dropped, so the text
 // shows that it arrived.
@@ -217,7 +189,7 @@ struct EditorCommandsFixture {
     core_bridge::CoreLibApi noCore;
     std::unique_ptr<editor::VeskoCodeEditingController> ownedController;
     editor::VeskoCodeEditingController& controller;
-    ControllerAdapter adapter;
+    editor::CodeLineEditingControllerAdapter adapter;
     engine::CodeScrollController scroll;
     std::unique_ptr<engine::CodeEditor> editor;
     std::shared_ptr<engine::MemoryCodeClipboard> clipboard =
