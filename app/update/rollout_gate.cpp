@@ -26,7 +26,8 @@ bool RolloutGate::isRolloutHit(const QString& installedVersion, const LatestRele
     if (percent == 100) {
         return true;
     }
-    const int draw = storedDraw(installedVersion).value_or(newDraw(installedVersion));
+    const std::optional<int> stored = storedDraw(installedVersion);
+    const int draw = stored ? *stored : newDraw(installedVersion);
     return draw <= percent;
 }
 
