@@ -275,6 +275,16 @@ public:
     {
         detail::throwNotProvided("expandToParentRangeU16");
     }
+
+    // Updates. Synchronous and sharing no state with other calls, so the update controller
+    // runs it on a worker thread (hashing a large package would freeze the window); returns
+    // when the package passes, otherwise raises CoreTextError with the core's text naming the
+    // failed step. Wire order: path, digest, signature.
+    virtual void verifyOtaArtifact(QString /*filePath*/, QString /*sha256Hex*/,
+                                   QString /*signatureBase64*/)
+    {
+        detail::throwNotProvided("verifyOtaArtifact");
+    }
 };
 
 } // namespace mirt::core_bridge

@@ -11,7 +11,6 @@
 #include "platform/provider_container.h"
 #include "shell/app_localizations.h"
 #include "shell/app_routes.h"
-#include "shell/cold_start_update_check_stand_in.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_list_tab_bar.h"
 #include "shell/desktop_panel_toggle_counter_notifier.h"
@@ -30,6 +29,7 @@
 #include "spaces/create_app_note_choice.h"
 #include "spaces/filter_state_notifier.h"
 #include "spaces/space_sidebar.h"
+#include "update/update_manager.h"
 #include "spaces/space_list_notifier.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -83,7 +83,9 @@ HomeScreen::HomeScreen(platform::ProviderContainer& container, HomeScreenOptions
         };
     }
     if (!launch.scheduleColdStartCheck)
-        launch.scheduleColdStartCheck = [] { ColdStartUpdateCheckStandIn::schedule(); };
+        launch.scheduleColdStartCheck = [&container] {
+            update::UpdateManager::scheduleColdStartCheck(container);
+        };
     if (!launch.prepareQuickActions)
         launch.prepareQuickActions = [] { return QuickActionsService::instance().prepare(); };
     if (!launch.consumeCreateNotePending)

@@ -4,6 +4,7 @@
 #include "commands/command_palette_root_shortcuts.h"
 #include "shell/app_router_view.h"
 #include "shell/app_shell_commands.h"
+#include "shell/app_update_wiring.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/core_library_error_dialog_host.h"
 #include "shell/gesture_frame_repairer.h"
@@ -172,7 +173,10 @@ QWidget* MyApp::buildHost(int index)
     else if (slot == AppHostSlot::coreLibraryErrorDialog)
         host = new CoreLibraryErrorDialogHost(m_container.read(coreLibraryBootstrapProvider),
                                               std::move(next));
-    else if (slot == AppHostSlot::gestureFrameRepairer)
+    else if (slot == AppHostSlot::updateDialog) {
+        host = new AppHostView(hostName(slot), std::move(next));
+        AppUpdateWiring::makeDialogHost(m_container, host);
+    } else if (slot == AppHostSlot::gestureFrameRepairer)
         host = new GestureFrameRepairer(std::move(next));
     else if (slot == AppHostSlot::commandPaletteLifecycle)
         host = new AppHostView(hostName(slot), [this, next = std::move(next)] {

@@ -16,6 +16,7 @@
 #include "shell/app_engine_view.h"
 #include "shell/app_log_file.h"
 #include "shell/app_logs_cleanup.h"
+#include "shell/app_update_wiring.h"
 #include "shell/core_dependent_holders.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_window_service.h"
@@ -338,6 +339,8 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
                                 return std::make_unique<commands::UserCommandShortcutsRepository>(
                                     [] { return appDocumentsDirectory(); });
                             });
+    // The self-update: this copy's version and update settings, the banner and the dialog.
+    AppUpdateWiring::install(*container);
     co_await steps.desktopLayoutBootstrap(*container);
     co_await steps.desktopWindowBootstrap();
 

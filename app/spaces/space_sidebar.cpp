@@ -4,6 +4,7 @@
 #include "platform/localized_text.h"
 #include "platform/provider_container.h"
 #include "spaces/filter_state_notifier.h"
+#include "spaces/sidebar_footer_slot.h"
 #include "spaces/sidebar_section_header.h"
 #include "spaces/space_edit_dialog.h"
 #include "spaces/space_list_loading_shared.h"
@@ -215,6 +216,8 @@ SpaceSidebar::SpaceSidebar(platform::ProviderContainer& container, std::function
     m_tagTree = new TagTreeWidget(container, m_onNavigate, this);
     m_column->addWidget(m_tagTree, 1);
     // The optional update banner takes no room until an update is announced.
+    if (QWidget* footer = container.read(sidebarFooterSlotProvider).build(this))
+        m_column->addWidget(footer);
 
     connect(m_spaces.get(), &platform::NotifierBase::changed, this, [this] {
         rebuildSystemRows();

@@ -441,6 +441,19 @@ const std::vector<DriverOperation> kOperations = {
                                         static_cast<uint32_t>(args.integer("end")));
          co_return Json{{"base", base}, {"extent", extent}};
      }},
+
+    // Updates.
+    {"verifyOtaArtifact",
+     {{"filePath", ParameterType::text, true, "the downloaded package"},
+      {"sha256Hex", ParameterType::text, true, "the manifest's SHA-256 digest in hex"},
+      {"signatureBase64", ParameterType::text, true, "the manifest's Ed25519 signature"}},
+     R"({"filePath":"/tmp/update.bin","sha256Hex":"00","signatureBase64":"AA=="})",
+     false,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         api.verifyOtaArtifact(args.text("filePath"), args.text("sha256Hex"),
+                               args.text("signatureBase64"));
+         co_return Json(nullptr);
+     }},
 };
 
 } // namespace

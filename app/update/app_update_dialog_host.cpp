@@ -1,0 +1,62 @@
+#include "update/app_update_dialog_host.h"
+
+#include "analytics/analytics_service.h"
+#include "update/app_update_controller.h"
+#include "update/app_update_dialog.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace mirt::update {
+
+AppUpdateDialogHost::AppUpdateDialogHost(AppUpdateController& controller,
+                                         analytics::AnalyticsService& analytics,
+                                         std::function<QWidget*()> rootNavigator, QObject* parent)
+    : QObject(parent), m_controller(controller), m_analytics(analytics),
+      m_rootNavigator(std::move(rootNavigator))
+{
+    connect(&m_controller, &platform::NotifierBase::changed, this,
+            &AppUpdateDialogHost::onStateChanged);
+    onStateChanged();
+}
+
+void AppUpdateDialogHost::onStateChanged()
+{
+    if (!isDialogPhase(m_controller.state().phase) || m_opening) {
+        return;
+    }
+    if (m_rootNavigator == nullptr || m_rootNavigator() == nullptr) {
+        return;
+    }
+    m_opening = true;
+    // After the current turn, so that the frame that announced the change is drawn first.
+    QTimer::singleShot(0, this, [this] { openNow(); });
+}
+
+void AppUpdateDialogHost::openNow()
+{
+    QWidget* root = m_rootNavigator ? m_rootNavigator() : nullptr;
+    const AppUpdateSessionState state = m_controller.state();
+    if (root == nullptr || !isDialogPhase(state.phase)) {
+        m_opening = false;
+        return;
+    }
+    auto* dialog = new AppUpdateDialog(m_controller);
+    m_dialog = dialog;
+    connect(dialog, &AppUpdateDialog::finished, this, [this] {
+        m_opening = false;
+        m_dialog = nullptr;
+        if (isDialogPhase(m_controller.state().phase)) {
+            m_controller.onRootDialogRouteClosed();
+        }
+    });
+    dialog->open(root);
+    const QString channel = state.bannerChannel
+                                ? QString::fromLatin1(channelName(*state.bannerChannel))
+                                : QString::fromLatin1(phaseName(state.phase));
+    m_analytics.trackEvent(QStringLiteral("update_prompt"),
+                           {{QStringLiteral("channel"), channel},
+                            {QStringLiteral("result"), QStringLiteral("show")}});
+}
+
+} // namespace mirt::update

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "update/app_update_dialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+
+namespace mirt::analytics {
+class AnalyticsService;
+}
+
+namespace mirt::update {
+
+class AppUpdateController;
+
+// Opens the update dialog whenever the update state enters a dialog phase, one at a time, and
+// tells the controller when it was closed while an offer still stood. Lives in the frame's
+// chain of hosts; `rootNavigator` gives the widget the dialog opens over (none before the
+// frame exists).
+class AppUpdateDialogHost final : public QObject {
+    Q_OBJECT
+public:
+    AppUpdateDialogHost(AppUpdateController& controller, analytics::AnalyticsService& analytics,
+                        std::function<QWidget*()> rootNavigator, QObject* parent = nullptr);
+
+    [[nodiscard]] AppUpdateDialog* openDialog() const { return m_dialog; }
+
+private:
+    void onStateChanged();
+    void openNow();
+
+    AppUpdateController& m_controller;
+    analytics::AnalyticsService& m_analytics;
+    std::function<QWidget*()> m_rootNavigator;
+    QPointer<AppUpdateDialog> m_dialog;
+    bool m_opening = false;
+};
+
+} // namespace mirt::update

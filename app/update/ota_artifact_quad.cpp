@@ -1,0 +1,37 @@
+#include "update/ota_artifact_quad.h"
+
+#include "update/update_json_fields.h"
+
+#include <stdexcept>
+
+namespace mirt::update {
+
+bool OtaArtifactQuad::isSideloadCryptoComplete() const
+{
+    return sha256Hex && !sha256Hex->trimmed().isEmpty() && sha256SigB64 &&
+           !sha256SigB64->trimmed().isEmpty();
+}
+
+nlohmann::ordered_json OtaArtifactQuad::toJson() const
+{
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    object["download_url"] = downloadUrl.toStdString();
+    object["sha256_hex"] = UpdateJsonFields::orNull(sha256Hex);
+    object["sha256_sig_b64"] = UpdateJsonFields::orNull(sha256SigB64);
+    object["size_bytes"] = sizeBytes ? nlohmann::ordered_json(*sizeBytes)
+                                     : nlohmann::ordered_json(nullptr);
+    return object;
+}
+
+OtaArtifactQuad OtaArtifactQuad::fromJson(const nlohmann::json& object)
+{
+    const auto url = UpdateJsonFields::text(object, "download_url");
+    if (!url) {
+        throw std::invalid_argument("artifact has no \"download_url\"");
+    }
+    return {*url, UpdateJsonFields::text(object, "sha256_hex"),
+            UpdateJsonFields::text(object, "sha256_sig_b64"),
+            UpdateJsonFields::integer(object, "size_bytes")};
+}
+
+} // namespace mirt::update

@@ -1,0 +1,116 @@
+#include "ota/ota_artifact_verifier.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+#include <openssl/evp.h>
+#include <stdexcept>
+
+namespace vesko::ota {
+
+namespace {
+
+constexpr qint64 kHashChunkBytes = 1 << 20;
+constexpr int kEd25519KeyBytes = 32;
+constexpr int kEd25519SignatureBytes = 64;
+constexpr int kSha256Bytes = 32;
+
+[[noreturn]] void failVerification(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+QByteArray strictBase64(const QString& text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || text.trimmed().isEmpty()) {
+        return {};
+    }
+    return *decoded;
+}
+
+bool ed25519Verify(const QByteArray& publicKey, const QByteArray& message,
+                   const QByteArray& signature)
+{
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData()),
+                                    static_cast<size_t>(publicKey.size())),
+        &EVP_PKEY_free);
+    if (!key) {
+        failVerification(QStringLiteral("update signing key is not a valid Ed25519 key"));
+    }
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                     &EVP_MD_CTX_free);
+    if (!context ||
+        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+        failVerification(QStringLiteral("update signature check could not start"));
+    }
+    return EVP_DigestVerify(context.get(),
+                            reinterpret_cast<const unsigned char*>(signature.constData()),
+                            static_cast<size_t>(signature.size()),
+                            reinterpret_cast<const unsigned char*>(message.constData()),
+                            static_cast<size_t>(message.size())) == 1;
+}
+
+} // namespace
+
+OtaArtifactVerifier::OtaArtifactVerifier(QByteArray publicKey) : m_publicKey(std::move(publicKey))
+{
+}
+
+OtaArtifactVerifier OtaArtifactVerifier::withBuildKey()
+{
+    return OtaArtifactVerifier(QByteArray::fromBase64(QByteArrayLiteral(VESKO_UPDATE_SIGNING_PUBLIC_KEY)));
+}
+
+QByteArray OtaArtifactVerifier::fileSha256(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!QFileInfo(filePath).isFile() || !file.open(QIODevice::ReadOnly)) {
+        failVerification(QStringLiteral("update package not found: ") + filePath);
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(kHashChunkBytes);
+        if (chunk.isEmpty() && file.error() != QFileDevice::NoError) {
+            failVerification(QStringLiteral("update package could not be read: ") + filePath);
+        }
+        hash.addData(chunk);
+    }
+    return hash.result();
+}
+
+void OtaArtifactVerifier::verify(const QString& filePath, const QString& sha256Hex,
+                                 const QString& signatureBase64) const
+{
+    if (m_publicKey.isEmpty()) {
+        failVerification(QStringLiteral("update signing key is not configured"));
+    }
+    if (m_publicKey.size() != kEd25519KeyBytes) {
+        failVerification(QStringLiteral("update signing key is not a valid Ed25519 key"));
+    }
+    const QString hexText = sha256Hex.trimmed();
+    const QByteArray expected = QByteArray::fromHex(hexText.toLatin1());
+    const bool hexOnly = std::all_of(hexText.begin(), hexText.end(), [](QChar c) {
+        return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    });
+    if (!hexOnly || hexText.size() != 2 * kSha256Bytes || expected.size() != kSha256Bytes) {
+        failVerification(QStringLiteral("update digest is not a SHA-256 hex digest"));
+    }
+    const QByteArray signature = strictBase64(signatureBase64);
+    if (signature.size() != kEd25519SignatureBytes) {
+        failVerification(QStringLiteral("update signature is not valid Base64 of an Ed25519 signature"));
+    }
+    if (fileSha256(filePath) != expected) {
+        failVerification(QStringLiteral("update package digest mismatch: ") + filePath);
+    }
+    if (!ed25519Verify(m_publicKey, expected, signature)) {
+        failVerification(QStringLiteral("update package signature is invalid"));
+    }
+}
+
+} // namespace vesko::ota
