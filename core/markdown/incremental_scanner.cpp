@@ -69,6 +69,23 @@ RootCut rootCut(const MarkdownDocument& document, std::uint32_t offset)
     return cut;
 }
 
+// Replaces items [from, to) of items by those of with, each passed through adjust.
+template <typename T, typename Adjust>
+void replaceRun(std::vector<T>& items, std::size_t from, std::size_t to, const std::vector<T>& with,
+                Adjust adjust)
+{
+    const std::size_t removed = to - from;
+    if (with.size() > removed) {
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), with.size() - removed, T{});
+    } else if (with.size() < removed) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(from + with.size()),
+                    items.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        items[from + i] = adjust(with[i]);
+    }
+}
+
 } // namespace
 
 void IncrementalScanner::scan(std::u16string_view previous, std::u16string_view text,
@@ -170,8 +187,7 @@ bool IncrementalScanner::scanEdit(std::u16string_view previous, std::u16string_v
         return false; // the reference labels may have changed: every paragraph may resolve anew
     }
 
-    splice(document, from, oldTo, delta, static_cast<std::uint32_t>(text.size()), m_spare);
-    std::swap(document, m_spare);
+    splice(document, from, oldTo, delta, static_cast<std::uint32_t>(text.size()));
 
     // The clean lines and definition starts follow the same splice.
     m_sliceClean.clear();
@@ -201,16 +217,17 @@ bool IncrementalScanner::scanEdit(std::u16string_view previous, std::u16string_v
     return true;
 }
 
-void IncrementalScanner::splice(const MarkdownDocument& old, std::uint32_t from,
-                                std::uint32_t oldTo, std::int64_t delta, std::uint32_t newLength,
-                                MarkdownDocument& out) const
+void IncrementalScanner::splice(MarkdownDocument& document, std::uint32_t from,
+                                std::uint32_t oldTo, std::int64_t delta,
+                                std::uint32_t newLength) const
 {
+    // In place: the suffix is shifted where it lies and moves only when the number of nodes
+    // changed, so a keystroke in a long note touches its tree once.
     const MarkdownDocument& slice = m_slice;
-    out.clear();
-    out.textLength = newLength;
+    document.textLength = newLength;
 
-    const RootCut low = rootCut(old, from);
-    const RootCut high = rootCut(old, oldTo);
+    const RootCut low = rootCut(document, from);
+    const RootCut high = rootCut(document, oldTo);
     const std::uint32_t sliceBase = low.node;
     const std::int64_t nodeDelta = static_cast<std::int64_t>(low.node) +
                                    static_cast<std::int64_t>(slice.nodes.size()) -
@@ -219,28 +236,13 @@ void IncrementalScanner::splice(const MarkdownDocument& old, std::uint32_t from,
     // Languages are numbered in node order: those of the replaced nodes are a run.
     std::uint32_t replacedLanguages = 0;
     for (std::uint32_t i = low.node; i < high.node; ++i) {
-        if (old.nodes[i].kind == MdNodeType::codeBlock && old.nodes[i].meta != 0) {
+        if (document.nodes[i].kind == MdNodeType::codeBlock && document.nodes[i].meta != 0) {
             ++replacedLanguages;
         }
     }
-
-    out.nodes.reserve(old.nodes.size() + slice.nodes.size() - (high.node - low.node));
-    out.nodes.insert(out.nodes.end(), old.nodes.begin(), old.nodes.begin() + low.node);
-    for (MdNode node : slice.nodes) {
-        node.start += from;
-        node.end += from;
-        if (node.parent != kNoNode) {
-            node.parent += sliceBase;
-        }
-        node.subtreeEnd += sliceBase;
-        if (node.kind == MdNodeType::listItem && node.meta != 0) {
-            node.meta += sliceBase;
-        }
-        out.nodes.push_back(node);
-    }
-    std::size_t firstLanguage = old.nodes.size();
-    for (std::size_t i = high.node; i < old.nodes.size(); ++i) {
-        MdNode node = old.nodes[i];
+    std::size_t firstLanguage = document.nodes.size();
+    for (std::size_t i = high.node; i < document.nodes.size(); ++i) {
+        MdNode& node = document.nodes[i];
         node.start = shifted(node.start, delta);
         node.end = shifted(node.end, delta);
         if (node.parent != kNoNode) {
@@ -249,52 +251,48 @@ void IncrementalScanner::splice(const MarkdownDocument& old, std::uint32_t from,
         node.subtreeEnd = shifted(node.subtreeEnd, nodeDelta);
         if (node.kind == MdNodeType::listItem && node.meta != 0) {
             node.meta = shifted(node.meta, nodeDelta);
-        } else if (firstLanguage == old.nodes.size() && carriesLanguage(node)) {
+        } else if (firstLanguage == document.nodes.size() && carriesLanguage(node)) {
             firstLanguage = i;
         }
-        out.nodes.push_back(node);
     }
-
-    const std::uint32_t languagesAfter = firstLanguage < old.nodes.size()
-                                             ? old.nodes[firstLanguage].meta - 1
-                                             : static_cast<std::uint32_t>(old.languages.size());
+    const std::uint32_t languagesAfter =
+        firstLanguage < document.nodes.size() ? document.nodes[firstLanguage].meta - 1
+                                              : static_cast<std::uint32_t>(document.languages.size());
     const std::uint32_t languagesBefore = languagesAfter - replacedLanguages;
     const std::int64_t languageDelta = static_cast<std::int64_t>(languagesBefore) +
                                        static_cast<std::int64_t>(slice.languages.size()) -
                                        static_cast<std::int64_t>(languagesAfter);
-    for (std::size_t i = sliceBase; i < sliceBase + slice.nodes.size(); ++i) {
-        if (carriesLanguage(out.nodes[i])) {
-            out.nodes[i].meta += languagesBefore;
-        }
-    }
     if (languageDelta != 0) {
-        const auto suffixBase = static_cast<std::size_t>(static_cast<std::int64_t>(firstLanguage) + nodeDelta);
-        for (std::size_t i = suffixBase; i < out.nodes.size(); ++i) {
-            if (carriesLanguage(out.nodes[i])) {
-                out.nodes[i].meta = shifted(out.nodes[i].meta, languageDelta);
+        for (std::size_t i = firstLanguage; i < document.nodes.size(); ++i) {
+            if (carriesLanguage(document.nodes[i])) {
+                document.nodes[i].meta = shifted(document.nodes[i].meta, languageDelta);
             }
         }
     }
-    out.languages.assign(old.languages.begin(), old.languages.begin() + languagesBefore);
-    out.languages.insert(out.languages.end(), slice.languages.begin(), slice.languages.end());
-    out.languages.insert(out.languages.end(), old.languages.begin() + languagesAfter,
-                         old.languages.end());
+    replaceRun(document.nodes, low.node, high.node, slice.nodes, [&](MdNode node) {
+        node.start += from;
+        node.end += from;
+        if (node.parent != kNoNode) {
+            node.parent += sliceBase;
+        }
+        node.subtreeEnd += sliceBase;
+        if (node.kind == MdNodeType::listItem && node.meta != 0) {
+            node.meta += sliceBase;
+        } else if (carriesLanguage(node)) {
+            node.meta += languagesBefore;
+        }
+        return node;
+    });
+    replaceRun(document.languages, languagesBefore, languagesAfter, slice.languages,
+               [](const std::string& language) { return language; });
 
-    out.roots.assign(old.roots.begin(), old.roots.begin() + static_cast<std::ptrdiff_t>(low.root));
-    for (const std::uint32_t root : slice.roots) {
-        out.roots.push_back(root + sliceBase);
+    for (std::size_t r = high.root; r < document.roots.size(); ++r) {
+        document.roots[r] = shifted(document.roots[r], nodeDelta);
     }
-    for (std::size_t r = high.root; r < old.roots.size(); ++r) {
-        out.roots.push_back(shifted(old.roots[r], nodeDelta));
-    }
+    replaceRun(document.roots, low.root, high.root, slice.roots,
+               [&](std::uint32_t root) { return root + sliceBase; });
 
-    const auto prefixCut = [&](std::uint32_t offset) {
-        return std::partition_point(old.prefixes.begin(), old.prefixes.end(),
-                                    [&](const LinePrefix& prefix) { return prefix.start < offset; });
-    };
-    const auto prefixHigh = prefixCut(oldTo);
-    out.prefixes.assign(old.prefixes.begin(), prefixCut(from));
-    const auto movePrefix = [&](LinePrefix prefix, std::int64_t by, std::int64_t ownerBy) {
+    const auto movePrefix = [](LinePrefix prefix, std::int64_t by, std::int64_t ownerBy) {
         prefix.start = shifted(prefix.start, by);
         prefix.end = shifted(prefix.end, by);
         if (prefix.markerStart < prefix.markerEnd) {
@@ -302,32 +300,39 @@ void IncrementalScanner::splice(const MarkdownDocument& old, std::uint32_t from,
             prefix.markerEnd = shifted(prefix.markerEnd, by);
         }
         prefix.owner = shifted(prefix.owner, ownerBy);
-        out.prefixes.push_back(prefix);
+        return prefix;
     };
-    for (const LinePrefix& prefix : slice.prefixes) {
-        movePrefix(prefix, from, sliceBase);
+    const auto prefixCut = [&](std::uint32_t offset) {
+        return static_cast<std::size_t>(
+            std::partition_point(document.prefixes.begin(), document.prefixes.end(),
+                                 [&](const LinePrefix& prefix) { return prefix.start < offset; }) -
+            document.prefixes.begin());
+    };
+    const std::size_t prefixLow = prefixCut(from);
+    const std::size_t prefixHigh = prefixCut(oldTo);
+    for (std::size_t i = prefixHigh; i < document.prefixes.size(); ++i) {
+        document.prefixes[i] = movePrefix(document.prefixes[i], delta, nodeDelta);
     }
-    for (auto it = prefixHigh; it != old.prefixes.end(); ++it) {
-        movePrefix(*it, delta, nodeDelta);
-    }
+    replaceRun(document.prefixes, prefixLow, prefixHigh, slice.prefixes,
+               [&](const LinePrefix& prefix) { return movePrefix(prefix, from, sliceBase); });
 
     const auto headingCut = [&](std::uint32_t offset) {
-        return std::partition_point(old.headings.begin(), old.headings.end(),
-                                    [&](const HeadingSpan& heading) { return heading.start < offset; });
+        return static_cast<std::size_t>(
+            std::partition_point(document.headings.begin(), document.headings.end(),
+                                 [&](const HeadingSpan& heading) { return heading.start < offset; }) -
+            document.headings.begin());
     };
-    const auto headingHigh = headingCut(oldTo);
-    out.headings.assign(old.headings.begin(), headingCut(from));
-    for (HeadingSpan heading : slice.headings) {
+    const std::size_t headingLow = headingCut(from);
+    const std::size_t headingHigh = headingCut(oldTo);
+    for (std::size_t i = headingHigh; i < document.headings.size(); ++i) {
+        document.headings[i].start = shifted(document.headings[i].start, delta);
+        document.headings[i].end = shifted(document.headings[i].end, delta);
+    }
+    replaceRun(document.headings, headingLow, headingHigh, slice.headings, [&](HeadingSpan heading) {
         heading.start += from;
         heading.end += from;
-        out.headings.push_back(heading);
-    }
-    for (auto it = headingHigh; it != old.headings.end(); ++it) {
-        HeadingSpan heading = *it;
-        heading.start = shifted(heading.start, delta);
-        heading.end = shifted(heading.end, delta);
-        out.headings.push_back(heading);
-    }
+        return heading;
+    });
 }
 
 } // namespace vesko::markdown

@@ -38,12 +38,13 @@ private:
     void scanAll(std::u16string_view text, MarkdownDocument& document);
     [[nodiscard]] bool scanEdit(std::u16string_view previous, std::u16string_view text,
                                 MarkdownDocument& document);
-    void splice(const MarkdownDocument& old, std::uint32_t from, std::uint32_t oldTo,
-                std::int64_t delta, std::uint32_t newLength, MarkdownDocument& out) const;
+    // Replaces the nodes of [from, oldTo) of document by those of m_slice and shifts the
+    // rest by delta units.
+    void splice(MarkdownDocument& document, std::uint32_t from, std::uint32_t oldTo,
+                std::int64_t delta, std::uint32_t newLength) const;
 
     MarkdownScanner m_scanner;
     MarkdownDocument m_slice;
-    MarkdownDocument m_spare;
     std::vector<std::uint32_t> m_sliceClean;
     // Of the current document: its clean lines, where its reference definitions start, and
     // its reference labels.
