@@ -122,6 +122,8 @@ bool IncrementalScanner::scanEdit(std::u16string_view previous, std::u16string_v
     }
     const std::size_t prefix = commonPrefix(previous, text);
     if (prefix == previous.size() && prefix == text.size()) {
+        const auto end = static_cast<std::uint32_t>(text.size());
+        m_lastEdit = {end, end, 0, 0, document.roots.size(), document.roots.size()};
         m_lastIncremental = true;
         m_lastScanned = 0;
         return true;
@@ -219,7 +221,7 @@ bool IncrementalScanner::scanEdit(std::u16string_view previous, std::u16string_v
 
 void IncrementalScanner::splice(MarkdownDocument& document, std::uint32_t from,
                                 std::uint32_t oldTo, std::int64_t delta,
-                                std::uint32_t newLength) const
+                                std::uint32_t newLength)
 {
     // In place: the suffix is shifted where it lies and moves only when the number of nodes
     // changed, so a keystroke in a long note touches its tree once.
@@ -262,6 +264,7 @@ void IncrementalScanner::splice(MarkdownDocument& document, std::uint32_t from,
     const std::int64_t languageDelta = static_cast<std::int64_t>(languagesBefore) +
                                        static_cast<std::int64_t>(slice.languages.size()) -
                                        static_cast<std::int64_t>(languagesAfter);
+    m_lastEdit = {from, oldTo, delta, languageDelta, low.root, low.root + slice.roots.size()};
     if (languageDelta != 0) {
         for (std::size_t i = firstLanguage; i < document.nodes.size(); ++i) {
             if (carriesLanguage(document.nodes[i])) {

@@ -33,6 +33,11 @@ public:
     [[nodiscard]] std::size_t lastScannedUnits() const noexcept { return m_lastScanned; }
     // Whether the last scan reused the document.
     [[nodiscard]] bool lastScanWasIncremental() const noexcept { return m_lastIncremental; }
+    // How the last scan changed the document, when it reused it.
+    [[nodiscard]] const DocumentEdit* lastEdit() const noexcept
+    {
+        return m_lastIncremental ? &m_lastEdit : nullptr;
+    }
 
 private:
     void scanAll(std::u16string_view text, MarkdownDocument& document);
@@ -41,7 +46,7 @@ private:
     // Replaces the nodes of [from, oldTo) of document by those of m_slice and shifts the
     // rest by delta units.
     void splice(MarkdownDocument& document, std::uint32_t from, std::uint32_t oldTo,
-                std::int64_t delta, std::uint32_t newLength) const;
+                std::int64_t delta, std::uint32_t newLength);
 
     MarkdownScanner m_scanner;
     MarkdownDocument m_slice;
@@ -53,6 +58,7 @@ private:
     blocks::ReferenceLabels m_references;
     bool m_valid = false;
     bool m_lastIncremental = false;
+    DocumentEdit m_lastEdit;
     std::size_t m_lastScanned = 0;
 };
 

@@ -60,11 +60,13 @@ std::int32_t MarkdownAnalyzer::analyzeLocked(std::uint32_t selectionStart,
         const std::vector<AstTag> ancestors = SyntaxContext(m_document, m_text)
                                                   .ancestors(start, end,
                                                              HighlightResultWriter::maxAncestors(capacity));
-        return static_cast<std::int32_t>(m_writer.write(m_document, ancestors, m_hash, out, capacity));
+        return static_cast<std::int32_t>(
+            m_writer.write(m_document, ancestors, m_hash, out, capacity, m_scanner.lastEdit()));
     } catch (const std::exception& error) {
         m_hash = 0;
         m_document.clear();
         m_scanner.invalidate();
+        m_writer.invalidate();
         if (!textTaken) {
             m_text.swap(m_incoming);
         }
