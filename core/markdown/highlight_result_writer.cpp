@@ -273,6 +273,13 @@ std::size_t styledRangeLimit(std::size_t capacity)
     return capacity / 20 + 1;
 }
 
+// A walk cut short goes this far past the limit, so that an edit that removes a few styled
+// ranges still leaves more than any result holds and the ranges can be reused.
+std::size_t styledRangeMargin(std::size_t capacity)
+{
+    return styledRangeLimit(capacity) / 16 + 1024;
+}
+
 } // namespace
 
 bool HighlightResultWriter::collectRoot(const MarkdownDocument& document, std::uint32_t root,
@@ -315,7 +322,7 @@ bool HighlightResultWriter::collectRoot(const MarkdownDocument& document, std::u
 
 void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std::size_t capacity)
 {
-    const std::size_t limit = styledRangeLimit(capacity);
+    const std::size_t limit = styledRangeLimit(capacity) + styledRangeMargin(capacity);
     m_rangesValid = false;
     m_styledRanges = 0;
     m_truncated = false;
@@ -330,18 +337,48 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std:
     }
     for (const std::uint32_t root : document.roots) {
         if (!collectRoot(document, root, owners, limit)) {
+            // The ranges so far are those of a whole walk, but for the last one, which the
+            // next push might have lengthened.
             m_truncated = true;
+            closeFrames(owners);
+            m_rangesValid = true;
             return;
         }
     }
     m_rangesValid = true;
 }
 
+void HighlightResultWriter::closeFrames(bool owners)
+{
+    if (owners) {
+        for (const Frame& frame : m_frames) {
+            if (frame.node < m_openStack.size()) {
+                m_openStack[frame.node] = 0;
+            }
+        }
+    }
+    m_frames.clear();
+}
+
 bool HighlightResultWriter::collectEdit(const MarkdownDocument& document, const DocumentEdit& edit,
                                         std::size_t capacity)
 {
-    if (!m_rangesValid || m_truncated) {
+    if (!m_rangesValid) {
         return false;
+    }
+    const std::size_t limit = styledRangeLimit(capacity);
+    const bool truncated = m_truncated;
+    if (truncated) {
+        // A walk cut short: its last range may be incomplete; the rest are exact. Past its
+        // end an edit changes nothing that is written (more than a result holds comes before).
+        if (m_ranges.empty()) {
+            return false;
+        }
+        m_styledRanges -= m_stacks[m_ranges.back().stack].plain ? 0 : 1;
+        m_ranges.pop_back();
+        if (m_ranges.empty() || edit.from >= m_ranges.back().end) {
+            return m_styledRanges > limit;
+        }
     }
     // The kept ranges must lie wholly before or after the edit (a range merged across its
     // bounds could not be split back).
@@ -374,7 +411,6 @@ bool HighlightResultWriter::collectEdit(const MarkdownDocument& document, const 
     m_styledRanges -= styledAfter;
     m_ranges.resize(low);
 
-    const std::size_t limit = styledRangeLimit(capacity);
     const bool owners = !document.prefixes.empty();
     if (owners) {
         m_openStack.resize(document.nodes.size(), 0); // every entry is 0 between walks
@@ -385,7 +421,9 @@ bool HighlightResultWriter::collectEdit(const MarkdownDocument& document, const 
                              [&](const LinePrefix& prefix) { return prefix.end <= edit.from; }) -
         document.prefixes.begin());
     for (std::size_t r = edit.rootBegin; r < edit.rootEnd; ++r) {
-        if (!collectRoot(document, document.roots[r], owners, limit)) {
+        if (!collectRoot(document, document.roots[r], owners,
+                         limit + styledRangeMargin(capacity))) {
+            closeFrames(owners);
             return false;
         }
     }
@@ -396,7 +434,9 @@ bool HighlightResultWriter::collectEdit(const MarkdownDocument& document, const 
             m_styledRanges += m_stacks[m_tail[i].stack].plain ? 0 : 1;
         }
     }
-    if (m_styledRanges > limit) {
+    // A complete walk stays complete only within the limit; one cut short stays usable while
+    // it holds more than any result (it is an exact start of the ranges).
+    if (truncated ? m_styledRanges <= limit : m_styledRanges > limit) {
         return false;
     }
     m_rangesValid = true;

@@ -85,6 +85,8 @@ private:
     // The ranges of one root's subtree; false when the limit stopped it.
     [[nodiscard]] bool collectRoot(const MarkdownDocument& document, std::uint32_t root,
                                    bool owners, std::size_t limit);
+    // Ends the walk of a root cut short: no node is left open.
+    void closeFrames(bool owners);
     // collectRanges for an edited document from the ranges of the last write; false when
     // they cannot be reused (then nothing is decided and collectRanges must run).
     [[nodiscard]] bool collectEdit(const MarkdownDocument& document, const DocumentEdit& edit,
@@ -105,7 +107,9 @@ private:
 
     std::vector<Range> m_ranges;
     std::vector<Range> m_tail; // while an edit is collected: the ranges after it
-    bool m_rangesValid = false; // m_ranges are all the ranges of the document written last
+    // m_ranges are the ranges of the document written last: all of them, or, when the walk
+    // was cut short, an exact start of them (all but the last) holding more than a result.
+    bool m_rangesValid = false;
     std::vector<StackEntry> m_stacks;
     std::vector<Frame> m_frames;
     std::vector<std::uint32_t> m_openStack; // node -> its stack while its frame is open, else 0

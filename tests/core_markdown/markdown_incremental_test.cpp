@@ -71,7 +71,10 @@ std::u16string applied(std::u16string text, const Edit& edit)
 
 class Differential {
 public:
-    Differential() : m_kept(SharedHighlightBuffer::kCapacity), m_fresh(SharedHighlightBuffer::kCapacity) {}
+    // A small capacity makes the writer cut its walk short, as a huge note does.
+    explicit Differential(std::size_t capacity = SharedHighlightBuffer::kCapacity)
+        : m_kept(capacity), m_fresh(capacity)
+    {}
 
     // Analyses text with the kept analyzer and with a fresh one; any difference fails.
     void check(const std::u16string& text, const std::string& context)
@@ -230,7 +233,7 @@ TEST(IncrementalAnalysis, TypingInALongNoteScansAroundTheEdit)
 }
 
 // Random edits with a fixed seed over a note made of every kind of block.
-TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysis)
+void runRandomEdits(int blockCount, std::size_t capacity, int steps, int minIncremental)
 {
     const std::vector<std::string> blocks = {
         "# Heading *one*\n",
@@ -263,13 +266,13 @@ TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysis)
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
     };
     std::string note;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < blockCount; ++i) {
         note += blocks[pick(blocks.size())] + (pick(3) == 0 ? "" : "\n");
     }
     std::u16string text = u16(note);
-    Differential differential;
+    Differential differential(capacity);
     differential.check(text, "initial note");
-    for (int step = 0; step < 600; ++step) {
+    for (int step = 0; step < steps; ++step) {
         Edit edit;
         if (pick(3) == 0) {
             // At a line start, where blocks begin and end.
@@ -289,7 +292,18 @@ TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysis)
         }
     }
     // The edits did go the incremental way, not only the full one.
-    EXPECT_GT(differential.incrementalCount(), 300);
+    EXPECT_GT(differential.incrementalCount(), minIncremental);
+}
+
+TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysis)
+{
+    runRandomEdits(40, SharedHighlightBuffer::kCapacity, 600, 300);
+}
+
+// The same where the result holds only the start of the ranges (the writer cuts its walk).
+TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysisWhenTheResultIsCut)
+{
+    runRandomEdits(400, 2000, 300, 150);
 }
 
 } // namespace
