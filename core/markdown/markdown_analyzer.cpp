@@ -115,6 +115,13 @@ MarkdownPreviewFragmentResult MarkdownAnalyzer::previewFragment() const
     return result;
 }
 
+void MarkdownAnalyzer::forgetTree()
+{
+    const std::lock_guard lock(m_mutex);
+    m_scanner.invalidate();
+    m_writer.invalidate();
+}
+
 std::uint64_t MarkdownAnalyzer::contentsHash() const
 {
     const std::lock_guard lock(m_mutex);

@@ -59,6 +59,10 @@ public:
     // HTML fragment of the latest analysed text, its hash in extraNumber.
     [[nodiscard]] MarkdownPreviewFragmentResult previewFragment() const;
 
+    // Makes the next analysis scan and walk the whole text, as the first one does (benchmarks
+    // of a full analysis).
+    void forgetTree();
+
     // Hash of the latest analysed text, 0 before the first analysis.
     [[nodiscard]] std::uint64_t contentsHash() const;
 
