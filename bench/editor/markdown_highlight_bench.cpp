@@ -17,15 +17,33 @@
 #include "editor_engine/view/code_scroll_controller.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
 using namespace mirt;
+
+// CPU time of this thread, in nanoseconds.
+double threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// Measures the thread's CPU time from start() to elapsed().
+class CpuTimer final {
+public:
+    void start() { m_start = threadCpuNs(); }
+    [[nodiscard]] double nsecsElapsed() const { return threadCpuNs() - m_start; }
+
+private:
+    double m_start = 0;
+};
 
 QString noteOfSize(qsizetype units)
 {
@@ -77,7 +95,7 @@ void runKeystrokes(benchmark::State& state, bool highlighted)
     double edit = 0;
     double spans = 0;
     double paint = 0;
-    QElapsedTimer timer;
+    CpuTimer timer;
     for (auto _ : state) {
         timer.start();
         controller->replaceSelection(QStringLiteral("x"));
