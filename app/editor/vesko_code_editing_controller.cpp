@@ -110,7 +110,7 @@ VeskoCodeEditingController::buildTextSpan(int index, const engine::CodeLine& /*c
     if (lines.isEmpty())
         return std::nullopt;
     const int line = std::clamp(index, 0, lines.length() - 1);
-    const int windowStart = linearOffsetFromLineIndexOffset(lines, line, 0);
+    const int windowStart = lineStartOffset(line);
     const int windowEnd = windowStart + int(lines.at(line).text().size());
     if (windowEnd <= windowStart)
         return std::nullopt;
@@ -132,7 +132,22 @@ QString VeskoCodeEditingController::text() const
     ++m_textJoinCount;
     m_cachedLines = lines;
     m_cachedText = lines.asString();
+    m_lineStarts.clear();
     return *m_cachedText;
+}
+
+int VeskoCodeEditingController::lineStartOffset(int line) const
+{
+    (void)text(); // makes the cached line list the current one
+    if (m_lineStarts.empty()) {
+        m_lineStarts.reserve(std::size_t(m_cachedLines->length()));
+        int offset = 0;
+        for (const engine::CodeLine& codeLine : *m_cachedLines) {
+            m_lineStarts.push_back(offset);
+            offset += int(codeLine.text().size()) + 1;
+        }
+    }
+    return m_lineStarts.empty() ? 0 : m_lineStarts[std::size_t(std::clamp(line, 0, int(m_lineStarts.size()) - 1))];
 }
 
 void VeskoCodeEditingController::handleValueChanged()
@@ -158,6 +173,7 @@ void VeskoCodeEditingController::reset()
 {
     m_cachedLines.reset();
     m_cachedText.reset();
+    m_lineStarts.clear();
     m_rules->reset();
     clearHistory();
     clearComposing();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mirt::editor {
 
@@ -84,6 +85,9 @@ protected:
 private:
     VeskoCodeEditingController(const QString& text, std::shared_ptr<MarkdownEditingRules> rules);
     void handleValueChanged();
+    // Linear offset of the start of a line of the current line list; the starts are summed
+    // once per line list, as the painter asks for every visible line.
+    [[nodiscard]] int lineStartOffset(int line) const;
 
     std::shared_ptr<MarkdownEditingRules> m_rules;
     std::unique_ptr<MarkdownHighlight> m_highlight;
@@ -92,6 +96,7 @@ private:
     mutable std::optional<engine::CodeLines> m_cachedLines;
     mutable std::optional<QString> m_cachedText;
     mutable int m_textJoinCount = 0;
+    mutable std::vector<int> m_lineStarts; // of m_cachedLines, empty until asked for
     bool m_selectionOnlyChanged = false;
     engine::Listener m_valueListener;
     engine::ChangeNotifier m_spansNotifier;

@@ -223,6 +223,7 @@ void BM_Analysis(benchmark::State& state)
     std::vector<std::uint8_t> out(SharedHighlightBuffer::kCapacity);
     MarkdownAnalyzer analyzer;
     measure(state, text, false, [&] {
+        analyzer.forgetTree(); // a full analysis, not the unchanged text's reuse
         benchmark::DoNotOptimize(analyzer.analyze(text, 5, 5, out.data(), out.size()));
     });
 }
@@ -267,6 +268,7 @@ void BM_AdversarialAnalysis(benchmark::State& state)
     MarkdownAnalyzer analyzer;
     const auto caret = static_cast<std::uint32_t>(text.size() / 2);
     measure(state, text, false, [&] {
+        analyzer.forgetTree();
         benchmark::DoNotOptimize(analyzer.analyze(text, caret, caret, out.data(), out.size()));
     });
     state.SetLabel(kAdversaries[state.range(0)].name);

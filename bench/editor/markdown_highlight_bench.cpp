@@ -1,24 +1,49 @@
 // One keystroke in a note to its painted frame, with the core's Markdown highlighting and
-// without it (the same controller and editor, no core), at 100 KB and 1 MB. The highlighted
-// run also reports its split as counters: the analysis (copy in, the core's analysis and the
-// copy out, measured together), the spans of the visible lines, and the paint. Targets: under
-// 2 ms at 100 KB and under one frame (16 ms) at 1 MB.
+// without it (the same controller and editor, no core), at 100 KB and 1 MB. The keystroke is
+// the edit (which lays the visible lines out, and so analyses the text and styles them once)
+// and the paint. The highlighted run also reports its split as counters: the edit and the
+// paint of the keystroke, the spans of the visible lines, and, measured beside the keystrokes
+// on the same text with the same one-unit edits, the analysis's copy in, the core's analysis,
+// and the copy out (with the check of the result). Targets: under 2 ms at 100 KB and under one
+// frame (16 ms) at 1 MB.
 
 #include "../../tests/core_bridge/await_task.h"
 #include "core_bridge/core_lib.h"
+#include "core_bridge/core_lib_api.h"
+#include "core_bridge/markdown_highlight.h"
 #include "editor/markdown_highlight.h"
 #include "editor/vesko_code_editing_controller.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_scroll_controller.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <ctime>
 
 namespace {
 
 using namespace mirt;
+
+// CPU time of this thread, in nanoseconds.
+double threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// Measures the thread's CPU time from start() to elapsed().
+class CpuTimer final {
+public:
+    void start() { m_start = threadCpuNs(); }
+    [[nodiscard]] double nsecsElapsed() const { return threadCpuNs() - m_start; }
+
+private:
+    double m_start = 0;
+};
 
 QString noteOfSize(qsizetype units)
 {
@@ -67,16 +92,19 @@ void runKeystrokes(benchmark::State& state, bool highlighted)
     controller->makeCursorVisible();
     QCoreApplication::processEvents();
 
-    double analysis = 0;
+    double edit = 0;
     double spans = 0;
     double paint = 0;
-    QElapsedTimer timer;
+    CpuTimer timer;
     for (auto _ : state) {
+        timer.start();
         controller->replaceSelection(QStringLiteral("x"));
+        edit += double(timer.nsecsElapsed());
+        timer.start();
+        view.repaint();
+        paint += double(timer.nsecsElapsed());
         if (highlighted) {
-            timer.start();
-            controller->markdownHighlight()->parseAst(controller->text(), 0, 0);
-            analysis += double(timer.nsecsElapsed());
+            state.PauseTiming();
             timer.start();
             engine::CodeTextStyle style;
             for (int i = std::max(0, line - 20); i < std::min(controller->lineCount(), line + 20); ++i) {
@@ -84,15 +112,41 @@ void runKeystrokes(benchmark::State& state, bool highlighted)
                 benchmark::DoNotOptimize(controller->buildTextSpan(i, codeLine, {codeLine.text(), {}}, style));
             }
             spans += double(timer.nsecsElapsed());
+            state.ResumeTiming();
         }
-        timer.start();
-        view.repaint();
-        paint += double(timer.nsecsElapsed());
     }
     const double n = double(state.iterations());
-    state.counters["analysis_ms"] = analysis / n / 1e6;
-    state.counters["spans_ms"] = spans / n / 1e6;
+    state.counters["edit_ms"] = edit / n / 1e6;
     state.counters["paint_ms"] = paint / n / 1e6;
+    if (!highlighted)
+        return;
+    state.counters["spans_ms"] = spans / n / 1e6;
+
+    // The analysis step by step, as the highlighter does it, on the note typed on further.
+    core_bridge::CoreLibApi& api = core().api();
+    auto* buffer = reinterpret_cast<char*>(static_cast<uintptr_t>(api.getSharedBufferPtr()));
+    QString text = controller->text();
+    const qsizetype at = text.size() / 2;
+    double copyIn = 0;
+    double analysis = 0;
+    double copyOut = 0;
+    constexpr int kSteps = 50;
+    for (int i = 0; i < kSteps; ++i) {
+        text.insert(at, QLatin1Char('x'));
+        timer.start();
+        std::memcpy(buffer, text.utf16(), size_t(text.size()) * 2);
+        copyIn += double(timer.nsecsElapsed());
+        timer.start();
+        const int32_t size = api.parseMarkdownHighlightBySharedBuffer(uint64_t(text.size()) * 2, 0, 0);
+        analysis += double(timer.nsecsElapsed());
+        timer.start();
+        benchmark::DoNotOptimize(
+            core_bridge::MarkdownHighlightResult::fromBytes(QByteArray(buffer, size)).rangeCount());
+        copyOut += double(timer.nsecsElapsed());
+    }
+    state.counters["copy_in_ms"] = copyIn / kSteps / 1e6;
+    state.counters["analysis_ms"] = analysis / kSteps / 1e6;
+    state.counters["copy_out_ms"] = copyOut / kSteps / 1e6;
 }
 
 void BM_KeystrokeToFrameHighlighted(benchmark::State& state)

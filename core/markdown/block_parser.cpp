@@ -81,6 +81,7 @@ void BlockTree::clear()
     rows.clear();
     prefixes.clear();
     references.clear();
+    cleanLines.clear();
 }
 
 std::u16string normalizeLabel(std::u16string_view label)
@@ -109,10 +110,11 @@ std::u16string normalizeLabel(std::u16string_view label)
 // ---------------------------------------------------------------------------------------------
 // Driver
 
-void BlockParser::parse(std::u16string_view text)
+void BlockParser::parse(std::u16string_view text, bool documentStart)
 {
     m_tree.clear();
     m_text = text;
+    m_documentStart = documentStart;
     const auto length = static_cast<std::uint32_t>(text.size());
 
     Block document;
@@ -123,10 +125,13 @@ void BlockParser::parse(std::u16string_view text)
     m_emptyLineTip = kNone;
 
     m_nextLine = 0;
-    if (parseMetadataBlock()) {
+    if (documentStart && parseMetadataBlock()) {
         // m_nextLine now points past the closing line.
     }
     while (m_nextLine < length) {
+        if (isClean()) {
+            m_tree.cleanLines.push_back(m_nextLine);
+        }
         m_lineStart = m_nextLine;
         std::uint32_t pos = m_lineStart;
         while (pos < length && text[pos] != u'\n' && text[pos] != u'\r') {
@@ -141,6 +146,9 @@ void BlockParser::parse(std::u16string_view text)
         }
         m_nextLine = pos;
         processLine();
+    }
+    if (isClean()) {
+        m_tree.cleanLines.push_back(length);
     }
 
     std::uint32_t block = m_tip;
@@ -265,6 +273,12 @@ bool BlockParser::parseMetadataBlock()
     return false;
 }
 
+bool BlockParser::isClean() const noexcept
+{
+    const std::uint32_t last = m_tree.blocks[0].lastChild;
+    return m_tip == 0 && (last == kNone || !m_tree.blocks[last].open);
+}
+
 void BlockParser::findFirstNonspace()
 {
     if (m_firstNonspace <= m_offset) {
@@ -329,7 +343,7 @@ void BlockParser::processLine()
     m_blank = false;
     m_partiallyConsumedTab = false;
     m_openedFenceOnLine = kNone;
-    if (m_lineStart == 0 && !m_text.empty() && m_text[0] == u'\xFEFF') {
+    if (m_lineStart == 0 && m_documentStart && !m_text.empty() && m_text[0] == u'\xFEFF') {
         m_offset = 1;
         m_firstNonspace = 1;
     }

@@ -14,7 +14,9 @@ class BlockParser final {
 public:
     explicit BlockParser(BlockTree& tree) : m_tree(tree) {}
 
-    void parse(std::u16string_view text);
+    // documentStart false parses a stretch that starts at a clean line further into a text:
+    // no metadata block and no byte order mark are looked for at its start.
+    void parse(std::u16string_view text, bool documentStart = true);
 
 private:
     // Line state, as offsets into the text and virtual columns (tabs stop every 4).
@@ -22,6 +24,7 @@ private:
     {
         return pos < m_lineEnd ? m_text[pos] : u'\n';
     }
+    [[nodiscard]] bool isClean() const noexcept;
     void findFirstNonspace();
     void advanceOffset(std::uint32_t count, bool columns);
     void processLine();
@@ -76,6 +79,7 @@ private:
     std::uint32_t m_indent = 0;
     bool m_blank = false;
     bool m_partiallyConsumedTab = false;
+    bool m_documentStart = true;
     std::uint32_t m_openedFenceOnLine = kNone; // fenced block opened on the current line
     std::uint32_t m_emptyLineTip = kNone; // tip after an empty line that matched every block
 };

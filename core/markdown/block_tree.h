@@ -102,6 +102,10 @@ struct BlockTree {
     std::vector<TableRow> rows;
     std::vector<LinePrefix> prefixes; // owner is a block index here
     ReferenceLabels references;
+    // Line starts (and the text end) at which every block before is closed: parsing on from
+    // one of them depends on nothing before it, which lets an edit re-parse only the lines
+    // between two of them.
+    std::vector<std::uint32_t> cleanLines;
 
     void clear();
 };

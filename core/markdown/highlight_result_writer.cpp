@@ -252,67 +252,195 @@ void HighlightResultWriter::emitRange(std::uint32_t start, std::uint32_t end, st
     }
 }
 
+namespace {
+
+std::uint32_t rangeMetaOf(const MdNode& node)
+{
+    if (node.kind == MdNodeType::codeBlockContent && node.meta != 0) {
+        return 2 + node.meta;
+    }
+    if (node.kind == MdNodeType::taskListMarker) {
+        return (node.flags & kNodeTaskChecked) != 0 ? 2 : 1;
+    }
+    return 0;
+}
+
+// Every styled range takes at least 20 bytes and a result never drops one before another it
+// keeps, so ranges past this many are never written: a huge note dense with markup costs what
+// the buffer holds, not what the note holds.
+std::size_t styledRangeLimit(std::size_t capacity)
+{
+    return capacity / 20 + 1;
+}
+
+// A walk cut short goes this far past the limit, so that an edit that removes a few styled
+// ranges still leaves more than any result holds and the ranges can be reused.
+std::size_t styledRangeMargin(std::size_t capacity)
+{
+    return styledRangeLimit(capacity) / 16 + 1024;
+}
+
+} // namespace
+
+bool HighlightResultWriter::collectRoot(const MarkdownDocument& document, std::uint32_t root,
+                                        bool owners, std::size_t limit)
+{
+    const auto& nodes = document.nodes;
+    const MdNode& rootNode = nodes[root];
+    m_frames.push_back(
+        {root, childStack(0, rootNode.kind), rangeMetaOf(rootNode), rootNode.start, root + 1});
+    if (owners) {
+        m_openStack[root] = m_frames.back().stack;
+    }
+    while (!m_frames.empty()) {
+        if (m_styledRanges > limit) {
+            return false;
+        }
+        const Frame frame = m_frames.back();
+        const MdNode& node = nodes[frame.node];
+        if (frame.nextChild < node.subtreeEnd) {
+            const std::uint32_t c = frame.nextChild;
+            const MdNode& child = nodes[c];
+            m_frames.back().nextChild = std::max(child.subtreeEnd, c + 1);
+            emitRange(frame.cursor, child.start, frame.stack, frame.meta, document);
+            m_frames.back().cursor = std::max(frame.cursor, child.end);
+            const std::uint32_t stack = childStack(frame.stack, child.kind);
+            m_frames.push_back({c, stack, rangeMetaOf(child), child.start, c + 1});
+            if (owners) {
+                m_openStack[c] = stack;
+            }
+        } else {
+            emitRange(frame.cursor, node.end, frame.stack, frame.meta, document);
+            if (owners) {
+                m_openStack[frame.node] = 0;
+            }
+            m_frames.pop_back();
+        }
+    }
+    return true;
+}
+
 void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std::size_t capacity)
 {
-    // Every styled range takes at least 20 bytes and a result never drops one before another
-    // it keeps, so ranges past this many are never written: a huge note dense with markup costs
-    // what the buffer holds, not what the note holds.
-    const std::size_t limit = capacity / 20 + 1;
+    const std::size_t limit = styledRangeLimit(capacity) + styledRangeMargin(capacity);
+    m_rangesValid = false;
     m_styledRanges = 0;
     m_truncated = false;
     m_ranges.clear();
     m_frames.clear();
     m_prefix = 0;
     resetStacks();
-    const auto& nodes = document.nodes;
     // Only line prefixes ask for their owner's stack: without any, none is kept.
     const bool owners = !document.prefixes.empty();
     if (owners) {
-        m_openStack.assign(nodes.size(), 0); // stack ids of nodes are never 0
+        m_openStack.assign(document.nodes.size(), 0); // stack ids of nodes are never 0
     }
-    auto metaOf = [](const MdNode& node) -> std::uint32_t {
-        if (node.kind == MdNodeType::codeBlockContent && node.meta != 0) {
-            return 2 + node.meta;
-        }
-        if (node.kind == MdNodeType::taskListMarker) {
-            return (node.flags & kNodeTaskChecked) != 0 ? 2 : 1;
-        }
-        return 0;
-    };
     for (const std::uint32_t root : document.roots) {
-        const MdNode& rootNode = nodes[root];
-        m_frames.push_back(
-            {root, childStack(0, rootNode.kind), metaOf(rootNode), rootNode.start, root + 1});
-        if (owners) {
-            m_openStack[root] = m_frames.back().stack;
+        if (!collectRoot(document, root, owners, limit)) {
+            // The ranges so far are those of a whole walk, but for the last one, which the
+            // next push might have lengthened.
+            m_truncated = true;
+            closeFrames(owners);
+            m_rangesValid = true;
+            return;
         }
-        while (!m_frames.empty()) {
-            if (m_styledRanges > limit) {
-                m_truncated = true;
-                return;
-            }
-            const Frame frame = m_frames.back();
-            const MdNode& node = nodes[frame.node];
-            if (frame.nextChild < node.subtreeEnd) {
-                const std::uint32_t c = frame.nextChild;
-                const MdNode& child = nodes[c];
-                m_frames.back().nextChild = std::max(child.subtreeEnd, c + 1);
-                emitRange(frame.cursor, child.start, frame.stack, frame.meta, document);
-                m_frames.back().cursor = std::max(frame.cursor, child.end);
-                const std::uint32_t stack = childStack(frame.stack, child.kind);
-                m_frames.push_back({c, stack, metaOf(child), child.start, c + 1});
-                if (owners) {
-                    m_openStack[c] = stack;
-                }
-            } else {
-                emitRange(frame.cursor, node.end, frame.stack, frame.meta, document);
-                if (owners) {
-                    m_openStack[frame.node] = 0;
-                }
-                m_frames.pop_back();
+    }
+    m_rangesValid = true;
+}
+
+void HighlightResultWriter::closeFrames(bool owners)
+{
+    if (owners) {
+        for (const Frame& frame : m_frames) {
+            if (frame.node < m_openStack.size()) {
+                m_openStack[frame.node] = 0;
             }
         }
     }
+    m_frames.clear();
+}
+
+bool HighlightResultWriter::collectEdit(const MarkdownDocument& document, const DocumentEdit& edit,
+                                        std::size_t capacity)
+{
+    if (!m_rangesValid) {
+        return false;
+    }
+    const std::size_t limit = styledRangeLimit(capacity);
+    const bool truncated = m_truncated;
+    if (truncated) {
+        // A walk cut short: its last range may be incomplete; the rest are exact. Past its
+        // end an edit changes nothing that is written (more than a result holds comes before).
+        if (m_ranges.empty()) {
+            return false;
+        }
+        m_styledRanges -= m_stacks[m_ranges.back().stack].plain ? 0 : 1;
+        m_ranges.pop_back();
+        if (m_ranges.empty() || edit.from >= m_ranges.back().end) {
+            return m_styledRanges > limit;
+        }
+    }
+    // The kept ranges must lie wholly before or after the edit (a range merged across its
+    // bounds could not be split back).
+    const auto low = static_cast<std::size_t>(
+        std::partition_point(m_ranges.begin(), m_ranges.end(),
+                             [&](const Range& range) { return range.end <= edit.from; }) -
+        m_ranges.begin());
+    const auto high = static_cast<std::size_t>(
+        std::partition_point(m_ranges.begin() + static_cast<std::ptrdiff_t>(low), m_ranges.end(),
+                             [&](const Range& range) { return range.start < edit.oldTo; }) -
+        m_ranges.begin());
+    if ((low < m_ranges.size() && m_ranges[low].start < edit.from) ||
+        (high > 0 && m_ranges[high - 1].end > edit.oldTo)) {
+        return false;
+    }
+    m_rangesValid = false;
+    std::size_t styledAfter = 0;
+    m_tail.assign(m_ranges.begin() + static_cast<std::ptrdiff_t>(high), m_ranges.end());
+    for (Range& range : m_tail) {
+        range.start = static_cast<std::uint32_t>(range.start + edit.delta);
+        range.end = static_cast<std::uint32_t>(range.end + edit.delta);
+        if (range.meta >= 3) {
+            range.meta = static_cast<std::uint32_t>(range.meta + edit.languageDelta);
+        }
+        styledAfter += m_stacks[range.stack].plain ? 0 : 1;
+    }
+    for (std::size_t i = low; i < high; ++i) {
+        styledAfter += m_stacks[m_ranges[i].stack].plain ? 0 : 1;
+    }
+    m_styledRanges -= styledAfter;
+    m_ranges.resize(low);
+
+    const bool owners = !document.prefixes.empty();
+    if (owners) {
+        m_openStack.resize(document.nodes.size(), 0); // every entry is 0 between walks
+    }
+    m_frames.clear();
+    m_prefix = static_cast<std::size_t>(
+        std::partition_point(document.prefixes.begin(), document.prefixes.end(),
+                             [&](const LinePrefix& prefix) { return prefix.end <= edit.from; }) -
+        document.prefixes.begin());
+    for (std::size_t r = edit.rootBegin; r < edit.rootEnd; ++r) {
+        if (!collectRoot(document, document.roots[r], owners,
+                         limit + styledRangeMargin(capacity))) {
+            closeFrames(owners);
+            return false;
+        }
+    }
+    if (!m_tail.empty()) {
+        push(m_tail.front().start, m_tail.front().end, m_tail.front().stack, m_tail.front().meta);
+        for (std::size_t i = 1; i < m_tail.size(); ++i) {
+            m_ranges.push_back(m_tail[i]);
+            m_styledRanges += m_stacks[m_tail[i].stack].plain ? 0 : 1;
+        }
+    }
+    // A complete walk stays complete only within the limit; one cut short stays usable while
+    // it holds more than any result (it is an exact start of the ranges).
+    if (truncated ? m_styledRanges <= limit : m_styledRanges > limit) {
+        return false;
+    }
+    m_rangesValid = true;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -527,9 +655,11 @@ void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
 std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
                                          const std::vector<AstTag>& ancestors,
                                          std::uint64_t contentsHash, std::uint8_t* out,
-                                         std::size_t capacity)
+                                         std::size_t capacity, const DocumentEdit* edit)
 {
-    collectRanges(document, capacity);
+    if (edit == nullptr || !collectEdit(document, *edit, capacity)) {
+        collectRanges(document, capacity);
+    }
     // The nodes around the selection, innermost first, as many as a quarter of the buffer takes.
     const std::vector<AstTag>* context = &ancestors;
     std::uint64_t contextBytes = 0;

@@ -21,13 +21,22 @@ namespace vesko::markdown {
 // Nodes around the selection are kept innermost first within a quarter of the capacity, the
 // headings from the first within half of it (a caret deep in a hostile nesting, or a note of
 // nothing but headings, would otherwise leave no room for anything). Every step is linear in the number of nodes and ranges, whatever the nesting depth.
+//
+// The node kind stacks and the ranges stay between writes, so that after an edit only the
+// edited nodes are walked; the bytes do not depend on that (tag vectors are laid out by
+// first use and compared by content).
 class HighlightResultWriter final {
 public:
-    // Answers the size written, 0 when even the reduced result does not fit.
+    // Answers the size written, 0 when even the reduced result does not fit. With the edit
+    // that made document from the one written last, the ranges outside it are kept (shifted)
+    // and only the edited roots are walked again, when the last write collected every range.
     [[nodiscard]] std::size_t write(const MarkdownDocument& document,
                                     const std::vector<AstTag>& ancestors,
                                     std::uint64_t contentsHash, std::uint8_t* out,
-                                    std::size_t capacity);
+                                    std::size_t capacity, const DocumentEdit* edit = nullptr);
+
+    // Forgets the ranges of the last write: the next write walks the whole document.
+    void invalidate() noexcept { m_rangesValid = false; }
 
     // The most nodes around the selection a result of that capacity carries (each takes at
     // least 20 bytes of the quarter of it they may fill).
@@ -73,6 +82,15 @@ private:
 
     // Stops once more styled ranges were found than any result of that capacity could hold.
     void collectRanges(const MarkdownDocument& document, std::size_t capacity);
+    // The ranges of one root's subtree; false when the limit stopped it.
+    [[nodiscard]] bool collectRoot(const MarkdownDocument& document, std::uint32_t root,
+                                   bool owners, std::size_t limit);
+    // Ends the walk of a root cut short: no node is left open.
+    void closeFrames(bool owners);
+    // collectRanges for an edited document from the ranges of the last write; false when
+    // they cannot be reused (then nothing is decided and collectRanges must run).
+    [[nodiscard]] bool collectEdit(const MarkdownDocument& document, const DocumentEdit& edit,
+                                   std::size_t capacity);
     void emitRange(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta,
               const MarkdownDocument& document);
     void push(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta);
@@ -88,6 +106,10 @@ private:
                     std::uint64_t contentsHash, bool plainRanges, std::uint8_t* out);
 
     std::vector<Range> m_ranges;
+    std::vector<Range> m_tail; // while an edit is collected: the ranges after it
+    // m_ranges are the ranges of the document written last: all of them, or, when the walk
+    // was cut short, an exact start of them (all but the last) holding more than a result.
+    bool m_rangesValid = false;
     std::vector<StackEntry> m_stacks;
     std::vector<Frame> m_frames;
     std::vector<std::uint32_t> m_openStack; // node -> its stack while its frame is open, else 0

@@ -28,8 +28,8 @@ std::int32_t MarkdownAnalyzer::analyzeBuffer(std::uint8_t* buffer, std::size_t c
     const std::lock_guard lock(m_mutex);
     // The result overwrites the buffer, so the text is read out first; the copy is also what
     // cursor context and the preview answer from later.
-    m_text.resize(static_cast<std::size_t>(byteLength / 2));
-    std::memcpy(m_text.data(), buffer, static_cast<std::size_t>(byteLength));
+    m_incoming.resize(static_cast<std::size_t>(byteLength / 2));
+    std::memcpy(m_incoming.data(), buffer, static_cast<std::size_t>(byteLength));
     return analyzeLocked(selectionStart, selectionEnd, buffer, capacity);
 }
 
@@ -38,7 +38,7 @@ std::int32_t MarkdownAnalyzer::analyze(std::u16string_view text, std::uint32_t s
                                        std::size_t capacity)
 {
     const std::lock_guard lock(m_mutex);
-    m_text.assign(text);
+    m_incoming.assign(text);
     return analyzeLocked(selectionStart, selectionEnd, out, capacity);
 }
 
@@ -47,8 +47,12 @@ std::int32_t MarkdownAnalyzer::analyzeLocked(std::uint32_t selectionStart,
                                              std::size_t capacity)
 {
     capacity = std::min<std::size_t>(capacity, std::numeric_limits<std::int32_t>::max());
+    bool textTaken = false;
     try {
-        m_scanner.scan(m_text, m_document);
+        // After a failure the previous text has no tree: the scanner was told to forget it.
+        m_scanner.scan(m_text, m_incoming, m_document);
+        m_text.swap(m_incoming);
+        textTaken = true;
         m_hash = contentHash(m_text);
         const auto [start, end] = std::minmax(selectionStart, selectionEnd);
         // Only as many nodes as the result could carry: a caret deep in a nesting of hundreds
@@ -56,10 +60,16 @@ std::int32_t MarkdownAnalyzer::analyzeLocked(std::uint32_t selectionStart,
         const std::vector<AstTag> ancestors = SyntaxContext(m_document, m_text)
                                                   .ancestors(start, end,
                                                              HighlightResultWriter::maxAncestors(capacity));
-        return static_cast<std::int32_t>(m_writer.write(m_document, ancestors, m_hash, out, capacity));
+        return static_cast<std::int32_t>(
+            m_writer.write(m_document, ancestors, m_hash, out, capacity, m_scanner.lastEdit()));
     } catch (const std::exception& error) {
         m_hash = 0;
         m_document.clear();
+        m_scanner.invalidate();
+        m_writer.invalidate();
+        if (!textTaken) {
+            m_text.swap(m_incoming);
+        }
         return static_cast<std::int32_t>(
             HighlightResultWriter::writeFailure(error.what(), out, capacity));
     }
@@ -105,6 +115,13 @@ MarkdownPreviewFragmentResult MarkdownAnalyzer::previewFragment() const
     return result;
 }
 
+void MarkdownAnalyzer::forgetTree()
+{
+    const std::lock_guard lock(m_mutex);
+    m_scanner.invalidate();
+    m_writer.invalidate();
+}
+
 std::uint64_t MarkdownAnalyzer::contentsHash() const
 {
     const std::lock_guard lock(m_mutex);
@@ -115,6 +132,18 @@ std::size_t MarkdownAnalyzer::lastRangeCount() const
 {
     const std::lock_guard lock(m_mutex);
     return m_writer.rangeCount();
+}
+
+std::size_t MarkdownAnalyzer::lastScannedUnits() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_scanner.lastScannedUnits();
+}
+
+MarkdownDocument MarkdownAnalyzer::document() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_document;
 }
 
 } // namespace vesko::markdown

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/highlight_result_writer.h"
+#include "markdown/incremental_scanner.h"
 #include "markdown/markdown_document.h"
 #include "markdown/markdown_records.h"
 #include "markdown/markdown_scanner.h"
@@ -22,7 +23,8 @@ public:
 
 // Highlight analysis of the note being edited. Keeps the text handed over last, its syntax
 // tree and its contents hash, so that cursor context, parent range and the live preview
-// answer from the same analysis without the text being sent again.
+// answer from the same analysis without the text being sent again. The kept tree also makes
+// the next analysis incremental: a keystroke re-scans the blocks around the edit only.
 //
 // Thread safety: every member function locks the analyzer, so calls from several threads are
 // serialised. The editor makes all of them from its interface thread; the shared buffer
@@ -57,11 +59,20 @@ public:
     // HTML fragment of the latest analysed text, its hash in extraNumber.
     [[nodiscard]] MarkdownPreviewFragmentResult previewFragment() const;
 
+    // Makes the next analysis scan and walk the whole text, as the first one does (benchmarks
+    // of a full analysis).
+    void forgetTree();
+
     // Hash of the latest analysed text, 0 before the first analysis.
     [[nodiscard]] std::uint64_t contentsHash() const;
 
     // Ranges written by the latest analysis (benchmarks and tests).
     [[nodiscard]] std::size_t lastRangeCount() const;
+    // Code units the latest analysis scanned: the whole text, or the stretch an edit of the
+    // text analysed before it touched (benchmarks and tests).
+    [[nodiscard]] std::size_t lastScannedUnits() const;
+    // The syntax tree of the latest analysis (tests).
+    [[nodiscard]] MarkdownDocument document() const;
 
 private:
     [[nodiscard]] std::int32_t analyzeLocked(std::uint32_t selectionStart,
@@ -69,10 +80,12 @@ private:
                                              std::size_t capacity);
 
     mutable std::mutex m_mutex;
+    // The text being analysed until the analysis takes it over; then the one before.
+    std::u16string m_incoming;
     std::u16string m_text;
     MarkdownDocument m_document;
     std::uint64_t m_hash = 0;
-    MarkdownScanner m_scanner;
+    IncrementalScanner m_scanner;
     HighlightResultWriter m_writer;
 };
 

@@ -2,6 +2,7 @@
 
 #include "markdown/md_node_type.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ struct HeadingSpan {
     int level = 1;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
+};
+
+// How a document changed by an edit: the nodes of [from, oldTo) of the old text became the
+// roots [rootBegin, rootEnd) of the new one; everything after moved by delta units, its code
+// block languages by languageDelta places.
+struct DocumentEdit {
+    std::uint32_t from = 0;
+    std::uint32_t oldTo = 0;
+    std::int64_t delta = 0;
+    std::int64_t languageDelta = 0;
+    std::size_t rootBegin = 0;
+    std::size_t rootEnd = 0;
 };
 
 // Result of scanning one text: the syntax tree and what the highlighter needs beside it.

@@ -112,7 +112,8 @@ private:
 
 } // namespace
 
-void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
+void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document,
+                           bool documentStart, const blocks::ReferenceLabels* references)
 {
     document.clear();
     document.textLength = static_cast<std::uint32_t>(text.size());
@@ -123,8 +124,8 @@ void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document)
     m_tree.prefixes.swap(document.prefixes);
 
     blocks::BlockParser parser(m_tree);
-    parser.parse(text);
-    m_inlines.setSource(text, &m_tree.references);
+    parser.parse(text, documentStart);
+    m_inlines.setSource(text, references != nullptr ? references : &m_tree.references);
 
     // Containers end where their last child ends.
     auto& allBlocks = m_tree.blocks;

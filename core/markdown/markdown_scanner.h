@@ -16,7 +16,14 @@ namespace vesko::markdown {
 // its working memory between calls; it is not safe to share between threads.
 class MarkdownScanner final {
 public:
-    void scan(std::u16string_view text, MarkdownDocument& document);
+    // documentStart false scans a stretch that starts at a clean line further into a text
+    // (see blocks::BlockTree::cleanLines). references, when given, are the reference labels
+    // links resolve against instead of the text's own.
+    void scan(std::u16string_view text, MarkdownDocument& document, bool documentStart = true,
+              const blocks::ReferenceLabels* references = nullptr);
+
+    // The block structure of the text scanned last (its prefixes excepted).
+    [[nodiscard]] const blocks::BlockTree& tree() const noexcept { return m_tree; }
 
 private:
     using Block = blocks::Block;

@@ -1,0 +1,309 @@
+// The incremental analysis against a full one: after every edit the kept analyzer, which
+// re-scans only around the edit, must give the same syntax tree and the same result bytes
+// as a fresh analyzer given the whole text.
+
+#include "markdown/markdown_analyzer.h"
+#include "markdown/shared_highlight_buffer.h"
+#include "markdown_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace markdown_test;
+using namespace vesko::markdown;
+
+namespace {
+
+// Every field of a document, one record per line, so that a difference names its place.
+std::vector<std::string> records(const MarkdownDocument& document)
+{
+    std::vector<std::string> lines;
+    std::ostringstream out;
+    const auto flush = [&] {
+        lines.push_back(out.str());
+        out.str({});
+    };
+    out << "length " << document.textLength;
+    flush();
+    for (std::size_t i = 0; i < document.nodes.size(); ++i) {
+        const MdNode& node = document.nodes[i];
+        out << "node " << i << ' ' << mdNodeTypeName(node.kind) << " [" << node.start << ','
+            << node.end << ") parent " << node.parent << " subtree " << node.subtreeEnd
+            << " meta " << node.meta << " flags " << int(node.flags);
+        flush();
+    }
+    for (const std::uint32_t root : document.roots) {
+        out << "root " << root;
+        flush();
+    }
+    for (const LinePrefix& prefix : document.prefixes) {
+        out << "prefix [" << prefix.start << ',' << prefix.end << ") owner " << prefix.owner
+            << " marker [" << prefix.markerStart << ',' << prefix.markerEnd << ')';
+        flush();
+    }
+    for (const HeadingSpan& heading : document.headings) {
+        out << "heading " << heading.level << " [" << heading.start << ',' << heading.end << ')';
+        flush();
+    }
+    for (const std::string& language : document.languages) {
+        out << "language " << language;
+        flush();
+    }
+    return lines;
+}
+
+struct Edit {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    std::u16string inserted;
+};
+
+std::u16string applied(std::u16string text, const Edit& edit)
+{
+    text.replace(std::min(edit.at, text.size()), edit.removed, edit.inserted);
+    return text;
+}
+
+class Differential {
+public:
+    // A small capacity makes the writer cut its walk short, as a huge note does.
+    explicit Differential(std::size_t capacity = SharedHighlightBuffer::kCapacity)
+        : m_kept(capacity), m_fresh(capacity)
+    {}
+
+    // Analyses text with the kept analyzer and with a fresh one; any difference fails.
+    void check(const std::u16string& text, const std::string& context)
+    {
+        const auto selection = static_cast<std::uint32_t>(text.size() / 2);
+        const std::int32_t keptSize = m_analyzer.analyze(text, selection, selection, m_kept.data(), m_kept.size());
+        MarkdownAnalyzer fresh;
+        const std::int32_t freshSize = fresh.analyze(text, selection, selection, m_fresh.data(), m_fresh.size());
+        if (m_analyzer.lastScannedUnits() < text.size()) {
+            ++m_incremental;
+        }
+        const std::vector<std::string> kept = records(m_analyzer.document());
+        const std::vector<std::string> full = records(fresh.document());
+        std::size_t i = 0;
+        while (i < kept.size() && i < full.size() && kept[i] == full[i]) {
+            ++i;
+        }
+        ASSERT_TRUE(i == kept.size() && i == full.size())
+            << context << "\ntext: \"" << escaped(text) << "\"\nfirst difference, incremental: "
+            << (i < kept.size() ? kept[i] : "<none>") << "\n                        full: "
+            << (i < full.size() ? full[i] : "<none>");
+        ASSERT_EQ(keptSize, freshSize) << context;
+        ASSERT_EQ(0, std::memcmp(m_kept.data(), m_fresh.data(), static_cast<std::size_t>(keptSize)))
+            << context << "\ntext: \"" << escaped(text) << '"';
+    }
+
+    [[nodiscard]] int incrementalCount() const { return m_incremental; }
+    [[nodiscard]] const MarkdownAnalyzer& analyzer() const { return m_analyzer; }
+
+private:
+    MarkdownAnalyzer m_analyzer;
+    std::vector<std::uint8_t> m_kept;
+    std::vector<std::uint8_t> m_fresh;
+    int m_incremental = 0;
+};
+
+struct EditCase {
+    const char* name;
+    const char* before; // UTF-8
+    const char* anchor; // the edit starts at its first occurrence ("" = the text end)
+    std::size_t removed;
+    const char* inserted;
+};
+
+void PrintTo(const EditCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class IncrementalEditTest : public testing::TestWithParam<EditCase> {};
+
+// Blocks around the edited one, so that there is something to keep on both sides.
+const char* const kSurroundBefore = "# Top\n\nfirst paragraph with *words*\n\n- a\n- b\n\n";
+const char* const kSurroundAfter = "\n\nlast paragraph [link][ref]\n\n> quoted\n\n[ref]: /x\n";
+
+TEST_P(IncrementalEditTest, MatchesFullAnalysis)
+{
+    const EditCase& c = GetParam();
+    const std::u16string before = u16(std::string(kSurroundBefore) + c.before + kSurroundAfter);
+    const std::u16string anchor = u16(c.anchor);
+    const std::size_t head = u16(kSurroundBefore).size();
+    const std::size_t at = anchor.empty() ? head + u16(c.before).size()
+                                          : before.find(anchor, head);
+    ASSERT_NE(at, std::u16string::npos);
+    Differential differential;
+    differential.check(before, "before");
+    const std::u16string after = applied(before, {at, c.removed, u16(c.inserted)});
+    differential.check(after, "after the edit");
+    // And back again.
+    differential.check(before, "after undoing it");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IncrementalEditTest,
+    testing::Values(
+        EditCase{"type_in_paragraph", "some text here", "text", 0, "x"},
+        EditCase{"blank_line_splits_paragraph", "one\ntwo", "two", 0, "\n"},
+        EditCase{"remove_blank_line_joins", "one\n\ntwo", "\ntwo", 1, ""},
+        EditCase{"open_fence_swallows_rest", "text", "text", 0, "```\n"},
+        EditCase{"close_fence_removed", "```py\ncode\n```\n\nafter", "```\n\nafter", 3, ""},
+        EditCase{"type_inside_fence", "```py\ncode\n\nmore\n```", "more", 0, "# not a heading "},
+        EditCase{"change_fence_language", "```py\ncode\n```", "py", 2, "rust"},
+        EditCase{"add_fence_language", "```\ncode\n```", "\ncode", 0, "js"},
+        EditCase{"tilde_fence", "~~~\na\n~~~", "a", 0, "~~~\n"},
+        EditCase{"setext_underline_added", "Title\nbody", "body", 4, "==="},
+        EditCase{"setext_underline_removed", "Title\n---\n", "---", 3, "x"},
+        EditCase{"dash_line_after_paragraph", "para\n", "", 0, "---\n"},
+        EditCase{"list_item_added", "- one\n- two", "- two", 0, "- new\n"},
+        EditCase{"list_becomes_loose", "- one\n- two", "- two", 0, "\n"},
+        EditCase{"ordered_list_renumbered", "1. a\n2. b", "2.", 1, "7"},
+        EditCase{"task_checked", "- [ ] todo\n- [ ] other", "[ ] other", 3, "[x]"},
+        EditCase{"nested_list_indent", "- a\n- b", "- b", 0, "  "},
+        EditCase{"table_delimiter_added", "| a | b |\n", "", 0, "| - | - |\n| 1 | 2 |"},
+        EditCase{"table_cell_typed", "| a | b |\n| - | - |\n| 1 | 2 |", "2 |", 0, "3"},
+        EditCase{"table_delimiter_broken", "| a | b |\n| - | - |\n| 1 | 2 |", "| - |", 2, "x"},
+        EditCase{"definition_added", "see [it][d]", "", 0, "\n\n[d]: /u"},
+        EditCase{"definition_label_changed", "[ref2]: /y\n\nsee [ref2]", "ref2]:", 4, "zz"},
+        EditCase{"definition_removed_uses_elsewhere", "[other]: /z", "[other]", 1, ""},
+        EditCase{"quote_lazy_continuation", "> quote\nlazy", "lazy", 0, "> "},
+        EditCase{"quote_ended_by_blank", "> quote\n> more", "> more", 0, "\n"},
+        EditCase{"indented_code", "text\n\n    code", "    code", 4, ""},
+        EditCase{"html_block_opened", "para", "para", 0, "<div>\n"},
+        EditCase{"html_block_closed", "<!--\nnote", "note", 0, "-->\n"},
+        EditCase{"footnote_definition", "text[^1]", "", 0, "\n\n[^1]: note"},
+        EditCase{"atx_heading_level", "## Head", "##", 0, "#"},
+        EditCase{"heading_to_text", "## Head", "## ", 3, ""},
+        EditCase{"display_math", "$$\nx\n$$", "x", 0, "$$\n"},
+        EditCase{"crlf_lines", "a\r\n\r\nb\r\nc", "c", 0, "d\r\n"},
+        EditCase{"insert_between_cr_and_lf", "a\r\n\r\nb", "\nb", 0, "x"},
+        EditCase{"delete_across_blocks", "one\n\n- two\n\n```\nthree", "\n\n- two", 9, ""},
+        EditCase{"byte_order_mark_mid_text", "a\n\nb", "b", 0, "\xEF\xBB\xBF"},
+        EditCase{"emphasis_across_lines", "*one\ntwo*", "two", 0, "**"},
+        EditCase{"edit_at_text_end", "tail", "", 0, " more"}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+// Edits at the very start, where a leading metadata block may appear or go.
+TEST(IncrementalAnalysis, LeadingMetadataBlockComesAndGoes)
+{
+    Differential differential;
+    std::u16string text = u16("---\ntitle: x\n\ntags: y\n\n- a\n");
+    differential.check(text, "no closing line");
+    text += u16("---\n");
+    differential.check(text, "closing line added at the end");
+    text = u16("---\ntitle: x\n---\n\nbody\n\nmore");
+    differential.check(text, "metadata");
+    text.insert(text.find(u"more"), u"x");
+    differential.check(text, "edit below the metadata");
+    text.insert(5, u"y");
+    differential.check(text, "edit inside it");
+    text.erase(0, 1);
+    differential.check(text, "opening line broken");
+    text.insert(0, u"\xFEFF");
+    differential.check(text, "byte order mark");
+}
+
+// A long note whose middle is typed into re-scans only a few blocks, and stays exact.
+TEST(IncrementalAnalysis, TypingInALongNoteScansAroundTheEdit)
+{
+    std::string note;
+    for (int i = 0; i < 200; ++i) {
+        note += "## Section " + std::to_string(i) + "\n\n- [ ] item with **bold** and `code`\n"
+                "- [x] done [link](x)\n\nA paragraph of words.\n\n";
+    }
+    std::u16string text = u16(note);
+    Differential differential;
+    differential.check(text, "whole note");
+    const std::size_t middle = text.find(u"Section 100");
+    for (int i = 0; i < 5; ++i) {
+        text.insert(middle + 8 + static_cast<std::size_t>(i), u"x");
+        differential.check(text, "typed " + std::to_string(i));
+        EXPECT_LT(differential.analyzer().lastScannedUnits(), 200u);
+    }
+    text.erase(middle, 1);
+    differential.check(text, "deleted");
+    EXPECT_LT(differential.analyzer().lastScannedUnits(), 200u);
+}
+
+// Random edits with a fixed seed over a note made of every kind of block.
+void runRandomEdits(int blockCount, std::size_t capacity, int steps, int minIncremental)
+{
+    const std::vector<std::string> blocks = {
+        "# Heading *one*\n",
+        "Setext\n===\n",
+        "plain paragraph with **strong**, `code`, $x^2$ and ~~gone~~\n",
+        "- item\n- [ ] task\n  - nested\n",
+        "1. first\n2. second\n",
+        "> quote\n> > nested quote\nlazy line\n",
+        "```python\nprint('x')\n\nmore\n```\n",
+        "~~~\ntilde fence\n~~~\n",
+        "    indented code\n",
+        "| a | b |\n| --- | :-: |\n| 1 | 2 |\n",
+        "[ref]: https://example.org \"title\"\n",
+        "use [ref] and [text][ref] and [^n]\n",
+        "[^n]: footnote text\n",
+        "<div>\nhtml block\n</div>\n",
+        "<!-- comment\nstill -->\n",
+        "$$\ndisplay math\n$$\n",
+        "---\n",
+        "Term\n: definition\n",
+        "text {.class #id key=value}\n",
+    };
+    const std::vector<std::u16string> insertions = {
+        u"x", u" ", u"\n", u"\n\n", u"```", u"```\n", u"- ", u"> ", u"# ", u"|", u"| - |",
+        u"---", u"===", u"*", u"**", u"`", u"[", u"]", u"](u)", u"[ref]: /v\n", u"    ",
+        u"\t", u"<div>", u"-->", u"$$", u"1. ", u"\r\n", u"[^n]", u"\xD83D\xDE00",
+    };
+    std::mt19937 random(20261216);
+    const auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    std::string note;
+    for (int i = 0; i < blockCount; ++i) {
+        note += blocks[pick(blocks.size())] + (pick(3) == 0 ? "" : "\n");
+    }
+    std::u16string text = u16(note);
+    Differential differential(capacity);
+    differential.check(text, "initial note");
+    for (int step = 0; step < steps; ++step) {
+        Edit edit;
+        if (pick(3) == 0) {
+            // At a line start, where blocks begin and end.
+            std::size_t lineStart = text.rfind(u'\n', pick(text.size() + 1));
+            edit.at = lineStart == std::u16string::npos ? 0 : lineStart + 1;
+        } else {
+            edit.at = pick(text.size() + 1);
+        }
+        edit.removed = pick(4) == 0 ? pick(12) : 0;
+        if (edit.removed == 0 || pick(2) == 0) {
+            edit.inserted = insertions[pick(insertions.size())];
+        }
+        text = applied(text, edit);
+        differential.check(text, "step " + std::to_string(step) + " at " + std::to_string(edit.at));
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+    // The edits did go the incremental way, not only the full one.
+    EXPECT_GT(differential.incrementalCount(), minIncremental);
+}
+
+TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysis)
+{
+    runRandomEdits(40, SharedHighlightBuffer::kCapacity, 600, 300);
+}
+
+// The same where the result holds only the start of the ranges (the writer cuts its walk).
+TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysisWhenTheResultIsCut)
+{
+    runRandomEdits(400, 2000, 300, 150);
+}
+
+} // namespace
