@@ -40,9 +40,11 @@ struct SettingsEnvironment {
     // Emits changed() when the choice changes.
     platform::NotifierBase* localeNotifier = nullptr;
 
-    // Legal pages for the language in effect.
+    // Legal pages for the language in effect; a local copy (a file address) opens through
+    // openLocalDocument, since the in-app browser shows web pages only.
     std::function<QUrl()> privacyPolicyUrl;
     std::function<QUrl()> termsOfServiceUrl;
+    std::function<bool(const QUrl& address)> openLocalDocument;
 
     // The installed version; none while unknown.
     std::function<std::optional<SettingsVersionInfo>()> packageInfo;

@@ -144,11 +144,23 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
             separator->setPalette(palette);
             links->addWidget(separator);
         }
-        auto* link = new SettingsFooterLink(text, [nav, address = std::move(address)] {
-            const QString url = address();
-            if (!url.isEmpty())
+        auto* link = new SettingsFooterLink(
+            text,
+            [nav, address = std::move(address), openLocal = m_environment.openLocalDocument] {
+                const QString url = address();
+                if (url.isEmpty())
+                    return;
+                const QUrl parsed(url);
+                if (parsed.isLocalFile()) {
+                    if (!openLocal || !openLocal(parsed))
+                        ui_kit::showToast(platform::localized("Failed to open in system browser",
+                                                              "无法在系统浏览器中打开"),
+                                          ui_kit::ToastKind::error);
+                    return;
+                }
                 nav->openWebPage(url);
-        }, footer);
+            },
+            footer);
         m_footerLinks << link;
         links->addWidget(link);
     };
