@@ -4,6 +4,7 @@
 #include "core_bridge/core_lib.h"
 #include "platform/fake_address_opener.h"
 #include "platform/in_memory_preferences_store.h"
+#include "platform/localized_text.h"
 #include "platform/notifier.h"
 #include "platform/platform_service_providers.h"
 #include "platform/preferences_provider.h"
@@ -212,6 +213,7 @@ private slots:
         QCOMPARE(list->entries()[0]->subtitleLabel()->text(), QStringLiteral("English"));
         QCOMPARE(list->entries()[2]->subtitleLabel()->text(), QStringLiteral("Follow system · 14"));
 
+        (void)m_container->read(platform::addressOpenerProvider);
         m_opener->setFailing(true);
         list->contactUs();
         QCOMPARE(toasts(), QStringList{"Failed to open in system browser"});
@@ -300,7 +302,7 @@ private slots:
         auto* navigator = [&] {
             (void)DesktopSettingsModal::show(m_window.get(), *m_container);
             ui_kit::ModalNavigator* found = nullptr;
-            QTest::qWaitFor([&] {
+            (void)QTest::qWaitFor([&] {
                 found = m_window->findChild<ui_kit::ModalNavigator*>();
                 return found != nullptr && found->currentPage() != nullptr;
             });
