@@ -155,8 +155,8 @@ WebBrowserScreen::WebBrowserScreen(const QString& url, platform::AddressOpener& 
     column->setSpacing(0);
     column->addWidget(m_appBar);
     column->addWidget(ui_kit::stackWebViewWithPopupMenuShield(*m_popupMenuDismiss, m_webView), 1);
-    // The first request is the address as given.
-    m_webView->load(QUrl(url));
+    // Surrounding spaces would make the address unparseable; the view loads it trimmed.
+    m_webView->load(QUrl(m_currentUrl));
     syncNavigationState();
 }
 
