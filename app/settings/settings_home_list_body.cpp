@@ -16,6 +16,7 @@
 #include "ui_kit/settings/settings_copy_trailing.h"
 #include "ui_kit/settings/settings_list_tile.h"
 #include "ui_kit/settings/settings_list_tile_leading_icon.h"
+#include "ui_kit/settings/settings_list_tile_trailing_placeholder.h"
 #include "ui_kit/settings/settings_list_tile_trailing_slot.h"
 #include "ui_kit/toast.h"
 
@@ -105,13 +106,18 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
     m_entries << help;
     column->addWidget(help);
 
-    const QString email = platform::BuildSettings::supportEmail();
-    auto* contact = homeEntry(
-        SettingsIcons::contact(), platform::localized("Contact us", "联系我们"), email,
-        new ui_kit::SettingsCopyTrailing(email,
-                                         platform::localized("Contact email copied", "邮箱地址已复制"),
-                                         this),
-        [this] { contactUs(); }, this);
+    // A build without a support address shows the entry without one and nothing to copy.
+    const QString email = platform::BuildSettings::supportEmail().trimmed();
+    QWidget* copyEmail = email.isEmpty()
+                             ? static_cast<QWidget*>(new ui_kit::SettingsListTileTrailingPlaceholder)
+                             : new ui_kit::SettingsCopyTrailing(
+                                   email,
+                                   platform::localized("Contact email copied", "邮箱地址已复制"),
+                                   this);
+    auto* contact = homeEntry(SettingsIcons::contact(),
+                              platform::localized("Contact us", "联系我们"),
+                              email.isEmpty() ? std::nullopt : std::optional<QString>(email),
+                              copyEmail, [this] { contactUs(); }, this);
     m_entries << contact;
     column->addWidget(contact);
 

@@ -22,6 +22,10 @@ SettingsRoutePageFrame::SettingsRoutePageFrame(const QString& title, QWidget* bo
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's surface shows through, also under the overlay scroll bar.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 }
