@@ -2,7 +2,7 @@
 
 #include "shell/app_router.h"
 #include "shell/desktop_panel_toggle_requests.h"
-#include "shell/desktop_settings_modal.h"
+#include "settings/desktop_settings_modal.h"
 
 #include <QWidget>
 
@@ -24,7 +24,7 @@ void OpenAppSettings::show(QWidget* context, platform::ProviderContainer& contai
     if (context == nullptr)
         return;
     if (shouldUseDesktopModal(context)) {
-        (void)DesktopSettingsModal::show(context, container, DesktopSettingsModal::kRootPage);
+        (void)settings::DesktopSettingsModal::show(context, container, settings::DesktopSettingsModal::kRootPage);
         return;
     }
     router.go(QStringLiteral("/settings"));
@@ -36,7 +36,7 @@ void OpenAppSettings::showDeploy(QWidget* context, platform::ProviderContainer& 
     if (context == nullptr)
         return;
     if (shouldUseDesktopModal(context)) {
-        (void)DesktopSettingsModal::show(context, container, DesktopSettingsModal::kDeployPage);
+        (void)settings::DesktopSettingsModal::show(context, container, settings::DesktopSettingsModal::kDeployPage);
         return;
     }
     router.push(QStringLiteral("/settings/deploy"));

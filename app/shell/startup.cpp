@@ -8,9 +8,12 @@
 #include "editor/editor_time_zone.h"
 #include "editor/highlight_style.h"
 #include "editor/markdown_fonts.h"
+#include "preview/web_browser_screen.h"
+#include "settings/settings_route_pages.h"
 #include "platform/frame_scheduler.h"
 #include "platform/logging.h"
 #include "platform/method_channel.h"
+#include "platform/platform_service_providers.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
 #include "shell/app_engine_view.h"
@@ -30,7 +33,7 @@
 #include "shell/note_detail_placeholder_page.h"
 #include "shell/quick_actions_host.h"
 #include "shell/recent_notes_startup.h"
-#include "shell/settings_placeholder_page.h"
+#include "shell/settings_environment_wiring.h"
 #include "shell/share_intent_listener.h"
 
 #include <QApplication>
@@ -232,7 +235,15 @@ StartupSteps StartupSteps::standard()
                                                  page.noteId, page.openSource);
         };
         options.screens.settings = [&container](const route_pages::Settings& page) {
-            return new SettingsPlaceholderPage(container.read(routerProvider), page.routeName);
+            return settings::SettingsRoutePages::build(container, page.routeName);
+        };
+        options.screens.webBrowser = [&container](const route_pages::WebBrowser& page) {
+            AppRouter* router = &container.read(routerProvider);
+            return new preview::WebBrowserScreen(
+                page.url.toString(), container.read(platform::addressOpenerProvider), [router] {
+                    if (router->canPop())
+                        router->pop();
+                });
         };
         options.hosts.insert(AppHostSlot::quickActions, [](AppHostView::ChildBuilder buildChild) {
             return new QuickActionsHost(std::move(buildChild));
@@ -341,6 +352,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
                             });
     // The self-update: this copy's version and update settings, the banner and the dialog.
     AppUpdateWiring::install(*container);
+    SettingsEnvironmentWiring::install(*container);
     co_await steps.desktopLayoutBootstrap(*container);
     co_await steps.desktopWindowBootstrap();
 

@@ -1,0 +1,78 @@
+#include "shell/settings_environment_wiring.h"
+
+#include "platform/localized_text.h"
+#include "platform/provider_container.h"
+#include "settings/settings_environment.h"
+#include "shell/app_package_info.h"
+#include "shell/app_routes.h"
+#include "shell/core_library_bootstrap_state.h"
+#include "shell/legal_documents_config.h"
+#include "shell/locale_notifier.h"
+
+#include <QDesktopServices>
+
+namespace mirt::shell {
+
+namespace {
+
+// The language the interface is shown in, for choosing the legal pages.
+AppLocale localeInEffect()
+{
+    return platform::isChinese(platform::ActiveLocalization::instance().kind())
+               ? AppLocale{QStringLiteral("zh"), {}, QStringLiteral("CN")}
+               : AppLocale{QStringLiteral("en"), {}, {}};
+}
+
+} // namespace
+
+void SettingsEnvironmentWiring::install(platform::ProviderContainer& container)
+{
+    container.overrideWith(settings::settingsEnvironmentProvider,
+                           [](platform::ProviderContainer& scope) {
+        auto environment = std::make_unique<settings::SettingsEnvironment>();
+        platform::ProviderContainer* c = &scope;
+        environment->pushRoute = [c](const QString& location) {
+            return c->read(routerProvider).push(location);
+        };
+        environment->popRoute = [c] {
+            AppRouter& router = c->read(routerProvider);
+            if (router.canPop())
+                router.pop();
+        };
+        LocaleNotifier& locale = scope.read(localeProvider);
+        environment->localeNotifier = &locale;
+        environment->localeTag = [&locale]() -> std::optional<QString> {
+            if (!locale.state())
+                return std::nullopt;
+            return LocaleNotifier::storedValue(*locale.state());
+        };
+        environment->setLocaleTag = [&locale](const std::optional<QString>& tag) {
+            locale.setLocale(tag ? LocaleNotifier::parseStoredLocale(*tag) : std::nullopt);
+        };
+        auto documentsRoot = [c] {
+            return c->read(coreLibraryBootstrapProvider).state().documentsPath;
+        };
+        environment->privacyPolicyUrl = [documentsRoot] {
+            return LegalDocumentsConfig::urlFor(LegalDocument::privacyPolicy, localeInEffect(),
+                                                documentsRoot(),
+                                                LegalDocumentsConfig::siteBaseAddress());
+        };
+        environment->termsOfServiceUrl = [documentsRoot] {
+            return LegalDocumentsConfig::urlFor(LegalDocument::termsOfService, localeInEffect(),
+                                                documentsRoot(),
+                                                LegalDocumentsConfig::siteBaseAddress());
+        };
+        // Only the application's own installed legal copies are opened from disk.
+        environment->openLocalDocument = [](const QUrl& address) {
+            return address.isLocalFile() && LegalDocumentsConfig::ensureInstalled(address) &&
+                   QDesktopServices::openUrl(address);
+        };
+        environment->packageInfo = []() -> std::optional<settings::SettingsVersionInfo> {
+            const AppPackageInfo info = AppPackageInfo::current();
+            return settings::SettingsVersionInfo{info.version, info.buildNumber};
+        };
+        return environment;
+    });
+}
+
+} // namespace mirt::shell
