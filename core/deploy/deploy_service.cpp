@@ -148,7 +148,8 @@ DeploySite DeployService::collectSite(const std::filesystem::path& dist) const
 
 void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
                         const DeployParams& params, std::int32_t siteId,
-                        const std::function<bool(const DeployEvent&)>& emit) const
+                        const std::function<bool(const DeployEvent&)>& emit,
+                        const std::function<bool()>& stopRequested) const
 {
     const SecretScrubber scrubber(params.secrets());
     const auto started = std::chrono::steady_clock::now();
@@ -169,7 +170,12 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
             throw RunStopped();
         }
     };
-    const auto cancelled = [&listening] { return !listening.load(); };
+    const auto cancelled = [&listening, &stopRequested] {
+        if (listening.load() && stopRequested && stopRequested()) {
+            listening = false;
+        }
+        return !listening.load();
+    };
 
     try {
         send({.kind = DeployEvent::Kind::Started, .text = entry.id});

@@ -14,14 +14,25 @@ SecretScrubber::SecretScrubber(std::vector<std::string> secrets) : m_secrets(std
 
 std::string SecretScrubber::scrub(std::string text) const
 {
-    static const std::string kRedacted = "<redacted>";
-    for (const std::string& secret : m_secrets) {
-        for (std::size_t at = text.find(secret); at != std::string::npos;
-             at = text.find(secret, at + kRedacted.size())) {
-            text.replace(at, secret.size(), kRedacted);
+    if (m_secrets.empty()) {
+        return text;
+    }
+    // One pass over the text, so a replacement is never searched again.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto match = std::find_if(m_secrets.begin(), m_secrets.end(),
+                                        [&](const std::string& secret) {
+                                            return text.compare(at, secret.size(), secret) == 0;
+                                        });
+        if (match != m_secrets.end()) {
+            out += "<redacted>";
+            at += match->size();
+        } else {
+            out += text[at++];
         }
     }
-    return text;
+    return out;
 }
 
 } // namespace vesko::deploy

@@ -152,6 +152,7 @@ VESKO_CORE_OPERATIONS(deploy)
                                           return sink.send([&event](Writer& out) {
                                               writeDeployEvent(out, event);
                                           });
-                                      });
+                                      },
+                                      [&sink] { return sink.stopRequested(); });
     });
 }

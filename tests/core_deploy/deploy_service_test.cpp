@@ -5,6 +5,7 @@
 #include "deploy/deploy_service.h"
 #include "deploy/edgeone_client.h"
 #include "deploy/https_client.h"
+#include "deploy/secret_scrubber.h"
 #include "loopback_http_server.h"
 #include "publish/publish_service.h"
 #include "store/notes_store.h"
@@ -32,6 +33,7 @@ public:
     std::string platform;
     int projects = 3;
     int failUploadAt = -1; // uploads from this one on (counting from 0) answer 500
+    bool neverReady = false; // deployments stay queued
     std::atomic<int> uploads{0};
 
     FakeResponse answer(const FakeRequest& request)
@@ -99,6 +101,9 @@ private:
         }
         if (r.method == "POST" && r.target.rfind("/v13/deployments", 0) == 0) {
             return {200, R"({"id":"dpl_1","url":"site-1-abc.vercel.app","readyState":"QUEUED"})"};
+        }
+        if (r.method == "GET" && r.target == "/v13/deployments/dpl_1" && neverReady) {
+            return {200, R"({"id":"dpl_1","url":"site-1-abc.vercel.app","readyState":"BUILDING"})"};
         }
         if (r.method == "GET" && r.target == "/v13/deployments/dpl_1") {
             return {200, R"({"id":"dpl_1","url":"site-1-abc.vercel.app","readyState":"READY","alias":["site-1.vercel.app"]})"};
@@ -354,6 +359,28 @@ TEST_F(DeployRunTest, AClosedListenerStopsTheRunAndMarksItInterrupted)
     }
 }
 
+TEST_F(DeployRunTest, AListenerLeavingWhileThePlatformBuildsStopsTheWait)
+{
+    writeDist(6);
+    m_fake.neverReady = true;
+    std::atomic<bool> gone{false};
+    std::vector<DeployEvent> events;
+    const auto started = std::chrono::steady_clock::now();
+    m_service.run(
+        m_store, params("vercel"), 6,
+        [&](const DeployEvent& e) {
+            events.push_back(e);
+            if (e.kind == DeployEvent::Kind::Deploying) {
+                gone = true;
+            }
+            return true;
+        },
+        [&] { return gone.load(); });
+    EXPECT_EQ(events.back().kind, DeployEvent::Kind::Deploying);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(m_service.logList(m_store, 6).at(0).status, "interrupted");
+}
+
 TEST_F(DeployRunTest, AnOversizedSiteIsRefusedBeforeAnyUpload)
 {
     DeployService small(m_publisher, DeployService::Limits{.maxSiteBytes = 1024});
@@ -447,6 +474,16 @@ TEST(DeployParamsTest, TextFormRedactsEveryCredential)
     p.remoteSiteId = "p1";
     EXPECT_EQ(p.toString(), "DeployParams(platform: edgeone_cn, token: <redacted>, secretId: "
                             "<redacted>, secretKey: null, remoteSiteId: p1, reExport: false)");
+}
+
+TEST(SecretScrubberTest, ReplacesEveryCredentialWhereverItAppears)
+{
+    const SecretScrubber scrubber({"key", "tok-SECRET-42", ""});
+    EXPECT_EQ(scrubber.scrub("bad tok-SECRET-42, again tok-SECRET-42 and key"),
+              "bad <redacted>, again <redacted> and <redacted>");
+    EXPECT_EQ(scrubber.scrub("nothing"), "nothing");
+    // A short secret never eats into a marker already written.
+    EXPECT_EQ(SecretScrubber({"red", "xxredxx"}).scrub("xxredxx red"), "<redacted> <redacted>");
 }
 
 TEST(EdgeOneStorageTest, SignatureFollowsTheStoragesHmacScheme)
