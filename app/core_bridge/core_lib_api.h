@@ -20,6 +20,8 @@
 //   5. an entry in tools/vesko_call/driver_operations.cpp.
 
 #include "core_bridge/core_lib_state_error.h"
+#include "core_bridge/deploy_event.h"
+#include "core_bridge/deploy_records.h"
 #include "core_bridge/markdown_records.h"
 #include "core_bridge/export_event.h"
 #include "core_bridge/note_records.h"
@@ -240,6 +242,39 @@ public:
     virtual platform::EventStream<ExportEvent> publishExportSiteStream(uint32_t /*siteId*/)
     {
         detail::throwNotProvided("publishExportSiteStream");
+    }
+
+    // Deploy. DeployParams carries the credentials; nothing here logs or keeps them.
+    // Answers the number of remote projects the credentials reach.
+    virtual QCoro::Task<uint32_t> deployValidate(DeployParams /*params*/)
+    {
+        return detail::notProvided<uint32_t>("deployValidate");
+    }
+    virtual QCoro::Task<CoreList<RemoteSite>> deployListRemoteSites(DeployParams /*params*/)
+    {
+        return detail::notProvided<CoreList<RemoteSite>>("deployListRemoteSites");
+    }
+    // Returns at once; the run reports through the stream only (see DeployEvent).
+    virtual platform::EventStream<DeployEvent> deployRun(DeployParams /*params*/,
+                                                         uint32_t /*siteId*/)
+    {
+        detail::throwNotProvided("deployRun");
+    }
+    // Newest first. The wire allows no site id; every caller passes one.
+    virtual QCoro::Task<CoreList<DeployLogEntry>> deployLogList(std::optional<int32_t> /*siteId*/)
+    {
+        return detail::notProvided<CoreList<DeployLogEntry>>("deployLogList");
+    }
+    // Unfinished entries of the site started before registryStartMs become "interrupted".
+    virtual QCoro::Task<uint64_t> deployLogMarkInterruptedStale(uint32_t /*siteId*/,
+                                                                int64_t /*registryStartMs*/)
+    {
+        return detail::notProvided<uint64_t>("deployLogMarkInterruptedStale");
+    }
+    // Keeps the site's newest 100 entries.
+    virtual QCoro::Task<uint64_t> deployLogPrune(uint32_t /*siteId*/)
+    {
+        return detail::notProvided<uint64_t>("deployLogPrune");
     }
 
     // Markdown. All but markdownToHtml are synchronous: they block the GUI thread.

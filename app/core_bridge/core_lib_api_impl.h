@@ -60,6 +60,14 @@ public:
     QCoro::Task<QByteArray> publishExportDistZipBytes(uint32_t siteId) override;
     QCoro::Task<void> publishExportCancel(uint32_t siteId) override;
     platform::EventStream<ExportEvent> publishExportSiteStream(uint32_t siteId) override;
+    // Deploy (core_lib_api_deploy.cpp).
+    QCoro::Task<uint32_t> deployValidate(DeployParams params) override;
+    QCoro::Task<CoreList<RemoteSite>> deployListRemoteSites(DeployParams params) override;
+    platform::EventStream<DeployEvent> deployRun(DeployParams params, uint32_t siteId) override;
+    QCoro::Task<CoreList<DeployLogEntry>> deployLogList(std::optional<int32_t> siteId) override;
+    QCoro::Task<uint64_t> deployLogMarkInterruptedStale(uint32_t siteId,
+                                                        int64_t registryStartMs) override;
+    QCoro::Task<uint64_t> deployLogPrune(uint32_t siteId) override;
 
     QCoro::Task<QString> markdownToHtml(QString markdown) override;
     MarkdownPreviewFragmentResult tryBuildMarkdownPreviewFragment() override;

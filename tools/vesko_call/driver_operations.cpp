@@ -1,5 +1,6 @@
 #include "driver_operations.h"
 
+#include "driver_deploy_values.h"
 #include "driver_markdown_values.h"
 #include "driver_note_values.h"
 #include "driver_publish_values.h"
@@ -369,6 +370,58 @@ const std::vector<DriverOperation> kOperations = {
              api.publishExportSiteStream(unsigned32(args, "siteId")),
              [](const mirt::core_bridge::ExportEvent& event) { return toJson(event); }, print);
          co_return Json(nullptr);
+     }},
+
+    // Deploy. Credentials come from VESKO_CALL_DEPLOY_TOKEN (and _SECRET_ID, _SECRET_KEY).
+    {"deployValidate",
+     {{"platform", ParameterType::text, true, "vercel, netlify, edgeone_cn or edgeone_global"}},
+     R"({"platform":"vercel"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return Json(co_await api.deployValidate(deployParams(args)));
+     }},
+    {"deployListRemoteSites",
+     {{"platform", ParameterType::text, true, "vercel, netlify, edgeone_cn or edgeone_global"}},
+     R"({"platform":"netlify"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.deployListRemoteSites(deployParams(args)));
+     }},
+    {"deployRun",
+     {{"platform", ParameterType::text, true, "vercel, netlify, edgeone_cn or edgeone_global"},
+      {"remoteSiteId", ParameterType::text, true, "the remote project's id"},
+      {"reExport", ParameterType::boolean, false, "export the site again first"},
+      {"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"platform":"vercel","remoteSiteId":"prj_1","siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit& print) -> Result {
+         co_await forwardStream<mirt::core_bridge::DeployEvent>(
+             api.deployRun(deployParams(args), unsigned32(args, "siteId")),
+             [](const mirt::core_bridge::DeployEvent& event) { return toJson(event); }, print);
+         co_return Json(nullptr);
+     }},
+    {"deployLogList",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return toJson(co_await api.deployLogList(static_cast<int32_t>(args.integer("siteId"))));
+     }},
+    {"deployLogMarkInterruptedStale",
+     {{"siteId", ParameterType::integer, true, "a publish site id"},
+      {"registryStartMs", ParameterType::integer, true, "ms since the epoch"}},
+     R"({"siteId":1,"registryStartMs":0})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return Json(co_await api.deployLogMarkInterruptedStale(
+             unsigned32(args, "siteId"), args.integer("registryStartMs")));
+     }},
+    {"deployLogPrune",
+     {{"siteId", ParameterType::integer, true, "a publish site id"}},
+     R"({"siteId":1})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_return Json(co_await api.deployLogPrune(unsigned32(args, "siteId")));
      }},
 
     // Markdown. The highlight operations take the note text as "text" and write it into the

@@ -1,0 +1,326 @@
+#include "publish/deploy/publish_deploy_registry.h"
+
+#include "analytics/analytics_service.h"
+#include "analytics/analytics_service_provider.h"
+#include "core_bridge/core_lib.h"
+#include "platform/logging.h"
+#include "platform/platform_service_providers.h"
+#include "platform/provider_container.h"
+#include "platform/stream_error.h"
+#include "platform/localized_text.h"
+#include "publish/deploy/deploy_requests.h"
+
+#include <QPointer>
+#include <limits>
+
+MIRT_LOGGING_CATEGORY(lcDeployRegistry, "mirt.publish.deploy.registry")
+
+namespace mirt::publish {
+
+namespace {
+
+using namespace core_bridge;
+
+// The core's unsigned counts kept as signed values; past the signed range they saturate.
+int64_t saturatedCount(uint64_t value)
+{
+    constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    return static_cast<int64_t>(value > kMax ? kMax : value);
+}
+
+QString failureOf(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+PublishDeployRegistry::PublishDeployRegistry(platform::Clock& clock, ApiSource api,
+                                             FailureReporter reportFailure)
+    : platform::Notifier<PublishDeployRegistryState>(
+          PublishDeployRegistryState{.registryStartMs = clock.currentMSecsSinceEpoch()}),
+      m_api(std::move(api)), m_reportFailure(std::move(reportFailure))
+{
+}
+
+PublishDeployRegistry::~PublishDeployRegistry()
+{
+    for (auto& [siteId, subscription] : m_subscriptions) {
+        subscription.stream.cancel();
+    }
+}
+
+QString PublishDeployRegistry::endedWithoutResultMessage()
+{
+    return QStringLiteral("Deploy ended without a result");
+}
+
+CoreLibApi& PublishDeployRegistry::api() const
+{
+    return m_api ? m_api() : coreApi();
+}
+
+void PublishDeployRegistry::patchSite(int32_t siteId, const DeploySiteSession& session)
+{
+    PublishDeployRegistryState next = state();
+    if (session.phase == DeploySessionPhase::idle) {
+        next.sessionsBySiteId.erase(siteId);
+    } else {
+        next.sessionsBySiteId[siteId] = session;
+    }
+    ++next.sessionGeneration;
+    setState(std::move(next));
+}
+
+void PublishDeployRegistry::mergeSiteSession(int32_t siteId, const DeploySiteSessionChange& change)
+{
+    patchSite(siteId, state().sessionFor(siteId).copyWith(change));
+}
+
+void PublishDeployRegistry::bumpLogRevision()
+{
+    PublishDeployRegistryState next = state();
+    ++next.logListRevision;
+    setState(std::move(next));
+}
+
+void PublishDeployRegistry::setTerminalError(int32_t siteId, const QString& message,
+                                             std::optional<bool> exportEngaged,
+                                             int64_t exportFailedCount,
+                                             std::optional<QString> exportLogPath)
+{
+    DeploySiteSessionChange change;
+    change.phase = DeploySessionPhase::error;
+    change.errorMessage = message;
+    change.exportLogPath = std::move(exportLogPath);
+    change.exportFailedCount = exportFailedCount;
+    change.exportEngaged = exportEngaged;
+    mergeSiteSession(siteId, change);
+    if (m_reportFailure) {
+        m_reportFailure(message);
+    } else {
+        analytics::AnalyticsService::instance().trackFailure(QString::fromLatin1(kFailureEvent),
+                                                             {}, nullptr, message);
+    }
+    bumpLogRevision();
+}
+
+void PublishDeployRegistry::cancelSubscription(int32_t siteId)
+{
+    const auto it = m_subscriptions.find(siteId);
+    if (it != m_subscriptions.end()) {
+        it->second.stream.cancel();
+        m_subscriptions.erase(it);
+    }
+}
+
+bool PublishDeployRegistry::isCurrent(int32_t siteId, quint64 serial) const
+{
+    const auto it = m_subscriptions.find(siteId);
+    return it != m_subscriptions.end() && it->second.serial == serial;
+}
+
+QCoro::Task<DeployStartResult> PublishDeployRegistry::startDeploy(DeployPlatformKind kind,
+                                                                  int32_t siteId, bool reExport,
+                                                                  QString remoteSiteId,
+                                                                  QString remoteSiteName,
+                                                                  DeploySettings settings)
+{
+    // A start under way counts as running: the steps below await, and a second start
+    // arriving meanwhile must not open a second stream.
+    if (state().sessionFor(siteId).phase == DeploySessionPhase::running ||
+        m_starting.contains(siteId)) {
+        co_return DeployStartResult::alreadyRunning;
+    }
+    m_starting.insert(siteId);
+    QPointer<PublishDeployRegistry> self(this);
+
+    cancelSubscription(siteId);
+
+    DeployRunPhase firstStep = DeployRunPhase::exporting;
+    if (!reExport) {
+        try {
+            const bool hasOutput =
+                co_await api().publishDistHasArtifacts(static_cast<uint32_t>(siteId));
+            firstStep = hasOutput ? DeployRunPhase::preparing : DeployRunPhase::exporting;
+        } catch (const std::exception& error) {
+            qCWarning(lcDeployRegistry) << "export output check failed:" << failureOf(error);
+        }
+    }
+    if (!self) {
+        co_return DeployStartResult::failedToStart;
+    }
+
+    DeploySiteSession session;
+    session.phase = DeploySessionPhase::running;
+    session.runPhase = firstStep;
+    session.reExport = reExport;
+    session.platform = deployPlatformWireValue(kind);
+    session.remoteSiteName = remoteSiteName;
+    session.remoteSiteId = remoteSiteId;
+    patchSite(siteId, session);
+
+    try {
+        const auto stream = api().deployRun(
+            buildDeployParams(kind, remoteSiteId, settings, reExport), static_cast<uint32_t>(siteId));
+        const quint64 serial = ++m_nextSerial;
+        m_subscriptions[siteId] = Subscription{stream, serial};
+        // Each event, error and the end is applied in a task of its own, in arrival order.
+        stream.listen(
+            this,
+            [this, siteId, serial](const DeployEvent& event) {
+                QMetaObject::invokeMethod(
+                    this, [this, siteId, serial, event] { applyEvent(siteId, serial, event); },
+                    Qt::QueuedConnection);
+            },
+            [this, siteId, serial](const platform::StreamError& error) {
+                const QString text = error.text();
+                QMetaObject::invokeMethod(
+                    this, [this, siteId, serial, text] { applyStreamError(siteId, serial, text); },
+                    Qt::QueuedConnection);
+            },
+            [this, siteId, serial] {
+                QMetaObject::invokeMethod(
+                    this, [this, siteId, serial] { applyStreamEnd(siteId, serial); },
+                    Qt::QueuedConnection);
+            });
+    } catch (const std::exception& error) {
+        qCWarning(lcDeployRegistry) << "deploy could not start:" << failureOf(error);
+        m_starting.remove(siteId);
+        setTerminalError(siteId, failureOf(error));
+        co_return DeployStartResult::failedToStart;
+    }
+    m_starting.remove(siteId);
+    co_return DeployStartResult::started;
+}
+
+void PublishDeployRegistry::applyEvent(int32_t siteId, quint64 serial, const DeployEvent& event)
+{
+    if (!isCurrent(siteId, serial)) {
+        return;
+    }
+    event.when(
+        [&] { mergeSiteSession(siteId, {.runPhase = DeployRunPhase::deploying}); },
+        [&](const QString& url, uint64_t durationMs) {
+            const DeploySiteSession current = state().sessionFor(siteId);
+            DeploySiteSessionChange change{.phase = DeploySessionPhase::done,
+                                           .clearRunPhase = true,
+                                           .deployUrl = url,
+                                           .durationMs = saturatedCount(durationMs)};
+            if (current.totalBytes > 0) {
+                change.distBytes = current.totalBytes;
+            }
+            mergeSiteSession(siteId, change);
+            bumpLogRevision();
+        },
+        [&](const QString& message) { setTerminalError(siteId, message); },
+        [&](uint64_t pages, uint64_t, const QString& logPath) {
+            mergeSiteSession(siteId, {.runPhase = DeployRunPhase::preparing,
+                                      .exportLogPath = logPath,
+                                      .exportDownloaded = saturatedCount(pages)});
+        },
+        [&](const QString& message, const QString& logPath, uint64_t failedCount) {
+            setTerminalError(siteId, message, true, saturatedCount(failedCount), logPath);
+        },
+        [&](const QString& logPath) {
+            mergeSiteSession(siteId, {.phase = DeploySessionPhase::running,
+                                      .runPhase = DeployRunPhase::exporting,
+                                      .exportEngaged = true,
+                                      .exportLogPath = logPath});
+        },
+        [&](uint64_t downloaded, uint64_t pending, uint64_t discovered, uint64_t failedCount) {
+            mergeSiteSession(siteId, {.runPhase = DeployRunPhase::exporting,
+                                      .exportEngaged = true,
+                                      .exportDownloaded = saturatedCount(downloaded),
+                                      .exportPending = saturatedCount(pending),
+                                      .exportDiscovered = saturatedCount(discovered),
+                                      .exportFailedCount = saturatedCount(failedCount)});
+        },
+        [&] {
+            mergeSiteSession(siteId, {.phase = DeploySessionPhase::running,
+                                      .runPhase = DeployRunPhase::preparing});
+        },
+        [&](uint64_t totalBytes) {
+            mergeSiteSession(siteId, {.runPhase = DeployRunPhase::uploading,
+                                      .totalBytes = saturatedCount(totalBytes)});
+        },
+        [&](const QString& logId) {
+            mergeSiteSession(siteId, {.phase = DeploySessionPhase::running, .logId = logId});
+        },
+        [&](uint64_t bytesSent, uint64_t totalBytes, uint32_t percent) {
+            mergeSiteSession(siteId, {.runPhase = DeployRunPhase::uploading,
+                                      .percent = static_cast<int64_t>(percent),
+                                      .bytesSent = saturatedCount(bytesSent),
+                                      .totalBytes = saturatedCount(totalBytes)});
+        });
+}
+
+void PublishDeployRegistry::applyStreamError(int32_t siteId, quint64 serial, const QString& message)
+{
+    if (!isCurrent(siteId, serial)) {
+        return;
+    }
+    qCWarning(lcDeployRegistry) << "deploy stream failed:" << message;
+    m_subscriptions.erase(siteId);
+    setTerminalError(siteId, message);
+}
+
+void PublishDeployRegistry::applyStreamEnd(int32_t siteId, quint64 serial)
+{
+    if (!isCurrent(siteId, serial)) {
+        return;
+    }
+    m_subscriptions.erase(siteId);
+    // A stream that closes while the run still shows running never said how it ended.
+    if (state().sessionFor(siteId).phase == DeploySessionPhase::running) {
+        setTerminalError(siteId, endedWithoutResultMessage());
+    }
+}
+
+void PublishDeployRegistry::acknowledgeTerminalSession(int32_t siteId)
+{
+    const DeploySessionPhase phase = state().sessionFor(siteId).phase;
+    if (phase == DeploySessionPhase::done || phase == DeploySessionPhase::error) {
+        patchSite(siteId, DeploySiteSession::idle());
+    }
+}
+
+void PublishDeployRegistry::dismissSession(int32_t siteId)
+{
+    cancelSubscription(siteId);
+    if (state().sessionsBySiteId.count(siteId) != 0) {
+        patchSite(siteId, DeploySiteSession::idle());
+    }
+}
+
+QCoro::Task<void> PublishDeployRegistry::prepareDialogOpen(int32_t siteId)
+{
+    const int64_t startMs = state().registryStartMs;
+    QPointer<PublishDeployRegistry> self(this);
+    try {
+        (void)co_await api().deployLogPrune(static_cast<uint32_t>(siteId));
+    } catch (const std::exception& error) {
+        qCWarning(lcDeployRegistry) << "deploy history prune failed:" << failureOf(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    try {
+        (void)co_await api().deployLogMarkInterruptedStale(static_cast<uint32_t>(siteId), startMs);
+    } catch (const std::exception& error) {
+        qCWarning(lcDeployRegistry) << "deploy history stale marking failed:" << failureOf(error);
+    }
+}
+
+std::unique_ptr<PublishDeployRegistry> makePublishDeployRegistry(platform::ProviderContainer& container)
+{
+    auto& analytics = container.read(analytics::analyticsServiceProvider);
+    return std::make_unique<PublishDeployRegistry>(
+        container.read(platform::clockProvider), PublishDeployRegistry::ApiSource{},
+        [&analytics](const QString& message) {
+            analytics.trackFailure(QString::fromLatin1(PublishDeployRegistry::kFailureEvent), {},
+                                   nullptr, message);
+        });
+}
+
+} // namespace mirt::publish
