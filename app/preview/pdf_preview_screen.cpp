@@ -96,7 +96,12 @@ PdfPreviewScreen::PdfPreviewScreen(QString filePath, QString fileName,
     checkFileExists();
 }
 
-PdfPreviewScreen::~PdfPreviewScreen() = default;
+PdfPreviewScreen::~PdfPreviewScreen()
+{
+    // The document closes while it is destroyed as our child and reports that change.
+    QObject::disconnect(m_document, nullptr, this, nullptr);
+    QObject::disconnect(m_view->pageNavigator(), nullptr, this, nullptr);
+}
 
 void PdfPreviewScreen::checkFileExists()
 {
