@@ -368,8 +368,10 @@ private slots:
         QTRY_COMPARE(route.previewScreen()->pageCounterText(), QStringLiteral("1 / 3"));
         QVERIFY(route.defaultFileName().startsWith(QStringLiteral("MirtNote_")));
         QCOMPARE(gate.calls.size(), 1);
-        QTest::qWait(300); // pages are drawn off the GUI thread
-        route.grab().save(QDir::temp().filePath(QStringLiteral("i38-route.png")));
+        if (const QString shots = qEnvironmentVariable("MIRT_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            QTest::qWait(300); // pages are drawn off the GUI thread
+            route.grab().save(QDir(shots).filePath(QStringLiteral("pdf-export-route.png")));
+        }
     }
 
     void olderRenderNeverShowsAndMissingFileOffersRetry()
