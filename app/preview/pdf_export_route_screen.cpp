@@ -124,6 +124,11 @@ PdfExportRouteScreen::PdfExportRouteScreen(PdfExportArgs args,
 
 PdfExportRouteScreen::~PdfExportRouteScreen() = default;
 
+PdfPreviewScreen* PdfExportRouteScreen::previewScreen() const
+{
+    return m_preview;
+}
+
 QString PdfExportRouteScreen::defaultFileName() const
 {
     return m_args.fileName.isEmpty()

@@ -69,7 +69,7 @@ public:
     [[nodiscard]] std::optional<QString> errorMessage() const { return m_errorMessage; }
     [[nodiscard]] const PdfExportSettings& settings() const { return m_settings; }
     [[nodiscard]] int renderGeneration() const { return m_renderGeneration; }
-    [[nodiscard]] PdfPreviewScreen* previewScreen() const { return m_preview; }
+    [[nodiscard]] PdfPreviewScreen* previewScreen() const;
     [[nodiscard]] ui_kit::RoutePageAppBar* appBar() const { return m_appBar; }
     [[nodiscard]] QToolButton* optionsButton() const { return m_optionsButton; }
     [[nodiscard]] QToolButton* saveButton() const { return m_saveButton; }
