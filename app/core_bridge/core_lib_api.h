@@ -25,6 +25,7 @@
 #include "core_bridge/markdown_records.h"
 #include "core_bridge/export_event.h"
 #include "core_bridge/note_records.h"
+#include "core_bridge/pdf_records.h"
 #include "core_bridge/publish_records.h"
 #include "core_bridge/space_tag_records.h"
 
@@ -275,6 +276,14 @@ public:
     virtual QCoro::Task<uint64_t> deployLogPrune(uint32_t /*siteId*/)
     {
         return detail::notProvided<uint64_t>("deployLogPrune");
+    }
+    // PDF (module typst_v2). The core writes a new file under "cache/pdf/" of documentsPath
+    // and answers its path; a refused page or a failed render is a CoreCallException.
+    virtual QCoro::Task<PdfRenderResultBridge>
+    compileTypstToPdfV2(QString /*documentsPath*/, QString /*markdown*/,
+                        PdfRenderOptionsBridge /*options*/)
+    {
+        return detail::notProvided<PdfRenderResultBridge>("compileTypstToPdfV2");
     }
 
     // Markdown. All but markdownToHtml are synchronous: they block the GUI thread.

@@ -42,6 +42,9 @@ public:
     QCoro::Task<TagFlatListOut> tagFlatListWithNoteCount(std::optional<QString> spaceId,
                                                          bool isDeleted, uint32_t page) override;
 
+    QCoro::Task<PdfRenderResultBridge> compileTypstToPdfV2(QString documentsPath,
+                                                           QString markdown,
+                                                           PdfRenderOptionsBridge options) override;
     QCoro::Task<PublishSiteListOut> publishSiteList() override;
     QCoro::Task<PublishSiteDetail> publishSiteGet(uint32_t siteId) override;
     QCoro::Task<PublishSiteListItem> publishSiteCreate(PublishSitePayload payload) override;

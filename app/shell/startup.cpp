@@ -31,6 +31,7 @@
 #include "shell/home_screen.h"
 #include "shell/my_app.h"
 #include "shell/note_detail_placeholder_page.h"
+#include "shell/pdf_export_route_builder.h"
 #include "shell/quick_actions_host.h"
 #include "shell/recent_notes_startup.h"
 #include "shell/settings_environment_wiring.h"
@@ -233,6 +234,10 @@ StartupSteps StartupSteps::standard()
         options.screens.noteDetail = [&container](const route_pages::NoteDetail& page) {
             return new NoteDetailPlaceholderPage(container, container.read(routerProvider),
                                                  page.noteId, page.openSource);
+        };
+        options.screens.isPdfExportArgs = PdfExportRouteBuilder::isPdfExportArgs;
+        options.screens.pdfExport = [&container](const route_pages::PdfExport& page) {
+            return PdfExportRouteBuilder::build(container, page.args);
         };
         options.screens.settings = [&container](const route_pages::Settings& page) {
             return settings::SettingsRoutePages::build(container, page.routeName);

@@ -427,6 +427,41 @@ const std::vector<DriverOperation> kOperations = {
     // Markdown. The highlight operations take the note text as "text" and write it into the
     // shared buffer first, as the editor does; cursor context and parent range also take
     // "contentHash" instead of "text".
+    {"compileTypstToPdfV2",
+     {{"documentsPath", ParameterType::text, true},
+      {"markdown", ParameterType::text, true},
+      {"pagePreset", ParameterType::integer, false, "0 phone, 1 a5, 2 a4 (when absent), 3 custom"},
+      {"pageWidthMm", ParameterType::integer, false, "custom pages only"},
+      {"pageHeightMm", ParameterType::integer, false, "custom pages only"},
+      {"marginMm", ParameterType::integer, false, "8..25; derived from the page when absent"},
+      {"pageFooter", ParameterType::boolean, false, "false when absent"},
+      {"language", ParameterType::text, false}},
+     R"({"documentsPath":"/tmp/docs","markdown":"# Title"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         mirt::core_bridge::PdfRenderOptionsBridge options;
+         const auto preset = args.optionalInteger("pagePreset").value_or(2);
+         if (preset < 0 || preset > 3) {
+             throw vesko_call::ArgumentError("pagePreset must be 0..3");
+         }
+         options.pagePreset = static_cast<mirt::core_bridge::PagePresetBridge>(preset);
+         const auto mm = [&](const char* name) -> std::optional<uint16_t> {
+             const auto value = args.optionalInteger(name);
+             if (!value) return std::nullopt;
+             if (*value < 0 || *value > 65535) {
+                 throw vesko_call::ArgumentError(std::string(name) + " must be 0..65535");
+             }
+             return static_cast<uint16_t>(*value);
+         };
+         options.pageWidthMm = mm("pageWidthMm");
+         options.pageHeightMm = mm("pageHeightMm");
+         options.marginMm = mm("marginMm");
+         options.pageFooter = args.has("pageFooter") && args.boolean("pageFooter");
+         options.language = args.optionalText("language");
+         const auto result = co_await api.compileTypstToPdfV2(args.text("documentsPath"),
+                                                              args.text("markdown"), options);
+         co_return Json{{"path", result.path.toStdString()}};
+     }},
     {"markdownToHtml",
      {{"markdown", ParameterType::text, true}},
      R"({"markdown":"# Title"})",

@@ -1,0 +1,147 @@
+#include "pdf/pdf_markdown_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+using vesko::pdf::PdfBlock;
+using vesko::pdf::PdfBlockKind;
+using vesko::pdf::PdfMarkdownConverter;
+
+namespace {
+
+std::vector<PdfBlock> convert(const std::string& markdown, bool numbering = false)
+{
+    PdfMarkdownConverter converter("/nonexistent-root", numbering);
+    return converter.convert(markdown);
+}
+
+class ConverterRootTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_root = std::filesystem::temp_directory_path()
+                 / ("pdf-converter-" + std::to_string(random()));
+        std::filesystem::create_directories(m_root / "assets");
+        std::filesystem::create_directories(m_root / "notes" / "pics");
+        touch(m_root / "assets" / "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef.png");
+        touch(m_root / "assets" / "plain.png");
+        touch(m_root / "notes" / "pics" / "a b.png");
+        touch(m_root.parent_path() / "outside-secret.png");
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_root);
+        std::filesystem::remove(m_root.parent_path() / "outside-secret.png");
+    }
+
+    static void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
+
+    std::filesystem::path m_root;
+};
+
+} // namespace
+
+TEST(PdfMarkdownConverterTest, InlineMarkupIsEscapedAndStyled)
+{
+    struct Case {
+        const char* markdown;
+        const char* markup;
+    };
+    const Case cases[] = {
+        {"a <b>&amp; \"q\"", "a &lt;b&gt;&amp; &quot;q&quot;"},
+        {"**b** *i* ~~s~~", "<b>b</b> <i>i</i> <s>s</s>"},
+        {"\\*not\\* H~2~O", "*not* H<sub>2</sub>O"},
+        {"[link](http://a.b \"t\") and <http://x.y>",
+         "<span foreground=\"#1a5fb4\" underline=\"single\">link</span> and "
+         "<span foreground=\"#1a5fb4\" underline=\"single\">http://x.y</span>"},
+        {"line  \nbreak\nsoft", "line\nbreak soft"},
+        {"中文 *强调*", "中文 <i>强调</i>"},
+        {"$a<b$", "<i>a&lt;b</i>"},
+    };
+    for (const auto& c : cases) {
+        const auto blocks = convert(c.markdown);
+        ASSERT_EQ(blocks.size(), 1u) << c.markdown;
+        EXPECT_EQ(blocks[0].kind, PdfBlockKind::paragraph);
+        EXPECT_EQ(blocks[0].markup, c.markup) << c.markdown;
+    }
+}
+
+TEST(PdfMarkdownConverterTest, BlocksCarryStructure)
+{
+    const auto blocks = convert("# T\n\n"
+                                "- [x] done\n- [ ] open\n  1. deep\n\n"
+                                "> quoted `<tt>`\n\n"
+                                "```js\nlet a = 1;\n\nb();\n```\n\n"
+                                "| a | b |\n|:-:|--:|\n| 1 | 2 |\n\n"
+                                "---\n\n$$\nx^2\n$$\n");
+    ASSERT_EQ(blocks.size(), 9u);
+    EXPECT_EQ(blocks[0].kind, PdfBlockKind::heading);
+    EXPECT_EQ(blocks[1].marker, "\u2611");
+    EXPECT_EQ(blocks[1].listDepth, 1);
+    EXPECT_TRUE(blocks[1].tight);
+    EXPECT_EQ(blocks[2].marker, "\u2610");
+    EXPECT_EQ(blocks[3].marker, "1.");
+    EXPECT_EQ(blocks[3].listDepth, 2);
+    EXPECT_EQ(blocks[4].quoteDepth, 1);
+    EXPECT_NE(blocks[4].markup.find("&lt;tt&gt;"), std::string::npos);
+    EXPECT_EQ(blocks[5].kind, PdfBlockKind::code);
+    EXPECT_EQ(blocks[5].language, "js");
+    EXPECT_EQ(blocks[5].codeLines, (std::vector<std::string>{"let a = 1;", "", "b();"}));
+    ASSERT_EQ(blocks[6].kind, PdfBlockKind::table);
+    EXPECT_EQ(blocks[6].rows, (std::vector<std::vector<std::string>>{{"a", "b"}, {"1", "2"}}));
+    EXPECT_EQ(blocks[6].align, (std::vector<vesko::pdf::PdfCellAlign>{
+                                   vesko::pdf::PdfCellAlign::center, vesko::pdf::PdfCellAlign::right}));
+    EXPECT_EQ(blocks[7].kind, PdfBlockKind::rule);
+    EXPECT_EQ(blocks[8].kind, PdfBlockKind::displayMath);
+    EXPECT_EQ(blocks[8].markup, "<i>x^2</i>");
+}
+
+TEST(PdfMarkdownConverterTest, HeadingsAreNumberedFromTheTopLevelUsed)
+{
+    const auto blocks = convert("## A\n### B\n### C\n## D\n#### E\n", true);
+    std::vector<std::string> numbers;
+    for (const auto& b : blocks) numbers.push_back(b.number);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "1.1", "1.2", "2", "2.0.1"}));
+    EXPECT_EQ(convert("# A\n", false)[0].number, "");
+}
+
+TEST(PdfMarkdownConverterTest, CodeInsideContainersLosesTheContainerPrefix)
+{
+    const auto blocks = convert("> ```\n> one\n> two\n> ```\n");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].codeLines, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(ConverterRootTest, PicturesResolveInsideTheDocumentsRootOnly)
+{
+    PdfMarkdownConverter converter(m_root, false);
+    const auto canonical = std::filesystem::weakly_canonical(m_root);
+    struct Case {
+        const char* address;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"vesko://assets/0123456789ab.png",
+         canonical / "assets" / "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef.png"},
+        {"vesko://assets/plain.png", canonical / "assets" / "plain.png"},
+        {"vesko://assets/../outside-secret.png", {}},
+        {"vesko://assets/0123456789ab.jpg", {}},
+        {"notes/pics/a%20b.png", canonical / "notes" / "pics" / "a b.png"},
+        {"../outside-secret.png", {}},
+        {"/etc/passwd", {}},
+        {"https://example.com/a.png", {}},
+        {"notes/pics/missing.png", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(converter.resolveImage(c.address), c.expected) << c.address;
+    }
+    const auto blocks = converter.convert("Text ![pic](vesko://assets/plain.png) after");
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[1].kind, PdfBlockKind::image);
+    EXPECT_EQ(blocks[1].imagePath, (canonical / "assets" / "plain.png").string());
+    EXPECT_EQ(blocks[2].markup, "after");
+}

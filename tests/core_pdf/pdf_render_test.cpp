@@ -1,0 +1,181 @@
+#include "pdf/pdf_render_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <regex>
+
+using vesko::pdf::PdfPagePreset;
+using vesko::pdf::PdfRenderOptions;
+using vesko::pdf::PdfRenderService;
+
+namespace {
+
+// Output of a poppler tool run on a file; the arguments are fixed by the test.
+std::string runTool(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> chunk{};
+    while (const auto n = fread(chunk.data(), 1, chunk.size(), pipe)) out.append(chunk.data(), n);
+    pclose(pipe);
+    return out;
+}
+
+std::string pageSize(const std::filesystem::path& pdf)
+{
+    const auto info = runTool("pdfinfo '" + pdf.string() + "'");
+    std::smatch match;
+    static const std::regex kSize(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)");
+    return std::regex_search(info, match, kSize) ? match[1].str() + " x " + match[2].str() : info;
+}
+
+int pageCount(const std::filesystem::path& pdf)
+{
+    const auto info = runTool("pdfinfo '" + pdf.string() + "'");
+    std::smatch match;
+    static const std::regex kPages(R"(Pages:\s+([0-9]+))");
+    return std::regex_search(info, match, kPages) ? std::stoi(match[1].str()) : -1;
+}
+
+// The extracted text without white space: where pdftotext guesses blanks between runs of
+// different fonts is not what these tests check.
+std::string text(const std::filesystem::path& pdf)
+{
+    static const std::regex kSpaces(R"(\s+)");
+    return std::regex_replace(runTool("pdftotext '" + pdf.string() + "' -"), kSpaces, "");
+}
+
+const char* const kNote =
+    "# Title\n\n## First part\n\nSome *text* with **bold** and `code <x>`.\n\n"
+    "### Deeper\n\n- one\n- [x] done\n\n> quoted 引用\n\n"
+    "```\nint main() {}\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n中文段落：你好，世界。\n";
+
+class PdfRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_root = std::filesystem::temp_directory_path() / ("pdf-render-" + std::to_string(random()));
+        std::filesystem::create_directories(m_root);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+    std::filesystem::path m_root;
+};
+
+} // namespace
+
+TEST_F(PdfRenderTest, DefaultIsAnA4PageInTheCacheFolder)
+{
+    const auto pdf = PdfRenderService::render(m_root, kNote, PdfRenderOptions{});
+    EXPECT_EQ(pdf.parent_path(), m_root / "cache" / "pdf");
+    EXPECT_EQ(pdf.extension(), ".pdf");
+    EXPECT_EQ(pageSize(pdf), "595.276 x 841.89");
+    const auto words = text(pdf);
+    EXPECT_NE(words.find("Sometextwithboldandcode<x>."), std::string::npos) << words;
+    EXPECT_NE(words.find("中文段落：你好，世界。"), std::string::npos) << words;
+    EXPECT_NE(words.find("1.1.1"), std::string::npos) << words;
+    EXPECT_EQ(words.find("1/1"), std::string::npos) << "no footer by default";
+}
+
+TEST_F(PdfRenderTest, FooterNumbersPagesAndSwitchesAreHonoured)
+{
+    PdfRenderOptions options;
+    options.pageFooter = true;
+    options.headingNumbering = true;
+    options.codeLineNumbers = true;
+    std::string longNote = "# Head\n\n## Sub\n\n";
+    for (int i = 0; i < 150; ++i) longNote += "Paragraph " + std::to_string(i) + " 段落。\n\n";
+    const auto pdf = PdfRenderService::render(m_root, longNote, options);
+    const int pages = pageCount(pdf);
+    ASSERT_GE(pages, 3);
+    const auto words = text(pdf);
+    EXPECT_NE(words.find("1.1Sub"), std::string::npos) << words.substr(0, 300);
+    EXPECT_NE(words.find("1/" + std::to_string(pages)), std::string::npos);
+    EXPECT_NE(words.find(std::to_string(pages) + "/" + std::to_string(pages)), std::string::npos);
+    EXPECT_NE(words.find("Paragraph149"), std::string::npos);
+
+    options.headingNumbering = false;
+    const auto plain = text(PdfRenderService::render(m_root, "## Sub\n\n```\nx\n```\n", options));
+    EXPECT_EQ(plain.find("1Sub"), std::string::npos) << plain;
+}
+
+TEST_F(PdfRenderTest, PageSizesFollowTheOptions)
+{
+    struct Case {
+        PdfPagePreset preset;
+        std::optional<std::uint16_t> width, height;
+        const char* size;
+    };
+    for (const auto& c : {Case{PdfPagePreset::custom, 100, 309, "283.465 x 875.906"},
+                          Case{PdfPagePreset::a5, 300, std::nullopt, "419.528 x 595.276"},
+                          Case{PdfPagePreset::phonePortrait, std::nullopt, std::nullopt,
+                               "306.142 x 544.252"}}) {
+        PdfRenderOptions options;
+        options.pagePreset = c.preset;
+        options.pageWidthMm = c.width;
+        options.pageHeightMm = c.height;
+        EXPECT_EQ(pageSize(PdfRenderService::render(m_root, kNote, options)), c.size);
+    }
+}
+
+TEST_F(PdfRenderTest, BadPagesAndOverrunsFailWithoutLeavingFiles)
+{
+    PdfRenderOptions options;
+    options.pagePreset = PdfPagePreset::custom;
+    options.pageWidthMm = 4464; // what a wrapped 70000 would have become
+    options.pageHeightMm = 300;
+    EXPECT_THROW((void)PdfRenderService::render(m_root, kNote, options), std::runtime_error);
+
+    try {
+        (void)PdfRenderService::render(m_root, kNote, PdfRenderOptions{}, std::chrono::milliseconds(-1));
+        ADD_FAILURE() << "a render past its limit must fail";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "PDF rendering took too long and was stopped");
+    }
+    EXPECT_THROW((void)PdfRenderService::render({}, kNote, PdfRenderOptions{}), std::runtime_error);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(m_root / "cache" / "pdf")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 0u);
+}
+
+TEST_F(PdfRenderTest, EveryRenderIsANewFileAndOldOnesArePruned)
+{
+    std::set<std::filesystem::path> paths;
+    for (int i = 0; i < PdfRenderService::kKeptRenders + 3; ++i) {
+        const auto pdf = PdfRenderService::render(m_root, "x", PdfRenderOptions{});
+        EXPECT_TRUE(paths.insert(pdf).second);
+        EXPECT_TRUE(std::filesystem::exists(pdf));
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(m_root / "cache" / "pdf")) {
+        ++files;
+    }
+    EXPECT_EQ(files, static_cast<std::size_t>(PdfRenderService::kKeptRenders));
+}
+
+TEST_F(PdfRenderTest, PicturesAreDrawnAndMissingOnesLeaveTheirDescription)
+{
+    std::filesystem::create_directories(m_root / "assets");
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((m_root / "assets" / "red.png").string())));
+    const auto pdf = PdfRenderService::render(
+        m_root, "![red](vesko://assets/red.png)\n\n![gone](vesko://assets/gone.png)\n",
+        PdfRenderOptions{});
+    const auto words = text(pdf);
+    EXPECT_NE(words.find("[gone"), std::string::npos) << words;
+    EXPECT_EQ(words.find("[red"), std::string::npos) << words;
+    const auto images = runTool("pdfimages -list '" + pdf.string() + "'");
+    EXPECT_NE(images.find("  40    20"), std::string::npos) << images;
+}
