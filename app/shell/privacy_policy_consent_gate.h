@@ -2,6 +2,7 @@
 
 #include "shell/app_locale.h"
 #include "shell/legal_documents_config.h"
+#include "shell/policy_consent_dialog.h"
 #include "ui_kit/modal_overlay.h"
 
 #include <QPointer>
@@ -18,8 +19,6 @@ class ProviderContainer;
 }
 
 namespace mirt::shell {
-
-class PolicyConsentDialog;
 
 // What the accepted-version file says.
 struct PolicyCheckResult {
