@@ -1,10 +1,12 @@
 #pragma once
 
 #include "editor_engine/model/code_line_position.h"
+#include "editor_engine/model/text_editing_value.h"
 #include "editor_engine/model/text_selection.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace mirt::commands {
 
@@ -20,6 +22,12 @@ public:
     [[nodiscard]] virtual engine::TextSelection selection() const = 0;
     // Writes both ends with downstream affinity; offsets are clamped to the text.
     virtual void setSelection(const engine::TextSelection& selection) = 0;
+    // Replaces the text and the selection in one change (the composing range is dropped);
+    // offsets out of range are clamped.
+    virtual void setValue(const engine::TextEditingValue& value) = 0;
+    // Runs `operation` as one undo step of the editor, so that one undo restores every change
+    // it made.
+    virtual void runRevocableOp(const std::function<void()>& operation) = 0;
     // The (line, column) of an offset, clamped to the text; an offset on a line break belongs
     // to the end of the line before it.
     [[nodiscard]] virtual engine::CodeLinePosition positionAt(int offset) const = 0;

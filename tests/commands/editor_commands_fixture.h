@@ -8,6 +8,7 @@
 #include "core_bridge/core_lib_api.h"
 #include "editor/code_line_offset_utils.h"
 #include "editor/vesko_code_editing_controller.h"
+#include "editor_engine/model/code_line_extension.h"
 #include "editor_engine/model/memory_code_clipboard.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
@@ -46,6 +47,17 @@ public:
     {
         m_controller.setSelection(
             editor::codeLineSelectionFromTextSelection(m_controller.codeLines(), selection));
+    }
+    void setValue(const engine::TextEditingValue& value) override
+    {
+        engine::CodeLines lines = engine::CodeLineExtension::codeLines(value.text);
+        const engine::CodeLineSelection selection =
+            editor::codeLineSelectionFromTextSelection(lines, value.selection);
+        m_controller.setValue({std::move(lines), selection, engine::TextRange::empty()});
+    }
+    void runRevocableOp(const std::function<void()>& operation) override
+    {
+        m_controller.runRevocableOp(operation);
     }
     [[nodiscard]] engine::CodeLinePosition positionAt(int offset) const override
     {
