@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace mirt::commands {
 
@@ -26,6 +27,9 @@ public:
     [[nodiscard]] virtual engine::TextSelection selection() const = 0;
     // Writes both ends with downstream affinity; offsets are clamped to the text.
     virtual void setSelection(const engine::TextSelection& selection) = 0;
+    // Runs `operation` as one undo step of the editor, so that one undo restores every change
+    // it made.
+    virtual void runRevocableOp(const std::function<void()>& operation) = 0;
     // The (line, column) of an offset, clamped to the text; an offset on a line break belongs
     // to the end of the line before it.
     [[nodiscard]] virtual engine::CodeLinePosition positionAt(int offset) const = 0;

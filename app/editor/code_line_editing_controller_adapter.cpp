@@ -62,6 +62,14 @@ void CodeLineEditingControllerAdapter::setSelection(const engine::TextSelection&
         codeLineSelectionFromTextSelection(m_controller->codeLines(), selection));
 }
 
+void CodeLineEditingControllerAdapter::runRevocableOp(const std::function<void()>& operation)
+{
+    if (m_controller)
+        m_controller->runRevocableOp(operation);
+    else
+        operation();
+}
+
 engine::CodeLinePosition CodeLineEditingControllerAdapter::positionAt(int offset) const
 {
     if (!m_controller)

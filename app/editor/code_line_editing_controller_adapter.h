@@ -24,6 +24,7 @@ public:
     void setValue(const engine::TextEditingValue& value) override;
     [[nodiscard]] engine::TextSelection selection() const override;
     void setSelection(const engine::TextSelection& selection) override;
+    void runRevocableOp(const std::function<void()>& operation) override;
     [[nodiscard]] engine::CodeLinePosition positionAt(int offset) const override;
     [[nodiscard]] uint64_t latestContentHash() const override;
     void addListener(const engine::Listener& listener) override;

@@ -85,8 +85,17 @@ VeskoCodeEditingController::~VeskoCodeEditingController()
 
 std::optional<engine::CodeLineSpan>
 VeskoCodeEditingController::buildTextSpan(int index, const engine::CodeLine& /*codeLine*/,
-                                          const engine::CodeLineSpan& /*textSpan*/,
+                                          const engine::CodeLineSpan& textSpan,
                                           const engine::CodeTextStyle& style)
+{
+    std::optional<engine::CodeLineSpan> span = highlightedTextSpan(index, style);
+    if (!m_spanDecorator)
+        return span;
+    return m_spanDecorator(span ? *span : textSpan, style, m_brightness);
+}
+
+std::optional<engine::CodeLineSpan>
+VeskoCodeEditingController::highlightedTextSpan(int index, const engine::CodeTextStyle& style)
 {
     if (!m_highlight)
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "editor_engine/model/code_lines.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +51,13 @@ public:
     {
         m_spansNotifier.removeListener(listener);
     }
+    // Restyles every line's finished span as the last step (the template placeholder tint): it
+    // receives the highlighted span, or the plain one when there is no highlight, and answers
+    // the span to draw.
+    using SpanDecorator = std::function<engine::CodeLineSpan(
+        const engine::CodeLineSpan& span, const engine::CodeTextStyle& style,
+        ui_kit::AppBrightness brightness)>;
+    void setSpanDecorator(SpanDecorator decorator) { m_spanDecorator = std::move(decorator); }
 
     // The appearance the lines are styled for.
     void setBrightness(ui_kit::AppBrightness brightness) { m_brightness = brightness; }
@@ -88,10 +96,13 @@ private:
     // Linear offset of the start of a line of the current line list; the starts are summed
     // once per line list, as the painter asks for every visible line.
     [[nodiscard]] int lineStartOffset(int line) const;
+    [[nodiscard]] std::optional<engine::CodeLineSpan>
+    highlightedTextSpan(int index, const engine::CodeTextStyle& style);
 
     std::shared_ptr<MarkdownEditingRules> m_rules;
     std::unique_ptr<MarkdownHighlight> m_highlight;
     MarkdownHighlight::Defer m_defer;
+    SpanDecorator m_spanDecorator;
     ui_kit::AppBrightness m_brightness = ui_kit::AppBrightness::light;
     mutable std::optional<engine::CodeLines> m_cachedLines;
     mutable std::optional<QString> m_cachedText;

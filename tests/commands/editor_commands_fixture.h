@@ -9,6 +9,7 @@
 #include "editor/code_line_editing_controller_adapter.h"
 #include "editor/code_line_offset_utils.h"
 #include "editor/vesko_code_editing_controller.h"
+#include "editor_engine/model/code_line_extension.h"
 #include "editor_engine/model/memory_code_clipboard.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
