@@ -26,6 +26,7 @@
 #include "core_bridge/export_event.h"
 #include "core_bridge/note_records.h"
 #include "core_bridge/pdf_records.h"
+#include "core_bridge/exchange_records.h"
 #include "core_bridge/publish_records.h"
 #include "core_bridge/space_tag_records.h"
 
@@ -284,6 +285,20 @@ public:
                         PdfRenderOptionsBridge /*options*/)
     {
         return detail::notProvided<PdfRenderResultBridge>("compileTypstToPdfV2");
+    }
+
+    // Notes exchange (module exchange). exportNotes answers the path of the zip archive the
+    // core wrote under "cache/exports/"; importNotes reads a zip, a folder or one Markdown file.
+    virtual QCoro::Task<QString> exportNotes(QString /*documentsPath*/,
+                                             std::optional<ExportNotesOptions> /*options*/ = {})
+    {
+        return detail::notProvided<QString>("exportNotes");
+    }
+    virtual QCoro::Task<ImportNotesResult>
+    importNotes(QString /*documentsPath*/, QString /*sourcePath*/,
+                std::optional<ImportNotesOptions> /*options*/ = {})
+    {
+        return detail::notProvided<ImportNotesResult>("importNotes");
     }
 
     // Markdown. All but markdownToHtml are synchronous: they block the GUI thread.

@@ -42,6 +42,10 @@ public:
     QCoro::Task<TagFlatListOut> tagFlatListWithNoteCount(std::optional<QString> spaceId,
                                                          bool isDeleted, uint32_t page) override;
 
+    QCoro::Task<QString> exportNotes(QString documentsPath,
+                                     std::optional<ExportNotesOptions> options) override;
+    QCoro::Task<ImportNotesResult> importNotes(QString documentsPath, QString sourcePath,
+                                               std::optional<ImportNotesOptions> options) override;
     QCoro::Task<PdfRenderResultBridge> compileTypstToPdfV2(QString documentsPath,
                                                            QString markdown,
                                                            PdfRenderOptionsBridge options) override;

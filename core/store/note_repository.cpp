@@ -55,7 +55,7 @@ std::int64_t NoteRepository::insert(SqliteConnection& db, const Row& row)
         auto note = db.prepare(
             "INSERT INTO notes (id, title, summary, space_id, tags, meta, pinned, created_at, "
             "updated_at, updated_ms, history_id, branch) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10, ?11)");
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?12, ?7, ?8, ?9, ?10, ?11)");
         note->bind(1, row.id)
             .bind(2, row.title)
             .bind(3, row.summary)
@@ -66,7 +66,8 @@ std::int64_t NoteRepository::insert(SqliteConnection& db, const Row& row)
             .bind(8, row.updatedAt)
             .bind(9, row.updatedMs)
             .bind(10, row.historyId)
-            .bind(11, row.branch);
+            .bind(11, row.branch)
+            .bind(12, row.pinned);
         note->run();
     }
     const std::int64_t seq = db.lastInsertRowId();

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -411,7 +412,18 @@ std::vector<NoteCreateOut> NotesStore::noteCreateMany(const std::vector<NoteCrea
         note.row.title =
             givenTitle.isEmpty() ? NoteText::deriveTitle(in.content) : givenTitle.toStdString();
         note.row.summary = NoteText::summary(in.content, note.row.title);
-        note.row.id = Uuid::v4();
+        if (in.id) {
+            const bool plain = !in.id->empty() && in.id->size() <= 64 &&
+                               std::all_of(in.id->begin(), in.id->end(), [](char c) {
+                                   return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+                                          c == '-' || c == '_';
+                               });
+            if (!plain) {
+                throw StoreError("the note id is not valid");
+            }
+        }
+        note.row.id = in.id ? *in.id : Uuid::v4();
+        note.row.pinned = in.pinned ? 1 : 0;
         note.row.historyId = Uuid::v4();
         note.row.branch = kMainBranch;
         prepared.push_back(std::move(note));
@@ -421,6 +433,9 @@ std::vector<NoteCreateOut> NotesStore::noteCreateMany(const std::vector<NoteCrea
         created.reserve(prepared.size());
         for (std::size_t i = 0; i < prepared.size(); ++i) {
             NoteRepository::Row& row = prepared[i].row;
+            if (notes[i].id && NoteRepository::find(db, row.id)) {
+                throw StoreError("a note with this id exists already: " + row.id);
+            }
             row.spaceId = SpaceRepository::resolveNoteSpace(db, notes[i].spaceId);
             row.updatedMs = now();
             row.createdAt = row.updatedAt = IsoTime::format(row.updatedMs);

@@ -60,6 +60,10 @@ struct NoteListQuery {
 };
 
 struct NoteCreateIn {
+    // A given id (imports keep the ids they carry); none mints a new one. A given id that
+    // exists already, or is not a plain id, refuses the creation.
+    std::optional<std::string> id;
+    bool pinned = false;
     std::string title;
     std::string content;
     std::optional<std::string> spaceId;

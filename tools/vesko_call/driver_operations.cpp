@@ -462,6 +462,59 @@ const std::vector<DriverOperation> kOperations = {
                                                               args.text("markdown"), options);
          co_return Json{{"path", result.path.toStdString()}};
      }},
+    // Notes exchange: the archive lands under "<documentsPath>/cache/exports/".
+    {"exportNotes",
+     {{"documentsPath", ParameterType::text, true},
+      {"dateFrom", ParameterType::text, false, "YYYY-MM-DD"},
+      {"dateTo", ParameterType::text, false, "YYYY-MM-DD"},
+      {"tags", ParameterType::textList, false},
+      {"tagPathRoot", ParameterType::text, false},
+      {"byDir", ParameterType::text, false, "absent all spaces, \"\" the inbox, else a space name"}},
+     R"({"documentsPath":"/tmp/docs","byDir":""})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         mirt::core_bridge::ExportNotesOptions options;
+         options.dateFrom = args.optionalText("dateFrom");
+         options.dateTo = args.optionalText("dateTo");
+         if (const auto tags = optionalTextList(args, "tags")) {
+             options.tags = mirt::core_bridge::CoreList<QString>(std::vector<QString>(tags->begin(), tags->end()));
+         }
+         options.tagPathRoot = args.optionalText("tagPathRoot");
+         options.byDir = args.optionalText("byDir");
+         co_return Json{{"path", (co_await api.exportNotes(args.text("documentsPath"), options)).toStdString()}};
+     }},
+    {"importNotes",
+     {{"documentsPath", ParameterType::text, true},
+      {"sourcePath", ParameterType::text, true, "a zip archive, a folder or one Markdown file"},
+      {"conflict", ParameterType::integer, false, "0 overwrite, 1 skip (when absent), 2 new copy"},
+      {"tagPathRoot", ParameterType::text, false},
+      {"appendTags", ParameterType::textList, false},
+      {"defaultDir", ParameterType::text, false, "\"\" the inbox, else a space name"},
+      {"forceDir", ParameterType::boolean, false, "only with defaultDir"}},
+     R"({"documentsPath":"/tmp/docs","sourcePath":"/tmp/notes.zip"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         mirt::core_bridge::ImportNotesOptions options;
+         const auto conflict = args.optionalInteger("conflict").value_or(1);
+         if (conflict < 0 || conflict > 2) {
+             throw vesko_call::ArgumentError("conflict must be 0..2");
+         }
+         options.conflict = static_cast<mirt::core_bridge::ImportNoteIdConflict>(conflict);
+         options.tagPathRoot = args.optionalText("tagPathRoot");
+         if (const auto tags = optionalTextList(args, "appendTags")) {
+             options.appendTags = mirt::core_bridge::CoreList<QString>(std::vector<QString>(tags->begin(), tags->end()));
+         }
+         options.defaultDir = args.optionalText("defaultDir");
+         if (args.has("forceDir")) {
+             options.forceDir = args.boolean("forceDir");
+         }
+         const auto result = co_await api.importNotes(args.text("documentsPath"),
+                                                      args.text("sourcePath"), options);
+         co_return Json{{"addedCount", result.addedCount},
+                        {"skippedCount", result.skippedCount},
+                        {"overwrittenCount", result.overwrittenCount},
+                        {"copyCount", result.copyCount}};
+     }},
     {"markdownToHtml",
      {{"markdown", ParameterType::text, true}},
      R"({"markdown":"# Title"})",

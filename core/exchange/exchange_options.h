@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesko::exchange {
+
+// Which live notes an export takes; an absent field filters nothing.
+struct ExportNotesOptions {
+    std::optional<std::string> dateFrom; // "YYYY-MM-DD", local day of the last change, inclusive
+    std::optional<std::string> dateTo;
+    std::optional<std::vector<std::string>> tags; // a note with any of them or a sub-tag
+    std::optional<std::string> tagPathRoot;
+    std::optional<std::string> byDir; // "" the inbox, else the name of a space
+};
+
+enum class ImportNoteIdConflict : std::uint32_t { overwrite = 0, skip = 1, newCopy = 2 };
+
+struct ImportNotesOptions {
+    std::optional<std::string> tagPathRoot;
+    ImportNoteIdConflict conflict = ImportNoteIdConflict::skip;
+    std::optional<std::vector<std::string>> appendTags;
+    std::optional<std::string> defaultDir; // "" the inbox, else the name of a space
+    std::optional<bool> forceDir;
+};
+
+struct ImportNotesResult {
+    std::uint64_t addedCount = 0;
+    std::uint64_t skippedCount = 0;
+    std::uint64_t overwrittenCount = 0;
+    std::uint64_t copyCount = 0;
+
+    bool operator==(const ImportNotesResult&) const = default;
+};
+
+// Limits of one import, so that a crafted archive cannot exhaust memory or disk.
+struct ImportLimits {
+    std::uint64_t maxEntries = 100000;
+    std::uint64_t maxEntryBytes = 32ull << 20;
+    std::uint64_t maxTotalBytes = 1ull << 30;
+};
+
+} // namespace vesko::exchange

@@ -1,0 +1,500 @@
+#include "exchange/notes_importer.h"
+
+#include "exchange/exchange_path_name.h"
+#include "store/notes_store.h"
+#include "store/store_error.h"
+#include "store/store_records.h"
+#include "store/tag_path.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <yaml-cpp/yaml.h>
+#include <zip.h>
+
+namespace vesko::exchange {
+
+namespace {
+
+constexpr std::size_t kBatchSize = 500;
+constexpr const char* kDevice = "import";
+
+struct SourceFile {
+    std::vector<std::string> folders; // below the source's root
+    std::string bytes;
+};
+
+bool isMarkdownName(const std::string& name)
+{
+    const QString n = QString::fromStdString(name).toLower();
+    return n.endsWith(QStringLiteral(".md")) || n.endsWith(QStringLiteral(".markdown"));
+}
+
+std::vector<std::string> splitFolders(const std::string& path)
+{
+    std::vector<std::string> parts;
+    const QStringList segments = QString::fromStdString(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+        if (segments[i] != QLatin1String(".")) {
+            parts.push_back(segments[i].toStdString());
+        }
+    }
+    return parts;
+}
+
+class Budget final {
+public:
+    explicit Budget(const ImportLimits& limits) : m_limits(limits) {}
+    void countEntry()
+    {
+        if (++m_entries > m_limits.maxEntries) {
+            throw std::runtime_error("the source holds too many files (at most " +
+                                     std::to_string(m_limits.maxEntries) + ")");
+        }
+    }
+    void countBytes(std::uint64_t entryBytes, std::uint64_t more, const std::string& name)
+    {
+        if (entryBytes > m_limits.maxEntryBytes) {
+            throw std::runtime_error("a file inflates past " + std::to_string(m_limits.maxEntryBytes) +
+                                     " bytes: " + name);
+        }
+        m_total += more;
+        if (m_total > m_limits.maxTotalBytes) {
+            throw std::runtime_error("the source inflates past " + std::to_string(m_limits.maxTotalBytes) +
+                                     " bytes in all");
+        }
+    }
+
+private:
+    ImportLimits m_limits;
+    std::uint64_t m_entries = 0;
+    std::uint64_t m_total = 0;
+};
+
+std::vector<SourceFile> readZip(const std::filesystem::path& file, Budget& budget)
+{
+    int error = 0;
+    zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr) {
+        throw std::runtime_error("not a readable zip archive: " + file.string());
+    }
+    std::unique_ptr<zip_t, decltype(&zip_discard)> owner(zip, &zip_discard);
+    std::vector<SourceFile> files;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        budget.countEntry();
+        const char* raw = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const std::string name = raw == nullptr ? std::string() : std::string(raw);
+        if (name.empty() || name.back() == '/' || !isMarkdownName(name)) {
+            continue;
+        }
+        if (!ExchangePathName::safeEntryName(name)) {
+            qWarning().noquote() << "import: skipped an unsafe archive entry" << QString::fromStdString(name);
+            continue;
+        }
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) {
+            qWarning().noquote() << "import: skipped a symlink entry" << QString::fromStdString(name);
+            continue;
+        }
+        zip_file_t* entry = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        if (entry == nullptr) {
+            throw std::runtime_error("cannot read archive entry: " + name);
+        }
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entryOwner(entry, &zip_fclose);
+        SourceFile source;
+        source.folders = splitFolders(name);
+        char chunk[65536];
+        for (;;) {
+            const zip_int64_t got = zip_fread(entry, chunk, sizeof chunk);
+            if (got < 0) {
+                throw std::runtime_error("cannot read archive entry: " + name);
+            }
+            if (got == 0) {
+                break;
+            }
+            source.bytes.append(chunk, static_cast<std::size_t>(got));
+            budget.countBytes(source.bytes.size(), static_cast<std::uint64_t>(got), name);
+        }
+        files.push_back(std::move(source));
+    }
+    return files;
+}
+
+SourceFile readPlainFile(const std::filesystem::path& file, std::vector<std::string> folders,
+                         Budget& budget)
+{
+    budget.countEntry();
+    const auto size = std::filesystem::file_size(file);
+    budget.countBytes(size, size, file.string());
+    std::ifstream in(file, std::ios::binary);
+    SourceFile source;
+    source.folders = std::move(folders);
+    source.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return source;
+}
+
+std::vector<SourceFile> readFolder(const std::filesystem::path& root, Budget& budget)
+{
+    std::vector<SourceFile> files;
+    // The iterator does not descend into linked folders; linked files are skipped below.
+    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it) {
+        if (it->is_symlink() || !it->is_regular_file() || !isMarkdownName(it->path().filename().string())) {
+            continue;
+        }
+        const std::filesystem::path relative = std::filesystem::relative(it->path(), root);
+        files.push_back(readPlainFile(it->path(), splitFolders(relative.generic_string()), budget));
+    }
+    return files;
+}
+
+bool isZip(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    return in.gcount() == 4 && magic[0] == 'P' && magic[1] == 'K';
+}
+
+// YAML's core schema: a plain scalar may be null, a bool, an integer or a float; a quoted
+// one is always text.
+nlohmann::json toJson(const YAML::Node& node)
+{
+    switch (node.Type()) {
+    case YAML::NodeType::Null:
+    case YAML::NodeType::Undefined:
+        return nullptr;
+    case YAML::NodeType::Sequence: {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& item : node) {
+            list.push_back(toJson(item));
+        }
+        return list;
+    }
+    case YAML::NodeType::Map: {
+        nlohmann::json map = nlohmann::json::object();
+        for (const auto& pair : node) {
+            map[pair.first.as<std::string>()] = toJson(pair.second);
+        }
+        return map;
+    }
+    case YAML::NodeType::Scalar:
+        break;
+    }
+    const std::string text = node.Scalar();
+    if (node.Tag() == "!") {
+        return text;
+    }
+    if (text == "~" || text == "null" || text == "Null" || text == "NULL") {
+        return nullptr;
+    }
+    if (text == "true" || text == "True" || text == "TRUE") {
+        return true;
+    }
+    if (text == "false" || text == "False" || text == "FALSE") {
+        return false;
+    }
+    try {
+        const nlohmann::json number = nlohmann::json::parse(text);
+        if (number.is_number()) {
+            return number;
+        }
+    } catch (const nlohmann::json::exception&) {
+    }
+    return text;
+}
+
+struct ParsedNote {
+    bool hasBlock = false;
+    std::optional<std::string> id;
+    std::string title;
+    std::optional<std::string> dir;
+    std::vector<std::string> tags;
+    bool pinned = false;
+    std::string meta = "{}";
+    std::string content;
+};
+
+ParsedNote parseNote(const std::string& bytes)
+{
+    ParsedNote note;
+    note.content = bytes;
+    const std::string open = bytes.rfind("---\r\n", 0) == 0 ? "---\r\n" : "---\n";
+    if (bytes.rfind(open, 0) != 0) {
+        return note;
+    }
+    const std::string close = open == "---\n" ? "\n---\n" : "\r\n---\r\n";
+    std::size_t end = bytes.find(close, open.size() - 1);
+    std::size_t after = end == std::string::npos ? std::string::npos : end + close.size();
+    if (end == std::string::npos) {
+        const std::string tail = open == "---\n" ? "\n---" : "\r\n---";
+        if (bytes.size() >= tail.size() && bytes.compare(bytes.size() - tail.size(), tail.size(), tail) == 0) {
+            end = bytes.size() - tail.size();
+            after = bytes.size();
+        } else {
+            return note;
+        }
+    }
+    YAML::Node block;
+    try {
+        block = YAML::Load(bytes.substr(open.size(), end + 1 - open.size()));
+    } catch (const YAML::Exception&) {
+        return note;
+    }
+    if (!block.IsMap()) {
+        return note;
+    }
+    note.hasBlock = true;
+    note.content = bytes.substr(after);
+    try {
+        if (block["id"] && block["id"].IsScalar()) {
+            note.id = block["id"].Scalar();
+        }
+        if (block["title"] && block["title"].IsScalar()) {
+            note.title = block["title"].Scalar();
+        }
+        if (block["dir"] && block["dir"].IsScalar()) {
+            note.dir = block["dir"].Scalar();
+        }
+        if (block["tags"] && block["tags"].IsSequence()) {
+            for (const auto& tag : block["tags"]) {
+                if (tag.IsScalar()) {
+                    note.tags.push_back(tag.Scalar());
+                }
+            }
+        }
+        if (block["pinned"] && block["pinned"].IsScalar()) {
+            note.pinned = toJson(block["pinned"]) == nlohmann::json(true);
+        }
+        if (block["meta"] && block["meta"].IsMap()) {
+            note.meta = toJson(block["meta"]).dump();
+        }
+    } catch (const YAML::Exception&) {
+    }
+    return note;
+}
+
+bool validTag(const std::string& tag)
+{
+    const QString text = QString::fromStdString(tag).trimmed();
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const QString& part : text.split(QLatin1Char('/'))) {
+        if (part == QLatin1String(".") || part == QLatin1String("..")) {
+            return false;
+        }
+    }
+    try {
+        (void)store::TagPath::cleanNoteTags({tag});
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool validId(const std::string& id)
+{
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+           });
+}
+
+class SpaceNames final {
+public:
+    explicit SpaceNames(store::NotesStore& store) : m_store(store)
+    {
+        for (const store::SpaceItem& space : store.spaceList()) {
+            m_ids.emplace(space.name, space.id);
+        }
+    }
+    // The space id of a name, "" for the inbox; none when the name is not a usable space.
+    std::optional<std::string> idOf(const std::string& name, bool create)
+    {
+        if (name.empty()) {
+            return std::string();
+        }
+        if (const auto found = m_ids.find(name); found != m_ids.end()) {
+            return found->second;
+        }
+        if (!create || QString::fromStdString(name).trimmed().toStdString() != name) {
+            return std::nullopt;
+        }
+        try {
+            const std::string id = m_store.spaceCreate(name);
+            m_ids.emplace(name, id);
+            return id;
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "import: cannot create space" << QString::fromStdString(name) << error.what();
+            return std::nullopt;
+        }
+    }
+
+private:
+    store::NotesStore& m_store;
+    std::map<std::string, std::string> m_ids;
+};
+
+} // namespace
+
+ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
+                                             const std::filesystem::path& source,
+                                             const ImportNotesOptions& options,
+                                             const ImportLimits& limits)
+{
+    Budget budget(limits);
+    std::vector<SourceFile> files;
+    const auto status = std::filesystem::symlink_status(source);
+    if (std::filesystem::is_directory(status)) {
+        files = readFolder(source, budget);
+    } else if (std::filesystem::is_regular_file(status)) {
+        files = isZip(source) ? readZip(source, budget) : std::vector<SourceFile>{readPlainFile(source, {}, budget)};
+    } else {
+        throw std::runtime_error("nothing to import at: " + source.string());
+    }
+    if (files.empty()) {
+        throw std::runtime_error("no notes found in: " + source.string());
+    }
+
+    SpaceNames spaces(store);
+    std::optional<std::string> fallbackSpace;
+    if (options.defaultDir) {
+        fallbackSpace = spaces.idOf(*options.defaultDir, false);
+    }
+    const bool force = options.defaultDir && options.forceDir.value_or(false);
+
+    ImportNotesResult result;
+    std::vector<store::NoteCreateIn> batch;
+    std::set<std::string> batchIds;
+    std::set<std::string> importedIds;
+    std::uint64_t landed = 0;
+    const auto flush = [&] {
+        if (!batch.empty()) {
+            (void)store.noteCreateMany(batch);
+            landed += batch.size();
+            batch.clear();
+            batchIds.clear();
+        }
+    };
+    try {
+        for (const SourceFile& file : files) {
+            ParsedNote note = parseNote(file.bytes);
+            std::vector<std::string> tags;
+            const auto addTag = [&](const std::string& tag) {
+                if (!validTag(tag)) {
+                    qWarning().noquote() << "import: dropped a bad tag" << QString::fromStdString(tag);
+                    return;
+                }
+                const std::string normal = store::TagPath::normalize(tag);
+                for (const std::string& have : tags) {
+                    if (store::TagPath::normalize(have) == normal) {
+                        return;
+                    }
+                }
+                tags.push_back(tag);
+            };
+            for (const std::string& tag : note.tags) {
+                addTag(tag);
+            }
+            if (!note.hasBlock && options.tagPathRoot && !options.tagPathRoot->empty() && !file.folders.empty()) {
+                std::string tag = store::TagPath::display(store::TagPath::normalize(*options.tagPathRoot));
+                for (const std::string& folder : file.folders) {
+                    tag += "/" + folder;
+                }
+                addTag(tag);
+            }
+            for (const std::string& tag : options.appendTags.value_or(std::vector<std::string>{})) {
+                addTag(tag);
+            }
+
+            std::optional<std::string> spaceId;
+            if (force) {
+                spaceId = fallbackSpace;
+            } else if (note.dir) {
+                spaceId = spaces.idOf(*note.dir, true);
+            }
+            if (!spaceId) {
+                spaceId = fallbackSpace.value_or(std::string());
+            }
+
+            const bool knownId = note.id && validId(*note.id);
+            bool exists = false;
+            std::string currentHistory;
+            if (knownId) {
+                if (batchIds.count(*note.id) != 0) {
+                    flush();
+                }
+                if (importedIds.count(*note.id) != 0) {
+                    exists = true;
+                }
+                try {
+                    currentHistory = store.noteDetail(*note.id).historyId;
+                    exists = true;
+                } catch (const store::StoreError&) {
+                }
+            }
+
+            store::NoteCreateIn in;
+            in.title = note.title;
+            in.content = note.content;
+            in.spaceId = spaceId->empty() ? std::nullopt : spaceId;
+            in.tags = tags;
+            in.meta = note.meta;
+            in.pinned = note.pinned;
+            in.deviceName = kDevice;
+
+            if (exists && options.conflict == ImportNoteIdConflict::skip) {
+                ++result.skippedCount;
+                continue;
+            }
+            if (exists && options.conflict == ImportNoteIdConflict::overwrite) {
+                flush();
+                store::NoteUpdateIn update;
+                update.noteId = *note.id;
+                update.content = note.content;
+                update.spaceId = in.spaceId;
+                update.tags = tags;
+                update.meta = note.meta;
+                update.deviceName = kDevice;
+                update.parentHistoryId = currentHistory;
+                (void)store.noteUpdate(update);
+                store.noteMaskAsPinned(*note.id, note.pinned);
+                ++result.overwrittenCount;
+                ++landed;
+                continue;
+            }
+            if (exists) {
+                ++result.copyCount;
+            } else {
+                ++result.addedCount;
+                if (knownId) {
+                    in.id = note.id;
+                    batchIds.insert(*note.id);
+                    importedIds.insert(*note.id);
+                }
+            }
+            batch.push_back(std::move(in));
+            if (batch.size() >= kBatchSize) {
+                flush();
+            }
+        }
+        flush();
+    } catch (const std::exception& error) {
+        throw std::runtime_error("import stopped after " + std::to_string(landed) +
+                                 " notes: " + error.what());
+    }
+    return result;
+}
+
+} // namespace vesko::exchange
