@@ -1,5 +1,7 @@
 #include "shell/settings_environment_wiring.h"
 
+#include "fonts/font_notifier.h"
+#include "fonts/ui_font_scale_notifier.h"
 #include "platform/localized_text.h"
 #include "platform/provider_container.h"
 #include "settings/settings_environment.h"
@@ -27,6 +29,12 @@ AppLocale localeInEffect()
 
 void SettingsEnvironmentWiring::install(platform::ProviderContainer& container)
 {
+    // Installed fonts live under the documents root the core reported at start-up.
+    container.overrideWith(fonts::fontDocumentsRootProvider, [](platform::ProviderContainer& scope) {
+        platform::ProviderContainer* c = &scope;
+        return std::make_unique<fonts::FontDocumentsRoot>(fonts::FontDocumentsRoot{
+            [c] { return c->read(coreLibraryBootstrapProvider).state().documentsPath; }});
+    });
     container.overrideWith(settings::settingsEnvironmentProvider,
                            [](platform::ProviderContainer& scope) {
         auto environment = std::make_unique<settings::SettingsEnvironment>();
@@ -67,6 +75,12 @@ void SettingsEnvironmentWiring::install(platform::ProviderContainer& container)
             return address.isLocalFile() && LegalDocumentsConfig::ensureInstalled(address) &&
                    QDesktopServices::openUrl(address);
         };
+        // The interface font and size, live so the font entry's subtitle follows them.
+        fonts::FontNotifier& font = scope.read(fonts::fontProvider);
+        fonts::UiFontScaleNotifier& textSize = scope.read(fonts::uiFontScaleProvider);
+        environment->fontNotifier = &font;
+        environment->interfaceFontId = [&font] { return font.state(); };
+        environment->interfaceTextSize = [&textSize] { return textSize.state(); };
         environment->packageInfo = []() -> std::optional<settings::SettingsVersionInfo> {
             const AppPackageInfo info = AppPackageInfo::current();
             return settings::SettingsVersionInfo{info.version, info.buildNumber};
