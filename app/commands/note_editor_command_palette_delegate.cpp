@@ -67,6 +67,7 @@ void NoteEditorCommandPaletteDelegate::init(platform::ProviderContainer& contain
                                             platform::FrameScheduler& frames)
 {
     m_bus = &container.read(commandPaletteBusProvider);
+    m_registry = &container.read(commandPaletteRegistryProvider);
     m_slotHolder = &container.read(activeEditorCommandSurfaceProvider);
     // An editor built while another is shown takes over one frame later.
     frames.addPostFrameCallback([this, alive = std::weak_ptr<bool>(m_alive)] {
@@ -84,6 +85,20 @@ void NoteEditorCommandPaletteDelegate::init(platform::ProviderContainer& contain
 void NoteEditorCommandPaletteDelegate::updatePaletteWiring(std::function<void()> paletteToggle)
 {
     m_paletteToggle = std::move(paletteToggle);
+}
+
+void NoteEditorCommandPaletteDelegate::registerBuiltinPaletteEntries(
+    const QList<CommandPaletteEntry>& entries)
+{
+    if (m_registry && !m_disposed)
+        m_registry->registerSource(CommandPaletteRegistryNotifier::kEditorBuiltinSource, entries);
+}
+
+void NoteEditorCommandPaletteDelegate::registerUserCommandPaletteEntries(
+    const QList<CommandPaletteEntry>& entries)
+{
+    if (m_registry && !m_disposed)
+        m_registry->registerSource(CommandPaletteRegistryNotifier::kEditorExtendedSource, entries);
 }
 
 void NoteEditorCommandPaletteDelegate::toggleCommandPalette()
@@ -106,15 +121,22 @@ void NoteEditorCommandPaletteDelegate::dispose()
     const std::optional<int> token = std::exchange(m_slotToken, std::nullopt);
     const QPointer<ActiveEditorCommandNotifier> holder = std::exchange(m_slotHolder, nullptr);
     m_bus = nullptr;
+    const QPointer<CommandPaletteRegistryNotifier> registry = std::exchange(m_registry, nullptr);
     if (!token || !holder)
         return;
     // Two later tasks, first in first out: the release, then the removal of the palette
     // sources, which a newer editor's claim keeps in place.
     platform::defer(holder, [holder, token = *token] { holder->release(token); });
-    if (m_operations.unregisterPaletteSources) {
-        platform::defer(holder, [holder, token = *token,
+    if (registry || m_operations.unregisterPaletteSources) {
+        platform::defer(holder, [holder, registry, token = *token,
                                  unregister = m_operations.unregisterPaletteSources] {
-            if (holder->shouldAllowRegistryUnregister(token))
+            if (!holder->shouldAllowRegistryUnregister(token))
+                return;
+            if (registry) {
+                registry->unregisterSource(CommandPaletteRegistryNotifier::kEditorBuiltinSource);
+                registry->unregisterSource(CommandPaletteRegistryNotifier::kEditorExtendedSource);
+            }
+            if (unregister)
                 unregister();
         });
     }

@@ -2,6 +2,8 @@
 
 #include "commands/active_editor_command_notifier.h"
 #include "commands/command_handler.h"
+#include "commands/command_palette_entry.h"
+#include "commands/command_palette_registry_notifier.h"
 #include "core_bridge/markdown_records.h"
 
 #include <QList>
@@ -73,10 +75,14 @@ public:
     NoteEditorCommandPaletteDelegate& operator=(const NoteEditorCommandPaletteDelegate&) = delete;
     ~NoteEditorCommandPaletteDelegate();
 
-    // Reads the bus and the slot holder from the container; claims the slot after the next
+    // Reads the bus, the palette registry and the slot holder from the container; claims the slot after the next
     // frame of `frames` when the editor is still mounted then.
     void init(platform::ProviderContainer& container, platform::FrameScheduler& frames);
     void updatePaletteWiring(std::function<void()> paletteToggle);
+    // Replaces this editor's lists under "note_editor.builtin" and "note_editor.extended";
+    // nothing before `init` or after `dispose`.
+    void registerBuiltinPaletteEntries(const QList<CommandPaletteEntry>& entries);
+    void registerUserCommandPaletteEntries(const QList<CommandPaletteEntry>& entries);
     void toggleCommandPalette();
     // Puts the id on the bus; nothing before `init`.
     void dispatchCommand(const QString& commandId);
@@ -101,6 +107,7 @@ private:
     Operations m_operations;
     std::function<void()> m_paletteToggle;
     CommandPaletteBus* m_bus = nullptr;
+    QPointer<CommandPaletteRegistryNotifier> m_registry;
     QPointer<ActiveEditorCommandNotifier> m_slotHolder;
     std::optional<int> m_slotToken;
     bool m_disposed = false;

@@ -108,8 +108,17 @@ TEST(NoteEditorCommandPaletteDelegateTest, TheNewestEditorClaimsAFrameLaterAndDi
     EXPECT_EQ(b.editor.controller.text(), u"b2\nb1"_qs);
     EXPECT_EQ(a.editor.controller.text(), u"a2\na1"_qs);
 
+    auto& registry = bus.container.read(mirt::commands::commandPaletteRegistryProvider);
+    mirt::commands::CommandPaletteEntry bold;
+    bold.commandId = u"editor.cmd.bold"_qs;
+    bold.group = u"Editor"_qs;
+    b.delegate->registerBuiltinPaletteEntries({bold});
+    b.delegate->registerUserCommandPaletteEntries({});
+    const QList<QString> sources{u"note_editor.builtin"_qs, u"note_editor.extended"_qs};
+
     a.delegate->dispose();
     QCoreApplication::processEvents();
+    EXPECT_EQ(registry.state().sourceOrder, sources) << "B's palette sources stay";
     ASSERT_TRUE(bus.slot().state());
     EXPECT_EQ(bus.slot().state()->token, *b.delegate->slotToken());
     EXPECT_FALSE(a.calls.contains(u"unregister"_qs)) << "B's palette sources stay";
@@ -119,6 +128,9 @@ TEST(NoteEditorCommandPaletteDelegateTest, TheNewestEditorClaimsAFrameLaterAndDi
     QCoreApplication::processEvents();
     EXPECT_FALSE(bus.slot().state());
     EXPECT_EQ(b.calls, QStringList{u"unregister"_qs});
+    EXPECT_TRUE(registry.state().sourceOrder.isEmpty());
+    b.delegate->registerBuiltinPaletteEntries({bold});
+    EXPECT_TRUE(registry.state().sourceOrder.isEmpty()) << "a disposed editor registers nothing";
     EXPECT_FALSE(bus.run(u"editor.cmd.move_line_down"_qs));
 }
 
