@@ -4,14 +4,18 @@
 #include "fonts/ui_font_scale_notifier.h"
 #include "platform/localized_text.h"
 #include "platform/provider_container.h"
+#include "publish/deploy/deploy_settings_screen.h"
 #include "settings/settings_environment.h"
 #include "shell/app_package_info.h"
 #include "shell/app_routes.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/legal_documents_config.h"
+#include "shell/settings_update_controller_adapter.h"
+#include "update/app_update_controller_provider.h"
 #include "shell/locale_notifier.h"
 
 #include <QDesktopServices>
+#include <memory>
 
 namespace mirt::shell {
 
@@ -84,6 +88,31 @@ void SettingsEnvironmentWiring::install(platform::ProviderContainer& container)
         environment->packageInfo = []() -> std::optional<settings::SettingsVersionInfo> {
             const AppPackageInfo info = AppPackageInfo::current();
             return settings::SettingsVersionInfo{info.version, info.buildNumber};
+        };
+        // The update row talks to the application's controller through an adapter made on
+        // first use and kept with the environment.
+        auto updateAdapter = std::make_shared<std::unique_ptr<SettingsUpdateControllerAdapter>>();
+        environment->updateController = [c, updateAdapter]() -> settings::SettingsUpdateController* {
+            if (!*updateAdapter) {
+                *updateAdapter = std::make_unique<SettingsUpdateControllerAdapter>(
+                    c->read(update::appUpdateControllerProvider));
+            }
+            return updateAdapter->get();
+        };
+        // Pages of the layers above the settings.
+        environment->externalPage = [c](const QString& page, bool isInSettingsModal) -> QWidget* {
+            if (page == QLatin1String("deploy")) {
+                std::function<void()> onBack;
+                if (!isInSettingsModal) {
+                    onBack = [c] {
+                        AppRouter& router = c->read(routerProvider);
+                        if (router.canPop())
+                            router.pop();
+                    };
+                }
+                return new publish::DeploySettingsScreen(*c, isInSettingsModal, std::move(onBack));
+            }
+            return nullptr;
         };
         return environment;
     });
