@@ -344,6 +344,15 @@ public:
     {
         detail::throwNotProvided("verifyOtaArtifact");
     }
+
+    // Pictures (module img). The file to serve for a preview picture address
+    // ("vesko://assets" + path) at a display width (absent for GIF and SVG); always a file
+    // inside "uploads/" of documentsPath. Other addresses fail with CoreCallException.
+    virtual QCoro::Task<QString> resolveImagePath(QString /*documentsPath*/, QString /*url*/,
+                                                  std::optional<uint32_t> /*width*/)
+    {
+        return detail::notProvided<QString>("resolveImagePath");
+    }
 };
 
 } // namespace mirt::core_bridge

@@ -79,6 +79,9 @@ public:
     QCoro::Task<QString> markdownToHtml(QString markdown) override;
     MarkdownPreviewFragmentResult tryBuildMarkdownPreviewFragment() override;
     void verifyOtaArtifact(QString filePath, QString sha256Hex, QString signatureBase64) override;
+
+    QCoro::Task<QString> resolveImagePath(QString documentsPath, QString url,
+                                          std::optional<uint32_t> width) override;
     int64_t getSharedBufferPtr() override;
     int32_t parseMarkdownHighlightBySharedBuffer(uint64_t byteLength, uint32_t selectionStart,
                                                  uint32_t selectionEnd) override;
