@@ -387,8 +387,12 @@ void NoteEditorContentController::handleNoteDetailUpdate(const EditorContentWidg
                                                          const EditorContentWidgetSnapshot& next)
 {
     const bool idsDiffer = previous.noteId != next.noteId;
-    if (m_editing->contentController().text() != next.state.content)
+    if (m_editing->contentController().text() != next.state.content) {
         m_editing->reloadContent(next.state.content);
+        // The text of a note that just finished loading cannot be undone back to the old one.
+        if (!idsDiffer && previous.state.isLoading)
+            m_editing->resetUndoHistoryBaseline();
+    }
     if (!idsDiffer) {
         if (m_persistence)
             m_persistence->setNoteIdForPersistence(next.noteId);

@@ -392,6 +392,7 @@ bool NoteEditorContentEditingModel::isScrollLayoutReady() const
 void NoteEditorContentEditingModel::registerScrollReadinessListener(std::function<void()> listener)
 {
     m_readinessListener = std::move(listener);
+    m_readinessChecksLeft = kMaxReadinessChecks;
     if (!m_frames)
         return;
     const std::weak_ptr<bool> alive = m_alive;
@@ -403,9 +404,21 @@ void NoteEditorContentEditingModel::registerScrollReadinessListener(std::functio
 
 void NoteEditorContentEditingModel::checkScrollReadiness()
 {
-    if (!mounted() || !m_readinessListener || !isScrollLayoutReady())
+    if (!mounted() || !m_readinessListener)
         return;
-    m_readinessListener();
+    if (isScrollLayoutReady()) {
+        m_readinessListener();
+        return;
+    }
+    // Not laid out yet: look again after the next frame, for a bounded number of frames.
+    if (!m_frames || m_readinessChecksLeft <= 0)
+        return;
+    --m_readinessChecksLeft;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_frames->addPostFrameCallback([this, alive] {
+        if (alive.lock())
+            checkScrollReadiness();
+    });
 }
 
 void NoteEditorContentEditingModel::onAncestorTags(const QList<core_bridge::AstTag>& tags)

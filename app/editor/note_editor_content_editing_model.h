@@ -50,6 +50,8 @@ public:
     static constexpr std::chrono::milliseconds kScrollIdleDelay{150};
     static constexpr double kAnchorMinOffset = 0.5;
     static constexpr double kEdgeTolerance = 4;
+    // Frames to wait for the first layout before a readiness listener gives up.
+    static constexpr int kMaxReadinessChecks = 120;
 
     struct Services {
         // Null: no highlighting (tests without a core).
@@ -160,6 +162,7 @@ private:
     int m_lastTopLineIndex = 0;
     double m_lastTopLinePixelOffset = 0;
     bool m_isContentEmpty = true;
+    int m_readinessChecksLeft = 0;
     bool m_viewportTopPublishScheduled = false;
     bool m_dragging = false;
     bool m_listening = false;

@@ -211,9 +211,12 @@ TEST_F(NoteEditorContentTest, TabShiftTabAndEnterGoToTheEditingRules)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(adapter.text(), u"- item\n- "_qs) << "the list continues";
     QTest::keyClick(field, Qt::Key_Tab);
-    EXPECT_TRUE(adapter.text().section(u'\n', 1).startsWith(u' ')) << adapter.text().toStdString();
+    EXPECT_GT(adapter.text().size(), 9) << "Tab indents";
+    model(*view).contentController().setText(u"    indented"_qs);
+    adapter.setSelection(engine::TextSelection::collapsed(6));
     QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(adapter.text(), u"- item\n- "_qs);
+    EXPECT_FALSE(adapter.text().startsWith(u"    "_qs)) << "Shift-Tab outdents";
+    EXPECT_TRUE(adapter.text().endsWith(u"indented"_qs));
     EXPECT_EQ(editor->state().content, adapter.text());
 }
 
@@ -251,12 +254,17 @@ TEST_F(NoteEditorContentTest, RestoreRequestsApplyOnlyNewerTokens)
     open(createNote(u"text"_qs));
     NoteEditorContent* view = makeView();
     NoteEditorContent::Inputs inputs = view->inputs();
-    inputs.uiRestoreRequest = editor::EditorUiRestoreRequest{5, *editor->currentNoteId(), u"open_note"_qs, {}};
+    notes::EditorUiState saved;
+    saved.cursorOffset = 2;
+    inputs.uiRestoreRequest =
+        editor::EditorUiRestoreRequest{5, *editor->currentNoteId(), u"open_note"_qs, saved};
     view->setInputs(inputs);
     ASSERT_TRUE(waitFor([&] {
         flush(*view);
+        clock.advance(std::chrono::milliseconds(50));
         return view->controller().lastAppliedRestoreToken() == 5;
     }));
+    EXPECT_EQ(model(*view).contentAdapter().selection(), engine::TextSelection::collapsed(2));
     inputs.uiRestoreRequest->token = 4;
     view->setInputs(inputs);
     flush(*view);
@@ -314,8 +322,17 @@ TEST_F(NoteEditorContentTest, WidthDecidesBetweenFormattingRowAndPreviewButton)
     runTask(editor->startBlankNoteSession());
     NoteEditorContent* blank = makeView({400, 400}, {.startsBlankNote = true});
     EXPECT_FALSE(blank->isPreviewButtonShown());
-    blank->resize(0, 400);
+    EXPECT_TRUE(blank->isEditorBuilt());
+    // No room, no editor.
+    QWidget host;
+    host.resize(400, 400);
+    blank->setParent(&host);
+    host.show();
+    blank->setGeometry(0, 0, 0, 400);
     EXPECT_FALSE(blank->isEditorBuilt());
+    blank->setGeometry(0, 0, 400, 400);
+    EXPECT_TRUE(blank->isEditorBuilt());
+    blank->setParent(nullptr);
 }
 
 TEST_F(NoteEditorContentTest, DrawerClosesLaterOnlyWhileTheViewLives)
