@@ -201,7 +201,8 @@ void NoteEditorContentEditingModel::resetUndoHistoryBaseline()
 
 void NoteEditorContentEditingModel::requestEditorFocus()
 {
-    if (m_field && m_field->isEnabled() && m_field->isVisible())
+    // A hidden field takes the focus once it is shown.
+    if (m_field && m_field->isEnabled())
         m_field->setFocus(Qt::OtherFocusReason);
 }
 

@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace mirt::shell {
 
@@ -23,11 +24,12 @@ MIRT_LOGGING_CATEGORY(lcWideNoteEditorHost, "mirt.shell.wide_note_editor_host")
 namespace {
 
 editor::NoteEditorContent::Inputs wideEditorInputs(const editor::NoteEditorNotifier& noteEditor,
-                                                   editor::EditorStateNotifier& state)
+                                                   editor::EditorStateNotifier& state,
+                                                   bool startsBlankNote)
 {
     return {
         .noteId = noteEditor.currentNoteId(),
-        .startsBlankNote = !noteEditor.currentNoteId().has_value(),
+        .startsBlankNote = startsBlankNote,
         .isRoutePage = false,
         .editorStateProvider = &state,
         .uiRestoreRequest = std::nullopt,
@@ -69,9 +71,15 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container, Q
                         guard->read(routerProvider).go(location);
                 },
         },
-        wideEditorInputs(noteEditor, *m_editorState), this);
-    m_stack->addWidget(m_content);
+        wideEditorInputs(noteEditor, *m_editorState, false), this);
+    // The body text keeps a little room from the list's divider and the top edge.
+    auto* contentFrame = new QWidget(this);
+    auto* frameLayout = new QVBoxLayout(contentFrame);
+    frameLayout->setContentsMargins(kContentMarginLeft, kContentMarginTop, 0, 0);
+    frameLayout->addWidget(m_content);
+    m_stack->addWidget(contentFrame);
     m_stack->addWidget(m_placeholder);
+    m_contentFrame = contentFrame;
 
     connect(&noteEditor, &platform::NotifierBase::changed, this,
             &WideNoteEditorHost::onNoteStateChanged);
@@ -111,12 +119,19 @@ void WideNoteEditorHost::onOpenedNoteChanged()
 void WideNoteEditorHost::onNoteStateChanged()
 {
     auto& noteEditor = m_container.read(editor::noteEditorProvider);
-    if (m_content != nullptr)
-        m_content->setInputs(wideEditorInputs(noteEditor, *m_editorState));
     const auto& state = noteEditor.state();
+    // A blank note that follows a note is a new note the user asked for: the editor takes the
+    // focus for it. The blank note of a launch is not (a dialog may be up).
+    const bool blank = !noteEditor.currentNoteId() && !state.isLoading;
+    if (blank != m_wasBlank)
+        m_startsBlankNote = blank;
+    m_wasBlank = blank;
+    if (m_content != nullptr)
+        m_content->setInputs(wideEditorInputs(noteEditor, *m_editorState, m_startsBlankNote));
     const bool failedWithoutNote = state.error.has_value() && !state.noteDetail &&
                                    noteEditor.currentNoteId().has_value();
-    m_stack->setCurrentWidget(failedWithoutNote ? static_cast<QWidget*>(m_placeholder) : m_content);
+    m_stack->setCurrentWidget(failedWithoutNote ? static_cast<QWidget*>(m_placeholder)
+                                                : m_contentFrame);
 }
 
 } // namespace mirt::shell

@@ -24,6 +24,9 @@ class WideEditorPlaceholder;
 class WideNoteEditorHost final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kContentMarginLeft = 12;
+    static constexpr int kContentMarginTop = 8;
+
     explicit WideNoteEditorHost(platform::ProviderContainer& container, QWidget* parent = nullptr);
     ~WideNoteEditorHost() override;
 
@@ -40,6 +43,9 @@ private:
     QStackedLayout* m_stack;
     WideEditorPlaceholder* m_placeholder;
     editor::NoteEditorContent* m_content;
+    QWidget* m_contentFrame = nullptr;
+    bool m_wasBlank = true;
+    bool m_startsBlankNote = false;
 };
 
 } // namespace mirt::shell
