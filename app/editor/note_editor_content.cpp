@@ -69,7 +69,8 @@ protected:
 } // namespace
 
 NoteEditorContent::NoteEditorContent(Services services, Inputs inputs, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_inputs(std::move(inputs)),
+    : QWidget(parent), m_services(std::move(services)), m_containerGuard(&m_services.container),
+      m_inputs(std::move(inputs)),
       m_frames(new platform::FrameScheduler(this, this)),
       m_controller(std::make_unique<NoteEditorContentController>())
 {
@@ -155,13 +156,15 @@ NoteEditorContent::NoteEditorContent(Services services, Inputs inputs, QWidget* 
 
 NoteEditorContent::~NoteEditorContent()
 {
+    const bool holdersAlive = !m_containerGuard.isNull();
     // Without a deactivation of its own, closing a view would not save its unsaved note.
-    if (!m_deactivated)
+    if (!m_deactivated && holdersAlive)
         deactivate();
     m_mounted = false;
     // A hook a newer view registered stays in the slot.
     m_exitRegistration = {};
-    m_controller->handleDispose();
+    if (holdersAlive)
+        m_controller->handleDispose();
     disconnect(qGuiApp, nullptr, this, nullptr);
     // The body's editor goes before the controllers it edits.
     delete m_body;

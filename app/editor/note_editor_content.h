@@ -5,6 +5,8 @@
 #include "editor/editor_ui_restore_request.h"
 #include "editor/note_editor_state.h"
 
+#include "platform/provider_container.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -106,6 +108,9 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     Services m_services;
+    // The holders the editor saves through live in the container; once it is gone nothing is
+    // persisted.
+    QPointer<platform::ProviderContainer> m_containerGuard;
     Inputs m_inputs;
     quint64 m_stateGeneration = 0;
     quint64 m_lastGeneration = 0;
