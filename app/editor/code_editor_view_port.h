@@ -32,9 +32,29 @@ public:
     [[nodiscard]] std::optional<double> pixelOffsetForLine(int line, double residual) const override;
     void setLayoutChangedCallback(std::function<void()> callback) override;
     void clearFirstLayoutReady() override;
-    [[nodiscard]] TopLineAnchor rememberedTopLineAnchor() const override { return m_remembered; }
-    void setRememberedTopLineAnchor(TopLineAnchor anchor) override { m_remembered = anchor; }
-    void setLastScrollOffset(double pixels) override { m_lastScrollOffset = pixels; }
+    // Where the remembered anchor and last offset live once an editing model keeps them.
+    struct AnchorStore {
+        std::function<TopLineAnchor()> read;
+        std::function<void(TopLineAnchor)> write;
+        std::function<void(double)> writeLastScrollOffset;
+    };
+    void setAnchorStore(AnchorStore store) { m_anchorStore = std::move(store); }
+    [[nodiscard]] TopLineAnchor rememberedTopLineAnchor() const override
+    {
+        return m_anchorStore.read ? m_anchorStore.read() : m_remembered;
+    }
+    void setRememberedTopLineAnchor(TopLineAnchor anchor) override
+    {
+        m_remembered = anchor;
+        if (m_anchorStore.write)
+            m_anchorStore.write(anchor);
+    }
+    void setLastScrollOffset(double pixels) override
+    {
+        m_lastScrollOffset = pixels;
+        if (m_anchorStore.writeLastScrollOffset)
+            m_anchorStore.writeLastScrollOffset(pixels);
+    }
     [[nodiscard]] double lastScrollOffset() const { return m_lastScrollOffset; }
     [[nodiscard]] bool hasFocus() const override;
     void requestFocus() override;
@@ -51,6 +71,7 @@ private:
     std::function<QString()> m_boundNoteId;
     TopLineAnchor m_remembered{0, 0.0};
     double m_lastScrollOffset = 0;
+    AnchorStore m_anchorStore;
 };
 
 } // namespace mirt::editor

@@ -89,3 +89,18 @@ std::unique_ptr<NoteEditorActions> makeNoteEditorActions(platform::ProviderConta
 }
 
 } // namespace mirt::editor
+
+namespace mirt::editor {
+
+std::unique_ptr<NoteEditorFontSizeNotifier>
+makeNoteEditorFontSizeNotifier(platform::ProviderContainer& container)
+{
+    QPointer<platform::ProviderContainer> guard(&container);
+    return std::make_unique<NoteEditorFontSizeNotifier>([guard]() -> platform::PreferencesStore& {
+        if (!guard)
+            throw std::runtime_error("the state container is gone");
+        return guard->read(platform::preferencesStoreProvider);
+    });
+}
+
+} // namespace mirt::editor

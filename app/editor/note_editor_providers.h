@@ -28,3 +28,16 @@ inline const platform::Provider<NoteEditorActions> noteEditorActionsProvider{
     "noteEditorActionsProvider", makeNoteEditorActions};
 
 } // namespace mirt::editor
+
+// The note body's text size (its own preference).
+#include "editor/note_editor_font_size_notifier.h"
+
+namespace mirt::editor {
+
+[[nodiscard]] std::unique_ptr<NoteEditorFontSizeNotifier>
+makeNoteEditorFontSizeNotifier(platform::ProviderContainer& container);
+
+inline const platform::Provider<NoteEditorFontSizeNotifier> noteEditorFontSizeProvider{
+    "noteEditorFontSizeProvider", makeNoteEditorFontSizeNotifier};
+
+} // namespace mirt::editor

@@ -18,6 +18,7 @@
 #include "shell/home_launch_note_editor.h"
 #include "shell/home_narrow_app_bar.h"
 #include "shell/home_wide_layout.h"
+#include "shell/wide_note_editor_host.h"
 #include "shell/home_navigation_drawer.h"
 #include "shell/layout_mode_coordinator.h"
 #include "shell/locale_notifier.h"
@@ -342,7 +343,9 @@ QWidget* HomeScreen::buildWideLayout()
         if (alive.lock())
             m_container.read(desktopLayoutProvider).ensureNotesTabBeforeNavigation();
     });
-    auto* wide = new HomeWideLayout(layout, sidebar, listColumn);
+    QWidget* editorArea = m_options.buildWideEditor ? m_options.buildWideEditor()
+                                                    : new WideNoteEditorHost(m_container);
+    auto* wide = new HomeWideLayout(layout, sidebar, listColumn, editorArea);
     wide->setNavigationSheetHooks({
         [this] { return m_isNavigationSheetOpen; },
         [this] { (void)showNavigationSheet(this); },

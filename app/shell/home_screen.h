@@ -40,8 +40,12 @@ struct HomeScreenOptions {
     // Builds the wide layout (600 px and more).
     using WideLayoutFactory = std::function<QWidget*()>;
 
+    // Builds the wide layout's editor area; the real note editor when empty.
+    using WideEditorFactory = std::function<QWidget*()>;
+
     SidebarFactory buildSidebar;
     WideLayoutFactory buildWideLayout;
+    WideEditorFactory buildWideEditor;
     // The note editor as the launch sees it; the real one when empty.
     std::shared_ptr<HomeLaunchEditor> launchEditor;
     // Steps of the launch sequence to replace (tests); empty ones take the real service.

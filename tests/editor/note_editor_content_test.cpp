@@ -1,0 +1,376 @@
+// The open editor through its real view over the real core, offscreen: typing saves, the
+// body's keys, note switches, leaving and closing, the preview button and the outline jump.
+
+#include "note_editor_fixture.h"
+
+#include "commands/code_line_editing_controller_adapter.h"
+#include "commands/command_shortcut_focus_scope_notifier.h"
+#include "editor/desktop_editor_exit_persistence.h"
+#include "editor/editor_state_notifier.h"
+#include "editor/note_editor_body_code_editor.h"
+#include "editor/note_editor_content.h"
+#include "editor/note_editor_content_controller.h"
+#include "editor/note_editor_content_editing_model.h"
+#include "editor/note_editor_font_size_notifier.h"
+#include "editor/note_editor_providers.h"
+#include "editor/plain_template_session_manager.h"
+#include "editor/template_interaction_key_handler.h"
+#include "editor_engine/view/code_editor.h"
+#include "editor_engine/view/code_field.h"
+#include "editor_engine/view/code_indicator_notifier.h"
+#include "editor_engine/view/code_scroll_controller.h"
+#include "notes/recent_notes_environment.h"
+#include "platform/preferences_provider.h"
+#include "platform/provider_container.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+
+namespace mirt::testing {
+namespace {
+
+using editor::NoteEditorContent;
+
+class NoteEditorContentTest : public NoteEditorFixture {
+protected:
+    NoteEditorContentTest()
+    {
+        container.overrideWith(platform::preferencesStoreProvider, [](platform::ProviderContainer&) {
+            return std::make_unique<platform::InMemoryPreferencesStore>();
+        });
+        const QString support = supportDir.path();
+        container.overrideWith(notes::recentNotesEnvironmentProvider,
+                               [support](platform::ProviderContainer&) {
+                                   return std::make_unique<notes::RecentNotesEnvironment>(
+                                       notes::RecentNotesEnvironment{
+                                           .appSupportDirectory = [support] { return support; },
+                                           .documentsRoot = [support] { return support; },
+                                           .nowMs = {}});
+                               });
+    }
+    void TearDown() override
+    {
+        views.clear();
+        NoteEditorFixture::TearDown();
+    }
+
+    NoteEditorContent* makeView(QSize size = {800, 500}, NoteEditorContent::Inputs inputs = {})
+    {
+        if (inputs.editorStateProvider == nullptr)
+            inputs.editorStateProvider = &editorState;
+        if (!inputs.noteId)
+            inputs.noteId = editor->currentNoteId();
+        auto view = std::make_unique<NoteEditorContent>(
+            NoteEditorContent::Services{
+                .container = container,
+                .clock = clock,
+                .noteState = *editor,
+                .core = &realCore().api(),
+                .isPreviewSyncEnabled = [] { return false; },
+                .requestPreviewPanel = {},
+                .openPreview = {},
+                .openNoteRoute = {},
+            },
+            inputs);
+        view->resize(size);
+        view->show();
+        // The host follows the note state, as the wide editor host does.
+        NoteEditorContent* raw = view.get();
+        QObject::connect(editor.get(), &platform::NotifierBase::changed, raw, [this, raw] {
+            NoteEditorContent::Inputs next = raw->inputs();
+            next.noteId = editor->currentNoteId();
+            raw->setInputs(next);
+        });
+        views.push_back(std::move(view));
+        flush(*raw);
+        return raw;
+    }
+    static void flush(NoteEditorContent& view)
+    {
+        QCoreApplication::sendPostedEvents();
+        view.body()->editor()->field()->flushFrame();
+        view.frames().flush();
+    }
+    static editor::NoteEditorContentEditingModel& model(NoteEditorContent& view)
+    {
+        return view.controller().editing();
+    }
+    void open(const QString& id)
+    {
+        ASSERT_TRUE(runTask(editor->loadNote(id)));
+        settle();
+    }
+
+    QTemporaryDir supportDir;
+    platform::ProviderContainer container;
+    editor::EditorStateNotifier editorState;
+    std::vector<std::unique_ptr<NoteEditorContent>> views;
+};
+
+TEST_F(NoteEditorContentTest, TypingReachesTheNoteAndIsSaved)
+{
+    const QString id = createNote(u"hello"_qs);
+    open(id);
+    NoteEditorContent* view = makeView();
+    engine::CodeField* field = view->body()->editor()->field();
+    field->setFocus();
+    model(*view).contentAdapter().setSelection(engine::TextSelection::collapsed(5));
+    QTest::keyClicks(field, u" world"_qs);
+    EXPECT_EQ(editor->state().content, u"hello world"_qs);
+    EXPECT_EQ(editor->state().saveStatus, editor::SaveStatus::unsaved);
+    advance(editor::NoteEditorNotifier::kSaveDelay);
+    ASSERT_TRUE(waitFor([&] { return editor->state().saveStatus == editor::SaveStatus::saved; }));
+    EXPECT_EQ(coreDetail(id).content, u"hello world"_qs);
+}
+
+TEST_F(NoteEditorContentTest, ReloadingIsNoEditAndCaretMovesStayInTheEditor)
+{
+    open(createNote(u"abc"_qs));
+    NoteEditorContent* view = makeView();
+    editor::NoteEditorContentEditingModel& editing = model(*view);
+    editing.reloadContent(u"replaced text"_qs);
+    EXPECT_EQ(editor->state().content, u"abc"_qs);
+    EXPECT_EQ(editor->state().saveStatus, editor::SaveStatus::saved);
+    EXPECT_EQ(editing.contentAdapter().selection(), engine::TextSelection::collapsed(0));
+
+    // A caret move is no edit.
+    editing.contentAdapter().setSelection(engine::TextSelection::collapsed(4));
+    EXPECT_EQ(editor->state().saveStatus, editor::SaveStatus::saved);
+}
+
+TEST_F(NoteEditorContentTest, TypingIntoAnEmptyNoteReportsEmptinessOnce)
+{
+    int emptinessChanges = 0;
+    QStringList texts;
+    editor::PlainTemplateSessionManager templates;
+    editor::TemplateInteractionKeyHandler keys(templates);
+    editor::NoteEditorContentEditingModel editing(
+        {.core = nullptr,
+         .clock = clock,
+         .isMounted = [] { return true; },
+         .editorState = [] { return nullptr; },
+         .viewportSync = [] { return nullptr; },
+         .focusScope = [] { return nullptr; },
+         .onContentChanged = [&](const QString& text) { texts << text; },
+         .onEmptinessChanged = [&] { ++emptinessChanges; },
+         .templateManager = templates,
+         .templateKeyHandler = keys},
+        QString());
+    editing.contentController().replaceSelection(u"a"_qs);
+    editing.contentController().replaceSelection(u"b"_qs);
+    EXPECT_EQ(emptinessChanges, 1);
+    EXPECT_EQ(texts, (QStringList{u"a"_qs, u"ab"_qs}));
+    // No painted line yet: nothing to publish.
+    EXPECT_FALSE(editing.readViewportTopUtf16Offset().has_value());
+    // A near-zero offset never replaces a recorded one.
+    editing.handleScrollOffset(350);
+    editing.handleScrollOffset(0.3);
+    EXPECT_EQ(editing.lastScrollOffset(), 350);
+}
+
+TEST_F(NoteEditorContentTest, ShortFocusLossKeepsTheEditorScope)
+{
+    open(createNote(u"text"_qs));
+    NoteEditorContent* view = makeView();
+    QLineEdit other;
+    other.show();
+    auto& scope = container.read(commands::commandShortcutFocusScopeProvider);
+    engine::CodeField* field = view->body()->editor()->field();
+    QApplication::setActiveWindow(view);
+    field->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scope.state().editorFocused);
+    // Gone for less than 100 ms: still the editor's scope.
+    QApplication::setActiveWindow(&other);
+    other.setFocus();
+    QCoreApplication::processEvents();
+    clock.advance(std::chrono::milliseconds(50));
+    QApplication::setActiveWindow(view);
+    field->setFocus();
+    QCoreApplication::processEvents();
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(scope.state().editorFocused);
+    // Gone for good: reported after the delay.
+    QApplication::setActiveWindow(&other);
+    other.setFocus();
+    QCoreApplication::processEvents();
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(scope.state().editorFocused);
+}
+
+TEST_F(NoteEditorContentTest, TabShiftTabAndEnterGoToTheEditingRules)
+{
+    open(createNote(u"- item"_qs));
+    NoteEditorContent* view = makeView();
+    engine::CodeField* field = view->body()->editor()->field();
+    commands::CodeLineEditingControllerAdapter& adapter = model(*view).contentAdapter();
+    field->setFocus();
+    adapter.setSelection(engine::TextSelection::collapsed(6));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(adapter.text(), u"- item\n- "_qs) << "the list continues";
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_GT(adapter.text().size(), 9) << "Tab indents";
+    model(*view).contentController().setText(u"    indented"_qs);
+    adapter.setSelection(engine::TextSelection::collapsed(6));
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(adapter.text().startsWith(u"    "_qs)) << "Shift-Tab outdents";
+    EXPECT_TRUE(adapter.text().endsWith(u"indented"_qs));
+    EXPECT_EQ(editor->state().content, adapter.text());
+}
+
+TEST_F(NoteEditorContentTest, ATrashedNoteIsReadOnlyAndLineNumbersFollowTheTextSize)
+{
+    const QString id = createNote(u"gone"_qs);
+    runTask(realCore().api().noteDelete({id}));
+    open(id);
+    ASSERT_TRUE(editor->state().noteDetail->deletedAt.has_value());
+    container.read(editor::noteEditorFontSizeProvider).setFontSize(20);
+    NoteEditorContent* view = makeView();
+    EXPECT_TRUE(view->body()->editor()->readOnly());
+    EXPECT_FALSE(view->controller().canInsertAssets());
+    EXPECT_DOUBLE_EQ(view->body()->lineNumberFontSize(), 16);
+    QTest::keyClicks(view->body()->editor()->field(), u"x"_qs);
+    EXPECT_EQ(editor->state().content, u"gone"_qs);
+}
+
+TEST_F(NoteEditorContentTest, SwitchingNotesShowsTheNewTextWithoutHistoryOrEdit)
+{
+    const QString a = createNote(u"note A"_qs);
+    const QString b = createNote(u"note B"_qs);
+    open(a);
+    NoteEditorContent* view = makeView();
+    open(b);
+    flush(*view);
+    EXPECT_EQ(model(*view).contentAdapter().text(), u"note B"_qs);
+    EXPECT_EQ(view->controller().boundNoteId(), b);
+    EXPECT_FALSE(model(*view).contentController().canUndo());
+    EXPECT_EQ(editor->state().saveStatus, editor::SaveStatus::saved);
+}
+
+TEST_F(NoteEditorContentTest, RestoreRequestsApplyOnlyNewerTokens)
+{
+    open(createNote(u"text"_qs));
+    NoteEditorContent* view = makeView();
+    NoteEditorContent::Inputs inputs = view->inputs();
+    notes::EditorUiState saved;
+    saved.cursorOffset = 2;
+    inputs.uiRestoreRequest =
+        editor::EditorUiRestoreRequest{5, *editor->currentNoteId(), u"open_note"_qs, saved};
+    view->setInputs(inputs);
+    ASSERT_TRUE(waitFor([&] {
+        flush(*view);
+        clock.advance(std::chrono::milliseconds(50));
+        return view->controller().lastAppliedRestoreToken() == 5;
+    }));
+    EXPECT_EQ(model(*view).contentAdapter().selection(), engine::TextSelection::collapsed(2));
+    inputs.uiRestoreRequest->token = 4;
+    view->setInputs(inputs);
+    flush(*view);
+    settle();
+    EXPECT_EQ(view->controller().lastAppliedRestoreToken(), 5);
+}
+
+TEST_F(NoteEditorContentTest, LeavingPersistsOnceAndClosingAViewSavesItsNote)
+{
+    const QString id = createNote(u"draft"_qs);
+    open(id);
+    NoteEditorContent* view = makeView();
+    view->captureAndScheduleLeavePersist(editor::EditorLeaveIntent::leaveToList);
+    EXPECT_TRUE(view->controller().isLeavePersistScheduled());
+    view->captureAndScheduleLeavePersist(editor::EditorLeaveIntent::leaveToList);
+    settle();
+
+    // A view closed with an unsaved edit still saves it.
+    NoteEditorContent* second = makeView();
+    model(*second).contentController().replaceSelection(u"more "_qs);
+    ASSERT_EQ(editor->state().saveStatus, editor::SaveStatus::unsaved);
+    views.clear();
+    ASSERT_TRUE(waitFor([&] { return editor->state().saveStatus == editor::SaveStatus::saved; }));
+    EXPECT_EQ(coreDetail(id).content, u"more draft"_qs);
+}
+
+TEST_F(NoteEditorContentTest, ANewerViewKeepsItsExitHook)
+{
+    open(createNote(u"text"_qs));
+    NoteEditorContent* older = makeView();
+    makeView();
+    ASSERT_TRUE(editor::DesktopEditorExitPersistence::hasHook());
+    views.erase(std::find_if(views.begin(), views.end(), [older](const auto& v) { return v.get() == older; }));
+    EXPECT_TRUE(editor::DesktopEditorExitPersistence::hasHook());
+    views.clear();
+    EXPECT_FALSE(editor::DesktopEditorExitPersistence::hasHook());
+}
+
+TEST_F(NoteEditorContentTest, WidthDecidesBetweenFormattingRowAndPreviewButton)
+{
+    open(createNote(u"saved"_qs));
+    const struct {
+        int width;
+        bool palette;
+        bool row;
+        bool button;
+    } cases[] = {{600, true, true, false}, {599, true, false, true}, {599, false, false, true}};
+    for (const auto& c : cases) {
+        NoteEditorContent* view = makeView({c.width, 400}, {.hasCommandPalette = c.palette});
+        EXPECT_EQ(view->desktopToolbarSlot()->isVisibleTo(view), c.row) << c.width;
+        EXPECT_EQ(view->isPreviewButtonShown(), c.button) << c.width;
+        views.clear();
+    }
+    // A never-saved new note has nothing to preview.
+    runTask(editor->startBlankNoteSession());
+    NoteEditorContent* blank = makeView({400, 400}, {.startsBlankNote = true});
+    EXPECT_FALSE(blank->isPreviewButtonShown());
+    EXPECT_TRUE(blank->isEditorBuilt());
+    // No room, no editor.
+    QWidget host;
+    host.resize(400, 400);
+    blank->setParent(&host);
+    host.show();
+    blank->setGeometry(0, 0, 0, 400);
+    EXPECT_FALSE(blank->isEditorBuilt());
+    blank->setGeometry(0, 0, 400, 400);
+    EXPECT_TRUE(blank->isEditorBuilt());
+    blank->setParent(nullptr);
+}
+
+TEST_F(NoteEditorContentTest, DrawerClosesLaterOnlyWhileTheViewLives)
+{
+    open(createNote(u"text"_qs));
+    NoteEditorContent* view = makeView();
+    view->requestPropertiesDrawerClose();
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(view->propertiesDrawerCloseCount(), 0);
+    clock.advance(std::chrono::milliseconds(60));
+    EXPECT_EQ(view->propertiesDrawerCloseCount(), 1);
+    view->requestPropertiesDrawerClose();
+    views.clear();
+    clock.advance(std::chrono::milliseconds(200)); // must not touch the gone view
+}
+
+TEST_F(NoteEditorContentTest, OutlineJumpPutsTheHeadingLineOnTop)
+{
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << u"line %1"_qs.arg(i);
+    lines[60] = u"# Heading"_qs;
+    const QString text = lines.join(u'\n');
+    open(createNote(text));
+    NoteEditorContent* view = makeView({600, 300});
+    const int heading = int(text.indexOf(u"# Heading"_qs));
+    for (int round = 0; round < 2; ++round) {
+        editorState.setCursorAndScroll(heading);
+        flush(*view);
+        EXPECT_EQ(model(*view).contentAdapter().selection(), engine::TextSelection::collapsed(heading));
+        EXPECT_EQ(model(*view).codeScrollController().firstVisibleLineIndex(), 60) << round;
+        // Scrolled away again, the same jump must reveal once more.
+        model(*view).codeScrollController().jumpVertical(0);
+        flush(*view);
+    }
+    // Painted lines give the viewport top.
+    EXPECT_TRUE(model(*view).readViewportTopUtf16Offset().has_value());
+}
+
+} // namespace
+} // namespace mirt::testing
