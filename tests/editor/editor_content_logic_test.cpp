@@ -2,6 +2,7 @@
 // editor view state, the preview sync holders and publisher, and template insertion.
 
 #include "commands/code_line_editing_controller_adapter.h"
+#include "editor/code_line_editing_controller_adapter.h"
 #include "editor/code_line_offset_utils.h"
 #include "editor/editor_state_notifier.h"
 #include "editor/note_editor_font_size.h"
@@ -250,29 +251,6 @@ TEST(PreviewScrollSyncTest, NavigationRepublishesTwoFramesLater)
     EXPECT_EQ(rig.u16.state(), 40);
 }
 
-// The text-field view of a bare controller.
-class BareAdapter final : public commands::CodeLineEditingControllerAdapter {
-public:
-    explicit BareAdapter(VeskoCodeEditingController& c) : m_c(c) {}
-    [[nodiscard]] QString text() const override { return m_c.text(); }
-    [[nodiscard]] TextSelection selection() const override
-    {
-        return textSelectionFromCodeLineSelection(m_c.codeLines(), m_c.selection());
-    }
-    void setSelection(const TextSelection& s) override
-    {
-        m_c.setSelection(codeLineSelectionFromTextSelection(m_c.codeLines(), s));
-    }
-    [[nodiscard]] engine::CodeLinePosition positionAt(int offset) const override
-    {
-        return lineIndexOffsetFromLinearOffset(m_c.codeLines(), offset);
-    }
-    [[nodiscard]] uint64_t latestContentHash() const override { return 0; }
-
-private:
-    VeskoCodeEditingController& m_c;
-};
-
 TEST(PlainTemplateSessionManagerTest, HolesTakeTheSelectionAndPrefixesEveryLine)
 {
     const struct {
@@ -292,7 +270,7 @@ TEST(PlainTemplateSessionManagerTest, HolesTakeTheSelectionAndPrefixesEveryLine)
     };
     for (const auto& c : cases) {
         VeskoCodeEditingController controller(c.text);
-        BareAdapter adapter(controller);
+        editor::CodeLineEditingControllerAdapter adapter(controller);
         PlainTemplateSessionManager templates;
         templates.attachController(controller);
         adapter.setSelection(c.selection);

@@ -30,7 +30,7 @@ private slots:
         platform::FakeClock clock;
         platform::FakeInstaller installer;
         platform::FakeAddressOpener opener;
-        // No release description published: the manual check ends with "invalid metadata".
+        // No release description published: the manual check ends in the error phase.
         http.setHandler([](const platform::HttpRequest&) {
             platform::HttpResponse response;
             response.status = 404;
@@ -62,9 +62,9 @@ private slots:
         QVERIFY(std::any_of(seen.begin(), seen.end(),
                             [](const auto& state) { return state.manualCheckBusy; }));
         QVERIFY(std::any_of(seen.begin(), seen.end(),
-                            [](const auto& state) { return state.manualMetaInvalidSignal; }));
-        // The row consumed the one-shot signal through the adapter.
-        QTRY_VERIFY(!controller.state().manualMetaInvalidSignal);
+                            [](const auto& state) { return state.phaseIsError; }));
+        // The row showed the error and cleared it through the adapter.
+        QTRY_VERIFY(controller.state().phase != update::AppUpdatePhase::error);
     }
 };
 
