@@ -3,12 +3,12 @@
 #include "platform/localized_text.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
-#include "settings/settings_route_page_frame.h"
+#include "settings/settings_choice_page.h"
 #include "ui_kit/app_theme_notifier.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLabel>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace mirt::settings {
@@ -20,29 +20,16 @@ LanguageSettingsScreen::LanguageSettingsScreen(platform::ProviderContainer& cont
 {
     setObjectName(QStringLiteral("LanguageSettingsScreen"));
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setSpacing(4);
-    if (isInSettingsModal) {
-        column->setContentsMargins(0, 0, 0, 0);
-    } else {
-        column->setContentsMargins(16, 12, 16, 16);
-        m_heading = new QLabel(platform::localized("Language", "语言"), content);
-        m_heading->setObjectName(QStringLiteral("SettingsPageHeading"));
-        m_heading->setFont(theme.font(ui_kit::AppTextRole::titleMedium));
-        column->addWidget(m_heading);
-        column->addSpacing(8);
-    }
-    m_choices = new QButtonGroup(this);
-    const QStringList labels{platform::localized("Follow system", "跟随系统"),
-                             QStringLiteral("简体中文"), QStringLiteral("English")};
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* choice = new QRadioButton(labels[i], content);
-        choice->setFont(theme.font(ui_kit::AppTextRole::bodyLarge));
-        choice->setMinimumHeight(40);
-        m_choices->addButton(choice, i);
-        column->addWidget(choice);
-    }
+    const QString title = platform::localized("Language", "语言");
+    const SettingsChoicePage page = SettingsChoicePage::build(
+        this, title,
+        {platform::localized("Follow system", "跟随系统"), QStringLiteral("简体中文"),
+         QStringLiteral("English")},
+        isInSettingsModal);
+    QWidget* content = page.content;
+    QVBoxLayout* column = page.column;
+    m_heading = page.heading;
+    m_choices = page.choices;
     selectCurrent();
     connect(m_choices, &QButtonGroup::idClicked, this, [this](int id) {
         const auto tags = choiceTags();
@@ -69,14 +56,7 @@ LanguageSettingsScreen::LanguageSettingsScreen(platform::ProviderContainer& cont
     }
     column->addStretch(1);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    if (isInSettingsModal) {
-        outer->addWidget(content);
-    } else {
-        outer->addWidget(new SettingsRoutePageFrame(platform::localized("Language", "语言"),
-                                                    content, m_environment.popRoute, this));
-    }
+    page.install(this, title, isInSettingsModal, m_environment.popRoute);
 }
 
 QList<std::optional<QString>> LanguageSettingsScreen::choiceTags()
