@@ -2,6 +2,7 @@
 
 #include "commands/editor_command_manager.h"
 #include "editor/markdown_fonts.h"
+#include "editor/note_editor_code_theme.h"
 #include "editor/note_editor_font_size_notifier.h"
 #include "editor/note_editor_host_shortcut_bindings.h"
 #include "editor/note_editor_notifier.h"
@@ -82,6 +83,9 @@ void NoteEditorBodyCodeEditor::rebuild()
     const QFont body = theme.font(ui_kit::AppTextRole::bodyMedium);
     const QColor textColor = theme.scheme.onSurface;
     m_inputs.controller.setBrightness(theme.brightness);
+    // The same two cached maps on every build: the controller keeps its colourer.
+    m_inputs.controller.initCodeTheme(&cachedNoteEditorCodeThemeLight(),
+                                      &cachedNoteEditorCodeThemeDark());
 
     engine::CodeEditorStyle style;
     style.fontSize = size;

@@ -21,7 +21,7 @@ namespace mirt::editor {
 
 class NoteEditorFontSizeNotifier;
 class NoteEditorNotifier;
-class TemplateInteractionKeyHandler;
+class NoteEditorTools;
 class VeskoCodeEditingController;
 
 // The note body over the engine's editor: the editor text size at a 1.6 line height, the hint
@@ -39,7 +39,7 @@ public:
         VeskoCodeEditingController& controller;
         engine::CodeScrollController& scrollController;
         commands::CodeLineEditingControllerAdapter& contentAdapter;
-        TemplateInteractionKeyHandler& templateKeyHandler;
+        NoteEditorTools& templateKeyHandler;
         commands::EditorCommandManager& commandManager;
         NoteEditorFontSizeNotifier& fontSize;
         NoteEditorNotifier& noteState;

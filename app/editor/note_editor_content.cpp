@@ -88,6 +88,7 @@ NoteEditorContent::NoteEditorContent(Services services, Inputs inputs, QWidget* 
         .clock = m_services.clock,
         .noteState = m_services.noteState,
         .core = m_services.core,
+        .toolsFactory = m_services.toolsFactory,
         .noteId = m_inputs.noteId,
         .initialContent = m_lastNoteState.content,
         .title = m_lastNoteState.title,
@@ -117,15 +118,27 @@ NoteEditorContent::NoteEditorContent(Services services, Inputs inputs, QWidget* 
     column->setSpacing(0);
     m_desktopToolbarSlot = new QWidget(this);
     m_desktopToolbarSlot->setObjectName(QStringLiteral("NoteEditorDesktopToolbarSlot"));
-    m_desktopToolbarSlot->setFixedHeight(0);
     column->addWidget(m_desktopToolbarSlot);
+    if (m_services.buildDesktopToolbar) {
+        auto* slotColumn = new QVBoxLayout(m_desktopToolbarSlot);
+        slotColumn->setContentsMargins(0, 0, 0, 0);
+        commands::NoteEditorCommandPaletteDelegate* delegate = &m_controller->commandPaletteDelegate();
+        m_desktopToolbar = m_services.buildDesktopToolbar(
+            m_controller->commandManager(),
+            [delegate](const QString& id) { delegate->dispatchCommand(id); }, m_desktopToolbarSlot);
+        // Pressing the row keeps the editor's focus and selection.
+        m_desktopToolbar->setFocusPolicy(Qt::NoFocus);
+        slotColumn->addWidget(m_desktopToolbar);
+    } else {
+        m_desktopToolbarSlot->setFixedHeight(0);
+    }
     NoteEditorContentEditingModel& editing = m_controller->editing();
     m_body = new NoteEditorBodyCodeEditor(
         {
             .controller = editing.contentController(),
             .scrollController = editing.codeScrollController(),
             .contentAdapter = editing.contentAdapter(),
-            .templateKeyHandler = m_controller->templateKeyHandler(),
+            .templateKeyHandler = m_controller->tools(),
             .commandManager = m_controller->commandManager(),
             .fontSize = m_services.container.read(noteEditorFontSizeProvider),
             .noteState = m_services.noteState,
@@ -314,6 +327,17 @@ void NoteEditorContent::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applyLayout();
+}
+
+void NoteEditorContent::toggleCommandPalette()
+{
+    if (m_services.onToggleCommandPalette)
+        m_services.onToggleCommandPalette();
+}
+
+QCoro::Task<void> NoteEditorContent::prepareCommandPaletteBeforeOpen()
+{
+    co_return;
 }
 
 void NoteEditorContent::applyLayout()

@@ -4,6 +4,7 @@
 #include "editor/editor_leave_intent.h"
 #include "editor/editor_ui_restore_request.h"
 #include "editor/note_editor_state.h"
+#include "editor/note_editor_tools.h"
 
 #include "platform/provider_container.h"
 
@@ -16,6 +17,9 @@
 
 class QAbstractButton;
 
+namespace mirt::commands {
+class EditorCommandManager;
+}
 namespace mirt::core_bridge {
 class CoreLibApi;
 }
@@ -63,10 +67,19 @@ public:
         NoteEditorNotifier& noteState;
         // Null: no highlighting (tests without a core).
         core_bridge::CoreLibApi* core = nullptr;
+        // Required: the template session and caret tools of each editor (the editor tools').
+        NoteEditorToolsFactory toolsFactory;
         std::function<bool()> isPreviewSyncEnabled;
         std::function<void(double)> requestPreviewPanel;
         std::function<void()> openPreview;
         std::function<void(const QString&)> openNoteRoute;
+        // Wide windows: the formatting row above the body (the editor tools'), given the
+        // editor's command manager and the command dispatch. Empty: no row.
+        std::function<QWidget*(commands::EditorCommandManager& manager,
+                               std::function<void(const QString&)> dispatch, QWidget* parent)>
+            buildDesktopToolbar;
+        // The editor screen's palette toggle.
+        std::function<void()> onToggleCommandPalette;
     };
 
     NoteEditorContent(Services services, Inputs inputs, QWidget* parent = nullptr);
@@ -81,6 +94,10 @@ public:
     void captureAndScheduleLeavePersist(EditorLeaveIntent intent);
     QCoro::Task<bool> scheduleRestoreUiState(QString noteId);
     void requestEditorFocus();
+    // The palette toggle of the editor screen's title bar and tools.
+    void toggleCommandPalette();
+    // Runs before the palette opens (the palette takes the editor's selection then).
+    QCoro::Task<void> prepareCommandPaletteBeforeOpen();
 
     // The narrow properties drawer asked to close; it closes 150 ms later unless the view is
     // gone. Counts the closes, for hosts and tests.
@@ -91,6 +108,8 @@ public:
     [[nodiscard]] NoteEditorBodyCodeEditor* body() const { return m_body; }
     [[nodiscard]] platform::FrameScheduler& frames() const { return *m_frames; }
     [[nodiscard]] QWidget* desktopToolbarSlot() const { return m_desktopToolbarSlot; }
+    // The formatting row in the slot; null without one.
+    [[nodiscard]] QWidget* desktopToolbar() const { return m_desktopToolbar; }
     [[nodiscard]] QAbstractButton* previewButton() const { return m_previewButton; }
     [[nodiscard]] bool isPreviewButtonShown() const;
     [[nodiscard]] bool isEditorBuilt() const;
@@ -118,6 +137,7 @@ private:
     std::unique_ptr<NoteEditorContentController> m_controller;
     NoteEditorBodyCodeEditor* m_body = nullptr;
     QWidget* m_desktopToolbarSlot = nullptr;
+    QWidget* m_desktopToolbar = nullptr;
     QAbstractButton* m_previewButton = nullptr;
     QPointer<EditorStateNotifier> m_boundEditorState;
     QMetaObject::Connection m_editorStateConnection;

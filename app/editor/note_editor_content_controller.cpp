@@ -7,8 +7,6 @@
 #include "editor/code_editor_view_port.h"
 #include "editor/editor_leave_persist.h"
 #include "editor/editor_state_notifier.h"
-#include "editor/inert_footnote_context_manager.h"
-#include "editor/inert_task_manager.h"
 #include "editor/last_editor_session_manager.h"
 #include "editor/note_editor_content_editing_model.h"
 #include "editor/note_editor_font_size_dialog.h"
@@ -18,9 +16,7 @@
 #include "editor/note_editor_recent_notes_picker.h"
 #include "editor/note_editor_ui_persistence_coordinator.h"
 #include "editor/note_editor_ui_restore_scheduler.h"
-#include "editor/plain_template_session_manager.h"
 #include "editor/preview_sync/preview_sync_providers.h"
-#include "editor/template_interaction_key_handler.h"
 #include "editor_engine/view/code_editor.h"
 #include "notes/opened_note_id_notifier.h"
 #include "notes/recent_notes_environment.h"
@@ -104,8 +100,8 @@ void NoteEditorContentController::init(Init init)
     NoteEditorNotifier* noteState = &in.noteState;
 
     // Template system, then the editing model over it.
-    m_templates = std::make_unique<PlainTemplateSessionManager>();
-    m_templateKeys = std::make_unique<TemplateInteractionKeyHandler>(*m_templates);
+    Q_ASSERT(in.toolsFactory);
+    m_tools = in.toolsFactory();
     m_editing = std::make_unique<NoteEditorContentEditingModel>(
         NoteEditorContentEditingModel::Services{
             .core = in.core,
@@ -124,11 +120,10 @@ void NoteEditorContentController::init(Init init)
                     if (mounted() && m_ownedInit->onRebuild)
                         m_ownedInit->onRebuild();
                 },
-            .templateManager = *m_templates,
-            .templateKeyHandler = *m_templateKeys,
+            .tools = *m_tools,
         },
         in.initialContent);
-    m_templates->attachController(m_editing->contentController());
+    m_editing->contentController().setSpanDecorator(m_tools->spanDecorator());
 
     // Command system.
     QWidget* (*noContext)() = [] { return static_cast<QWidget*>(nullptr); };
@@ -138,10 +133,10 @@ void NoteEditorContentController::init(Init init)
             .contentController = m_editing->contentController(),
             .contentAdapter = m_editing->contentAdapter(),
             .codeScrollController = m_editing->codeScrollController(),
-            .templateManager = *m_templates,
+            .templateManager = m_tools->templateManager(),
             .core = in.core != nullptr ? *in.core : core_bridge::coreApi(),
-            .taskManager = std::make_unique<InertTaskManager>(),
-            .footnoteManager = std::make_unique<InertFootnoteContextManager>(),
+            .taskManager = m_tools->createTaskManager(m_editing->contentAdapter()),
+            .footnoteManager = m_tools->createFootnoteManager(m_editing->contentAdapter()),
             // Pictures and files join when the asset insertion exists; text is pasted meanwhile.
             .onRichPaste = []() -> QCoro::Task<bool> { co_return false; },
             .onErrorMessage =
@@ -160,8 +155,13 @@ void NoteEditorContentController::init(Init init)
     m_editing->scheduleToolbarContext = [this](const QList<core_bridge::AstTag>& tags) {
         m_commandManager->scheduleToolbarContextUi(tags);
     };
-    m_commandManager->scheduleToolbarContextUi(m_editorState ? m_editorState->state().ancestorTags
-                                                             : QList<core_bridge::AstTag>{});
+    // The toolbar context follows the caret's syntax nodes and every change of the session.
+    const auto scheduleToolbarContext = [this] {
+        m_commandManager->scheduleToolbarContextUi(m_editorState ? m_editorState->state().ancestorTags
+                                                                 : QList<core_bridge::AstTag>{});
+    };
+    m_tools->setSessionChangedListener(scheduleToolbarContext);
+    scheduleToolbarContext();
 
     // The recent-notes switcher and the palette delegate.
     m_recentNotes = std::make_unique<NoteEditorRecentNotesPicker>(NoteEditorRecentNotesPicker::Inputs{
@@ -399,6 +399,8 @@ void NoteEditorContentController::handleNoteDetailUpdate(const EditorContentWidg
         return;
     }
     m_editing->resetUndoHistoryBaseline();
+    m_tools->resetSession();
+    m_tools->refreshSessionFromText(m_editing->contentController().text());
     if (m_persistence) {
         m_persistence->resetLastScrollOffset();
         m_persistence->setNoteIdForPersistence(next.noteId);
@@ -529,8 +531,12 @@ void NoteEditorContentController::dispose()
         m_paletteDelegate->dispose();
     if (m_editing)
         m_editing->scheduleToolbarContext = nullptr;
+    if (m_tools)
+        m_tools->setSessionChangedListener({});
     if (m_commandManager)
         m_commandManager->disposeToolbarContextUi();
+    if (m_tools)
+        m_tools->dispose();
 }
 
 QCoro::Task<void> NoteEditorContentController::persistUiState()

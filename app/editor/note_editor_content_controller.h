@@ -2,6 +2,7 @@
 
 #include "editor/editor_content_widget_snapshot.h"
 #include "editor/editor_leave_intent.h"
+#include "editor/note_editor_tools.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,8 +38,6 @@ class NoteEditorPreviewScrollSyncCoordinator;
 class NoteEditorRecentNotesPicker;
 class NoteEditorUiPersistenceCoordinator;
 class NoteEditorUiRestoreScheduler;
-class PlainTemplateSessionManager;
-class TemplateInteractionKeyHandler;
 
 // The cooperating objects of one open editor, made in a fixed order for one content view and
 // kept in step with its inputs: another note (the old note's view state is stored before the
@@ -55,6 +54,8 @@ public:
         NoteEditorNotifier& noteState;
         // Null: no highlighting.
         core_bridge::CoreLibApi* core = nullptr;
+        // Required: makes this editor's template session and caret tools.
+        NoteEditorToolsFactory toolsFactory;
         std::optional<QString> noteId;
         QString initialContent;
         QString title;
@@ -110,7 +111,7 @@ public:
     {
         return *m_paletteDelegate;
     }
-    [[nodiscard]] TemplateInteractionKeyHandler& templateKeyHandler() const { return *m_templateKeys; }
+    [[nodiscard]] NoteEditorTools& tools() const { return *m_tools; }
     [[nodiscard]] NoteEditorPreviewScrollSyncCoordinator& previewScrollSync() const
     {
         return *m_previewSync;
@@ -140,8 +141,7 @@ private:
     void dispose();
 
     std::unique_ptr<Init> m_ownedInit;
-    std::unique_ptr<PlainTemplateSessionManager> m_templates;
-    std::unique_ptr<TemplateInteractionKeyHandler> m_templateKeys;
+    std::unique_ptr<NoteEditorTools> m_tools;
     std::unique_ptr<NoteEditorContentEditingModel> m_editing;
     std::unique_ptr<commands::EditorCommandManager> m_commandManager;
     std::unique_ptr<NoteEditorRecentNotesPicker> m_recentNotes;

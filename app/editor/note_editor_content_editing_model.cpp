@@ -2,12 +2,11 @@
 
 #include "commands/code_line_editing_controller_adapter.h"
 #include "commands/command_shortcut_focus_scope_notifier.h"
-#include "commands/template_session_manager.h"
 #include "editor/code_line_editing_controller_adapter.h"
 #include "editor/code_line_offset_utils.h"
 #include "editor/editor_state_notifier.h"
 #include "editor/preview_sync/editor_viewport_sync_notifier.h"
-#include "editor/template_interaction_key_handler.h"
+#include "editor/note_editor_tools.h"
 #include "editor_engine/view/code_field.h"
 #include "editor_engine/view/code_indicator_notifier.h"
 #include "platform/clock.h"
@@ -133,7 +132,7 @@ bool NoteEditorContentEditingModel::eventFilter(QObject* watched, QEvent* event)
 
 void NoteEditorContentEditingModel::onContentValueChanged()
 {
-    m_services.templateKeyHandler.onValueChanged(m_controller->text(), m_adapter->selection());
+    m_services.tools.onValueChanged(m_controller->text(), m_adapter->selection());
 }
 
 void NoteEditorContentEditingModel::onContentTextChanged()
@@ -150,6 +149,7 @@ void NoteEditorContentEditingModel::onContentTextChanged()
     m_lastText = text;
     if (m_services.onContentChanged)
         m_services.onContentChanged(text);
+    m_services.tools.refreshSessionFromText(text);
 }
 
 void NoteEditorContentEditingModel::reloadContent(const QString& text)
@@ -160,6 +160,7 @@ void NoteEditorContentEditingModel::reloadContent(const QString& text)
     m_controller->setText(text);
     m_lastText = m_controller->text();
     m_isContentEmpty = m_lastText.isEmpty();
+    m_services.tools.refreshSessionFromText(m_lastText);
     m_controller->addListener(m_textListener);
     m_controller->addListener(m_valueListener);
     m_listening = true;

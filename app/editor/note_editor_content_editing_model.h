@@ -15,7 +15,6 @@
 namespace mirt::commands {
 class CodeLineEditingControllerAdapter;
 class CommandShortcutFocusScopeNotifier;
-class TemplateSessionManager;
 } // namespace mirt::commands
 namespace mirt::core_bridge {
 class CoreLibApi;
@@ -34,7 +33,7 @@ namespace mirt::editor {
 
 class EditorStateNotifier;
 class EditorViewportSyncNotifier;
-class TemplateInteractionKeyHandler;
+class NoteEditorTools;
 
 // The text machinery of one open editor: the note's engine controller, its text-field adapter
 // and the engine's scroll controller. It hands every real text change on (never a mere caret
@@ -64,8 +63,8 @@ public:
         std::function<commands::CommandShortcutFocusScopeNotifier*()> focusScope;
         std::function<void(const QString&)> onContentChanged;
         std::function<void()> onEmptinessChanged;
-        commands::TemplateSessionManager& templateManager;
-        TemplateInteractionKeyHandler& templateKeyHandler;
+        // The template session, its keys and the caret tools of this editor.
+        NoteEditorTools& tools;
     };
 
     NoteEditorContentEditingModel(Services services, const QString& initialContent,

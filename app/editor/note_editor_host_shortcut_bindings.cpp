@@ -1,6 +1,6 @@
 #include "editor/note_editor_host_shortcut_bindings.h"
 
-#include "editor/template_interaction_key_handler.h"
+#include "editor/note_editor_tools.h"
 #include "editor_engine/model/code_line_editing_controller.h"
 
 #include <QPointer>
@@ -35,7 +35,7 @@ QCoro::Task<void> pasteAssetsThenText(std::function<QCoro::Task<bool>()> pasteAs
 QList<engine::CodeEditorHostShortcutBinding>
 buildNoteEditorHostShortcutBindings(commands::CodeLineEditingControllerAdapter& adapter,
                                     engine::CodeLineEditingController& controller,
-                                    TemplateInteractionKeyHandler& templateKeys, bool macOS)
+                                    NoteEditorTools& templateKeys, bool macOS)
 {
     using engine::CodeShortcutType;
     return {

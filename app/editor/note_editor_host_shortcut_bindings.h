@@ -16,7 +16,7 @@ class CodeLineEditingController;
 
 namespace mirt::editor {
 
-class TemplateInteractionKeyHandler;
+class NoteEditorTools;
 
 // Tab, Shift-Tab and Enter (the engine's default chords for indent, outdent and new line)
 // offered first to the template placeholders and otherwise to the controller's indent,
@@ -24,7 +24,7 @@ class TemplateInteractionKeyHandler;
 [[nodiscard]] QList<engine::CodeEditorHostShortcutBinding>
 buildNoteEditorHostShortcutBindings(commands::CodeLineEditingControllerAdapter& adapter,
                                     engine::CodeLineEditingController& controller,
-                                    TemplateInteractionKeyHandler& templateKeys,
+                                    NoteEditorTools& templateKeys,
                                     bool macOS = engine::kIsMacOS);
 
 // Paste tries pictures and files first (true when it inserted something) and pastes plain

@@ -343,9 +343,16 @@ QWidget* HomeScreen::buildWideLayout()
         if (alive.lock())
             m_container.read(desktopLayoutProvider).ensureNotesTabBeforeNavigation();
     });
-    QWidget* editorArea = m_options.buildWideEditor ? m_options.buildWideEditor()
-                                                    : new WideNoteEditorHost(m_container);
+    WideNoteEditorHost* editorHost =
+        m_options.buildWideEditor ? nullptr : new WideNoteEditorHost(m_container);
+    QWidget* editorArea = editorHost != nullptr ? editorHost : m_options.buildWideEditor();
     auto* wide = new HomeWideLayout(layout, sidebar, listColumn, editorArea);
+    if (editorHost != nullptr) {
+        // The editor's title bar ends with the notice while the navigation panel has no room.
+        editorHost->setNarrowWindowNotice(wide->navigationNotice());
+        connect(wide, &HomeWideLayout::navigationNoticeChanged, editorHost,
+                &WideNoteEditorHost::setNarrowWindowNotice);
+    }
     wide->setNavigationSheetHooks({
         [this] { return m_isNavigationSheetOpen; },
         [this] { (void)showNavigationSheet(this); },

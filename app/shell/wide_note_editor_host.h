@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
-
-class QStackedLayout;
 
 namespace mirt::editor {
 class EditorStateNotifier;
 class NoteEditorContent;
+class NoteEditorScreen;
 } // namespace mirt::editor
 namespace mirt::platform {
 class ProviderContainer;
@@ -16,36 +14,25 @@ class ProviderContainer;
 
 namespace mirt::shell {
 
-class WideEditorPlaceholder;
-
-// The wide layout's editor area: the note editor for the opened note (a note the list opens is
-// loaded into the editor) or for a new blank note, and the stand-in while the editor shows only
-// a load failure. Holds the editor view state of this host screen.
+// The wide layout's editor area: the note editor screen joined to the shell (the persisted
+// panel layout and its toggle requests, the layout hand-off tick, the editor tools' template
+// session and formatting row). Holds the editor view state of this host screen.
 class WideNoteEditorHost final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kContentMarginLeft = 12;
-    static constexpr int kContentMarginTop = 8;
-
     explicit WideNoteEditorHost(platform::ProviderContainer& container, QWidget* parent = nullptr);
     ~WideNoteEditorHost() override;
 
-    [[nodiscard]] editor::NoteEditorContent* editorContent() const { return m_content; }
-    [[nodiscard]] WideEditorPlaceholder* placeholder() const { return m_placeholder; }
+    // The home screen's notice while the navigation panel has no room; empty: none.
+    void setNarrowWindowNotice(const QString& notice);
+
+    [[nodiscard]] editor::NoteEditorScreen* screen() const { return m_screen; }
+    [[nodiscard]] editor::NoteEditorContent* editorContent() const;
     [[nodiscard]] editor::EditorStateNotifier& editorState() const { return *m_editorState; }
 
 private:
-    void onOpenedNoteChanged();
-    void onNoteStateChanged();
-
-    platform::ProviderContainer& m_container;
     std::unique_ptr<editor::EditorStateNotifier> m_editorState;
-    QStackedLayout* m_stack;
-    WideEditorPlaceholder* m_placeholder;
-    editor::NoteEditorContent* m_content;
-    QWidget* m_contentFrame = nullptr;
-    bool m_wasBlank = true;
-    bool m_startsBlankNote = false;
+    editor::NoteEditorScreen* m_screen = nullptr;
 };
 
 } // namespace mirt::shell

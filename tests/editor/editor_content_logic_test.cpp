@@ -1,5 +1,5 @@
 // The pure pieces of the open editor: the text size preference, the selection-mode moves, the
-// editor view state, the preview sync holders and publisher, and template insertion.
+// editor view state, the preview sync holders and publisher.
 
 #include "commands/code_line_editing_controller_adapter.h"
 #include "editor/code_line_editing_controller_adapter.h"
@@ -9,7 +9,6 @@
 #include "editor/note_editor_font_size_controls.h"
 #include "editor/note_editor_font_size_notifier.h"
 #include "editor/note_editor_preview_scroll_sync_coordinator.h"
-#include "editor/plain_template_session_manager.h"
 #include "editor/preview_sync/editor_preview_sync_u16_top_notifier.h"
 #include "editor/preview_sync/preview_drove_editor_at_notifier.h"
 #include "editor/selection_mode_helper.h"
@@ -249,38 +248,6 @@ TEST(PreviewScrollSyncTest, NavigationRepublishesTwoFramesLater)
     rig.frames.flush();
     EXPECT_EQ(rig.anchorPublishes, 1);
     EXPECT_EQ(rig.u16.state(), 40);
-}
-
-TEST(PlainTemplateSessionManagerTest, HolesTakeTheSelectionAndPrefixesEveryLine)
-{
-    const struct {
-        QString text;
-        TextSelection selection;
-        QString templateText;
-        std::optional<QString> prefix;
-        bool numbered;
-        QString result;
-        TextSelection after;
-    } cases[] = {
-        {u"a word b"_qs, {2, 6}, u"**${1}**${2}"_qs, {}, false, u"a **word** b"_qs, {8, 8}},
-        {u"ab"_qs, {1, 1}, u"**${1}**${2}"_qs, {}, false, u"a****b"_qs, {3, 3}},
-        {u"x"_qs, {1, 1}, u"[{$2:title}]({$1:url})${3}"_qs, {}, false, u"x[title](url)"_qs, {9, 12}},
-        {u"one\ntwo"_qs, {1, 5}, u"- ${1}"_qs, u"- "_qs, false, u"- one\n- two"_qs, {11, 11}},
-        {u"one\ntwo"_qs, {0, 7}, u"1. ${1}"_qs, {}, true, u"1. one\n2. two"_qs, {13, 13}},
-    };
-    for (const auto& c : cases) {
-        VeskoCodeEditingController controller(c.text);
-        editor::CodeLineEditingControllerAdapter adapter(controller);
-        PlainTemplateSessionManager templates;
-        templates.attachController(controller);
-        adapter.setSelection(c.selection);
-        templates.applyTemplateAtSelection(adapter, c.templateText, c.prefix, c.numbered);
-        EXPECT_EQ(controller.text(), c.result);
-        EXPECT_EQ(adapter.selection().start(), c.after.start()) << c.result.toStdString();
-        EXPECT_EQ(adapter.selection().end(), c.after.end()) << c.result.toStdString();
-        controller.undo();
-        EXPECT_EQ(controller.text(), c.text) << "one undo step";
-    }
 }
 
 } // namespace

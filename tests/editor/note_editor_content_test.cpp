@@ -5,6 +5,8 @@
 
 #include "commands/code_line_editing_controller_adapter.h"
 #include "commands/command_shortcut_focus_scope_notifier.h"
+#include "commands/editor_command_manager.h"
+#include "commands/editor_toolbar_context_publisher.h"
 #include "editor/desktop_editor_exit_persistence.h"
 #include "editor/editor_state_notifier.h"
 #include "editor/note_editor_body_code_editor.h"
@@ -13,12 +15,11 @@
 #include "editor/note_editor_content_editing_model.h"
 #include "editor/note_editor_font_size_notifier.h"
 #include "editor/note_editor_providers.h"
-#include "editor/plain_template_session_manager.h"
-#include "editor/template_interaction_key_handler.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
 #include "editor_engine/view/code_indicator_notifier.h"
 #include "editor_engine/view/code_scroll_controller.h"
+#include "editor_tools/note_editor_tool_set.h"
 #include "notes/recent_notes_environment.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
@@ -68,6 +69,7 @@ protected:
                 .clock = clock,
                 .noteState = *editor,
                 .core = &realCore().api(),
+                .toolsFactory = editor_tools::NoteEditorToolSet::factory(),
                 .isPreviewSyncEnabled = [] { return false; },
                 .requestPreviewPanel = {},
                 .openPreview = {},
@@ -144,8 +146,7 @@ TEST_F(NoteEditorContentTest, TypingIntoAnEmptyNoteReportsEmptinessOnce)
 {
     int emptinessChanges = 0;
     QStringList texts;
-    editor::PlainTemplateSessionManager templates;
-    editor::TemplateInteractionKeyHandler keys(templates);
+    editor_tools::NoteEditorToolSet tools;
     editor::NoteEditorContentEditingModel editing(
         {.core = nullptr,
          .clock = clock,
@@ -155,8 +156,7 @@ TEST_F(NoteEditorContentTest, TypingIntoAnEmptyNoteReportsEmptinessOnce)
          .focusScope = [] { return nullptr; },
          .onContentChanged = [&](const QString& text) { texts << text; },
          .onEmptinessChanged = [&] { ++emptinessChanges; },
-         .templateManager = templates,
-         .templateKeyHandler = keys},
+         .tools = tools},
         QString());
     editing.contentController().replaceSelection(u"a"_qs);
     editing.contentController().replaceSelection(u"b"_qs);
@@ -218,6 +218,47 @@ TEST_F(NoteEditorContentTest, TabShiftTabAndEnterGoToTheEditingRules)
     EXPECT_FALSE(adapter.text().startsWith(u"    "_qs)) << "Shift-Tab outdents";
     EXPECT_TRUE(adapter.text().endsWith(u"indented"_qs));
     EXPECT_EQ(editor->state().content, adapter.text());
+}
+
+TEST_F(NoteEditorContentTest, TemplatePlaceholdersTakeTabAndEnterFirst)
+{
+    open(createNote(u"x "_qs));
+    NoteEditorContent* view = makeView();
+    engine::CodeField* field = view->body()->editor()->field();
+    commands::CodeLineEditingControllerAdapter& adapter = model(*view).contentAdapter();
+    commands::EditorCommandManager& commands = view->controller().commandManager();
+    field->setFocus();
+    adapter.setSelection(engine::TextSelection::collapsed(2));
+    commands.applyTemplate(u"[{$1:title}]({$2:url})"_qs, std::nullopt, false);
+    const QString withHoles = adapter.text();
+    ASSERT_TRUE(withHoles.contains(QChar(0x2039))) << withHoles.toStdString();
+    EXPECT_TRUE(commands.hasTemplatePlaceholders());
+    // The session is published to the formatting row's context.
+    clock.advance(commands::EditorToolbarContextPublisher::kDelay);
+    EXPECT_TRUE(commands.toolbarContextPublisher().notifier()->state().templateActive);
+
+    // Tab walks the placeholders instead of indenting.
+    const engine::TextSelection first = adapter.selection();
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(adapter.text(), withHoles);
+    EXPECT_NE(adapter.selection(), first);
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(adapter.selection(), first);
+    // Enter on a selected placeholder empties it; no new line.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(adapter.text().contains(u'\n'));
+    EXPECT_LT(adapter.text().size(), withHoles.size());
+
+    // The placeholders are tinted on the lines they stand on.
+    const engine::CodeTextStyle style;
+    const engine::CodeLineSpan plain{adapter.text(), {}};
+    const auto tinted = model(*view).contentController().buildTextSpan(
+        0, engine::CodeLine(adapter.text()), plain, style);
+    ASSERT_TRUE(tinted.has_value());
+    EXPECT_TRUE(std::any_of(tinted->formats.cbegin(), tinted->formats.cend(),
+                            [](const QTextLayout::FormatRange& range) {
+                                return range.format.hasProperty(QTextFormat::BackgroundBrush);
+                            }));
 }
 
 TEST_F(NoteEditorContentTest, ATrashedNoteIsReadOnlyAndLineNumbersFollowTheTextSize)
