@@ -72,8 +72,10 @@ double NoteEditorBodyCodeEditor::lineNumberFontSize() const
 void NoteEditorBodyCodeEditor::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Rebuilt after the theme change has finished polishing every widget: a rebuild replaces
+    // the gutter, which must not go away while the style walks the widgets.
     if (event->type() == QEvent::PaletteChange)
-        rebuild();
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
 void NoteEditorBodyCodeEditor::rebuild()

@@ -24,6 +24,8 @@ NoteEditorHeaderTitle::NoteEditorHeaderTitle(std::function<void()> onTap, QWidge
     row->setSpacing(2);
     row->addWidget(m_label);
     row->addWidget(m_arrow);
+    // The arrow stays next to the text however wide the title's room is.
+    row->addStretch(1);
     connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
             this, [this] { apply(); });
     apply();
@@ -64,8 +66,9 @@ void NoteEditorHeaderTitle::mouseReleaseEvent(QMouseEvent* event)
 void NoteEditorHeaderTitle::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Restyled after the theme change has finished polishing every widget.
     if (event->type() == QEvent::PaletteChange)
-        apply();
+        QMetaObject::invokeMethod(this, [this] { apply(); }, Qt::QueuedConnection);
 }
 
 void NoteEditorHeaderTitle::apply()

@@ -64,8 +64,9 @@ void NoteEditorSaveButton::setNoteState(const NoteEditorState& state)
 void NoteEditorSaveButton::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Restyled after the theme change has finished polishing every widget.
     if (event->type() == QEvent::PaletteChange)
-        apply();
+        QMetaObject::invokeMethod(this, [this] { apply(); }, Qt::QueuedConnection);
 }
 
 void NoteEditorSaveButton::apply()

@@ -118,10 +118,12 @@ void NoteEditorTitleBar::openMoreActions(QWidget* anchor)
 void NoteEditorTitleBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        applyIcons();
-        applyTexts();
-    }
+    // Restyled after the theme change has finished polishing every widget.
+    if (event->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(this, [this] {
+            applyIcons();
+            applyTexts();
+        }, Qt::QueuedConnection);
 }
 
 void NoteEditorTitleBar::paintEvent(QPaintEvent*)

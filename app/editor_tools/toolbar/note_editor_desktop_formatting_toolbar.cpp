@@ -241,8 +241,9 @@ void NoteEditorDesktopFormattingToolbar::paintEvent(QPaintEvent*)
 void NoteEditorDesktopFormattingToolbar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Restyled after the theme change has finished polishing every widget.
     if (event->type() == QEvent::PaletteChange)
-        restyle();
+        QMetaObject::invokeMethod(this, [this] { restyle(); }, Qt::QueuedConnection);
 }
 
 } // namespace mirt::editor_tools
