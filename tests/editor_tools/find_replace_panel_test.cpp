@@ -40,8 +40,8 @@ void settlePanel()
 struct PanelHost {
     mirt::platform::ProviderContainer container;
     EditorToolsFixture editor;
-    QWidget window;
     NoteEditorSearchIndicatorNotifier indicator;
+    QWidget window;
     std::optional<QCoro::Task<void>> shown;
     int editorFocusRequests = 0;
     int reveals = 0;
@@ -93,6 +93,13 @@ struct PanelHost {
     {
         screen()->closePanel();
         settlePanel();
+        waitGone();
+    }
+    // The panel closed and its widgets are gone.
+    void waitGone()
+    {
+        QTRY_VERIFY(isClosed());
+        QTRY_VERIFY(window.findChild<FindReplaceScreen*>() == nullptr);
     }
     // Answers the open confirmation.
     void answer(const QString& id)
@@ -160,7 +167,7 @@ private slots:
         QCOMPARE(host.indicator.state().keyword, u"("_qs);
         QCOMPARE(host.indicator.state().totalMatches(), 0);
         host.type(u"e"_qs);
-        QCOMPARE(host.screen()->listHeaderTitle(), u"Search results (2)"_qs);
+        QCOMPARE(host.screen()->listHeaderTitle(), u"Search results (3)"_qs);
         host.close();
         QTRY_VERIFY(host.isClosed());
         host.indicator.clearSession();
@@ -244,7 +251,7 @@ private slots:
         QListView* list = host.screen()->listView();
         const QRect row = list->visualRect(host.screen()->listModel()->index(2));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-        QTRY_VERIFY(host.isClosed());
+        host.waitGone();
         QCOMPARE(host.editor.selection(), (mirt::engine::TextSelection{6, 8}));
         QCOMPARE(host.reveals, 1);
         QCOMPARE(host.indicator.state().currentMatchIndex, 2);
@@ -285,7 +292,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_Escape);
         QTest::keyClick(&host.window, Qt::Key_Escape);
         settlePanel();
-        QTRY_VERIFY(host.isClosed());
+        host.waitGone();
         QCOMPARE(host.editorFocusRequests, 1);
         QCOMPARE(host.indicator.state().keyword, u"b"_qs);
     }

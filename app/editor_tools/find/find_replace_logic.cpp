@@ -128,6 +128,8 @@ QList<MatchResult> FindReplaceLogic::performTextSearch(const QString& text,
             .isAtLineStart = context.isAtLineStart,
             .isAtLineEnd = context.isAtLineEnd,
             .match = match,
+            .spaceBeforeMatch = start > 0 && text[start - 1].isSpace(),
+            .spaceAfterMatch = end < length && text[end].isSpace(),
         });
         return true;
     });

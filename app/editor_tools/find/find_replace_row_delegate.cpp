@@ -108,6 +108,29 @@ void drawRuns(QPainter* painter, const QList<RowRun>& runs, const QFont& font, c
 
 FindReplaceRowDelegate::FindReplaceRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+void FindReplaceRowDelegate::paintCheckBox(QPainter& painter, const QRectF& box, bool checked,
+                                           const QColor& outline, const QColor& fill,
+                                           const QColor& mark)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (checked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box, 3, 3);
+        painter.setPen(QPen(mark, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const double w = box.width();
+        painter.drawPolyline(QPolygonF{box.topLeft() + QPointF(w * 0.22, w * 0.52),
+                                       box.topLeft() + QPointF(w * 0.42, w * 0.72),
+                                       box.topLeft() + QPointF(w * 0.78, w * 0.30)});
+    } else {
+        painter.setPen(QPen(outline, 1.6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.8, 0.8, -0.8, -0.8), 3, 3);
+    }
+    painter.restore();
+}
+
 void FindReplaceRowDelegate::setInsets(int leading, int trailing)
 {
     m_leading = leading;
@@ -189,13 +212,10 @@ void FindReplaceRowDelegate::paintMatch(QPainter* painter, const QStyleOptionVie
     int right = rowRect.right() + 1 - m_trailing;
     if (replaceMode) {
         const QRect box = checkBoxRect(option.rect);
-        QStyleOptionButton check;
-        check.rect = QRect(0, 0, 18, 18);
-        check.rect.moveCenter(box.center());
-        check.state = QStyle::State_Enabled | (selected ? QStyle::State_On : QStyle::State_Off);
-        check.palette = option.palette;
-        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter,
-                                             option.widget);
+        QRectF check(0, 0, 16, 16);
+        check.moveCenter(QRectF(box).center());
+        paintCheckBox(*painter, check, selected, theme.scheme.onSurfaceVariant, theme.scheme.primary,
+                      theme.scheme.onPrimary);
         right = box.left() - kNumberGap;
     }
     const QRectF textBox(numberRect.right() + 1 + kNumberGap, rowRect.top(),
@@ -205,7 +225,11 @@ void FindReplaceRowDelegate::paintMatch(QPainter* painter, const QStyleOptionVie
     const QTextCharFormat hint = plainFormat(colors.hint);
     if (!match.isAtLineStart && !match.beforeText.isEmpty())
         runs.append({kEllipsis, hint});
-    runs.append({match.beforeText, hint});
+    // The context is trimmed; a space that stood between it and the match is shown again.
+    runs.append({match.beforeText + (match.spaceBeforeMatch && !match.beforeText.isEmpty()
+                                         ? QStringLiteral(" ")
+                                         : QString()),
+                 hint});
     if (!replaceMode) {
         QTextCharFormat found = plainFormat(colors.text);
         found.setFontWeight(700);
@@ -226,7 +250,10 @@ void FindReplaceRowDelegate::paintMatch(QPainter* painter, const QStyleOptionVie
             runs.append({preview, added});
         }
     }
-    runs.append({match.afterText, hint});
+    runs.append({(match.spaceAfterMatch && !match.afterText.isEmpty() ? QStringLiteral(" ")
+                                                                       : QString()) +
+                     match.afterText,
+                 hint});
     if (!match.isAtLineEnd && !match.afterText.isEmpty())
         runs.append({kEllipsis, hint});
     drawRuns(painter, runs, body, textBox);

@@ -20,6 +20,11 @@ public:
     // The content insets of the panel's rows (the toolbar's, wider in the overlay).
     void setInsets(int leading, int trailing);
 
+    // A compact check box in the theme's colours: an outlined square, or a filled one with a
+    // check mark.
+    static void paintCheckBox(QPainter& painter, const QRectF& box, bool checked,
+                              const QColor& outline, const QColor& fill, const QColor& mark);
+
     [[nodiscard]] QRect deleteButtonRect(const QRect& row) const;
     [[nodiscard]] QRect checkBoxRect(const QRect& row) const;
 

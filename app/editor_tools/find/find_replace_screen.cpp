@@ -124,7 +124,8 @@ QCoro::Task<void> FindReplaceScreen::push(FindReplaceOpenRequest request)
 }
 
 FindReplaceScreen::FindReplaceScreen(Config config, QWidget* parent)
-    : QWidget(parent), m_config(std::move(config)), m_historyStore(m_config.preferences)
+    : QWidget(parent), m_config(std::move(config)), m_historyStore(m_config.preferences),
+      m_indicator(m_config.searchIndicator)
 {
     setObjectName(QStringLiteral("find-replace-panel"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -222,7 +223,8 @@ QWidget* FindReplaceScreen::buildHeader()
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, [this] { closePanel(); });
-    auto* titleButton = new QPushButton(title, bar);
+    // "&" would mark a mnemonic on a button.
+    auto* titleButton = new QPushButton(QString(title).replace(u'&', QStringLiteral("&&")), bar);
     titleButton->setObjectName(QStringLiteral("find-title"));
     titleButton->setToolTip(localized("Back to top", "回到顶部"));
     titleButton->setFlat(true);
@@ -256,7 +258,6 @@ QWidget* FindReplaceScreen::buildFindRow()
     connect(m_findField, &QLineEdit::textChanged, this, [this] { onFindValueChanged(); });
     connect(m_findField, &QLineEdit::cursorPositionChanged, this, [this] { onFindValueChanged(); });
     connect(m_findField, &QLineEdit::selectionChanged, this, [this] { onFindValueChanged(); });
-    m_findField->installEventFilter(this);
 
     m_replaceToggle = new QToolButton(rowWidget);
     m_replaceToggle->setObjectName(QStringLiteral("find-replace-toggle"));
@@ -301,7 +302,8 @@ QWidget* FindReplaceScreen::buildOptionsRow()
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Scrolled sideways by wheel or touchpad; a bar would cover the chips.
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* chips = new QWidget(scroller);
     m_insetRows.append(chips);
     auto* row = new QHBoxLayout(chips);
@@ -365,11 +367,15 @@ QWidget* FindReplaceScreen::buildListArea()
     invertButton->setCursor(Qt::PointingHandCursor);
     connect(invertButton, &QPushButton::clicked, this, [this] { invertSelection(); });
     m_selectionCounter = new QLabel(m_replaceHeaderControls);
-    m_selectAllBox = new QCheckBox(m_replaceHeaderControls);
+    m_selectAllBox = new QToolButton(m_replaceHeaderControls);
     m_selectAllBox->setObjectName(QStringLiteral("find-select-all-box"));
-    m_selectAllBox->setTristate(false);
-    connect(m_selectAllBox, &QCheckBox::clicked, this, [this](bool checked) {
-        if (checked)
+    m_selectAllBox->setAutoRaise(true);
+    m_selectAllBox->setCursor(Qt::PointingHandCursor);
+    m_selectAllBox->setFixedSize(FindReplaceRowDelegate::kControlSize,
+                                 FindReplaceRowDelegate::kControlSize);
+    // Ticked when every match is: ticking selects all, anything else empties the selection.
+    connect(m_selectAllBox, &QToolButton::clicked, this, [this] {
+        if (m_results.isEmpty() || m_selection.size() != m_results.size())
             selectAll();
         else
             setSelection({});
@@ -468,15 +474,26 @@ void FindReplaceScreen::applyTheme()
     chipHover.setAlphaF(0.06f);
     const QString chip =
         QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 4px 10px;"
-                       " color: %2; background: transparent; }"
+                       " color: %2; background: transparent; font-size: %6px; }"
                        "QPushButton:hover { background: %3; }"
                        "QPushButton:checked { background: %4; color: %5; border-color: %4; }")
             .arg(colorName(s.outlineVariant), colorName(s.onSurfaceVariant), colorName(chipHover),
-                 colorName(s.secondaryContainer), colorName(s.onSecondaryContainer));
+                 colorName(s.secondaryContainer), colorName(s.onSecondaryContainer))
+            .arg(theme.font(ui_kit::AppTextRole::labelLarge).pixelSize() > 0
+                     ? theme.font(ui_kit::AppTextRole::labelLarge).pixelSize()
+                     : 14);
     for (QPushButton* c : m_optionChips) {
         c->setStyleSheet(chip);
         c->setFont(theme.font(ui_kit::AppTextRole::labelLarge));
+        // Chips keep their size; a narrow panel scrolls the row sideways instead.
+        c->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    // Chips keep their size: a panel too narrow for the row scrolls it sideways.
+    int chipsWidth = leading + trailing + 8 * int(m_optionChips.size() - 1);
+    for (QPushButton* c : m_optionChips)
+        chipsWidth += c->sizeHint().width();
+    if (!m_optionChips.isEmpty())
+        m_optionChips.first()->parentWidget()->setMinimumWidth(chipsWidth);
     if (auto* options = findChild<QScrollArea*>(QStringLiteral("find-options"))) {
         options->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         options->setFixedHeight(options->widget()->sizeHint().height() + 2);
@@ -534,9 +551,9 @@ bool FindReplaceScreen::isOptionOn(Option option) const
 
 void FindReplaceScreen::restoreStateFromProvider()
 {
-    if (m_config.searchIndicator == nullptr)
+    if (m_indicator == nullptr)
         return;
-    const NoteEditorSearchIndicatorState& state = m_config.searchIndicator->state();
+    const NoteEditorSearchIndicatorState& state = m_indicator->state();
     const NoteEditorSearchIndicatorState& defaults = NoteEditorSearchIndicatorState::defaults();
     const bool differs = state.hasKeyword() || !state.replaceText.isEmpty() ||
                          state.isReplaceMode != defaults.isReplaceMode ||
@@ -557,9 +574,9 @@ void FindReplaceScreen::restoreStateFromProvider()
 
 void FindReplaceScreen::syncFormStateToProvider()
 {
-    if (m_config.searchIndicator == nullptr)
+    if (m_indicator == nullptr)
         return;
-    m_config.searchIndicator->updateFindReplaceFormState(m_findField->text(), m_ignoreCase,
+    m_indicator->updateFindReplaceFormState(m_findField->text(), m_ignoreCase,
                                                          m_isReplaceMode, m_matchWordBoundary,
                                                          m_replaceField->text(), m_useRegex);
 }
@@ -923,13 +940,24 @@ void FindReplaceScreen::refreshControls()
     m_replaceHeaderControls->setVisible(showMatchControls);
     m_selectionCounter->setText(QString::number(m_selection.size()) + u'/' +
                                 QString::number(m_results.size()));
-    m_selectAllBox->setChecked(!m_results.isEmpty() && m_selection.size() == m_results.size());
+    const bool allSelected = !m_results.isEmpty() && m_selection.size() == m_results.size();
+    QPixmap box(32, 32);
+    box.setDevicePixelRatio(2);
+    box.fill(Qt::transparent);
+    {
+        QPainter painter(&box);
+        FindReplaceRowDelegate::paintCheckBox(painter, QRectF(0, 0, 16, 16), allSelected,
+                                              s.onSurfaceVariant, s.primary, s.onPrimary);
+    }
+    m_selectAllBox->setIcon(QIcon(box));
+    m_selectAllBox->setIconSize(QSize(16, 16));
     m_clearFindAction->setVisible(!m_findField->text().isEmpty());
 }
 
 bool FindReplaceScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (m_list != nullptr && watched == m_list->viewport() &&
+        event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;

@@ -138,6 +138,7 @@ private:
 
     Config m_config;
     SearchHistoryManager m_historyStore;
+    QPointer<NoteEditorSearchIndicatorNotifier> m_indicator;
     QList<MatchResult> m_results;
     // Bumped with every new list of results; the rows are rebuilt only when it moved.
     int m_resultsVersion = 0;
@@ -168,7 +169,7 @@ private:
     QLabel* m_headerTitle = nullptr;
     QWidget* m_replaceHeaderControls = nullptr;
     QLabel* m_selectionCounter = nullptr;
-    QCheckBox* m_selectAllBox = nullptr;
+    QToolButton* m_selectAllBox = nullptr;
     QListView* m_list = nullptr;
     FindReplaceListModel* m_model = nullptr;
     FindReplaceRowDelegate* m_delegate = nullptr;

@@ -19,6 +19,10 @@ struct MatchResult {
     bool isAtLineStart = false;
     bool isAtLineEnd = false;
     QRegularExpressionMatch match;
+    // White space stood right before (after) the match, which the trimmed context dropped:
+    // the result row shows it again between the context and the match.
+    bool spaceBeforeMatch = false;
+    bool spaceAfterMatch = false;
 
     // Equal ranges, texts and context; the match objects are not compared.
     bool operator==(const MatchResult& other) const
