@@ -1,0 +1,118 @@
+// The find engine (ECMAScript translation, match walk, context of each match) beside a plain
+// QRegularExpression::globalMatch loop over the same text in the same process. The find panel
+// searches on every keystroke, so a note of 100 KB must stay well inside a frame.
+
+#include "editor_tools/find/find_replace_logic.h"
+
+#include <QRegularExpression>
+#include <benchmark/benchmark.h>
+
+using mirt::editor_tools::FindReplaceLogic;
+using mirt::editor_tools::FindReplaceSearchConfig;
+
+namespace {
+
+// Markdown-like prose: headings, lists and paragraphs, with a rare word now and then.
+QString noteText(int bytes)
+{
+    static const QStringList lines{
+        u"# Weekly notes"_qs,
+        u"- the meeting moved to Thursday, bring the draft"_qs,
+        u"Some paragraph text about the garden, the weather and the plan for the week."_qs,
+        u"1. water the plants and check the soil"_qs,
+        u"> quoted line from the letter we got yesterday"_qs,
+        u"Another line with a [link](https://example.org) and `code` in it."_qs,
+        u"Lines are joined by one line break; some are long enough to be cut in context."_qs,
+    };
+    QString text;
+    int i = 0;
+    while (text.size() * 2 < bytes) {
+        text += lines[i % lines.size()];
+        if (i % 97 == 0)
+            text += u" zephyr"_qs;
+        text += u'\n';
+        ++i;
+    }
+    return text;
+}
+
+struct BenchCase {
+    QString query;
+    bool regex = false;
+    bool word = false;
+};
+
+BenchCase benchCase(int64_t index)
+{
+    switch (index) {
+    case 0:
+        return {u"zephyr"_qs};              // rare literal
+    case 1:
+        return {u"e"_qs};                   // common literal
+    case 2:
+        return {u"the"_qs, false, true};    // whole word
+    default:
+        return {u"[a-z]{2}"_qs, true};      // regular expression, ~100,000 matches per MB
+    }
+}
+
+const char* benchName(int64_t index)
+{
+    static const char* names[] = {"rare_literal", "common_literal", "whole_word", "regex"};
+    return names[index];
+}
+
+void BM_FindEngine(benchmark::State& state)
+{
+    const QString text = noteText(int(state.range(0)));
+    const BenchCase c = benchCase(state.range(1));
+    const FindReplaceSearchConfig config{.query = c.query,
+                                         .ignoreCase = true,
+                                         .matchWordBoundary = c.word,
+                                         .useRegex = c.regex};
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const auto matches = FindReplaceLogic::performTextSearch(text, config);
+        found = matches.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(std::string(benchName(state.range(1))) + ", matches " + std::to_string(found));
+}
+
+// The reference: compile the same kind of pattern and walk it, keeping only the ranges.
+void BM_PlainGlobalMatch(benchmark::State& state)
+{
+    const QString text = noteText(int(state.range(0)));
+    const BenchCase c = benchCase(state.range(1));
+    QString pattern = c.regex ? c.query : QRegularExpression::escape(c.query);
+    if (c.word && !c.regex)
+        pattern = u"\\b"_qs + pattern + u"\\b"_qs;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QRegularExpression regex(pattern, QRegularExpression::CaseInsensitiveOption |
+                                                    QRegularExpression::MultilineOption);
+        QList<std::pair<qsizetype, qsizetype>> ranges;
+        auto it = regex.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            ranges.append({m.capturedStart(), m.capturedEnd()});
+        }
+        found = ranges.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(std::string(benchName(state.range(1))) + ", matches " + std::to_string(found));
+}
+
+void sizesAndCases(benchmark::internal::Benchmark* b)
+{
+    for (const int64_t bytes : {100 * 1024, 1024 * 1024}) {
+        for (int64_t c = 0; c < 4; ++c)
+            b->Args({bytes, c});
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FindEngine)->Apply(sizesAndCases);
+BENCHMARK(BM_PlainGlobalMatch)->Apply(sizesAndCases);
+
+} // namespace
