@@ -16,6 +16,8 @@ packages=(
   libssl-dev zlib1g-dev libxkbcommon-dev
   # PDF typesetting (core/pdf) and the PDF checks of its tests
   libpango1.0-dev libcairo2-dev poppler-utils
+  # HEIC and HEIF pictures (core/media)
+  libheif-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # fonts

@@ -345,13 +345,36 @@ public:
         detail::throwNotProvided("verifyOtaArtifact");
     }
 
-    // Pictures (module img). The file to serve for a preview picture address
-    // ("vesko://assets" + path) at a display width (absent for GIF and SVG); always a file
-    // inside "uploads/" of documentsPath. Other addresses fail with CoreCallException.
+    // Pictures (module img). The file to serve for an asset reference ("vesko://assets/" +
+    // 12 hex digits + "." + extension) at a display width (absent for GIF and SVG): the
+    // smallest thumbnail at least that wide, else the stored original; always a file inside
+    // "uploads/" of documentsPath. Other addresses fail with CoreCallException.
     virtual QCoro::Task<QString> resolveImagePath(QString /*documentsPath*/, QString /*url*/,
                                                   std::optional<uint32_t> /*width*/)
     {
         return detail::notProvided<QString>("resolveImagePath");
+    }
+    // Joins the viewport shots "1.png"… in dir into the JPEG outputPath (heights in CSS
+    // pixels); fails with CoreTextError carrying the core's text.
+    virtual QCoro::Task<QString> stitchWebScreenshots(QString /*dir*/, QString /*outputPath*/,
+                                                      float /*devicePixelRatio*/,
+                                                      uint32_t /*totalHeight*/,
+                                                      uint32_t /*viewportHeight*/)
+    {
+        return detail::notProvided<QString>("stitchWebScreenshots");
+    }
+    // Thumbnails 640, 1200 and 1600 px wide (those below the picture's width) of a picture
+    // stored under "uploads/".
+    virtual QCoro::Task<void> generateImageThumbnails(QString /*documentsPath*/,
+                                                      QString /*imagePath*/)
+    {
+        return detail::notProvided<void>("generateImageThumbnails");
+    }
+    // The picture to keep for a staged picture: within 2048 on the shorter and 4096 on the
+    // longer side, upright, in a format the preview shows; the input path when unchanged.
+    virtual QCoro::Task<QString> resizeImage(QString /*path*/)
+    {
+        return detail::notProvided<QString>("resizeImage");
     }
 };
 

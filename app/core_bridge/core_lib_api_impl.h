@@ -82,6 +82,11 @@ public:
 
     QCoro::Task<QString> resolveImagePath(QString documentsPath, QString url,
                                           std::optional<uint32_t> width) override;
+    QCoro::Task<QString> stitchWebScreenshots(QString dir, QString outputPath,
+                                              float devicePixelRatio, uint32_t totalHeight,
+                                              uint32_t viewportHeight) override;
+    QCoro::Task<void> generateImageThumbnails(QString documentsPath, QString imagePath) override;
+    QCoro::Task<QString> resizeImage(QString path) override;
     int64_t getSharedBufferPtr() override;
     int32_t parseMarkdownHighlightBySharedBuffer(uint64_t byteLength, uint32_t selectionStart,
                                                  uint32_t selectionEnd) override;

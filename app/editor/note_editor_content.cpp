@@ -142,7 +142,7 @@ NoteEditorContent::NoteEditorContent(Services services, Inputs inputs, QWidget* 
             .commandManager = m_controller->commandManager(),
             .fontSize = m_services.container.read(noteEditorFontSizeProvider),
             .noteState = m_services.noteState,
-            .pasteAssets = {},
+            .pasteAssets = [ctrl] { return ctrl->pasteAssets(); },
             .onLineNumberNotifier =
                 [ctrl](engine::CodeIndicatorNotifier* notifier) {
                     ctrl->editing().setIndicatorValueNotifier(notifier);

@@ -1,5 +1,7 @@
 #include "editor/note_editor_content_controller.h"
 
+#include "editor/note_editor_asset_tools.h"
+
 #include "commands/command_shortcut_focus_scope_notifier.h"
 #include "core_bridge/core_lib.h"
 #include "commands/editor_command_manager.h"
@@ -79,6 +81,15 @@ std::optional<QString> NoteEditorContentController::trimmedBoundNoteId() const
     return trimmedOrNone(m_boundNoteId);
 }
 
+QCoro::Task<bool> NoteEditorContentController::pasteAssets()
+{
+    // Held by the paste while it runs, even when the editor closes meanwhile.
+    const std::shared_ptr<NoteEditorAssetTools> tools = m_assetTools;
+    if (!tools)
+        co_return false;
+    co_return co_await tools->handlePasteFromClipboard();
+}
+
 bool NoteEditorContentController::canInsertAssets() const
 {
     if (!mounted())
@@ -137,8 +148,7 @@ void NoteEditorContentController::init(Init init)
             .core = in.core != nullptr ? *in.core : core_bridge::coreApi(),
             .taskManager = m_tools->createTaskManager(m_editing->contentAdapter()),
             .footnoteManager = m_tools->createFootnoteManager(m_editing->contentAdapter()),
-            // Pictures and files join when the asset insertion exists; text is pasted meanwhile.
-            .onRichPaste = []() -> QCoro::Task<bool> { co_return false; },
+            .onRichPaste = [this]() { return pasteAssets(); },
             .onErrorMessage =
                 [this, context](const QString& text) {
                     if (QWidget* host = mounted() ? context() : nullptr)
@@ -189,6 +199,20 @@ void NoteEditorContentController::init(Init init)
     };
     operations.requestPreviewPanel = in.requestPreviewPanel;
     operations.openPreview = in.openPreview;
+    // Pictures and files: the dialog and the gallery when the editor tools filled the slot.
+    const NoteEditorAssetToolsSlot& assetSlot = in.container.read(noteEditorAssetToolsSlotProvider);
+    if (assetSlot.showInsertImageDialog)
+        operations.showInsertImageDialog = assetSlot.showInsertImageDialog;
+    if (assetSlot.insertImagesFromGallery) {
+        operations.insertImagesFromGallery = [gallery = assetSlot.insertImagesFromGallery,
+                                              self = QPointer<NoteEditorContentController>(this)](
+                                                 QWidget* at) {
+            gallery(at, [self](const QString& markdown) {
+                if (self && self->mounted())
+                    self->m_commandManager->applyTemplate(markdown);
+            });
+        };
+    }
     m_paletteDelegate = std::make_unique<commands::NoteEditorCommandPaletteDelegate>(
         *m_commandManager, std::move(operations));
     m_paletteDelegate->init(in.container, in.frames);
@@ -223,6 +247,21 @@ void NoteEditorContentController::attachEditor(engine::CodeEditor& editor)
     m_editor = &editor;
     m_editing->attach(editor.field(), &in.frames);
     QPointer<platform::ProviderContainer> guard(&in.container);
+
+    // Pictures and files pasted or dropped on the editor.
+    if (const auto& attach = in.container.read(noteEditorAssetToolsSlotProvider).attach) {
+        const QPointer<NoteEditorContentController> self(this);
+        m_assetTools = attach(NoteEditorAssetHost{
+            .editor = &editor,
+            .canInsert = [self] { return self && self->canInsertAssets(); },
+            .isMounted = [self] { return self && self->mounted(); },
+            .insertMarkdown =
+                [self](const QString& markdown) {
+                    if (self && self->mounted())
+                        self->m_commandManager->applyTemplate(markdown);
+                },
+        });
+    }
 
     // View-state persistence over the editor and the model's remembered anchor.
     m_viewPort = std::make_unique<CodeEditorViewPort>(

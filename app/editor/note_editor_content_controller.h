@@ -38,6 +38,7 @@ class NoteEditorPreviewScrollSyncCoordinator;
 class NoteEditorRecentNotesPicker;
 class NoteEditorUiPersistenceCoordinator;
 class NoteEditorUiRestoreScheduler;
+class NoteEditorAssetTools;
 
 // The cooperating objects of one open editor, made in a fixed order for one content view and
 // kept in step with its inputs: another note (the old note's view state is stored before the
@@ -126,6 +127,8 @@ public:
     [[nodiscard]] bool isDisposed() const { return m_disposed; }
     // Whether a note may take pictures and files now (not in the trash).
     [[nodiscard]] bool canInsertAssets() const;
+    // Pictures or files from the clipboard; true when something was taken (false: paste text).
+    QCoro::Task<bool> pasteAssets();
 
 private:
     [[nodiscard]] bool mounted() const;
@@ -145,6 +148,7 @@ private:
     std::unique_ptr<NoteEditorContentEditingModel> m_editing;
     std::unique_ptr<commands::EditorCommandManager> m_commandManager;
     std::unique_ptr<NoteEditorRecentNotesPicker> m_recentNotes;
+    std::shared_ptr<NoteEditorAssetTools> m_assetTools;
     std::unique_ptr<commands::NoteEditorCommandPaletteDelegate> m_paletteDelegate;
     std::unique_ptr<NoteEditorPreviewScrollSyncCoordinator> m_previewSync;
     std::unique_ptr<CodeEditorViewPort> m_viewPort;

@@ -8,6 +8,7 @@
 #include "editor/editor_time_zone.h"
 #include "editor/highlight_style.h"
 #include "editor/markdown_fonts.h"
+#include "editor_tools/assets/note_editor_asset_tools_attachment.h"
 #include "preview/web_browser_screen.h"
 #include "settings/settings_route_pages.h"
 #include "platform/frame_scheduler.h"
@@ -358,6 +359,15 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     // The self-update: this copy's version and update settings, the banner and the dialog.
     AppUpdateWiring::install(*container);
     SettingsEnvironmentWiring::install(*container);
+    // Pictures and files in the note editor: paste, drop, the insert-picture dialog, the gallery.
+    editor_tools::NoteEditorAssetToolsAttachment::install(
+        *container, editor_tools::VeskoAssetEnvironment{
+                        .core = &core_bridge::coreApi(),
+                        .documentsRoot = [] { return appDocumentsDirectory(); },
+                        .clock = &container->read(platform::clockProvider),
+                        .clipboard = {},
+                        .pickFiles = {},
+                    });
     co_await steps.desktopLayoutBootstrap(*container);
     co_await steps.desktopWindowBootstrap();
 

@@ -6,8 +6,8 @@
 
 namespace mirt::ui_kit {
 
-// The dialog's size class on wide windows.
-enum class AdaptiveModalSize { standard, large };
+// The dialog's size class on wide windows (compact: small forms, 400 wide).
+enum class AdaptiveModalSize { standard, large, compact };
 
 // How the modal shows on narrow windows: a sheet that opens at 92 % of the height and can be
 // dragged down to close, or one that stays at least 92 % high and cannot be dragged closed.

@@ -42,7 +42,8 @@ QSizeF ModalLayout::dialogMaxSize(AdaptiveModalSize size, const QSizeF& window)
     const double h = window.height();
     QSizeF box = size == AdaptiveModalSize::large
                      ? QSizeF(std::min(0.85 * w, 920.0), std::min(0.75 * h, 640.0))
-                     : QSizeF(std::min(w - 48, 560.0), std::min(0.85 * h - 48, 640.0));
+                     : QSizeF(std::min(w - 48, size == AdaptiveModalSize::compact ? 400.0 : 560.0),
+                              std::min(0.85 * h - 48, 640.0));
     // Never more than the window offers inside the dialog's outer margin.
     box.setWidth(std::max(0.0, std::min(box.width(), w - 2 * kDialogMargin)));
     box.setHeight(std::max(0.0, std::min(box.height(), h - 2 * kDialogMargin)));

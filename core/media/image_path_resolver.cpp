@@ -1,52 +1,37 @@
 #include "media/image_path_resolver.h"
 
-#include <iterator>
+#include "media/image_thumbnailer.h"
+
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace vesko::media {
 
 namespace {
 
 constexpr std::string_view kAssetsPrefix = "vesko://assets/";
-constexpr std::string_view kUploadsFolder = "uploads";
+constexpr size_t kDigestDigits = 64;
+constexpr size_t kMaxExtensionLength = 10;
 
-int hexValueOf(char c)
+bool isLowerHex(std::string_view text)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// Percent-decoded before the checks, so "%2e%2e" cannot slip past the ".." test.
-std::string percentDecoded(std::string_view text)
+bool isExtensionText(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hexValueOf(text[i + 1]);
-            const int lo = hexValueOf(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
+    return !text.empty() && text.size() <= kMaxExtensionLength &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
-bool isInside(const std::filesystem::path& child, const std::filesystem::path& folder)
+std::invalid_argument refusedAddress(const std::string& url)
 {
-    auto c = child.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++c) {
-        if (c == child.end() || *c != *f) return false;
-    }
-    return c != child.end();
+    return std::invalid_argument("Not a picture reference: " + url);
 }
 
 } // namespace
@@ -56,56 +41,54 @@ ImagePathResolver::ImagePathResolver(std::filesystem::path documentsRoot)
 {
 }
 
-std::filesystem::path ImagePathResolver::relativeUploadPath(const std::string& url) const
+std::filesystem::path ImagePathResolver::storedFile(const std::string& digits,
+                                                    const std::string& extension) const
 {
-    std::string_view rest(url);
-    if (!rest.starts_with(kAssetsPrefix)) throw std::invalid_argument("not a picture address");
-    rest.remove_prefix(kAssetsPrefix.size());
-    if (const auto cut = rest.find_first_of("?#"); cut != std::string_view::npos)
-        rest = rest.substr(0, cut);
-    const std::string decoded = percentDecoded(rest);
-    if (decoded.find('\0') != std::string::npos) throw std::invalid_argument("bad picture path");
-
-    std::filesystem::path relative;
-    for (const auto& part : std::filesystem::path(decoded)) {
-        const std::string name = part.string();
-        if (name.empty() || name == "/" || name == ".") continue;
-        if (name == "..") throw std::invalid_argument("picture path leaves its folder");
-        relative /= part;
+    namespace fs = std::filesystem;
+    const fs::path folder = m_root / "uploads" / digits.substr(0, 2) / digits.substr(2, 2);
+    std::vector<fs::path> matches;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == kDigestDigits + 1 + extension.size() && name.starts_with(digits) &&
+            isLowerHex(std::string_view(name).substr(0, kDigestDigits)) &&
+            name[kDigestDigits] == '.' && name.ends_with(extension)) {
+            matches.push_back(it->path());
+        }
     }
-    if (relative.empty() || *relative.begin() != kUploadsFolder ||
-        std::distance(relative.begin(), relative.end()) < 2)
-        throw std::invalid_argument("picture is not under uploads/");
-    return relative;
+    if (matches.empty()) throw std::runtime_error("No stored picture for " + digits);
+    // Two digests sharing the first 12 digits: the answer must not depend on the folder order.
+    return *std::min_element(matches.begin(), matches.end());
 }
 
 std::filesystem::path ImagePathResolver::resolve(const std::string& url,
                                                  std::optional<uint32_t> width) const
 {
-    namespace fs = std::filesystem;
-    const fs::path relative = relativeUploadPath(url);
-    const fs::path original = m_root / relative;
+    std::string_view rest(url);
+    if (!rest.starts_with(kAssetsPrefix)) throw refusedAddress(url);
+    rest.remove_prefix(kAssetsPrefix.size());
+    // The preview's width travels in the query; it never names the file.
+    if (const auto cut = rest.find_first_of("?#"); cut != std::string_view::npos)
+        rest = rest.substr(0, cut);
+    const auto dot = rest.find('.');
+    if (dot != kReferenceDigits || !isLowerHex(rest.substr(0, dot)) ||
+        !isExtensionText(rest.substr(dot + 1)))
+        throw refusedAddress(url);
+    const std::string digits(rest.substr(0, dot));
+    const std::string extension(rest.substr(dot + 1));
 
-    std::error_code ec;
-    const fs::path uploads = fs::weakly_canonical(m_root / kUploadsFolder, ec);
-    if (ec) throw std::invalid_argument("documents root unreadable");
-    // A link inside uploads/ must not lead out of it.
-    const auto checkedInside = [&](const fs::path& candidate) {
-        std::error_code err;
-        const fs::path real = fs::weakly_canonical(candidate, err);
-        return !err && isInside(real, uploads);
-    };
-    if (!checkedInside(original)) throw std::invalid_argument("picture path leaves uploads/");
+    const std::filesystem::path original = storedFile(digits, extension);
+    const std::filesystem::path underUploads = ImageThumbnailer::pathUnderUploads(m_root, original);
+    if (underUploads.empty() || *underUploads.begin() == ".thumbs") throw std::invalid_argument("Picture leads out of uploads: " + url);
 
     if (width) {
-        fs::path inUploads;
-        for (auto it = std::next(relative.begin()); it != relative.end(); ++it) inUploads /= *it;
         for (const uint32_t candidate : kThumbnailWidths) {
             if (candidate < *width) continue;
-            const fs::path thumb = m_root / kUploadsFolder / ".thumbs" /
-                                   std::to_string(candidate) / inUploads;
-            std::error_code err;
-            if (fs::is_regular_file(thumb, err) && checkedInside(thumb)) return thumb;
+            const auto thumb = ImageThumbnailer::thumbnailPath(m_root, underUploads, candidate);
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(thumb, error)) continue;
+            const auto thumbUnderUploads = ImageThumbnailer::pathUnderUploads(m_root, thumb);
+            if (!thumbUnderUploads.empty() && *thumbUnderUploads.begin() == ".thumbs") return thumb;
         }
     }
     return original;

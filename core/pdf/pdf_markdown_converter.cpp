@@ -2,6 +2,7 @@
 
 #include "markdown/markdown_scanner.h"
 #include "markdown/text_encoding.h"
+#include "media/image_path_resolver.h"
 
 #include <algorithm>
 #include <system_error>
@@ -675,6 +676,12 @@ std::filesystem::path PdfMarkdownConverter::resolveImage(std::string_view addres
     }
     constexpr std::string_view kAssets = "vesko://assets/";
     if (value.starts_with(kAssets)) {
+        // Stored pictures live in the content store under "uploads/".
+        try {
+            return media::ImagePathResolver(root).resolve(value, std::nullopt);
+        } catch (const std::exception&) {
+            // Not a stored reference: the older "assets/" folder below.
+        }
         const std::string name = value.substr(kAssets.size());
         if (name.empty() || name.find('/') != std::string::npos
             || name.find('\\') != std::string::npos || name == "." || name == "..") {

@@ -1,12 +1,9 @@
-// Which file a preview picture address names: originals and thumbnails inside uploads/, and
-// every way out of that folder refused.
+// Which file an asset reference names: the stored original or its smallest wide-enough
+// thumbnail inside uploads/, and every other form of address refused.
 
 #include "media/image_path_resolver.h"
+#include "media_test_folder.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -14,70 +11,82 @@ using vesko::media::ImagePathResolver;
 
 namespace {
 
-class ImagePathResolverTest : public ::testing::Test {
+constexpr const char* kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+class ImagePathResolverTest : public vesko::media::testing::MediaTestFolder {
 protected:
     void SetUp() override
     {
-        m_base = fs::temp_directory_path() /
-                 ("image_resolver_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_base);
+        MediaTestFolder::SetUp();
         m_root = m_base / "docs";
-        touch(m_root / "uploads/2026/a.png");
-        touch(m_root / "uploads/图 片.jpg");
-        touch(m_root / "uploads/.thumbs/1200/2026/a.png");
+        m_stored = m_root / "uploads/01/23" / (std::string(kDigest) + ".png");
+        touch(m_stored);
+        touch(m_root / "uploads/.thumbs/1200/01/23" / (std::string(kDigest) + ".png"));
+        touch(m_root / "uploads/.thumbs/640/01/23" / (std::string(kDigest) + ".png"));
         touch(m_base / "secret.png");
     }
-    void TearDown() override { fs::remove_all(m_base); }
 
-    static void touch(const fs::path& file)
-    {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file) << "x";
-    }
-
-    fs::path m_base;
     fs::path m_root;
+    fs::path m_stored;
 };
 
 TEST_F(ImagePathResolverTest, NamesOriginalOrSmallestWideEnoughThumbnail)
 {
     const ImagePathResolver resolver(m_root);
+    const fs::path thumbs = m_root / "uploads/.thumbs";
+    const std::string name = std::string(kDigest) + ".png";
     const struct {
         const char* url;
         std::optional<uint32_t> width;
-        const char* expected;
+        fs::path expected;
     } cases[] = {
-        {"vesko://assets/uploads/2026/a.png", std::nullopt, "uploads/2026/a.png"},
-        {"vesko://assets/uploads/2026/a.png", 800, "uploads/.thumbs/1200/2026/a.png"},
-        {"vesko://assets/uploads/2026/a.png?w=800", 1200, "uploads/.thumbs/1200/2026/a.png"},
-        // No 1600 thumbnail: the original is wider than any thumbnail.
-        {"vesko://assets/uploads/2026/a.png", 1600, "uploads/2026/a.png"},
-        {"vesko://assets//uploads//2026/./a.png", std::nullopt, "uploads/2026/a.png"},
-        {"vesko://assets/uploads/%E5%9B%BE%20%E7%89%87.jpg", 640, "uploads/图 片.jpg"},
+        {"vesko://assets/0123456789ab.png", std::nullopt, m_stored},
+        {"vesko://assets/0123456789ab.png", 700, thumbs / "1200/01/23" / name},
+        {"vesko://assets/0123456789ab.png", 640, thumbs / "640/01/23" / name},
+        {"vesko://assets/0123456789ab.png?w=300", 300, thumbs / "640/01/23" / name},
+        // No 1600 thumbnail (the picture is narrower): the original.
+        {"vesko://assets/0123456789ab.png", 1300, m_stored},
+        {"vesko://assets/0123456789ab.png", 5000, m_stored},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(resolver.resolve(c.url, c.width), m_root / c.expected) << c.url;
+        EXPECT_EQ(resolver.resolve(c.url, c.width), c.expected) << c.url;
     }
 }
 
-TEST_F(ImagePathResolverTest, RefusesAddressesOutsideUploads)
+TEST_F(ImagePathResolverTest, RefusesEveryOtherAddress)
 {
-    fs::create_directory_symlink(m_base, m_root / "uploads/out");
     const ImagePathResolver resolver(m_root);
     const char* refused[] = {
-        "vesko://assets/uploads/../../secret.png",
-        "vesko://assets/uploads/%2e%2e/%2E%2E/secret.png",
-        "vesko://assets/uploads/out/secret.png", // through a link
-        "vesko://assets/other/a.png",
-        "vesko://assets/uploads",
-        "vesko://assets/",
+        "vesko://assets/../x.png",
+        "vesko://assets/%2e%2e/secret.png",
+        "vesko://assets/0123456789ab%2epng",
+        "/etc/passwd",
         "file:///etc/passwd",
-        "vesko://web-static/uploads/2026/a.png",
+        "vesko://other/0123456789ab.png",
+        "vesko://assets/uploads/01/23/0123456789ab.png",
+        "vesko://assets//0123456789ab.png",
+        "vesko://assets/0123456789AB.png",
+        "vesko://assets/0123456789a.png",
+        "vesko://assets/0123456789ab.",
+        "vesko://assets/0123456789ab.p/g",
+        "vesko://assets/",
     };
     for (const char* url : refused) {
         EXPECT_THROW((void)resolver.resolve(url, std::nullopt), std::invalid_argument) << url;
     }
+    EXPECT_THROW((void)resolver.resolve("vesko://assets/ffffffffffff.png", std::nullopt),
+                 std::runtime_error);
+}
+
+TEST_F(ImagePathResolverTest, RefusesStoredLinkLeadingOutOfUploads)
+{
+    const fs::path link = m_root / "uploads/ab/cd" /
+                          "abcdef0123456789abcdef0123456789abcdef0123456789abcdef0123456789.png";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(m_base / "secret.png", link);
+    const ImagePathResolver resolver(m_root);
+    EXPECT_THROW((void)resolver.resolve("vesko://assets/abcdef012345.png", std::nullopt),
+                 std::invalid_argument);
 }
 
 } // namespace

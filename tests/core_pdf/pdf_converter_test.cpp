@@ -29,6 +29,8 @@ protected:
         std::filesystem::create_directories(m_root / "notes" / "pics");
         touch(m_root / "assets" / "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef.png");
         touch(m_root / "assets" / "plain.png");
+        std::filesystem::create_directories(m_root / "uploads" / "fe" / "dc");
+        touch(m_root / "uploads" / "fe" / "dc" / "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210.jpg");
         touch(m_root / "notes" / "pics" / "a b.png");
         touch(m_root.parent_path() / "outside-secret.png");
     }
@@ -128,6 +130,9 @@ TEST_F(ConverterRootTest, PicturesResolveInsideTheDocumentsRootOnly)
         {"vesko://assets/0123456789ab.png",
          canonical / "assets" / "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef.png"},
         {"vesko://assets/plain.png", canonical / "assets" / "plain.png"},
+        // The content store the editor writes to.
+        {"vesko://assets/fedcba987654.jpg",
+         canonical / "uploads" / "fe" / "dc" / "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210.jpg"},
         {"vesko://assets/../outside-secret.png", {}},
         {"vesko://assets/0123456789ab.jpg", {}},
         {"notes/pics/a%20b.png", canonical / "notes" / "pics" / "a b.png"},
