@@ -55,6 +55,8 @@ PreviewWebContent::PreviewWebContent(Options options, QWidget* parent)
 PreviewWebContent::~PreviewWebContent()
 {
     disconnectPage();
+    if (m_view)
+        m_view->removeEventFilter(this);
     // The view belongs to the pool: the next surface mounts it again.
     if (m_view && m_view->parentWidget() == this) {
         m_stack->removeWidget(m_view);
@@ -75,6 +77,7 @@ void PreviewWebContent::mountView()
     m_stack->addWidget(m_view);
     m_stack->addWidget(m_cover);
     m_view->show();
+    m_view->installEventFilter(this);
     connectPage();
     PreviewWebPage* controller = m_view->previewPage();
     if (m_options.onWebViewCreated)
@@ -82,6 +85,18 @@ void PreviewWebContent::mountView()
     if (created)
         WebViewPool::instance().setController(controller);
     (void)loadPage();
+}
+
+bool PreviewWebContent::eventFilter(QObject* watched, QEvent* event)
+{
+    // Another surface took the shared view: its page's reports are that surface's now.
+    if (watched == m_view && event->type() == QEvent::ParentChange &&
+        m_view->parentWidget() != this) {
+        disconnectPage();
+        m_view->removeEventFilter(this);
+        setLoading(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewWebContent::connectPage()

@@ -64,6 +64,9 @@ public:
     // Builds and loads the page again (a new note text, brightness or font).
     void reload(const QString& markdown, ui_kit::AppBrightness brightness);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void mountView();
     void connectPage();

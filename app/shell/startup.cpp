@@ -8,6 +8,7 @@
 #include "editor/editor_time_zone.h"
 #include "editor/highlight_style.h"
 #include "editor/markdown_fonts.h"
+#include "preview/preview_web_profile.h"
 #include "preview/web_browser_screen.h"
 #include "settings/settings_route_pages.h"
 #include "platform/frame_scheduler.h"
@@ -21,6 +22,7 @@
 #include "shell/app_logs_cleanup.h"
 #include "shell/app_update_wiring.h"
 #include "shell/core_dependent_holders.h"
+#include "shell/core_library_bootstrap_state.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_window_service.h"
 #include "shell/documents_bootstrap.h"
@@ -358,6 +360,15 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     // The self-update: this copy's version and update settings, the banner and the dialog.
     AppUpdateWiring::install(*container);
     SettingsEnvironmentWiring::install(*container);
+    // The preview's "vesko://" scheme serves pictures and fonts under the documents root the
+    // core reported.
+    preview::PreviewWebProfile::setSchemeEnvironment(
+        {[scope = QPointer<platform::ProviderContainer>(container)] {
+             return scope ? scope->read(coreLibraryBootstrapProvider).state().documentsPath
+                          : QString();
+         },
+         {},
+         {}});
     co_await steps.desktopLayoutBootstrap(*container);
     co_await steps.desktopWindowBootstrap();
 

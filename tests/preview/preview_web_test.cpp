@@ -86,6 +86,29 @@ struct Reports {
     int loadsEnded = 0;
 };
 
+// Records the failures the preview reports.
+class RecordingAnalytics final : public mirt::analytics::AnalyticsService {
+public:
+    QList<QPair<QString, QVariantMap>> failures;
+    void trackFailure(const QString& event, const QVariantMap& data, const std::exception_ptr&,
+                      const QString&) override
+    {
+        failures.append({event, data});
+    }
+    void trackPageView(const QString&, const QString&) override {}
+    void trackEvent(const QString&, const QVariantMap&) override {}
+};
+
+// A core whose Markdown conversion fails.
+class FailingConvertCore final : public mirt::core_bridge::CoreLibApi {
+public:
+    QCoro::Task<QString> markdownToHtml(QString) override
+    {
+        throw std::runtime_error("parser broke");
+        co_return QString();
+    }
+};
+
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
     return mirt::testing::await(PreviewPageScripts::evaluate(page, script));
@@ -102,7 +125,8 @@ class PreviewWebTest final : public QObject {
     std::unique_ptr<PreviewWebContent> makeContent(Reports& reports, const QString& markdown,
                                                    AppBrightness brightness = AppBrightness::light,
                                                    mirt::platform::Clock* clock = nullptr,
-                                                   std::function<void(PreviewWebPage*)> created = {})
+                                                   std::function<void(PreviewWebPage*)> created = {},
+                                                   std::function<void(PreviewWebContent::Options&)> adjust = {})
     {
         PreviewWebContent::Options options;
         options.markdown = markdown;
@@ -126,6 +150,8 @@ class PreviewWebTest final : public QObject {
             if (!loading)
                 ++reports.loadsEnded;
         };
+        if (adjust)
+            adjust(options);
         auto content = std::make_unique<PreviewWebContent>(std::move(options));
         content->resize(760, 900);
         content->show();
@@ -187,6 +213,51 @@ private slots:
         }
     }
 
+    void theLiveShellTakesFragmentsOnceReady()
+    {
+        Reports reports;
+        QPointer<PreviewWebPage> ready;
+        auto content = makeContent(reports, QString(), AppBrightness::light, nullptr, {},
+                                   [&ready](PreviewWebContent::Options& options) {
+                                       options.isEditorAttached = true;
+                                       options.onLivePageReady = [&ready](PreviewWebPage* page) {
+                                           ready = page;
+                                       };
+                                   });
+        QTRY_VERIFY_WITH_TIMEOUT(ready, kLoadTimeoutMs);
+        const QString fragment = mirt::testing::await(
+            realCore().api().markdownToHtml(QStringLiteral("# One\n\n## Two $x^2$\n")));
+        mirt::testing::await(PreviewPageScripts::runPreviewWebViewJsAsync(
+            ready, QStringLiteral("await applyPreviewHtml(html);"), {{QStringLiteral("html"), fragment}}));
+        QTRY_COMPARE(reports.outline.size(), 2);
+        QCOMPARE(reports.outline.at(1).title, QStringLiteral("Two x^2"));
+        QVERIFY(evaluate(ready, QStringLiteral("document.querySelector('#preview-root .katex') !== null")).toBool());
+        evaluate(ready, QStringLiteral("clearPreviewHtml()"));
+        QTRY_VERIFY(reports.outline.isEmpty());
+    }
+
+    void aFailedConversionIsShownAndReported()
+    {
+        RecordingAnalytics analytics;
+        mirt::analytics::AnalyticsService::setInstance(&analytics);
+        FailingConvertCore failing;
+        Reports reports;
+        auto content = makeContent(reports, QStringLiteral("text"), AppBrightness::light, nullptr, {},
+                                   [&failing](PreviewWebContent::Options& options) {
+                                       options.core = [&failing]() -> mirt::core_bridge::CoreLibApi& {
+                                           return failing;
+                                       };
+                                   });
+        QTRY_VERIFY(!reports.errors.isEmpty());
+        mirt::analytics::AnalyticsService::setInstance(nullptr);
+        QCOMPARE(reports.errors, QStringList{QStringLiteral("Failed to convert Markdown: parser broke")});
+        QVERIFY(!reports.loading);
+        QCOMPARE(analytics.failures.size(), 1);
+        QCOMPARE(analytics.failures.at(0).first, QStringLiteral("preview_fail"));
+        QCOMPARE(analytics.failures.at(0).second.value(QStringLiteral("stage")).toString(),
+                 QStringLiteral("convert"));
+    }
+
     void asynchronousPageFunctionsSettleAndRaiseTheirError()
     {
         Reports reports;
@@ -226,6 +297,24 @@ private slots:
         QCOMPARE(page->url(), served);
         QVERIFY(evaluate(page, QStringLiteral("window.__ran === undefined")).toBool());
         QCOMPARE(m_opener.opened().size(), opened + 1);
+    }
+
+    void aNewSurfaceTakesTheSharedViewAndItsReports()
+    {
+        Reports first;
+        Reports second;
+        auto older = makeContent(first, QStringLiteral("# One"));
+        QTRY_VERIFY_WITH_TIMEOUT(first.loadsEnded > 0, kLoadTimeoutMs);
+        auto newer = makeContent(second, QStringLiteral("# Two"));
+        QCOMPARE(newer->webView(), older->webView());
+        QCOMPARE(newer->webView()->parentWidget(), newer.get());
+        QTRY_VERIFY_WITH_TIMEOUT(second.loadsEnded > 0, kLoadTimeoutMs);
+        QTRY_COMPARE(second.outline, (QList<PreviewOutlineItem>{{1, QStringLiteral("Two")}}));
+        QCOMPARE(first.loadsEnded, 1);
+        QCOMPARE(first.outline, (QList<PreviewOutlineItem>{{1, QStringLiteral("One")}}));
+        older.reset();
+        QVERIFY(newer->webView() != nullptr);
+        QCOMPARE(newer->webView()->parentWidget(), newer.get());
     }
 
     void theHundredAndFirstSurfaceGetsANewView()

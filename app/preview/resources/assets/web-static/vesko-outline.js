@@ -10,11 +10,22 @@
     return window.veskoHost;
   }
 
+  // A heading's text with each typeset formula written as its TeX source, so that the
+  // outline does not repeat the formula's hidden and visible renderings.
+  function headingTitle(heading) {
+    var copy = heading.cloneNode(true);
+    copy.querySelectorAll('.katex').forEach(function (formula) {
+      var source = formula.querySelector('annotation');
+      formula.replaceWith(document.createTextNode(source ? source.textContent : ''));
+    });
+    return copy.textContent.replace(/\s+/g, ' ').trim();
+  }
+
   window.veskoCollectHeadings = function () {
     var container = document.getElementById('preview-root') || document.body;
     return Array.prototype.filter.call(
       container.querySelectorAll('h1, h2, h3, h4, h5, h6'),
-      function (heading) { return heading.textContent.trim() !== ''; });
+      function (heading) { return headingTitle(heading) !== ''; });
   };
 
   function activeIndex() {
@@ -47,7 +58,7 @@
       return;
     }
     var items = window.veskoCollectHeadings().map(function (heading) {
-      return { level: Number(heading.tagName.substring(1)), title: heading.textContent.trim() };
+      return { level: Number(heading.tagName.substring(1)), title: headingTitle(heading) };
     });
     host().callHandler('outlineList', items);
     reportActive(true);
