@@ -1,10 +1,10 @@
 #include "shell/app_engine_view.h"
 
+#include "preview/preview_web_profile.h"
 #include "shell/startup.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineUrlScheme>
 
 namespace mirt::shell {
 
@@ -28,12 +28,7 @@ AppEngineView::~AppEngineView() = default;
 void AppEngineView::prepareProcess()
 {
     // Web pages load local files through this scheme; it must exist before any web profile.
-    if (QWebEngineUrlScheme::schemeByName("vesko").name().isEmpty()) {
-        QWebEngineUrlScheme scheme("vesko");
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
+    preview::PreviewWebProfile::registerSchemeIfNeeded();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

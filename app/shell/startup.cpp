@@ -9,6 +9,7 @@
 #include "editor/highlight_style.h"
 #include "editor/markdown_fonts.h"
 #include "editor_tools/assets/note_editor_asset_tools_attachment.h"
+#include "preview/preview_web_profile.h"
 #include "preview/web_browser_screen.h"
 #include "settings/settings_route_pages.h"
 #include "platform/frame_scheduler.h"
@@ -22,6 +23,7 @@
 #include "shell/app_logs_cleanup.h"
 #include "shell/app_update_wiring.h"
 #include "shell/core_dependent_holders.h"
+#include "shell/core_library_bootstrap_state.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_window_service.h"
 #include "shell/documents_bootstrap.h"
@@ -368,6 +370,15 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
                         .clipboard = {},
                         .pickFiles = {},
                     });
+    // The preview's "vesko://" scheme serves pictures and fonts under the documents root the
+    // core reported.
+    preview::PreviewWebProfile::setSchemeEnvironment(
+        {[scope = QPointer<platform::ProviderContainer>(container)] {
+             return scope ? scope->read(coreLibraryBootstrapProvider).state().documentsPath
+                          : QString();
+         },
+         {},
+         {}});
     co_await steps.desktopLayoutBootstrap(*container);
     co_await steps.desktopWindowBootstrap();
 

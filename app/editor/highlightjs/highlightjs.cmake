@@ -55,3 +55,6 @@ file(CONFIGURE OUTPUT ${_hljs_dir}/highlightjs.qrc
      CONTENT "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/highlightjs\">\n${_hljs_entries}    </qresource>\n</RCC>\n"
      @ONLY)
 target_sources(app_editor PRIVATE ${_hljs_dir}/highlightjs.qrc)
+# The preview page colours code with the same installed package and grammars.
+set_property(GLOBAL PROPERTY VESKO_HIGHLIGHTJS_PACKAGE ${_hljs_package})
+set_property(GLOBAL PROPERTY VESKO_HIGHLIGHTJS_GRAMMARS ${VESKO_HIGHLIGHTJS_GRAMMARS})

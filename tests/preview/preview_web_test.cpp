@@ -1,0 +1,376 @@
+// The preview page in a real web view (needs an X server): a note with a formula, code, a
+// table and a stored picture loads through "vesko://" with the real core, the load check
+// completes and the outline arrives; asynchronous page calls report errors; links leave the
+// view only for the system opener; the pool renews its view; a page that never completes
+// times out on the injected clock.
+//
+// With MIRT_PREVIEW_SHOT_DIR set, the note's page is also saved there as light and dark PNGs.
+
+#include "../core_bridge/await_task.h"
+
+#include "analytics/analytics_service.h"
+#include "core_bridge/core_lib.h"
+#include "platform/fake_address_opener.h"
+#include "platform/fake_clock.h"
+#include "preview/preview_loading_cover.h"
+#include "preview/preview_outline_messages.h"
+#include "preview/preview_page_bridge.h"
+#include "preview/preview_page_scripts.h"
+#include "preview/preview_web_content.h"
+#include "preview/preview_web_page.h"
+#include "preview/preview_web_profile.h"
+#include "preview/preview_web_view.h"
+#include "preview/web_view_load_check.h"
+#include "preview/web_view_pool.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+using namespace mirt::preview;
+using mirt::ui_kit::AppBrightness;
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 30'000;
+
+mirt::core_bridge::CoreLib& realCore()
+{
+    static mirt::core_bridge::CoreLib lib;
+    static const bool ready = [] {
+        mirt::testing::await(lib.init());
+        return true;
+    }();
+    (void)ready;
+    return lib;
+}
+
+const char* const kNote = R"(# Field notes
+
+Energy is $E = mc^2$, and in display:
+
+$$
+\int_0^1 x^2 \, dx = \frac{1}{3}
+$$
+
+## Code
+
+```cpp
+int main() { return 0; }
+```
+
+## Table
+
+| Name | Count |
+| ---- | ----: |
+| alpha | 1 |
+| beta | 22 |
+
+## Picture
+
+![chart](vesko://assets/uploads/2026/chart.png)
+
+Visit [the site](https://example.com/page) for more.
+)";
+
+// Records what the page and the load check report.
+struct Reports {
+    QList<PreviewOutlineItem> outline;
+    QStringList errors;
+    bool loading = false;
+    int loadsEnded = 0;
+};
+
+// Records the failures the preview reports.
+class RecordingAnalytics final : public mirt::analytics::AnalyticsService {
+public:
+    QList<QPair<QString, QVariantMap>> failures;
+    void trackFailure(const QString& event, const QVariantMap& data, const std::exception_ptr&,
+                      const QString&) override
+    {
+        failures.append({event, data});
+    }
+    void trackPageView(const QString&, const QString&) override {}
+    void trackEvent(const QString&, const QVariantMap&) override {}
+};
+
+// A core whose Markdown conversion fails.
+class FailingConvertCore final : public mirt::core_bridge::CoreLibApi {
+public:
+    QCoro::Task<QString> markdownToHtml(QString) override
+    {
+        throw std::runtime_error("parser broke");
+        co_return QString();
+    }
+};
+
+QVariant evaluate(QWebEnginePage* page, const QString& script)
+{
+    return mirt::testing::await(PreviewPageScripts::evaluate(page, script));
+}
+
+} // namespace
+
+class PreviewWebTest final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_documents;
+    mirt::platform::FakeAddressOpener m_opener;
+
+    std::unique_ptr<PreviewWebContent> makeContent(Reports& reports, const QString& markdown,
+                                                   AppBrightness brightness = AppBrightness::light,
+                                                   mirt::platform::Clock* clock = nullptr,
+                                                   std::function<void(PreviewWebPage*)> created = {},
+                                                   std::function<void(PreviewWebContent::Options&)> adjust = {})
+    {
+        PreviewWebContent::Options options;
+        options.markdown = markdown;
+        options.brightness = brightness;
+        options.webViewKey = WebViewPool::instance().getWebViewKey();
+        WebViewPool::instance().addUse();
+        options.core = []() -> mirt::core_bridge::CoreLibApi& { return realCore().api(); };
+        options.opener = &m_opener;
+        options.clock = clock;
+        options.onWebViewCreated = [&reports, created](PreviewWebPage* page) {
+            PreviewOutlineMessages::registerHandlers(
+                *page->bridge(),
+                {[&reports](const auto& items) { reports.outline = items.value_or(QList<PreviewOutlineItem>{}); },
+                 {}});
+            if (created)
+                created(page);
+        };
+        options.showError = [&reports](const QString& message) { reports.errors << message; };
+        options.onLoadingChanged = [&reports](bool loading) {
+            reports.loading = loading;
+            if (!loading)
+                ++reports.loadsEnded;
+        };
+        if (adjust)
+            adjust(options);
+        auto content = std::make_unique<PreviewWebContent>(std::move(options));
+        content->resize(760, 900);
+        content->show();
+        return content;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_documents.isValid());
+        const QString folder = m_documents.filePath(QStringLiteral("uploads/2026"));
+        QVERIFY(QDir().mkpath(folder));
+        QImage chart(480, 160, QImage::Format_RGB32);
+        chart.fill(QColor(0x2f, 0x80, 0xed));
+        QPainter painter(&chart);
+        painter.fillRect(40, 40, 120, 100, QColor(0xf2, 0x99, 0x4a));
+        painter.fillRect(200, 20, 120, 120, QColor(0x27, 0xae, 0x60));
+        painter.end();
+        QVERIFY(chart.save(folder + QStringLiteral("/chart.png")));
+        VeskoSchemeEnvironment environment;
+        environment.documentsRoot = [this] { return m_documents.path(); };
+        environment.core = []() -> mirt::core_bridge::CoreLibApi& { return realCore().api(); };
+        PreviewWebProfile::setSchemeEnvironment(environment);
+    }
+
+    void cleanup() { WebViewPool::instance().reset(); }
+
+    void aNoteWithFormulaCodeTableAndPictureLoads()
+    {
+        for (const AppBrightness brightness : {AppBrightness::light, AppBrightness::dark}) {
+            Reports reports;
+            auto content = makeContent(reports, QString::fromUtf8(kNote), brightness);
+            QTRY_VERIFY_WITH_TIMEOUT(reports.loadsEnded > 0, kLoadTimeoutMs);
+            QVERIFY2(reports.errors.isEmpty(), qPrintable(reports.errors.join(u'\n')));
+            QVERIFY(!content->loadingCover()->isVisible());
+            QTRY_COMPARE(reports.outline,
+                         (QList<PreviewOutlineItem>{{1, QStringLiteral("Field notes")},
+                                                    {2, QStringLiteral("Code")},
+                                                    {2, QStringLiteral("Table")},
+                                                    {2, QStringLiteral("Picture")}}));
+            QWebEnginePage* page = content->page();
+            QCOMPARE(evaluate(page, QStringLiteral("document.querySelectorAll('.katex').length")).toInt(), 2);
+            QVERIFY(evaluate(page, QStringLiteral("!!document.querySelector('pre code .hljs-keyword')")).toBool());
+            QCOMPARE(evaluate(page, QStringLiteral("document.querySelectorAll('td').length")).toInt(), 4);
+            QTRY_COMPARE(evaluate(page, QStringLiteral("document.querySelector('img').naturalWidth")).toInt(), 480);
+            QCOMPARE(evaluate(page, QStringLiteral("document.documentElement.className")).toString(),
+                     brightness == AppBrightness::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            // The page came from memory under the scheme's folder, not as inline HTML.
+            QVERIFY(page->url().toString().startsWith(QStringLiteral("vesko://web-static/")));
+
+            const QString shots = qEnvironmentVariable("MIRT_PREVIEW_SHOT_DIR");
+            if (!shots.isEmpty()) {
+                QTest::qWait(300);
+                const QString name = brightness == AppBrightness::dark ? QStringLiteral("dark")
+                                                                       : QStringLiteral("light");
+                QVERIFY(content->grab().save(shots + QStringLiteral("/preview-") + name +
+                                             QStringLiteral(".png")));
+            }
+        }
+    }
+
+    void theLiveShellTakesFragmentsOnceReady()
+    {
+        Reports reports;
+        QPointer<PreviewWebPage> ready;
+        auto content = makeContent(reports, QString(), AppBrightness::light, nullptr, {},
+                                   [&ready](PreviewWebContent::Options& options) {
+                                       options.isEditorAttached = true;
+                                       options.onLivePageReady = [&ready](PreviewWebPage* page) {
+                                           ready = page;
+                                       };
+                                   });
+        QTRY_VERIFY_WITH_TIMEOUT(ready, kLoadTimeoutMs);
+        const QString fragment = mirt::testing::await(
+            realCore().api().markdownToHtml(QStringLiteral("# One\n\n## Two $x^2$\n")));
+        mirt::testing::await(PreviewPageScripts::runPreviewWebViewJsAsync(
+            ready, QStringLiteral("await applyPreviewHtml(html);"), {{QStringLiteral("html"), fragment}}));
+        QTRY_COMPARE(reports.outline.size(), 2);
+        QCOMPARE(reports.outline.at(1).title, QStringLiteral("Two x^2"));
+        QVERIFY(evaluate(ready, QStringLiteral("document.querySelector('#preview-root .katex') !== null")).toBool());
+        evaluate(ready, QStringLiteral("clearPreviewHtml()"));
+        QTRY_VERIFY(reports.outline.isEmpty());
+    }
+
+    void aFailedConversionIsShownAndReported()
+    {
+        RecordingAnalytics analytics;
+        mirt::analytics::AnalyticsService::setInstance(&analytics);
+        FailingConvertCore failing;
+        Reports reports;
+        auto content = makeContent(reports, QStringLiteral("text"), AppBrightness::light, nullptr, {},
+                                   [&failing](PreviewWebContent::Options& options) {
+                                       options.core = [&failing]() -> mirt::core_bridge::CoreLibApi& {
+                                           return failing;
+                                       };
+                                   });
+        QTRY_VERIFY(!reports.errors.isEmpty());
+        mirt::analytics::AnalyticsService::setInstance(nullptr);
+        QCOMPARE(reports.errors, QStringList{QStringLiteral("Failed to convert Markdown: parser broke")});
+        QVERIFY(!reports.loading);
+        QCOMPARE(analytics.failures.size(), 1);
+        QCOMPARE(analytics.failures.at(0).first, QStringLiteral("preview_fail"));
+        QCOMPARE(analytics.failures.at(0).second.value(QStringLiteral("stage")).toString(),
+                 QStringLiteral("convert"));
+    }
+
+    void asynchronousPageFunctionsSettleAndRaiseTheirError()
+    {
+        Reports reports;
+        auto content = makeContent(reports, QStringLiteral("text"));
+        QTRY_VERIFY_WITH_TIMEOUT(reports.loadsEnded > 0, kLoadTimeoutMs);
+        PreviewWebPage* page = content->page();
+        mirt::testing::await(PreviewPageScripts::runPreviewWebViewJsAsync(
+            page, QStringLiteral("await new Promise(r => setTimeout(r, 20)); window.__sum = a + b;"),
+            {{QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}}));
+        QCOMPARE(evaluate(page, QStringLiteral("window.__sum")).toInt(), 5);
+        QCOMPARE(mirt::testing::failureText(PreviewPageScripts::runPreviewWebViewJsAsync(
+                     page, QStringLiteral("throw new Error('broken ' + what);"),
+                     {{QStringLiteral("what"), QStringLiteral("page")}})),
+                 QStringLiteral("broken page"));
+        QCOMPARE(page->bridge()->pendingCallCount(), 0);
+    }
+
+    void linksLeaveOnlyThroughTheSystemOpener()
+    {
+        Reports reports;
+        auto content = makeContent(reports, QString::fromUtf8(kNote));
+        QTRY_VERIFY_WITH_TIMEOUT(reports.loadsEnded > 0, kLoadTimeoutMs);
+        PreviewWebPage* page = content->page();
+        const QUrl served = page->url();
+        const qsizetype opened = m_opener.opened().size();
+
+        evaluate(page, QStringLiteral("document.querySelector('a[href^=\"https\"]').click()"));
+        QTRY_COMPARE(m_opener.opened().size(), opened + 1);
+        QCOMPARE(m_opener.opened().last(), QUrl(QStringLiteral("https://example.com/page")));
+
+        evaluate(page, QStringLiteral("location.href = 'file:///etc/passwd'"));
+        page->load(QUrl(QStringLiteral("data:text/html,<p>x</p>")));
+        evaluate(page, QStringLiteral(
+                           "var a = document.createElement('a'); a.href = 'javascript:window.__ran = 1';"
+                           "document.body.appendChild(a); a.click();"));
+        QTest::qWait(500);
+        QCOMPARE(page->url(), served);
+        QVERIFY(evaluate(page, QStringLiteral("window.__ran === undefined")).toBool());
+        QCOMPARE(m_opener.opened().size(), opened + 1);
+    }
+
+    void aNewSurfaceTakesTheSharedViewAndItsReports()
+    {
+        Reports first;
+        Reports second;
+        auto older = makeContent(first, QStringLiteral("# One"));
+        QTRY_VERIFY_WITH_TIMEOUT(first.loadsEnded > 0, kLoadTimeoutMs);
+        auto newer = makeContent(second, QStringLiteral("# Two"));
+        QCOMPARE(newer->webView(), older->webView());
+        QCOMPARE(newer->webView()->parentWidget(), newer.get());
+        QTRY_VERIFY_WITH_TIMEOUT(second.loadsEnded > 0, kLoadTimeoutMs);
+        QTRY_COMPARE(second.outline, (QList<PreviewOutlineItem>{{1, QStringLiteral("Two")}}));
+        QCOMPARE(first.loadsEnded, 1);
+        QCOMPARE(first.outline, (QList<PreviewOutlineItem>{{1, QStringLiteral("One")}}));
+        older.reset();
+        QVERIFY(newer->webView() != nullptr);
+        QCOMPARE(newer->webView()->parentWidget(), newer.get());
+    }
+
+    void theHundredAndFirstSurfaceGetsANewView()
+    {
+        WebViewPool& pool = WebViewPool::instance();
+        const int key = pool.getWebViewKey();
+        bool created = false;
+        QPointer<PreviewWebView> first = pool.viewForKey(key, &m_opener, &created);
+        QVERIFY(created);
+        for (int surface = 1; surface <= WebViewPool::kMaxUses; ++surface) {
+            QCOMPARE(pool.getWebViewKey(), key);
+            pool.addUse();
+        }
+        const int renewed = pool.getWebViewKey();
+        QVERIFY(renewed != key);
+        QCOMPARE(pool.useCount(), 0);
+        QCOMPARE(pool.viewForKey(renewed, &m_opener, &created) == first, false);
+        QVERIFY(created);
+        QTRY_VERIFY(first.isNull());
+    }
+
+    void aPageThatNeverCompletesTimesOut()
+    {
+        mirt::platform::FakeClock clock;
+        Reports reports;
+        auto neverComplete = [](PreviewWebPage* page) {
+            QWebEngineScript script;
+            script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+            script.setWorldId(QWebEngineScript::MainWorld);
+            script.setSourceCode(QStringLiteral(
+                "Object.defineProperty(document, 'readyState', { get: function () { return 'loading'; } });"));
+            page->scripts().insert(script);
+        };
+        auto content = makeContent(reports, QStringLiteral("text"), AppBrightness::light, &clock,
+                                   neverComplete);
+        QVERIFY(reports.loading);
+        // Polls wait on the fake clock; time only moves here.
+        QTRY_VERIFY_WITH_TIMEOUT(clock.activeTimerCount() > 0, kLoadTimeoutMs);
+        for (int step = 0; step < 50 && reports.errors.isEmpty(); ++step) {
+            clock.advance(std::chrono::seconds(10));
+            QTest::qWait(50);
+        }
+        QCOMPARE(reports.errors, QStringList{WebViewLoadCheck::timeoutMessage(true)});
+        QVERIFY(!reports.loading);
+        QVERIFY(!content->loadingCover()->isVisible());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    PreviewWebProfile::registerSchemeIfNeeded();
+    QApplication app(argc, argv);
+    PreviewWebTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    WebViewPool::instance().reset();
+    return result;
+}
+
+#include "preview_web_test.moc"
