@@ -58,6 +58,9 @@ struct SettingsEnvironment {
     // The application's update controller; null while updates are not available.
     std::function<SettingsUpdateController*()> updateController;
 
+    // The documents root the core works in (notes exchange); empty while unknown.
+    std::function<QString()> documentsRoot;
+
     // Pages owned by higher layers, by name ("deploy"); null falls back to a page that says it
     // is not available yet.
     std::function<QWidget*(const QString& page, bool isInSettingsModal)> externalPage;

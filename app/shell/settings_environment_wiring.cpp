@@ -64,6 +64,7 @@ void SettingsEnvironmentWiring::install(platform::ProviderContainer& container)
         auto documentsRoot = [c] {
             return c->read(coreLibraryBootstrapProvider).state().documentsPath;
         };
+        environment->documentsRoot = documentsRoot;
         environment->privacyPolicyUrl = [documentsRoot] {
             return LegalDocumentsConfig::urlFor(LegalDocument::privacyPolicy, localeInEffect(),
                                                 documentsRoot(),

@@ -1,0 +1,161 @@
+#include "settings/exchange/exchange_form_frame.h"
+
+#include "platform/localized_text.h"
+#include "settings/exchange/exchange_progress_bar.h"
+#include "settings/settings_route_page_frame.h"
+#include "ui_kit/app_icons.h"
+#include "ui_kit/app_theme_notifier.h"
+
+#include <QCoreApplication>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mirt::settings {
+
+ExchangeFormFrame::ExchangeFormFrame(const QString& title, bool isInSettingsModal,
+                                     std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ExchangeFormFrame"));
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("ExchangeFormBody"));
+    auto* stack = new QVBoxLayout(body);
+    if (isInSettingsModal)
+        stack->setContentsMargins(0, 0, 0, 0);
+    else
+        stack->setContentsMargins(16, 16, 16, 24);
+    stack->setSpacing(0);
+    m_busyBar = new ExchangeProgressBar(body);
+    QSizePolicy keep = m_busyBar->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_busyBar->setSizePolicy(keep);
+    m_busyBar->hide();
+    stack->addWidget(m_busyBar);
+    m_form = new QWidget(body);
+    m_form->setObjectName(QStringLiteral("ExchangeForm"));
+    m_column = new QVBoxLayout(m_form);
+    m_column->setContentsMargins(0, 6, 0, 0);
+    m_column->setSpacing(kFieldGap);
+    stack->addWidget(m_form);
+    stack->addStretch(1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (isInSettingsModal)
+        outer->addWidget(body);
+    else
+        outer->addWidget(new SettingsRoutePageFrame(title, body, std::move(onBack), this));
+}
+
+void ExchangeFormFrame::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_busyBar->setVisible(busy);
+    m_form->setAttribute(Qt::WA_TransparentForMouseEvents, busy);
+}
+
+void ExchangeFormFrame::scrollToEnd()
+{
+    QPointer<ExchangeFormFrame> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QScrollArea* area = nullptr;
+        for (QWidget* up = self->m_form->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            if ((area = qobject_cast<QScrollArea*>(up)) != nullptr)
+                break;
+        }
+        if (area == nullptr)
+            return;
+        QScrollBar* bar = area->verticalScrollBar();
+        auto* ease = new QPropertyAnimation(bar, "value", bar);
+        ease->setDuration(kScrollMs);
+        ease->setEasingCurve(QEasingCurve::OutCubic);
+        ease->setStartValue(bar->value());
+        ease->setEndValue(bar->maximum());
+        ease->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+QLabel* ExchangeFormFrame::helpLabel(const QString& text, QWidget* parent)
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
+    auto* help = new QLabel(text, parent);
+    help->setObjectName(QStringLiteral("ExchangeFieldHelp"));
+    help->setWordWrap(true);
+    help->setFont(theme.font(ui_kit::AppTextRole::bodySmall));
+    QPalette palette = help->palette();
+    palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+    help->setPalette(palette);
+    help->hide();
+    return help;
+}
+
+QLabel* ExchangeFormFrame::validationLabel(QWidget* parent)
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("ExchangeValidationMessage"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(theme.font(ui_kit::AppTextRole::bodyMedium));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, theme.scheme.error);
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+QPushButton* ExchangeFormFrame::resetButton(QWidget* parent)
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
+    auto* reset = new QPushButton(platform::localized("Reset", "重置"), parent);
+    reset->setObjectName(QStringLiteral("ExchangeResetButton"));
+    reset->setIcon(ui_kit::AppIcons::icon(ui_kit::AppIcon::refresh, theme.scheme.primary, 18));
+    return reset;
+}
+
+QWidget* ExchangeFormFrame::fieldBlock(QWidget* label, QWidget* control, QLabel* help,
+                                       QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    for (QWidget* part : {label, control, static_cast<QWidget*>(help)}) {
+        if (part == nullptr)
+            continue;
+        const bool hidden = part->isHidden() && part->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        part->setParent(block);
+        column->addWidget(part);
+        part->setVisible(!hidden);
+    }
+    return block;
+}
+
+QWidget* ExchangeFormFrame::buttonRow(QPushButton* reset, QPushButton* run, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    reset->setParent(row);
+    run->setParent(row);
+    run->setProperty("variant", QStringLiteral("filled"));
+    layout->addWidget(reset);
+    layout->addWidget(run);
+    layout->addStretch(1);
+    return row;
+}
+
+} // namespace mirt::settings

@@ -1,0 +1,460 @@
+#include "settings/exchange/export_notes_settings_screen.h"
+
+#include "analytics/analytics_service_provider.h"
+#include "core_bridge/core_lib.h"
+#include "platform/file_dialogs.h"
+#include "platform/localized_text.h"
+#include "platform/logging.h"
+#include "platform/provider_container.h"
+#include "settings/exchange/exchange_date_field.h"
+#include "settings/exchange/exchange_form_frame.h"
+#include "settings/exchange/exchange_icons.h"
+#include "settings/exchange/exchange_more_options_header.h"
+#include "settings/exchange/exchange_space_name_field.h"
+#include "settings/exchange/exchange_space_tokens.h"
+#include "settings/settings_environment.h"
+#include "spaces/app_space_dropdown_entries.h"
+#include "spaces/filter_state_notifier.h"
+#include "spaces/space_list_notifier.h"
+#include "spaces/tag_input_widget.h"
+#include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/file_dialogs_provider.h"
+#include "ui_kit/settings/settings_field_label.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <stdexcept>
+
+namespace mirt::settings {
+
+MIRT_LOGGING_CATEGORY(lcExportNotes, "mirt.settings.exchange.export")
+
+namespace {
+
+using spaces::AppSpaceDropdownEntries;
+
+QString exportTagHint()
+{
+    return platform::localized("Enter tag (supports hierarchy, e.g., Work/Project)",
+                               "输入标签（支持层级，如：工作/项目）");
+}
+
+// What reading the archive found, so that the failure is raised on the interface thread.
+struct ExportArchiveRead {
+    bool exists = false;
+    bool ok = false;
+    QByteArray bytes;
+    QString error;
+};
+
+ExportArchiveRead readExportArchive(const QString& path)
+{
+    ExportArchiveRead read;
+    QFile file(path);
+    read.exists = file.exists();
+    if (!read.exists)
+        return read;
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = file.errorString();
+        return read;
+    }
+    read.bytes = file.readAll();
+    read.ok = file.error() == QFileDevice::NoError;
+    if (!read.ok)
+        read.error = file.errorString();
+    return read;
+}
+
+} // namespace
+
+ExportNotesSettingsScreen::ExportNotesSettingsScreen(platform::ProviderContainer& container,
+                                                     bool isInSettingsModal, QWidget* parent)
+    : QWidget(parent), m_container(container),
+      m_environment(container.read(settingsEnvironmentProvider)),
+      m_spaceList(container.watch(spaces::spaceListNotifierProvider)),
+      m_spaceToken(QString::fromLatin1(AppSpaceDropdownEntries::kExchangeExportAll))
+{
+    setObjectName(QStringLiteral("ExportNotesSettingsScreen"));
+    m_frame = new ExchangeFormFrame(platform::localized("Export notes", "导出笔记"),
+                                     isInSettingsModal, m_environment.popRoute, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_frame);
+    QWidget* form = m_frame->form();
+    QVBoxLayout* column = m_frame->formColumn();
+
+    m_startField = new ExchangeDateField(
+        std::nullopt, [] { return QDate::currentDate(); },
+        [this](std::optional<QDate> date) { setStartDate(date); }, form);
+    m_startHelp = ExchangeFormFrame::helpLabel(
+        platform::localized(
+            "Only export notes updated after this date. Leave empty for no lower bound.",
+            "只导出更新时间晚于该日期的笔记；留空表示不限制起始日期。"),
+        form);
+    column->addWidget(ExchangeFormFrame::fieldBlock(
+        new ui_kit::SettingsFieldLabel(platform::localized("Start date", "开始日期"), false,
+                                       [this] { toggleHelp(helpStart); }),
+        m_startField, m_startHelp, form));
+
+    auto* options = new QWidget(form);
+    auto* optionsColumn = new QVBoxLayout(options);
+    optionsColumn->setContentsMargins(0, 0, 0, 0);
+    optionsColumn->setSpacing(ExchangeFormFrame::kFieldGap);
+    m_header = new ExchangeMoreOptionsHeader(options);
+    connect(m_header, &ExchangeMoreOptionsHeader::toggleRequested, this,
+            [this] { setExpanded(!m_expanded); });
+    optionsColumn->addWidget(m_header);
+    m_sectionSlot = optionsColumn;
+    column->addWidget(options);
+
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
+    m_reset = ExchangeFormFrame::resetButton(form);
+    m_run = new QPushButton(platform::localized("Run export", "开始导出"), form);
+    m_run->setObjectName(QStringLiteral("ExchangeRunButton"));
+    m_run->setIcon(ExchangeIcons::icon(ExchangeIcons::Kind::download, theme.scheme.onPrimary));
+    connect(m_reset, &QPushButton::clicked, this, &ExportNotesSettingsScreen::resetForm);
+    connect(m_run, &QPushButton::clicked, this, [this] { (void)runExport(); });
+    column->addWidget(ExchangeFormFrame::buttonRow(m_reset, m_run, form));
+
+    m_validation = ExchangeFormFrame::validationLabel(form);
+    column->addWidget(m_validation);
+    refreshBadge();
+}
+
+ExportNotesSettingsScreen::~ExportNotesSettingsScreen() = default;
+
+void ExportNotesSettingsScreen::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    m_header->setExpanded(expanded);
+    buildSection();
+}
+
+void ExportNotesSettingsScreen::buildSection()
+{
+    if (m_section != nullptr) {
+        m_section->hide();
+        m_section->deleteLater();
+        m_section = nullptr;
+    }
+    m_endField = nullptr;
+    m_endHelp = m_tagsHelp = m_rootHelp = nullptr;
+    m_tagFilterInput = nullptr;
+    m_tagRootInput = nullptr;
+    m_spaceField = nullptr;
+    if (!m_expanded)
+        return;
+
+    m_section = new QWidget(m_header->parentWidget());
+    m_section->setObjectName(QStringLiteral("ExchangeMoreOptionsSection"));
+    auto* column = new QVBoxLayout(m_section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ExchangeFormFrame::kFieldGap);
+    const auto label = [this](const char* english, const char* chinese, Help help) {
+        return new ui_kit::SettingsFieldLabel(platform::localized(english, chinese), false,
+                                              [this, help] { toggleHelp(help); });
+    };
+    const auto help = [this](const char* english, const char* chinese, Help which) {
+        QLabel* text = ExchangeFormFrame::helpLabel(platform::localized(english, chinese),
+                                                    m_section);
+        text->setVisible(m_helpShown[which]);
+        return text;
+    };
+
+    m_endField = new ExchangeDateField(
+        m_endDate,
+        [this] { return m_startDate ? *m_startDate : QDate::currentDate(); },
+        [this](std::optional<QDate> date) { setEndDate(date); }, m_section);
+    m_endHelp = help("Only export notes updated before this date. Leave empty for no upper bound.",
+                     "只导出更新时间早于该日期的笔记；留空表示不限制结束日期。", helpEnd);
+    column->addWidget(ExchangeFormFrame::fieldBlock(label("End date", "结束日期", helpEnd),
+                                                    m_endField, m_endHelp, m_section));
+
+    const std::optional<QString> suggestionSpace =
+        m_container.read(spaces::filterStateProvider).state().spaceId;
+    spaces::TagInputWidget::Options tagOptions;
+    tagOptions.tags = m_tagFilter;
+    tagOptions.maxTags = kMaxFilterTags;
+    tagOptions.hintText = exportTagHint();
+    tagOptions.spaceId = suggestionSpace;
+    tagOptions.onChanged = [this](const QStringList& tags) { setTagFilter(tags); };
+    m_tagFilterInput = new spaces::TagInputWidget(tagOptions, m_section);
+    m_tagFilterInput->setObjectName(QStringLiteral("ExportTagFilterInput"));
+    m_tagsHelp = help("Only export notes containing these tags. Hierarchical tags are supported "
+                      "(e.g. ROOT/project).",
+                      "仅导出包含这些标签的笔记。支持层级标签（例如 ROOT/project）。", helpTags);
+    column->addWidget(ExchangeFormFrame::fieldBlock(label("Tag filter", "标签过滤", helpTags),
+                                                    m_tagFilterInput, m_tagsHelp, m_section));
+
+    spaces::TagInputWidget::Options rootOptions = tagOptions;
+    rootOptions.tags = m_tagPathRoot;
+    rootOptions.maxTags = 1;
+    rootOptions.onChanged = [this](const QStringList& tags) { setTagPathRoot(tags); };
+    m_tagRootInput = new spaces::TagInputWidget(rootOptions, m_section);
+    m_tagRootInput->setObjectName(QStringLiteral("ExportTagRootInput"));
+    m_rootHelp = help("Maps hierarchical tags to folder paths. Example: ROOT/project/abc with "
+                      "root=ROOT becomes project/abc.",
+                      "用于把层级标签映射到目录树。比如 ROOT/project/abc 在 root=ROOT 时会映射为 "
+                      "project/abc。",
+                      helpRoot);
+    column->addWidget(ExchangeFormFrame::fieldBlock(label("Tag path root", "标签路径根", helpRoot),
+                                                    m_tagRootInput, m_rootHelp, m_section));
+
+    ExchangeSpaceNameField::Options spaceOptions;
+    spaceOptions.mode = spaces::ExchangeSpaceFieldMode::exportFilter;
+    spaceOptions.token = m_spaceToken;
+    spaceOptions.onChanged = [this](const QString& token) { setSpaceToken(token); };
+    spaceOptions.label = platform::localized("Filter by space", "按空间筛选");
+    spaceOptions.helpText = platform::localized(
+        "Export only notes in this space; choose Inbox for notes with no space; choose All to "
+        "skip space filtering.",
+        "仅导出属于该空间的笔记；选「收件箱」表示仅 dir 为空的笔记；选「全部」不按空间过滤。");
+    spaceOptions.helpShown = m_helpShown[helpSpace];
+    spaceOptions.onHelpToggle = [this] { toggleHelp(helpSpace); };
+    m_spaceField = new ExchangeSpaceNameField(*m_spaceList, spaceOptions, m_section);
+    column->addWidget(m_spaceField);
+
+    m_sectionSlot->addWidget(m_section);
+    m_section->show();
+}
+
+void ExportNotesSettingsScreen::toggleHelp(Help which)
+{
+    m_helpShown[which] = !m_helpShown[which];
+    const bool shown = m_helpShown[which];
+    switch (which) {
+    case helpStart:
+        m_startHelp->setVisible(shown);
+        break;
+    case helpEnd:
+        if (m_endHelp != nullptr)
+            m_endHelp->setVisible(shown);
+        break;
+    case helpTags:
+        if (m_tagsHelp != nullptr)
+            m_tagsHelp->setVisible(shown);
+        break;
+    case helpRoot:
+        if (m_rootHelp != nullptr)
+            m_rootHelp->setVisible(shown);
+        break;
+    case helpSpace:
+        if (m_spaceField != nullptr)
+            m_spaceField->setHelpShown(shown);
+        break;
+    case helpCount:
+        break;
+    }
+}
+
+void ExportNotesSettingsScreen::setStartDate(std::optional<QDate> date)
+{
+    m_startDate = date;
+    m_startField->setDate(date);
+    refreshBadge();
+}
+
+void ExportNotesSettingsScreen::setEndDate(std::optional<QDate> date)
+{
+    m_endDate = date;
+    if (m_endField != nullptr)
+        m_endField->setDate(date);
+    refreshBadge();
+}
+
+void ExportNotesSettingsScreen::setTagFilter(const QStringList& tags)
+{
+    m_tagFilter = tags;
+    if (m_tagFilterInput)
+        m_tagFilterInput->setTags(tags);
+    refreshBadge();
+}
+
+void ExportNotesSettingsScreen::setTagPathRoot(const QStringList& tags)
+{
+    m_tagPathRoot = tags;
+    if (m_tagRootInput)
+        m_tagRootInput->setTags(tags);
+    refreshBadge();
+}
+
+void ExportNotesSettingsScreen::setSpaceToken(const QString& token)
+{
+    m_spaceToken = token;
+    if (m_spaceField != nullptr)
+        m_spaceField->setToken(token);
+    refreshBadge();
+}
+
+bool ExportNotesSettingsScreen::isConfigured() const
+{
+    return m_endDate.has_value() || !m_tagFilter.isEmpty() || !m_tagPathRoot.isEmpty() ||
+           m_spaceToken != QLatin1String(AppSpaceDropdownEntries::kExchangeExportAll);
+}
+
+void ExportNotesSettingsScreen::refreshBadge()
+{
+    m_header->setConfigured(isConfigured());
+}
+
+core_bridge::ExportNotesOptions
+ExportNotesSettingsScreen::exportOptions(const spaces::SpaceListWithCountOut& spaceList) const
+{
+    core_bridge::ExportNotesOptions options;
+    if (m_startDate)
+        options.dateFrom = ExchangeDateField::format(*m_startDate);
+    if (m_endDate)
+        options.dateTo = ExchangeDateField::format(*m_endDate);
+    if (!m_tagFilter.isEmpty())
+        options.tags = core_bridge::CoreList<QString>(
+            std::vector<QString>(m_tagFilter.cbegin(), m_tagFilter.cend()));
+    if (!m_tagPathRoot.isEmpty())
+        options.tagPathRoot = m_tagPathRoot.first();
+    options.byDir = ExchangeSpaceTokens::exportByDirFromToken(m_spaceToken, spaceList);
+    return options;
+}
+
+bool ExportNotesSettingsScreen::isBusy() const
+{
+    return m_frame->isBusy();
+}
+
+void ExportNotesSettingsScreen::setBusy(bool busy)
+{
+    m_frame->setBusy(busy);
+    m_reset->setEnabled(!busy);
+    m_run->setEnabled(!busy);
+}
+
+std::optional<QString> ExportNotesSettingsScreen::validationMessage() const
+{
+    if (m_validation->isHidden())
+        return std::nullopt;
+    return m_validation->text();
+}
+
+void ExportNotesSettingsScreen::setValidation(std::optional<QString> message)
+{
+    m_validation->setText(message.value_or(QString()));
+    m_validation->setVisible(message.has_value());
+}
+
+void ExportNotesSettingsScreen::clearResult()
+{
+    if (m_resultCard) {
+        m_resultCard->hide();
+        m_resultCard->deleteLater();
+    }
+    m_resultCard = nullptr;
+}
+
+void ExportNotesSettingsScreen::showResult(ExchangeResultTone tone, const QString& title,
+                                           const QString& message)
+{
+    clearResult();
+    m_resultCard = new ExchangeResultCard(tone, title, message, {}, m_frame->form());
+    m_frame->formColumn()->addWidget(m_resultCard);
+    m_resultCard->show();
+    m_frame->scrollToEnd();
+}
+
+void ExportNotesSettingsScreen::resetForm()
+{
+    if (isBusy())
+        return;
+    m_startDate.reset();
+    m_endDate.reset();
+    m_tagFilter.clear();
+    m_tagPathRoot.clear();
+    m_spaceToken = QString::fromLatin1(AppSpaceDropdownEntries::kExchangeExportAll);
+    std::fill(std::begin(m_helpShown), std::end(m_helpShown), false);
+    m_startField->setDate(std::nullopt);
+    m_startHelp->hide();
+    setExpanded(false);
+    setValidation(std::nullopt);
+    clearResult();
+    refreshBadge();
+}
+
+QCoro::Task<void> ExportNotesSettingsScreen::runExport()
+{
+    if (isBusy())
+        co_return;
+    if (m_startDate && m_endDate && *m_startDate > *m_endDate) {
+        setValidation(platform::localized("Start date cannot be later than end date",
+                                          "开始日期不能晚于结束日期"));
+        clearResult();
+        co_return;
+    }
+    QPointer<ExportNotesSettingsScreen> self(this);
+    setBusy(true);
+    setValidation(std::nullopt);
+    clearResult();
+    const QString failedTitle = platform::localized("Export failed", "导出失败");
+    analytics::AnalyticsService& analytics = m_container.read(analytics::analyticsServiceProvider);
+    platform::FileDialogs& dialogs = m_container.read(ui_kit::fileDialogsProvider);
+    try {
+        const std::optional<spaces::SpaceListWithCountOut> spaceList =
+            co_await ExchangeSpaceNameField::requireSpaceListReady(m_spaceList.get());
+        if (!self)
+            co_return;
+        if (!spaceList) {
+            showResult(ExchangeResultTone::error, failedTitle,
+                       platform::localized(
+                           "Space list is not loaded yet. Please try again in a moment.",
+                           "空间列表尚未加载完成，请稍后重试。"));
+            setBusy(false);
+            co_return;
+        }
+        const core_bridge::ExportNotesOptions options = exportOptions(*spaceList);
+        const QString documents = m_environment.documentsRoot ? m_environment.documentsRoot()
+                                                              : QString();
+        const QString path = co_await core_bridge::coreApi().exportNotes(documents, options);
+        if (!self)
+            co_return;
+        // The archive may be large: read it away from the interface thread.
+        const ExportArchiveRead read =
+            co_await QtConcurrent::run([path] { return readExportArchive(path); });
+        if (!self)
+            co_return;
+        if (!read.exists)
+            throw std::runtime_error(
+                QStringLiteral("Exception: Export zip not found: %1").arg(path).toStdString());
+        if (!read.ok)
+            throw std::runtime_error(read.error.toStdString());
+        QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (fileName.isEmpty())
+            fileName = QStringLiteral("notes_export.zip");
+        const std::optional<QString> saved = co_await dialogs.saveFile(platform::SaveFileRequest{
+            read.bytes,
+            platform::localized("Choose export destination", "选择导出保存位置"),
+            fileName,
+            {QStringLiteral("zip")}});
+        if (!self)
+            co_return;
+        if (saved) {
+            showResult(ExchangeResultTone::success,
+                       platform::localized("Export completed", "导出成功"),
+                       platform::localized("File name: ", "文件名：") + fileName);
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (!self)
+            co_return;
+        const QString text = platform::Logging::describe(failure);
+        platform::Logging::logFailure(lcExportNotes(), QStringLiteral("Notes export failed:"),
+                                      failure);
+        analytics.trackFailure(QStringLiteral("notes_export_fail"), {}, failure, text);
+        showResult(ExchangeResultTone::error, failedTitle, text);
+    }
+    if (self)
+        setBusy(false);
+}
+
+} // namespace mirt::settings

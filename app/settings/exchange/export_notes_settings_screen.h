@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core_bridge/exchange_records.h"
+#include "platform/watch_handle.h"
+#include "settings/exchange/exchange_result_card.h"
+#include "spaces/space_list_state.h"
+#include "spaces/tag_input_widget.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace mirt::platform {
+class ProviderContainer;
+}
+
+namespace mirt::spaces {
+class SpaceListNotifier;
+}
+
+namespace mirt::settings {
+
+class ExchangeDateField;
+class ExchangeFormFrame;
+class ExchangeMoreOptionsHeader;
+class ExchangeSpaceNameField;
+struct SettingsEnvironment;
+
+// "Export notes": optional update-date range, tag filter, tag path root and space filter; the
+// core writes the archive, which is then saved where the user chooses. Nothing of the form is
+// kept: it starts empty each time the page opens.
+class ExportNotesSettingsScreen final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxFilterTags = 10;
+
+    ExportNotesSettingsScreen(platform::ProviderContainer& container, bool isInSettingsModal,
+                              QWidget* parent = nullptr);
+    ~ExportNotesSettingsScreen() override;
+
+    // The options a run sends for the current form and loaded space list.
+    [[nodiscard]] core_bridge::ExportNotesOptions
+    exportOptions(const spaces::SpaceListWithCountOut& spaceList) const;
+    // Whether the "More options" header shows its "Configured" badge.
+    [[nodiscard]] bool isConfigured() const;
+
+    QCoro::Task<void> runExport();
+    void resetForm();
+
+    void setStartDate(std::optional<QDate> date);
+    void setEndDate(std::optional<QDate> date);
+    void setTagFilter(const QStringList& tags);
+    void setTagPathRoot(const QStringList& tags);
+    void setSpaceToken(const QString& token);
+    void setExpanded(bool expanded);
+
+    [[nodiscard]] bool isBusy() const;
+    [[nodiscard]] std::optional<QString> validationMessage() const;
+    // Null without a result.
+    [[nodiscard]] ExchangeResultCard* resultCard() const { return m_resultCard; }
+    [[nodiscard]] ExchangeMoreOptionsHeader* moreOptionsHeader() const { return m_header; }
+    [[nodiscard]] ExchangeDateField* startField() const { return m_startField; }
+    // Null while the section is collapsed.
+    [[nodiscard]] ExchangeDateField* endField() const { return m_endField; }
+    [[nodiscard]] spaces::TagInputWidget* tagFilterInput() const { return m_tagFilterInput; }
+    [[nodiscard]] spaces::TagInputWidget* tagRootInput() const { return m_tagRootInput; }
+    [[nodiscard]] ExchangeSpaceNameField* spaceField() const { return m_spaceField; }
+    [[nodiscard]] QPushButton* runButton() const { return m_run; }
+    [[nodiscard]] QPushButton* resetButton() const { return m_reset; }
+    [[nodiscard]] const QString& spaceToken() const { return m_spaceToken; }
+
+private:
+    enum Help { helpStart, helpEnd, helpTags, helpRoot, helpSpace, helpCount };
+
+    void buildSection();
+    void refreshBadge();
+    void toggleHelp(Help which);
+    void setBusy(bool busy);
+    void setValidation(std::optional<QString> message);
+    void showResult(ExchangeResultTone tone, const QString& title, const QString& message);
+    void clearResult();
+
+    platform::ProviderContainer& m_container;
+    const SettingsEnvironment& m_environment;
+    platform::WatchHandle<spaces::SpaceListNotifier> m_spaceList;
+
+    std::optional<QDate> m_startDate;
+    std::optional<QDate> m_endDate;
+    QStringList m_tagFilter;
+    QStringList m_tagPathRoot;
+    QString m_spaceToken;
+    bool m_helpShown[helpCount] = {};
+    bool m_expanded = false;
+
+    ExchangeFormFrame* m_frame = nullptr;
+    ExchangeDateField* m_startField = nullptr;
+    QLabel* m_startHelp = nullptr;
+    ExchangeMoreOptionsHeader* m_header = nullptr;
+    QWidget* m_section = nullptr;
+    QVBoxLayout* m_sectionSlot = nullptr;
+    ExchangeDateField* m_endField = nullptr;
+    QLabel* m_endHelp = nullptr;
+    QPointer<spaces::TagInputWidget> m_tagFilterInput;
+    QLabel* m_tagsHelp = nullptr;
+    QPointer<spaces::TagInputWidget> m_tagRootInput;
+    QLabel* m_rootHelp = nullptr;
+    ExchangeSpaceNameField* m_spaceField = nullptr;
+    QPushButton* m_reset = nullptr;
+    QPushButton* m_run = nullptr;
+    QLabel* m_validation = nullptr;
+    QPointer<ExchangeResultCard> m_resultCard;
+};
+
+} // namespace mirt::settings
