@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,9 +35,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// Made once per id: an archive carries its time of making, which its digest must match.
 QByteArray archiveOf(const QString& fontId)
 {
-    return mirt::testing::makeZip({{fontId + "-Regular.ttf", "regular " + fontId.toUtf8()}});
+    static QMap<QString, QByteArray> made;
+    if (!made.contains(fontId)) {
+        made.insert(fontId, mirt::testing::makeZip({{fontId + "-Regular.ttf", "regular " + fontId.toUtf8()}}));
+    }
+    return made.value(fontId);
 }
 
 // A documents root and one loopback mirror serving a catalogue and an archive per font id
