@@ -2,6 +2,7 @@
 
 #include "platform/localized_text.h"
 #include "platform/provider_container.h"
+#include "settings/font_settings_screen.h"
 #include "settings/language_settings_screen.h"
 #include "settings/settings_environment.h"
 #include "settings/settings_placeholder_screen.h"
@@ -34,6 +35,8 @@ QWidget* SettingsRoutePages::buildPage(platform::ProviderContainer& container, c
         return new LanguageSettingsScreen(container, isInSettingsModal);
     if (page == QLatin1String("theme"))
         return new ThemeSettingsScreen(container, isInSettingsModal);
+    if (page == QLatin1String("font"))
+        return new FontSettingsScreen(container, isInSettingsModal);
     const SettingsEnvironment& environment = container.read(settingsEnvironmentProvider);
     if (environment.externalPage) {
         if (QWidget* external = environment.externalPage(page, isInSettingsModal))
