@@ -52,8 +52,9 @@ struct SettingsEnvironment {
     // The interface font (none: the system font) and text size in logical pixels.
     std::function<std::optional<QString>()> interfaceFontId;
     std::function<int()> interfaceTextSize;
-    // Emits changed() when either changes.
+    // Emit changed() when the font or the text size changes.
     platform::NotifierBase* fontNotifier = nullptr;
+    platform::NotifierBase* textSizeNotifier = nullptr;
 
     // The application's update controller; null while updates are not available.
     std::function<SettingsUpdateController*()> updateController;

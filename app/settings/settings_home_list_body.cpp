@@ -192,9 +192,12 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
     if (m_environment.localeNotifier != nullptr)
         connect(m_environment.localeNotifier, &platform::NotifierBase::changed, this,
                 &SettingsHomeListBody::refreshSubtitles);
-    if (m_environment.fontNotifier != nullptr)
-        connect(m_environment.fontNotifier, &platform::NotifierBase::changed, this,
-                &SettingsHomeListBody::refreshSubtitles);
+    for (platform::NotifierBase* fontSetting :
+         {m_environment.fontNotifier, m_environment.textSizeNotifier}) {
+        if (fontSetting != nullptr)
+            connect(fontSetting, &platform::NotifierBase::changed, this,
+                    &SettingsHomeListBody::refreshSubtitles);
+    }
     refreshSubtitles();
 }
 

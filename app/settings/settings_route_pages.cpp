@@ -4,6 +4,7 @@
 #include "platform/provider_container.h"
 #include "settings/exchange/export_notes_settings_screen.h"
 #include "settings/exchange/import_notes_settings_screen.h"
+#include "settings/font_settings_screen.h"
 #include "settings/language_settings_screen.h"
 #include "settings/settings_environment.h"
 #include "settings/settings_placeholder_screen.h"
@@ -40,6 +41,8 @@ QWidget* SettingsRoutePages::buildPage(platform::ProviderContainer& container, c
         return new ExportNotesSettingsScreen(container, isInSettingsModal);
     if (page == QLatin1String("import"))
         return new ImportNotesSettingsScreen(container, isInSettingsModal);
+    if (page == QLatin1String("font"))
+        return new FontSettingsScreen(container, isInSettingsModal);
     const SettingsEnvironment& environment = container.read(settingsEnvironmentProvider);
     if (environment.externalPage) {
         if (QWidget* external = environment.externalPage(page, isInSettingsModal))

@@ -2,6 +2,9 @@
 
 #include "commands/app_command_palette_lifecycle.h"
 #include "commands/command_palette_root_shortcuts.h"
+#include "fonts/font_notifier.h"
+#include "fonts/ui_font_resolve.h"
+#include "fonts/ui_font_scale_notifier.h"
 #include "shell/app_router_view.h"
 #include "shell/app_shell_commands.h"
 #include "shell/app_update_wiring.h"
@@ -21,7 +24,6 @@
 #include "ui_kit/ui_text_scaler.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -94,14 +96,9 @@ bool MyApp::platformPrefersDark()
 ui_kit::AppTheme MyApp::buildTheme(ui_kit::AppBrightness brightness,
                                    const std::optional<QString>& fontFamily, double userScale)
 {
-    ui_kit::AppTheme theme = ui_kit::AppTheme::base(brightness);
     // A chosen font falls back on the platform's interface font; none uses that font alone.
-    const QString platformFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    const QString chosen = fontFamily.value_or(QString()).trimmed();
-    if (!chosen.isEmpty()) {
-        theme.fontFamily = chosen;
-        theme.fontFallbacks = {platformFamily};
-    }
+    ui_kit::AppTheme theme =
+        fonts::UiFontResolve::applyToTheme(ui_kit::AppTheme::base(brightness), fontFamily);
     theme.textScale = ui_kit::UiTextScaler::merge(1.0, userScale);
     return ui_kit::DesktopCompactThemeApply::applyIfNeeded(theme, userScale);
 }
@@ -130,6 +127,17 @@ MyApp::MyApp(platform::ProviderContainer& container, MyAppOptions options, QWidg
     connect(&themeMode, &platform::NotifierBase::changed, this, [this] { applyTheme(true); });
     connect(m_localization.get(), &AppLocalizationScope::changed, this,
             [this] { applyTheme(false); });
+    // The interface font and text size the user chose; both themes follow them live.
+    auto& font = container.read(fonts::fontProvider);
+    auto& textSize = container.read(fonts::uiFontScaleProvider);
+    if (m_options.followUserFontChoice) {
+        m_options.interfaceFont = font.state();
+        m_options.uiFontScaleFactor = textSize.scaleFactor();
+        connect(&font, &platform::NotifierBase::changed, this,
+                [this, &font] { setInterfaceFont(font.state()); });
+        connect(&textSize, &platform::NotifierBase::changed, this,
+                [this, &textSize] { setUiFontScaleFactor(textSize.scaleFactor()); });
+    }
     applyTheme(false);
 
     m_outermost = buildHost(0);

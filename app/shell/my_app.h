@@ -43,6 +43,8 @@ struct MyAppOptions {
     std::optional<QString> interfaceFont;
     // The user's interface text size in pixels divided by 12.88.
     double uiFontScaleFactor = 14 / 12.88;
+    // Take both from the stored font choice and text size and follow their changes.
+    bool followUserFontChoice = true;
     // Whether the system prefers a dark appearance (for the "system" theme mode).
     std::function<bool()> systemPrefersDark;
     // The system's preferred locales, for following the system language.

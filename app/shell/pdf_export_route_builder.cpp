@@ -2,6 +2,7 @@
 
 #include "analytics/analytics_service_provider.h"
 #include "core_bridge/core_lib.h"
+#include "fonts/font_notifier.h"
 #include "platform/localized_text.h"
 #include "platform/provider_container.h"
 #include "preview/pdf_export_options_page.h"
@@ -43,7 +44,9 @@ QWidget* PdfExportRouteBuilder::build(platform::ProviderContainer& container, co
             std::move(documentsPath), std::move(markdown), std::move(options));
     };
     deps.documentsPath = [] { return appDocumentsDirectory(); };
-    deps.previewFontId = [] { return std::optional<QString>(); };
+    // The PDF carries the interface font the user chose.
+    fonts::FontNotifier* font = &container.read(fonts::fontProvider);
+    deps.previewFontId = [font] { return font->state(); };
     deps.languageTag = activeLanguageTag;
     deps.openOptions = [&container](QWidget* context, preview::PdfExportSettings settings) {
         return preview::PdfExportOptionsModal::show(container, context, std::move(settings));

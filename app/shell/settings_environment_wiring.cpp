@@ -84,6 +84,7 @@ void SettingsEnvironmentWiring::install(platform::ProviderContainer& container)
         fonts::FontNotifier& font = scope.read(fonts::fontProvider);
         fonts::UiFontScaleNotifier& textSize = scope.read(fonts::uiFontScaleProvider);
         environment->fontNotifier = &font;
+        environment->textSizeNotifier = &textSize;
         environment->interfaceFontId = [&font] { return font.state(); };
         environment->interfaceTextSize = [&textSize] { return textSize.state(); };
         environment->packageInfo = []() -> std::optional<settings::SettingsVersionInfo> {

@@ -10,6 +10,7 @@
 #include "editor/markdown_fonts.h"
 #include "editor_tools/assets/note_editor_asset_tools_attachment.h"
 #include "preview/preview_web_profile.h"
+#include "fonts/remote_fonts_controller.h"
 #include "preview/web_browser_screen.h"
 #include "settings/settings_route_pages.h"
 #include "platform/frame_scheduler.h"
@@ -208,7 +209,24 @@ StartupSteps StartupSteps::standard()
     steps.refreshRecentNotes = [](platform::ProviderContainer& container) {
         return refreshRecentNotesAtStartup(container);
     };
-    steps.startRemoteFonts = [](platform::ProviderContainer&) {};
+    // The font synchronisation runs beside the application; start-up does not wait for it.
+    steps.startRemoteFonts = [](platform::ProviderContainer& container) {
+        fonts::RemoteFontsController* controller =
+            &container.read(fonts::remoteFontsControllerProvider);
+        QPointer<fonts::RemoteFontsController> guard(controller);
+        (void)runDetached(
+            [guard]() -> QCoro::Task<void> {
+                if (!guard)
+                    co_return;
+                co_await guard->firstState();
+                if (guard)
+                    co_await guard->runBootstrap();
+            },
+            {},
+            [](std::exception_ptr error, QString stack) {
+                logWithStack(QtWarningMsg, QStringLiteral("远程字库启动流程失败: "), error, stack);
+            });
+    };
     steps.seedPendingInitLibraryFailure = [](std::exception_ptr error, QString stack) {
         analytics::PendingInitLibraryFailure::seed(std::move(error), std::move(stack));
     };

@@ -92,6 +92,9 @@ QFont AppTheme::fontOfSize(double pixelSize, int weight) const
     if (!families.isEmpty())
         f.setFamilies(families);
     f.setPixelSize(std::max(1, int(std::lround(pixelSize * textScale))));
+    // Weights of 600 and up give way to the cap; lighter ones are drawn as asked.
+    if (heaviestTextWeight && weight >= 600)
+        weight = std::min(weight, *heaviestTextWeight);
     f.setWeight(QFont::Weight(weight));
     return f;
 }

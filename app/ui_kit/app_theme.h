@@ -81,6 +81,8 @@ struct AppTheme {
     // Empty: the platform's interface font.
     QString fontFamily;
     QStringList fontFallbacks;
+    // Heavier requested weights are drawn at this one; absent: as requested.
+    std::optional<int> heaviestTextWeight;
     // The factor applied to every text size (the platform's text scale merged with the user's).
     double textScale = 1.0;
     AppControlMetrics controls;

@@ -2,6 +2,7 @@
 #include "fonts/font_notifier.h"
 #include "fonts/font_paths.h"
 #include "fonts/font_runtime_loader.h"
+#include "fonts/ui_font_resolve.h"
 #include "fonts/ui_font_scale.h"
 #include "fonts/ui_font_scale_notifier.h"
 #include "platform/in_memory_preferences_store.h"
@@ -133,4 +134,36 @@ TEST_F(FontNotifierTest, SettingAFontStoresItOrTheSystemFont)
     notifier.setFont(QStringLiteral("NotInstalled"));
     ASSERT_TRUE(spinUntil([&] { return !notifier.state().has_value(); }));
     EXPECT_EQ(m_preferences.getString(FontNotifier::kPreferenceKey), "system");
+}
+
+TEST(UiFontResolve, ResolvesFamiliesAndCapsHeavyWeights)
+{
+    const QString system = UiFontResolve::systemUiFamily();
+    EXPECT_EQ(UiFontResolve::resolve(QStringLiteral("  noto ")),
+              (UiFontResolution{"noto", QStringList{system}}));
+    EXPECT_EQ(UiFontResolve::resolve(QString()), (UiFontResolution{system, std::nullopt}));
+    EXPECT_EQ(UiFontResolve::resolve(std::nullopt), (UiFontResolution{system, std::nullopt}));
+
+    const auto theme = UiFontResolve::applyToTheme(mirt::ui_kit::AppTheme::base(mirt::ui_kit::AppBrightness::light),
+                                                   QStringLiteral("noto"));
+    EXPECT_EQ(theme.fontFamily, "noto");
+    EXPECT_EQ(theme.fontFallbacks, QStringList{system});
+    EXPECT_EQ(theme.fontOfSize(14, 700).weight(), 500);
+    EXPECT_EQ(theme.fontOfSize(14, 600).weight(), 500);
+    EXPECT_EQ(theme.fontOfSize(14, 400).weight(), 400);
+    for (const auto& [weight, expected] : QList<std::pair<int, int>>{{700, 500}, {600, 500}, {500, 500}, {400, 400}}) {
+        EXPECT_EQ(UiFontResolve::normalizeUiFontWeight(weight), expected);
+    }
+}
+
+TEST(UiFontResolve, KeepsFallbacksAfterAnOverride)
+{
+    EXPECT_EQ(UiFontResolve::fallbackAfterOverride(QStringLiteral("Code"), QStringLiteral("Code"),
+                                                   QStringList{"A", " A ", "", "B"}),
+              (QStringList{"A", "B"}));
+    EXPECT_EQ(UiFontResolve::fallbackAfterOverride(QStringLiteral("Code"), QStringLiteral("Code"),
+                                                   QStringList{" "}),
+              std::nullopt);
+    EXPECT_EQ(UiFontResolve::fallbackAfterOverride(std::nullopt, QStringLiteral("Base"), std::nullopt),
+              (QStringList{"Base"}));
 }
