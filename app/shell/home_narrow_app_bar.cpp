@@ -8,7 +8,7 @@
 #include "shell/desktop_layout_notifier.h"
 #include "shell/home_filter_title_button.h"
 #include "shell/locale_notifier.h"
-#include "shell/publish_site_list_stand_in.h"
+#include "publish/sites/publish_site_list_notifier.h"
 #include "spaces/filter_state_notifier.h"
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -94,7 +94,7 @@ HomeNarrowAppBar::HomeNarrowAppBar(platform::ProviderContainer& container, Actio
     follow(container.read(spaces::filterStateProvider));
     follow(container.read(spaces::spaceListNotifierProvider));
     follow(container.read(desktopLayoutProvider));
-    follow(container.read(publishSiteListProvider));
+    follow(container.read(publish::publishSiteListProvider));
     // A new interface language changes every text without changing what the bar shows.
     connect(&container.read(localeProvider), &platform::NotifierBase::changed, this, [this] {
         m_built = false;
@@ -109,7 +109,7 @@ HomeNarrowAppBarModel HomeNarrowAppBar::currentModel() const
     input.publishTab = m_container.read(desktopLayoutProvider).state().listTab ==
                        DesktopListTab::publish;
     input.narrowPreviewSurfaceVisible =
-        m_container.read(publishSiteListProvider).state().narrowPreviewSurfaceVisible;
+        m_container.read(publish::publishSiteListProvider).state().narrowPreviewSurfaceVisible();
     input.selectionMode = m_container.read(notes::noteSelectionModeProvider).state();
     input.selectedCount = m_container.read(notes::selectedNoteIdsProvider).state().size();
     input.rowCount = m_container.read(notes::noteListProvider).state().items.size();

@@ -9,6 +9,8 @@
 #include "platform/frame_scheduler.h"
 #include "platform/logging.h"
 #include "platform/provider_container.h"
+#include "publish/sites/publish_site_form_dialog.h"
+#include "publish/sites/publish_site_list_notifier.h"
 #include "shell/app_localizations.h"
 #include "shell/app_routes.h"
 #include "shell/desktop_layout_notifier.h"
@@ -25,7 +27,6 @@
 #include "shell/navigation_sheet.h"
 #include "shell/plain_message_page.h"
 #include "shell/privacy_policy_consent_gate.h"
-#include "shell/publish_site_list_stand_in.h"
 #include "shell/quick_actions_service.h"
 #include "spaces/create_app_note_choice.h"
 #include "spaces/filter_state_notifier.h"
@@ -33,11 +34,16 @@
 #include "update/update_manager.h"
 #include "spaces/space_list_notifier.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
+#include "ui_kit/app_icons.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/desktop_compact_context.h"
+#include "platform/localized_text.h"
 #include "ui_kit/dismiss_counter_notifier.h"
 #include "ui_kit/frame_repair.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -52,12 +58,48 @@ namespace mirt::shell {
 
 namespace {
 
-// The publish tab's list until publishing is built: it says so instead of listing sites.
-QWidget* buildPublishListStandIn()
+// The publish tab until its site list is built: a note that the list is not there yet and, on
+// wide windows, the list's header whose "+" opens the form for a new site (the narrow layout
+// has its "+" in the app bar).
+QWidget* buildPublishListStandIn(bool wide, std::function<void()> onCreate)
 {
-    auto* page = new PlainMessagePage(QStringLiteral("Publishing is not available yet"),
-                                      QStringLiteral("发布功能尚不可用"));
-    page->setObjectName(QStringLiteral("PublishSiteListStandIn"));
+    auto* message = new PlainMessagePage(QStringLiteral("Publishing is not available yet"),
+                                         QStringLiteral("发布功能尚不可用"));
+    message->setObjectName(QStringLiteral("PublishSiteListStandIn"));
+    if (!wide)
+        return message;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("PublishSiteListPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(page);
+    const ui_kit::DesktopCompactContext compact(theme, 1200);
+    auto* header = new QWidget(page);
+    header->setObjectName(QStringLiteral("PublishSiteListHeader"));
+    header->setFixedHeight(qRound(compact.workspaceToolbarHeight()));
+    header->setAutoFillBackground(true);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Window, theme.scheme.surfaceContainerHigh);
+    header->setPalette(palette);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(qRound(compact.workspaceToolbarLeadingInset()), 0,
+                            qRound(compact.workspaceToolbarTrailingInset()), 0);
+    auto* title = new QLabel(platform::localized("Publish sites", "发布站点"), header);
+    QFont titleFont = theme.font(ui_kit::AppTextRole::titleMedium);
+    titleFont.setWeight(QFont::Medium);
+    title->setFont(titleFont);
+    row->addWidget(title, 1);
+    auto* add = new QToolButton(header);
+    add->setObjectName(QStringLiteral("PublishSiteCreateButton"));
+    add->setAutoRaise(true);
+    add->setToolTip(platform::localized("New publish site", "新建发布站点"));
+    add->setAccessibleName(add->toolTip());
+    add->setIcon(ui_kit::AppIcons::icon(ui_kit::AppIcon::add, theme.scheme.onSurfaceVariant, 20));
+    QObject::connect(add, &QToolButton::clicked, add, [onCreate] { onCreate(); });
+    row->addWidget(add);
+    column->addWidget(header);
+    column->addWidget(message, 1);
     return page;
 }
 
@@ -152,7 +194,7 @@ void HomeScreen::connectHolders()
             [this] { onFilterChanged(); });
     connect(&m_container.read(notes::noteListProvider), &platform::NotifierBase::changed, this,
             [this] { build(); });
-    connect(&m_container.read(publishSiteListProvider), &platform::NotifierBase::changed, this,
+    connect(&m_container.read(publish::publishSiteListProvider), &platform::NotifierBase::changed, this,
             [this] { syncNarrowBody(); });
     connect(&m_container.read(localeProvider), &platform::NotifierBase::changed, this, [this] {
         if (m_tabBar)
@@ -177,8 +219,8 @@ void HomeScreen::onListTabChanged()
         return;
     m_lastListTab = tab;
     if (tab == DesktopListTab::publish) {
-        auto& publish = m_container.read(publishSiteListProvider);
-        publish.refresh();
+        auto& publish = m_container.read(publish::publishSiteListProvider);
+        (void)publish.refresh();
         publish.notifyPublishTabVisible();
     }
     syncNarrowBody();
@@ -328,7 +370,9 @@ QWidget* HomeScreen::buildWideLayout()
     column->setSpacing(0);
     auto* body = new QStackedWidget(listColumn);
     body->addWidget(buildNoteListView());
-    body->addWidget(buildPublishListStandIn());
+    body->addWidget(buildPublishListStandIn(true, [this] {
+        (void)publish::openPublishSiteCreateFlow(this);
+    }));
     column->addWidget(body, 1);
     column->addWidget(new DesktopListTabBar(m_container.read(desktopLayoutProvider), listColumn));
     auto& layout = m_container.read(desktopLayoutProvider);
@@ -384,9 +428,7 @@ QWidget* HomeScreen::buildNarrowLayout()
     HomeNarrowAppBar::Actions actions;
     actions.openDrawer = [this] { openStartDrawer(); };
     actions.newNote = [this] { m_container.read(routerProvider).go(QStringLiteral("/note/new")); };
-    actions.newPublishSite = [] {
-        qCInfo(lcHomeScreen) << "发布站点尚不可用";
-    };
+    actions.newPublishSite = [this] { (void)publish::openPublishSiteCreateFlow(this); };
     actions.openSelector = [this] {
         commands::AppCommandPaletteBus::dispatch(m_container,
                                                  QStringLiteral("app.cmd.switch_space"));
@@ -398,7 +440,7 @@ QWidget* HomeScreen::buildNarrowLayout()
     m_body->setObjectName(QStringLiteral("HomeNarrowBody"));
     m_noteList = buildNoteListView();
     m_body->addWidget(m_noteList);
-    m_body->addWidget(buildPublishListStandIn());
+    m_body->addWidget(buildPublishListStandIn(false, {}));
     column->addWidget(m_body, 1);
 
     m_tabBar = new DesktopListTabBar(m_container.read(desktopLayoutProvider), page);

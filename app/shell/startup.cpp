@@ -38,6 +38,7 @@
 #include "shell/pdf_export_route_builder.h"
 #include "shell/quick_actions_host.h"
 #include "shell/recent_notes_startup.h"
+#include "shell/publish_environment_wiring.h"
 #include "shell/settings_environment_wiring.h"
 #include "shell/share_intent_listener.h"
 
@@ -397,6 +398,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
          },
          {},
          {}});
+    PublishEnvironmentWiring::install(*container);
     co_await steps.desktopLayoutBootstrap(*container);
     co_await steps.desktopWindowBootstrap();
 

@@ -17,7 +17,8 @@
 #include "spaces/space_sidebar.h"
 #include "ui_kit/desktop_sidebar_list_item.h"
 #include "shell/navigation_sheet.h"
-#include "shell/publish_site_list_stand_in.h"
+#include "core_bridge/core_lib_api.h"
+#include "publish/sites/publish_site_list_notifier.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/dismiss_counter_notifier.h"
 
@@ -37,12 +38,30 @@ using mirt::spaces::SpaceListWithCountOut;
 
 namespace {
 
-std::unique_ptr<ProviderContainer> makeHomeContainer()
+// Counts the list loads the home screen asks the publish site list for.
+class CountingPublishCore final : public mirt::core_bridge::CoreLibApi {
+public:
+    int listLoads = 0;
+    QCoro::Task<mirt::core_bridge::PublishSiteListOut> publishSiteList() override
+    {
+        ++listLoads;
+        co_return mirt::core_bridge::PublishSiteListOut{};
+    }
+};
+
+std::unique_ptr<ProviderContainer> makeHomeContainer(std::shared_ptr<CountingPublishCore> core)
 {
     seedCoreLibraryBootstrap(CoreLibraryBootstrapState::ready(QStringLiteral("/tmp/docs")));
     auto container = std::make_unique<ProviderContainer>();
     container->overrideWith(mirt::platform::preferencesStoreProvider, [](ProviderContainer&) {
         return std::make_unique<mirt::platform::InMemoryPreferencesStore>();
+    });
+    container->overrideWith(mirt::publish::publishSiteListProvider, [core](ProviderContainer&) {
+        return std::make_unique<mirt::publish::PublishSiteListNotifier>(
+            [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+            [](QString) -> QCoro::Task<void> { co_return; },
+            [core]() -> mirt::core_bridge::CoreLibApi& { return *core; },
+            [](const std::exception_ptr&, const QString&) {});
     });
     return container;
 }
@@ -65,6 +84,7 @@ class HomeScreenTest final : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ProviderContainer> m_container;
+    std::shared_ptr<CountingPublishCore> m_publishCore = std::make_shared<CountingPublishCore>();
     std::unique_ptr<HomeScreen> m_home;
     int m_consents = 0;
 
@@ -113,7 +133,8 @@ class HomeScreenTest final : public QObject {
 private slots:
     void init()
     {
-        m_container = makeHomeContainer();
+        m_publishCore = std::make_shared<CountingPublishCore>();
+        m_container = makeHomeContainer(m_publishCore);
         m_consents = 0;
     }
 
@@ -235,7 +256,7 @@ private slots:
     {
         HomeScreen& home = showHome(390);
         QTRY_COMPARE(m_consents, 1);
-        auto& publish = m_container->read(publishSiteListProvider);
+        auto& publish = m_container->read(mirt::publish::publishSiteListProvider);
         auto& notes = m_container->read(mirt::notes::noteListProvider);
         QTRY_VERIFY(!notes.state().needsFirstLoad());
         home.frameScheduler().flush();
@@ -244,8 +265,8 @@ private slots:
 
         for (int round = 1; round <= 2; ++round) {
             home.listTabBar()->publishButton()->click();
-            QCOMPARE(publish.state().refreshCount, round);
-            QCOMPARE(publish.state().publishTabVisibleCount, round);
+            QTRY_COMPARE(m_publishCore->listLoads, round);
+            QVERIFY(!publish.state().isLoading);
             QCOMPARE(home.narrowBody()->currentIndex(), 1);
             QVERIFY(!home.drawer()->isEdgeDragEnabled());
             home.listTabBar()->notesButton()->click();

@@ -5,8 +5,8 @@
 #include "core_bridge/core_lib.h"
 #include "platform/logging.h"
 #include "platform/provider_container.h"
+#include "publish/themes/theme_install_resolver.h"
 
-#include <stdexcept>
 
 MIRT_LOGGING_CATEGORY(lcPublishSiteList, "mirt.publish.sites")
 
@@ -312,19 +312,14 @@ std::unique_ptr<PublishSiteListNotifier>
 makePublishSiteListNotifier(platform::ProviderContainer& container)
 {
     auto& analytics = container.read(analytics::analyticsServiceProvider);
-    // Theme archives (local names and download addresses) are not installed by this build
-    // yet: a registry reference goes to the core as it is, anything else fails the preview
-    // with a readable reason.
-    auto resolve = [](QString expression) -> QCoro::Task<std::optional<QString>> {
-        const QString lower = expression.trimmed().toLower();
-        if (lower.endsWith(QStringLiteral(".zip")) || lower.startsWith(QStringLiteral("http://")) ||
-            lower.startsWith(QStringLiteral("https://"))) {
-            throw std::runtime_error("theme archives are not supported yet: " +
-                                     expression.toStdString());
-        }
-        co_return std::nullopt;
+    ThemeInstallResolver* themes = &container.read(themeInstallResolverProvider);
+    auto resolve = [themes](QString expression) -> QCoro::Task<std::optional<QString>> {
+        const ThemeInstallParams params = co_await themes->resolveForPreview(std::move(expression));
+        co_return params.packagePath;
     };
-    auto clear = [](QString) -> QCoro::Task<void> { co_return; };
+    auto clear = [themes](QString expression) -> QCoro::Task<void> {
+        co_await themes->clearUrlThemeCacheIfNeeded(std::move(expression));
+    };
     return std::make_unique<PublishSiteListNotifier>(
         std::move(resolve), std::move(clear), PublishSiteListNotifier::ApiSource{},
         [&analytics](const std::exception_ptr& error, const QString& message) {
