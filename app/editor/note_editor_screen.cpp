@@ -195,7 +195,7 @@ NoteEditorScreen::~NoteEditorScreen()
 {
     *m_alive = false;
     // A newer screen's toggle stays: the palette host is cleared only while it holds ours.
-    QPointer<commands::CommandPaletteHostNotifier> host(m_paletteHost);
+    QPointer<commands::CommandPaletteHostNotifier> host = m_paletteHost;
     if (host) {
         auto toggle = m_boundTogglePalette;
         QTimer::singleShot(0, host, [host, toggle] {

@@ -172,7 +172,8 @@ private:
     bool m_isCommandPaletteOpen = false;
     bool m_isOpeningCommandPalette = false;
     std::unique_ptr<ui_kit::DesktopOverlayFocusRestore> m_paletteFocusRestore;
-    commands::CommandPaletteHostNotifier* m_paletteHost = nullptr;
+    // Held by the state container, which may go first.
+    QPointer<commands::CommandPaletteHostNotifier> m_paletteHost;
     std::shared_ptr<const std::function<void()>> m_boundTogglePalette;
     bool m_wasBlankSession = true;
     bool m_startsBlankNote = false;
