@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace mirt::testing {
 namespace {
@@ -274,6 +275,32 @@ TEST_F(NoteEditorContentTest, ATrashedNoteIsReadOnlyAndLineNumbersFollowTheTextS
     EXPECT_DOUBLE_EQ(view->body()->lineNumberFontSize(), 16);
     QTest::keyClicks(view->body()->editor()->field(), u"x"_qs);
     EXPECT_EQ(editor->state().content, u"gone"_qs);
+}
+
+// A theme switch installs a palette and then a style sheet; the style sheet repolishes every
+// widget while the editor answers the palette change by building a new line-number gutter.
+TEST_F(NoteEditorContentTest, AThemeSwitchRebuildsTheGutterWithoutLosingTheEditor)
+{
+    open(createNote(u"themed"_qs));
+    NoteEditorContent* view = makeView();
+    const QPointer<QWidget> oldGutter =
+        view->body()->editor()->findChild<QWidget*>(u"NoteEditorLineNumbers"_qs);
+    ASSERT_TRUE(oldGutter);
+    const QPalette before = QApplication::palette();
+    const QString sheetBefore = qApp->styleSheet();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, Qt::black);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    qApp->setStyleSheet(u"QLabel { color: white; }"_qs);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(oldGutter);
+    const auto gutters = view->body()->editor()->findChildren<QWidget*>(u"NoteEditorLineNumbers"_qs);
+    ASSERT_EQ(gutters.size(), 1);
+    EXPECT_TRUE(gutters.front()->isVisibleTo(view));
+    QApplication::setPalette(before);
+    qApp->setStyleSheet(sheetBefore);
 }
 
 TEST_F(NoteEditorContentTest, SwitchingNotesShowsTheNewTextWithoutHistoryOrEdit)

@@ -180,8 +180,13 @@ CodeEditor::~CodeEditor()
     m_chunkController.reset();
     // The field goes before the parts it points to; the host's controllers stay untouched.
     m_field->setEventHandler(nullptr);
-    delete m_gutter;
-    m_gutter = nullptr;
+    // Deleted later: a palette or style change can rebuild the gutter while Qt is still walking
+    // every widget to repolish it, and a widget freed under that walk crashes it.
+    if (m_gutter != nullptr) {
+        m_gutter->hide();
+        m_gutter->deleteLater();
+        m_gutter = nullptr;
+    }
     delete m_field;
     m_field = nullptr;
 }
