@@ -79,6 +79,26 @@ void BM_FindEngine(benchmark::State& state)
     state.SetLabel(std::string(benchName(state.range(1))) + ", matches " + std::to_string(found));
 }
 
+// The walk alone, without building results: where the engine's time goes.
+void BM_EcmaWalkOnly(benchmark::State& state)
+{
+    const QString text = noteText(int(state.range(0)));
+    const BenchCase c = benchCase(state.range(1));
+    const auto regex = FindReplaceLogic::createRegex(
+        FindReplaceLogic::buildRegexPattern({.query = c.query, .matchWordBoundary = c.word, .useRegex = c.regex}),
+        true);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = 0;
+        regex.forEachMatch(text, [&](const QRegularExpressionMatch&) {
+            ++found;
+            return true;
+        });
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(std::string(benchName(state.range(1))) + ", matches " + std::to_string(found));
+}
+
 // The reference: compile the same kind of pattern and walk it, keeping only the ranges.
 void BM_PlainGlobalMatch(benchmark::State& state)
 {
@@ -113,6 +133,7 @@ void sizesAndCases(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_FindEngine)->Apply(sizesAndCases);
+BENCHMARK(BM_EcmaWalkOnly)->Apply(sizesAndCases);
 BENCHMARK(BM_PlainGlobalMatch)->Apply(sizesAndCases);
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "editor_tools/find/find_replace_logic.h"
 #include "editor_tools/find/note_editor_find_replace_support.h"
+#include "editor_tools/find/note_editor_find_tools.h"
 #include "editor_tools/find/note_editor_search_indicator_commands.h"
 #include "editor_tools/find/note_editor_search_indicator_title.h"
 #include "editor_tools/find/note_editor_search_indicator_title_binding.h"
@@ -289,6 +290,25 @@ TEST(SearchIndicatorTitleTest, BindingShowsTheIndicatorAndDispatchesCommands)
     EXPECT_EQ(sent, (QStringList{u"editor.cmd.clear_find_results"_qs, u"editor.cmd.find_replace"_qs,
                                  u"editor.cmd.search_previous_match"_qs,
                                  u"editor.cmd.search_next_match"_qs}));
+}
+
+TEST(FindToolsTest, WireTheDelegatesFindOperationsToTheEditor)
+{
+    EditorToolsFixture editor(u"ab ab"_qs);
+    NoteEditorSearchIndicatorNotifier indicator;
+    NoteEditorFindTools tools({.adapter = editor.adapter,
+                               .context = [&] { return editor.editor.get(); },
+                               .isMounted = [] { return true; },
+                               .searchIndicator = [&] { return &indicator; }});
+    mirt::commands::NoteEditorCommandPaletteDelegate::Operations operations;
+    tools.wire(operations);
+    ASSERT_TRUE(operations.openFindReplace);
+    ASSERT_EQ(operations.searchIndicatorCommands, &tools.commands());
+    indicator.updateSession(u"ab"_qs, find(editor.text(), u"ab"_qs));
+    editor.caret(1);
+    operations.searchIndicatorCommands->goToNextMatch();
+    EXPECT_EQ(editor.selection(), (mirt::engine::TextSelection{3, 5}));
+    EXPECT_EQ(indicator.state().currentMatchIndex, 1);
 }
 
 } // namespace
