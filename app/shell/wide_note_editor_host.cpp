@@ -11,6 +11,7 @@
 #include "shell/app_routes.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_panel_toggle_requests.h"
+#include "shell/wide_editor_command_wiring.h"
 #include "shell/wide_editor_placeholder.h"
 
 #include <QPointer>
@@ -80,6 +81,8 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container, Q
     m_stack->addWidget(contentFrame);
     m_stack->addWidget(m_placeholder);
     m_contentFrame = contentFrame;
+    // The editor's command palette and note commands.
+    new WideEditorCommandWiring(container, *m_content, this);
 
     connect(&noteEditor, &platform::NotifierBase::changed, this,
             &WideNoteEditorHost::onNoteStateChanged);
