@@ -1,17 +1,24 @@
 #include "commands/note_editor_command_palette_delegate.h"
 
+#include "commands/command_icon_set.h"
+#include "commands/command_palette_async_runner.h"
 #include "commands/command_palette_bus.h"
 #include "commands/editor_command_manager.h"
 #include "commands/editor_templates.h"
+#include "commands/note_editor_builtin_command_entries.h"
 #include "commands/note_editor_search_indicator_commands.h"
+#include "platform/system_clock.h"
 #include "platform/deferred.h"
 #include "platform/frame_scheduler.h"
+#include "platform/logging.h"
 #include "platform/provider_container.h"
 
 #include <QHash>
 #include <QWidget>
 
 namespace mirt::commands {
+
+MIRT_LOGGING_CATEGORY(lcEditorPaletteDelegate, "mirt.commands.editor_palette_delegate")
 
 namespace {
 
@@ -67,6 +74,7 @@ void NoteEditorCommandPaletteDelegate::init(platform::ProviderContainer& contain
                                             platform::FrameScheduler& frames)
 {
     m_bus = &container.read(commandPaletteBusProvider);
+    m_frames = &frames;
     m_registry = &container.read(commandPaletteRegistryProvider);
     m_slotHolder = &container.read(activeEditorCommandSurfaceProvider);
     // An editor built while another is shown takes over one frame later.
@@ -85,6 +93,129 @@ void NoteEditorCommandPaletteDelegate::init(platform::ProviderContainer& contain
 void NoteEditorCommandPaletteDelegate::updatePaletteWiring(std::function<void()> paletteToggle)
 {
     m_paletteToggle = std::move(paletteToggle);
+}
+
+void NoteEditorCommandPaletteDelegate::updateNoteCommandWiring(
+    std::function<void(const QString&)> deleteNote, std::function<void(const QString&)> restoreNote,
+    std::function<void()> openPreview, std::function<void()> openPdfExport)
+{
+    m_operations.deleteNote = std::move(deleteNote);
+    m_operations.restoreNote = std::move(restoreNote);
+    m_operations.openPreview = std::move(openPreview);
+    m_operations.openPdfExport = std::move(openPdfExport);
+}
+
+void NoteEditorCommandPaletteDelegate::scheduleSyncBuiltins(const CommandChordMap& shortcutLabels)
+{
+    if (!m_frames || m_disposed)
+        return;
+    m_frames->addPostFrameCallback([this, alive = std::weak_ptr<bool>(m_alive), shortcutLabels] {
+        const auto live = alive.lock();
+        if (live && *live && !m_disposed && isMounted())
+            syncBuiltins(shortcutLabels);
+    });
+}
+
+NoteEditorBuiltinCommandContext NoteEditorCommandPaletteDelegate::builtinContext() const
+{
+    const std::optional<NoteStatus> status =
+        m_operations.noteStatus ? m_operations.noteStatus() : std::nullopt;
+    // Without the editor's state only saving stays offered.
+    if (!status)
+        return {};
+    NoteEditorBuiltinCommandContext context;
+    const bool open = openedNoteId().has_value();
+    context.canSave = status->unsaved;
+    context.canDeleteNote = open && !status->deleted;
+    context.canRestoreNote = open && status->deleted;
+    context.searchIndicatorActive = m_operations.searchIndicatorCommands &&
+                                    m_operations.searchIndicatorCommands->isSearchIndicatorActive();
+    context.hasTemplatePlaceholders = m_manager.hasTemplatePlaceholders();
+    context.canTemplatePrev = context.hasTemplatePlaceholders && m_manager.canTemplatePrev();
+    context.canTemplateNext = context.hasTemplatePlaceholders && m_manager.canTemplateNext();
+    const QList<core_bridge::AstTag> tags = ancestorTags();
+    context.isInTaskItem = m_manager.taskManager().calculateTaskState(tags).hasTask;
+    const FootnoteContextKind footnote = m_manager.footnoteContext(tags).kind;
+    context.canAddFootnoteDefinition = footnote == FootnoteContextKind::addDefinition;
+    context.canGotoFootnoteDefinition = footnote == FootnoteContextKind::gotoDefinition;
+    context.canGotoFootnoteReference = footnote == FootnoteContextKind::gotoReference;
+    return context;
+}
+
+void NoteEditorCommandPaletteDelegate::syncBuiltins(const CommandChordMap& shortcutLabels)
+{
+    if (!m_registry || m_disposed)
+        return;
+    registerBuiltinPaletteEntries(NoteEditorBuiltinCommandEntries::build(
+        platform::ActiveLocalization::instance().kind(), builtinContext(), shortcutLabels));
+}
+
+QCoro::Task<void> NoteEditorCommandPaletteDelegate::prepareBeforeOpen()
+{
+    if (!m_paletteToggle)
+        co_return;
+    syncBuiltins();
+    co_await refreshUserCommands();
+}
+
+QString NoteEditorCommandPaletteDelegate::languageTag(std::optional<platform::LocalizationKind> kind)
+{
+    switch (kind.value_or(platform::LocalizationKind::En)) {
+    case platform::LocalizationKind::ZhCn:
+        return QStringLiteral("zh-CN");
+    case platform::LocalizationKind::Zh:
+        return QStringLiteral("zh");
+    case platform::LocalizationKind::EnUs:
+        return QStringLiteral("en-US");
+    case platform::LocalizationKind::En:
+        break;
+    }
+    return QStringLiteral("en");
+}
+
+QCoro::Task<void> NoteEditorCommandPaletteDelegate::refreshUserCommands()
+{
+    if (!m_paletteToggle || !isMounted() || m_disposed)
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    QList<CommandPaletteEntry> entries;
+    QHash<QString, QString> scripts;
+    bool failed = false;
+    try {
+        const QList<UserScriptCommand> commands =
+            m_operations.listUserCommands
+                ? co_await m_operations.listUserCommands(
+                      languageTag(platform::ActiveLocalization::instance().kind()))
+                : QList<UserScriptCommand>{};
+        const auto live = alive.lock();
+        if (!live || !*live || m_disposed || !isMounted())
+            co_return;
+        for (const UserScriptCommand& command : commands) {
+            const QString id = kUserCommandPrefix + command.id;
+            scripts.insert(id, command.script);
+            QStringList keywords;
+            if (const QString description = command.description.trimmed(); !description.isEmpty())
+                keywords.append(description);
+            keywords.append(command.id);
+            entries.append(CommandPaletteEntry{.commandId = id,
+                                               .group = QStringLiteral("Extended"),
+                                               .title = command.title,
+                                               .keywords = keywords,
+                                               .iconSvg = CommandIconSet::userCommandSvg(),
+                                               .enabled = true,
+                                               .shortcutLabel = std::nullopt});
+        }
+    } catch (...) {
+        platform::Logging::logFailure(lcEditorPaletteDelegate(),
+                                      QStringLiteral("list the user commands"),
+                                      std::current_exception());
+        failed = true;
+    }
+    const auto live = alive.lock();
+    if (!live || !*live || m_disposed)
+        co_return;
+    m_scripts = failed ? QHash<QString, QString>{} : scripts;
+    registerUserCommandPaletteEntries(failed ? QList<CommandPaletteEntry>{} : entries);
 }
 
 void NoteEditorCommandPaletteDelegate::registerBuiltinPaletteEntries(
@@ -171,10 +302,29 @@ bool NoteEditorCommandPaletteDelegate::handleRequest(const CommandExecuteRequest
 {
     if (m_disposed || !isMounted())
         return false;
-    // User script commands come with the script runner; until then nobody here runs them.
     if (request.commandId.startsWith(kUserCommandPrefix))
-        return false;
+        return runUserCommand(request.commandId);
     return runBuiltin(request.commandId);
+}
+
+bool NoteEditorCommandPaletteDelegate::runUserCommand(const QString& commandId)
+{
+    const auto script = m_scripts.constFind(commandId);
+    if (script == m_scripts.cend() || !m_operations.runUserScript)
+        return false;
+    QWidget* context = contextWidget();
+    static platform::SystemClock systemClock;
+    platform::Clock& clock = m_operations.clock ? *m_operations.clock : systemClock;
+    // Accepted at once; the runner reports the script's own failures.
+    [](QWidget* at, platform::Clock& timer, std::function<QCoro::Task<void>()> run) -> QCoro::Task<void> {
+        try {
+            co_await CommandPaletteAsyncRunner::runWithDelayedProgress(at, timer, std::move(run));
+        } catch (...) {
+        }
+    }(context, clock, [run = m_operations.runUserScript, context, text = *script] {
+        return run(context, text);
+    });
+    return true;
 }
 
 bool NoteEditorCommandPaletteDelegate::runBuiltin(const QString& id)

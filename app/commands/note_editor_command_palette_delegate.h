@@ -1,11 +1,17 @@
 #pragma once
 
 #include "commands/active_editor_command_notifier.h"
+#include "commands/command_chord_map.h"
 #include "commands/command_handler.h"
 #include "commands/command_palette_entry.h"
 #include "commands/command_palette_registry_notifier.h"
+#include "commands/note_editor_builtin_command_context.h"
+#include "commands/user_script_command.h"
 #include "core_bridge/markdown_records.h"
+#include "platform/localized_text.h"
 
+#include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -16,6 +22,7 @@
 class QWidget;
 
 namespace mirt::platform {
+class Clock;
 class FrameScheduler;
 class ProviderContainer;
 } // namespace mirt::platform
@@ -36,6 +43,13 @@ public:
     // Windows at least this wide show the preview as a panel beside the editor.
     static constexpr double kPreviewPanelMinWidth = 600;
     static inline const QString kUserCommandPrefix = QStringLiteral("editor.user_cmd.");
+
+    // What the enabling flags read of the open note.
+    struct NoteStatus {
+        bool unsaved = false;
+        // The note is in the trash.
+        bool deleted = false;
+    };
 
     struct Operations {
         // The editor's widget: dialogs, routes and the window width.
@@ -68,6 +82,16 @@ public:
         // Removes this editor's palette sources; runs on dispose only while no newer editor
         // holds the slot.
         std::function<void()> unregisterPaletteSources;
+        // The open note's save and trash state; none when no editor state can be read.
+        std::function<std::optional<NoteStatus>()> noteStatus;
+        // Lists the user's script commands for a language tag ("zh-CN", "en"); raises on
+        // failure. Without it the editor offers no user commands.
+        std::function<QCoro::Task<QList<UserScriptCommand>>(QString languageTag)>
+            listUserCommands;
+        // Runs one user script on the editor; its failures are reported by the runner.
+        std::function<QCoro::Task<void>(QWidget* context, QString script)> runUserScript;
+        // Times the "Working…" dialog of user scripts; the system clock when null.
+        platform::Clock* clock = nullptr;
     };
 
     NoteEditorCommandPaletteDelegate(EditorCommandManager& commandManager, Operations operations);
@@ -78,7 +102,26 @@ public:
     // Reads the bus, the palette registry and the slot holder from the container; claims the slot after the next
     // frame of `frames` when the editor is still mounted then.
     void init(platform::ProviderContainer& container, platform::FrameScheduler& frames);
+    // Wires the palette toggle of the editor's screen (none: the editor has no palette).
     void updatePaletteWiring(std::function<void()> paletteToggle);
+    // The note commands of the editor's host: delete, restore, the preview route, PDF export.
+    void updateNoteCommandWiring(std::function<void(const QString&)> deleteNote,
+                                 std::function<void(const QString&)> restoreNote,
+                                 std::function<void()> openPreview,
+                                 std::function<void()> openPdfExport);
+    // After the next frame, while mounted: `syncBuiltins` with the labels.
+    void scheduleSyncBuiltins(const CommandChordMap& shortcutLabels = {});
+    // Registers the 49 built-in entries with flags for the editor's state now.
+    void syncBuiltins(const CommandChordMap& shortcutLabels = {});
+    // The flags `syncBuiltins` registers with.
+    [[nodiscard]] NoteEditorBuiltinCommandContext builtinContext() const;
+    // Before the palette shows: current flags and the current user commands.
+    QCoro::Task<void> prepareBeforeOpen();
+    // Lists the user's script commands again and registers them under "note_editor.extended";
+    // a failure leaves no user commands.
+    QCoro::Task<void> refreshUserCommands();
+    // The language tag sent with the listing: "zh-CN", "zh", "en-US" or "en".
+    [[nodiscard]] static QString languageTag(std::optional<platform::LocalizationKind> kind);
     // Replaces this editor's lists under "note_editor.builtin" and "note_editor.extended";
     // nothing before `init` or after `dispose`.
     void registerBuiltinPaletteEntries(const QList<CommandPaletteEntry>& entries);
@@ -100,6 +143,7 @@ private:
     [[nodiscard]] QList<core_bridge::AstTag> ancestorTags() const;
     [[nodiscard]] std::optional<QString> openedNoteId() const;
     bool runBuiltin(const QString& commandId);
+    bool runUserCommand(const QString& commandId);
     bool runSearchCommand(const QString& commandId);
     bool runNoteCommand(const QString& commandId);
 
@@ -107,6 +151,9 @@ private:
     Operations m_operations;
     std::function<void()> m_paletteToggle;
     CommandPaletteBus* m_bus = nullptr;
+    platform::FrameScheduler* m_frames = nullptr;
+    // "editor.user_cmd." ids to their scripts, from the last listing.
+    QHash<QString, QString> m_scripts;
     QPointer<CommandPaletteRegistryNotifier> m_registry;
     QPointer<ActiveEditorCommandNotifier> m_slotHolder;
     std::optional<int> m_slotToken;

@@ -213,6 +213,15 @@ void NoteEditorContentController::init(Init init)
             });
         };
     }
+    // The palette's enabling flags read the open note's save and trash state.
+    operations.noteStatus = [noteState]() -> std::optional<commands::NoteEditorCommandPaletteDelegate::NoteStatus> {
+        const NoteEditorState& state = noteState->state();
+        return commands::NoteEditorCommandPaletteDelegate::NoteStatus{
+            .unsaved = state.saveStatus == SaveStatus::unsaved,
+            .deleted = state.noteDetail && state.noteDetail->deletedAt.has_value(),
+        };
+    };
+    operations.clock = &in.clock;
     m_paletteDelegate = std::make_unique<commands::NoteEditorCommandPaletteDelegate>(
         *m_commandManager, std::move(operations));
     m_paletteDelegate->init(in.container, in.frames);

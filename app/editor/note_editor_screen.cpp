@@ -524,6 +524,10 @@ void NoteEditorScreen::requestDismissActiveSheet()
 
 void NoteEditorScreen::toggleCommandPalette()
 {
+    if (m_env.togglePalette) {
+        m_env.togglePalette();
+        return;
+    }
     if (m_isCommandPaletteOpen) {
         closeCommandPalette();
         if (m_paletteFocusRestore)

@@ -92,7 +92,10 @@ public:
         // The properties panel and the preview; empty: a plain page stands in.
         std::function<QWidget*(EditorStateNotifier&)> buildPropertiesPanel;
         std::function<QWidget*()> buildPreviewPanel;
-        // Empty: the palette cannot open yet.
+        // A palette owner that opens, closes and restores focus itself; when given it takes the
+        // toggle and `showCommandPalette` is not used.
+        std::function<void()> togglePalette;
+        // Empty (and no `togglePalette`): the palette cannot open.
         ShowCommandPalette showCommandPalette;
         std::function<void()> closeCommandPalette;
         // Where commands go; empty: the application's command bus.

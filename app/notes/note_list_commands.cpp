@@ -2,7 +2,9 @@
 
 #include "commands/app_command_palette_lifecycle.h"
 #include "notes/note_list_search_focus_request_notifier.h"
+#include "notes/note_selection_mode_notifier.h"
 #include "platform/provider_container.h"
+#include "spaces/filter_state_notifier.h"
 
 #include <QPointer>
 
@@ -18,6 +20,21 @@ void NoteListCommands::install(commands::AppCommandPaletteLifecycle& lifecycle,
                                        guard->read(noteListSearchFocusRequestProvider).trigger();
                                    }
                                });
+    // The palette offers the search outside the trash and outside selection mode.
+    lifecycle.setEnabledTest(QStringLiteral("app.cmd.focus_note_list_search"), [guard] {
+        return !guard ||
+               (guard->read(spaces::filterStateProvider).state().type() != spaces::FilterType::trash &&
+                !guard->read(noteSelectionModeProvider).state());
+    });
+    QPointer<commands::AppCommandPaletteLifecycle> target(&lifecycle);
+    const auto refresh = [target] {
+        if (target)
+            target->scheduleRefreshEntries();
+    };
+    QObject::connect(&container.read(spaces::filterStateProvider), &platform::NotifierBase::changed,
+                     &lifecycle, refresh);
+    QObject::connect(&container.read(noteSelectionModeProvider), &platform::NotifierBase::changed,
+                     &lifecycle, refresh);
 }
 
 } // namespace mirt::notes

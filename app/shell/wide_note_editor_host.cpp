@@ -14,6 +14,7 @@
 #include "shell/desktop_panel_toggle_counter_notifier.h"
 #include "shell/desktop_panel_toggle_requests.h"
 #include "shell/layout_handoff_restore_tick_notifier.h"
+#include "shell/wide_editor_command_wiring.h"
 #include "ui_kit/web/web_view_pointer_bypass.h"
 
 #include <QPointer>
@@ -82,10 +83,15 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container, Q
                     if (guard)
                         guard->read(routerProvider).go(location);
                 },
-            // The properties panel, the preview and the palette overlay join when they exist;
-            // the screen shows plain pages meanwhile.
+            // The properties panel and the preview join when they exist; the screen shows plain
+            // pages meanwhile.
             .buildPropertiesPanel = {},
             .buildPreviewPanel = {},
+            .togglePalette =
+                [this] {
+                    if (m_commands)
+                        m_commands->palette().toggle();
+                },
             .showCommandPalette = {},
             .closeCommandPalette = {},
             .dispatch = {},
@@ -94,6 +100,9 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_screen);
+    // The editor's command palette and note commands.
+    if (editor::NoteEditorContent* content = m_screen->content())
+        m_commands = new WideEditorCommandWiring(container, *content, m_screen);
 }
 
 WideNoteEditorHost::~WideNoteEditorHost()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -13,6 +14,8 @@ class ProviderContainer;
 }
 
 namespace mirt::shell {
+
+class WideEditorCommandWiring;
 
 // The wide layout's editor area: the note editor screen joined to the shell (the persisted
 // panel layout and its toggle requests, the layout hand-off tick, the editor tools' template
@@ -33,6 +36,7 @@ public:
 private:
     std::unique_ptr<editor::EditorStateNotifier> m_editorState;
     editor::NoteEditorScreen* m_screen = nullptr;
+    QPointer<WideEditorCommandWiring> m_commands;
 };
 
 } // namespace mirt::shell

@@ -4,6 +4,7 @@
 #include "platform/provider_container.h"
 #include "spaces/create_app_note.h"
 #include "spaces/create_app_space.h"
+#include "spaces/filter_state_notifier.h"
 
 #include <QPointer>
 
@@ -24,6 +25,10 @@ void SpaceAppCommands::install(commands::AppCommandPaletteLifecycle& lifecycle,
             auto task = CreateAppNote::start(context, *guard);
             Q_UNUSED(task);
         }
+    });
+    // No new note while the list shows the trash; the command itself refuses there too.
+    lifecycle.setEnabledTest(QStringLiteral("app.cmd.create_note"), [guard] {
+        return !guard || guard->read(filterStateProvider).state().type() != FilterType::trash;
     });
 }
 
