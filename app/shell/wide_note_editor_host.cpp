@@ -14,6 +14,7 @@
 #include "shell/desktop_panel_toggle_counter_notifier.h"
 #include "shell/desktop_panel_toggle_requests.h"
 #include "shell/layout_handoff_restore_tick_notifier.h"
+#include "commands/editor_command_palette_launcher.h"
 #include "shell/wide_editor_command_wiring.h"
 #include "ui_kit/web/web_view_pointer_bypass.h"
 
