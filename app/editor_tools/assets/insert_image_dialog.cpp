@@ -90,7 +90,6 @@ InsertImageDialog::InsertImageDialog(VeskoAssetEnvironment environment,
       m_ok(new QPushButton(platform::localized("OK", "好的"), this))
 {
     setObjectName(QStringLiteral("InsertImageDialog"));
-    setFixedWidth(kWidth);
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent != nullptr ? parent : this);
     const auto& scheme = theme.scheme;
 
@@ -181,6 +180,11 @@ InsertImageDialog::InsertImageDialog(VeskoAssetEnvironment environment,
 InsertImageDialog::~InsertImageDialog()
 {
     *m_alive = false;
+}
+
+QSize InsertImageDialog::sizeHint() const
+{
+    return {kWidth, QWidget::sizeHint().height()};
 }
 
 void InsertImageDialog::showEvent(QShowEvent* event)

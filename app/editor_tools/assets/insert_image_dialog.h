@@ -45,6 +45,9 @@ public:
     [[nodiscard]] QPushButton* okButton() const { return m_ok; }
     [[nodiscard]] bool isBusy() const { return m_busy; }
 
+    // 400 wide in a dialog; a bottom sheet on a narrow window gives its own width.
+    [[nodiscard]] QSize sizeHint() const override;
+
     void handleConfirm();
     QCoro::Task<void> handlePickLocalImage();
 

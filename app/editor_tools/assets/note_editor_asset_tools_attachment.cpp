@@ -38,6 +38,11 @@ NoteEditorAssetToolsAttachment::~NoteEditorAssetToolsAttachment()
     delete m_dropTarget.data();
 }
 
+NoteEditorAssetDropTarget* NoteEditorAssetToolsAttachment::dropTarget() const
+{
+    return m_dropTarget.data();
+}
+
 QCoro::Task<bool> NoteEditorAssetToolsAttachment::handlePasteFromClipboard()
 {
     const auto service = m_service;

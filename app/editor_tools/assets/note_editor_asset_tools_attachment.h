@@ -22,7 +22,7 @@ public:
     QCoro::Task<bool> handlePasteFromClipboard() override;
 
     [[nodiscard]] NoteEditorAssetInsertService& service() const { return *m_service; }
-    [[nodiscard]] NoteEditorAssetDropTarget* dropTarget() const { return m_dropTarget.data(); }
+    [[nodiscard]] NoteEditorAssetDropTarget* dropTarget() const;
 
     // Fills the editor's slot: every editor opened afterwards gets the tools, the dialog and
     // the gallery insert over `environment`.
