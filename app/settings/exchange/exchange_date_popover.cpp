@@ -19,10 +19,17 @@ ExchangeDatePopover::ExchangeDatePopover(QWidget* anchor, QDate initial,
     setObjectName(QStringLiteral("ExchangeDatePopover"));
     setAttribute(Qt::WA_DeleteOnClose);
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(anchor);
-    setStyleSheet(QStringLiteral("#ExchangeDatePopover { background: %1; border: 1px solid %2; "
-                                 "border-radius: 8px; }")
-                      .arg(theme.scheme.surfaceContainerHigh.name(),
-                           theme.scheme.outlineVariant.name()));
+    // The calendar's month bar takes the selection colour by default; its month and year
+    // buttons would then be drawn in the muted icon-button colour on it and all but vanish.
+    setStyleSheet(
+        QStringLiteral("#ExchangeDatePopover { background: %1; border: 1px solid %2; "
+                       "border-radius: 8px; }"
+                       "#qt_calendar_navigationbar { background: %1; }"
+                       "#qt_calendar_navigationbar QToolButton { color: %3; font-weight: 600; "
+                       "padding: 2px 6px; }"
+                       "#qt_calendar_navigationbar QToolButton:hover { background: %4; }")
+            .arg(theme.scheme.surfaceContainerHigh.name(), theme.scheme.outlineVariant.name(),
+                 theme.scheme.onSurface.name(), theme.scheme.surfaceContainerHighest.name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     m_calendar = new QCalendarWidget(this);

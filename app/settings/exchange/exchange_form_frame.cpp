@@ -5,6 +5,7 @@
 #include "settings/settings_route_page_frame.h"
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/settings/settings_field_label.h"
 
 #include <QCoreApplication>
 #include <QEasingCurve>
@@ -127,6 +128,9 @@ QPushButton* ExchangeFormFrame::resetButton(QWidget* parent)
 QWidget* ExchangeFormFrame::fieldBlock(QWidget* label, QWidget* control, QLabel* help,
                                        QWidget* parent)
 {
+    // A field label is one short line; left to wrap it folds into the width of its first word.
+    if (auto* field = qobject_cast<ui_kit::SettingsFieldLabel*>(label))
+        field->textLabel()->setWordWrap(false);
     auto* block = new QWidget(parent);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);

@@ -27,12 +27,14 @@ ExchangeSpaceNameField::ExchangeSpaceNameField(spaces::SpaceListNotifier& spaceL
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(new ui_kit::SettingsFieldLabel(m_options.label, false,
-                                                     [this] {
-                                                         if (m_options.onHelpToggle)
-                                                             m_options.onHelpToggle();
-                                                     },
-                                                     this));
+    auto* label = new ui_kit::SettingsFieldLabel(m_options.label, false,
+                                                 [this] {
+                                                     if (m_options.onHelpToggle)
+                                                         m_options.onHelpToggle();
+                                                 },
+                                                 this);
+    label->textLabel()->setWordWrap(false);
+    column->addWidget(label);
     m_controlSlot = new QVBoxLayout;
     m_controlSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_controlSlot);
