@@ -1,5 +1,6 @@
 #include "shell/wide_note_editor_host.h"
 
+#include "commands/editor_command_palette_launcher.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_state_notifier.h"
 #include "editor/note_editor_providers.h"
@@ -14,7 +15,6 @@
 #include "shell/desktop_panel_toggle_counter_notifier.h"
 #include "shell/desktop_panel_toggle_requests.h"
 #include "shell/layout_handoff_restore_tick_notifier.h"
-#include "commands/editor_command_palette_launcher.h"
 #include "shell/wide_editor_command_wiring.h"
 #include "ui_kit/web/web_view_pointer_bypass.h"
 
