@@ -14,7 +14,7 @@ public:
     static constexpr int kMaxImageWidth = 4096;
     static constexpr int kFallbackImageWidth = 1200;
 
-    // The picture path (e.g. "/uploads/a.png") names a supported picture type.
+    // The picture path (e.g. "/0a1b2c3d4e5f.png") names a supported picture type.
     static bool isSupportedVeskoAssetPath(const QString& path);
     // "w" of the query, 1…4096; any other value counts as absent.
     static std::optional<int> extractWidthFromUrl(const QUrl& url);

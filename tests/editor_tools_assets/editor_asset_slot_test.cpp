@@ -13,6 +13,7 @@
 #include "editor/note_editor_content_editing_model.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
+#include "editor_tools/note_editor_tool_set.h"
 #include "notes/recent_notes_environment.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
@@ -80,6 +81,7 @@ TEST_F(EditorAssetSlotTest, PasteGoesThroughTheAttachedTools)
             .clock = clock,
             .noteState = *editor,
             .core = &realCore().api(),
+            .toolsFactory = editor_tools::NoteEditorToolSet::factory(),
             .isPreviewSyncEnabled = [] { return false; },
             .requestPreviewPanel = {},
             .openPreview = {},

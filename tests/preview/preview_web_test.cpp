@@ -73,7 +73,7 @@ int main() { return 0; }
 
 ## Picture
 
-![chart](vesko://assets/uploads/2026/chart.png)
+![chart](vesko://assets/0a1b2c3d4e5f.png)
 
 Visit [the site](https://example.com/page) for more.
 )";
@@ -162,7 +162,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_documents.isValid());
-        const QString folder = m_documents.filePath(QStringLiteral("uploads/2026"));
+        // Stored as the asset store keeps pictures: by content digest, two two-digit folders.
+        const QString folder = m_documents.filePath(QStringLiteral("uploads/0a/1b"));
         QVERIFY(QDir().mkpath(folder));
         QImage chart(480, 160, QImage::Format_RGB32);
         chart.fill(QColor(0x2f, 0x80, 0xed));
@@ -170,7 +171,8 @@ private slots:
         painter.fillRect(40, 40, 120, 100, QColor(0xf2, 0x99, 0x4a));
         painter.fillRect(200, 20, 120, 120, QColor(0x27, 0xae, 0x60));
         painter.end();
-        QVERIFY(chart.save(folder + QStringLiteral("/chart.png")));
+        QVERIFY(chart.save(folder + QStringLiteral("/0a1b2c3d4e5f") + QString(52, u'7') +
+                           QStringLiteral(".png")));
         VeskoSchemeEnvironment environment;
         environment.documentsRoot = [this] { return m_documents.path(); };
         environment.core = []() -> mirt::core_bridge::CoreLibApi& { return realCore().api(); };
