@@ -7,9 +7,13 @@
 #include "editor/note_editor_screen.h"
 #include "editor_tools/note_editor_tool_set.h"
 #include "editor_tools/toolbar/note_editor_desktop_formatting_toolbar.h"
+#include "notes/opened_note_id_notifier.h"
 #include "platform/platform_service_providers.h"
+#include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
+#include "properties/note_editor_properties_panel.h"
 #include "shell/app_routes.h"
+#include "spaces/space_list_notifier.h"
 #include "shell/desktop_layout_notifier.h"
 #include "shell/desktop_panel_layout_from_state.h"
 #include "shell/desktop_panel_toggle_counter_notifier.h"
@@ -84,9 +88,27 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container, Q
                     if (guard)
                         guard->read(routerProvider).go(location);
                 },
-            // The properties panel and the preview join when they exist; the screen shows plain
-            // pages meanwhile.
-            .buildPropertiesPanel = {},
+            // The preview joins when it exists; the screen shows a plain page meanwhile. The
+            // outline tab stays empty until outlines exist.
+            .buildPropertiesPanel =
+                [guard](editor::EditorStateNotifier&) -> QWidget* {
+                    if (!guard)
+                        return nullptr;
+                    spaces::SpaceListNotifier* spaceList = &guard->read(spaces::spaceListNotifierProvider);
+                    QPointer<spaces::SpaceListNotifier> spaceGuard(spaceList);
+                    return new properties::NoteEditorPropertiesPanel(properties::NoteEditorPropertiesServices{
+                        .editor = &guard->read(editor::noteEditorProvider),
+                        .spaceList = spaceList,
+                        .refreshSpaces =
+                            [spaceGuard] {
+                                if (spaceGuard)
+                                    (void)spaceGuard->refresh();
+                            },
+                        .openedNoteId = &guard->read(notes::openedNoteIdProvider),
+                        .preferences = &guard->read(platform::preferencesStoreProvider),
+                        .buildOutline = {},
+                    });
+                },
             .buildPreviewPanel = {},
             .togglePalette =
                 [this] {
