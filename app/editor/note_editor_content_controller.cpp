@@ -333,6 +333,12 @@ void NoteEditorContentController::attachEditor(engine::CodeEditor& editor)
             m_restoreScheduler->notifyReadinessChanged();
     });
 
+    // A new note the user asked for takes the focus, also when the blank note was already shown.
+    connect(&in.noteState, &NoteEditorNotifier::newNoteFocusRequested, this, [this] {
+        if (mounted())
+            m_editing->scheduleNewNoteFocusRequest();
+    });
+
     // First focus or restore.
     if (in.startsBlankNote) {
         m_editing->scheduleNewNoteFocusRequest();

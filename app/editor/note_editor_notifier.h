@@ -92,6 +92,9 @@ public:
     // Saves what is unsaved, then shows an empty new note; does nothing while the note stays
     // unsaved.
     QCoro::Task<void> startBlankNoteSession();
+    // The user asked for a new note: the open editor takes the focus even when the blank note
+    // it shows did not change. The launch's own blank note never asks.
+    void requestNewNoteFocus() { emit newNoteFocusRequested(); }
     // Waits for the save in flight and saves what is unsaved; false while still unsaved.
     QCoro::Task<bool> flushUnsavedBeforeSessionTransition();
 
@@ -111,6 +114,9 @@ public:
 
     // The note the holder is bound to; none for a blank note not created yet.
     [[nodiscard]] const std::optional<QString>& currentNoteId() const { return m_currentNoteId; }
+
+signals:
+    void newNoteFocusRequested();
 
 private:
     struct LoadInFlight {

@@ -23,8 +23,13 @@ void AppShellCommands::install(commands::AppCommandPaletteLifecycle& lifecycle,
     spaces::SpaceSelectorCommands::install(lifecycle, container);
     auto& createNoteLinks = container.read(spaces::createAppNoteLinksProvider);
     createNoteLinks.connectNoteEditor([guard]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->read(editor::noteEditorProvider).startBlankNoteSession();
+        if (!guard)
+            co_return;
+        editor::NoteEditorNotifier& noteEditor = guard->read(editor::noteEditorProvider);
+        QPointer<editor::NoteEditorNotifier> alive(&noteEditor);
+        co_await noteEditor.startBlankNoteSession();
+        if (alive)
+            alive->requestNewNoteFocus();
     });
     createNoteLinks.connectRouter([guard](const QString& location) {
         if (guard)

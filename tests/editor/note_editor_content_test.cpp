@@ -303,6 +303,22 @@ TEST_F(NoteEditorContentTest, AThemeSwitchRebuildsTheGutterWithoutLosingTheEdito
     qApp->setStyleSheet(sheetBefore);
 }
 
+// Ctrl+N on the blank note already shown changes no state; the request alone brings the caret.
+TEST_F(NoteEditorContentTest, ANewNoteRequestFocusesTheEditorOnAnUnchangedBlankNote)
+{
+    NoteEditorContent* view = makeView();
+    auto* other = new QLineEdit(view);
+    other->show();
+    other->setFocus();
+    QApplication::setActiveWindow(view);
+    flush(*view);
+    ASSERT_FALSE(view->body()->editor()->field()->hasFocus());
+    editor->requestNewNoteFocus();
+    flush(*view);
+    flush(*view);
+    EXPECT_TRUE(view->body()->editor()->field()->hasFocus());
+}
+
 TEST_F(NoteEditorContentTest, SwitchingNotesShowsTheNewTextWithoutHistoryOrEdit)
 {
     const QString a = createNote(u"note A"_qs);
