@@ -170,7 +170,10 @@ FontSettingsScreen::FontSettingsScreen(platform::ProviderContainer& container,
     refreshRow->addWidget(m_refreshIcon);
     refreshRow->addWidget(refreshText);
     m_refreshButton->setAccessibleName(refreshText->text());
-    m_refreshButton->setMinimumSize(refreshText->sizeHint().width() + 18 + 8 + 28, 36);
+    // The row inside the button sets its least size, so the label is never cut whatever font
+    // and style the theme gives it later.
+    refreshRow->setSizeConstraint(QLayout::SetMinimumSize);
+    m_refreshButton->setMinimumHeight(36);
     m_refreshButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_refreshButton, &QPushButton::clicked, this, &FontSettingsScreen::refresh);
     column->addWidget(m_refreshButton);

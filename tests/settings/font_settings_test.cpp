@@ -12,6 +12,8 @@
 #include "settings/font_settings_listing.h"
 #include "settings/font_settings_screen.h"
 #include "settings/settings_environment.h"
+#include "ui_kit/app_style.h"
+#include "ui_kit/app_theme.h"
 #include "ui_kit/toast_layer.h"
 
 #include <QButtonGroup>
@@ -217,6 +219,13 @@ private slots:
         QVERIFY(texts(page).contains("No cloud fonts available"));
         QVERIFY(page->findChild<QPushButton*>("RequestMoreFontsLink") != nullptr);
         QVERIFY(page->refreshButton()->isEnabled());
+        // The whole label fits in the button under the application's style.
+        ui_kit::AppStyle::apply(ui_kit::AppTheme::base(ui_kit::AppBrightness::light));
+        QApplication::processEvents();
+        auto* label = page->refreshButton()->findChild<QLabel*>();
+        QVERIFY(label != nullptr);
+        QTRY_VERIFY(label->width() >= label->sizeHint().width());
+        qApp->setStyleSheet(QString());
         QVERIFY(page->choices()->checkedButton() != nullptr);
 
         page->previewField()->setText("   ");
