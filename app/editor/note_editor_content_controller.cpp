@@ -222,6 +222,18 @@ void NoteEditorContentController::init(Init init)
         };
     };
     operations.clock = &in.clock;
+    // Find and replace over this editor, and the search indicator's commands.
+    m_tools->wireFind(
+        NoteEditorTools::FindInputs{
+            .adapter = m_editing->contentAdapter(),
+            .container = &in.container,
+            .context = context,
+            .isMounted = [this] { return mounted(); },
+            .onRevealCaret = [this] { scrollCursorIntoView(); },
+            .onRequestEditorFocus = [this] { requestEditorFocus(); },
+            .frames = &in.frames,
+        },
+        operations);
     m_paletteDelegate = std::make_unique<commands::NoteEditorCommandPaletteDelegate>(
         *m_commandManager, std::move(operations));
     m_paletteDelegate->init(in.container, in.frames);

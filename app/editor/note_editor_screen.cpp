@@ -128,6 +128,17 @@ NoteEditorScreen::NoteEditorScreen(Environment environment, Inputs inputs, QWidg
             .uiRestoreRequest = std::nullopt,
             .hasCommandPalette = true,
         });
+    if (m_env.buildSearchTitle) {
+        QPointer<NoteEditorTitleBar> bar(m_titleBar);
+        if (QWidget* search = m_env.buildSearchTitle(
+                m_content->controller(),
+                [bar](bool active) {
+                    if (bar)
+                        bar->setSearchActive(active);
+                },
+                m_titleBar))
+            m_titleBar->setSearchTitle(search);
+    }
     m_split->setContent(kMainAreaId, m_content);
     m_split->setContent(kPropertiesAreaId, m_env.buildPropertiesPanel
                                                ? m_env.buildPropertiesPanel(editorState())

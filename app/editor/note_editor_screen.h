@@ -100,6 +100,11 @@ public:
         std::function<void()> closeCommandPalette;
         // Where commands go; empty: the application's command bus.
         std::function<void(const QString&)> dispatch;
+        // The title bar's in-note search indicator over the open editor, made as a child of the
+        // parent given; it reports whether it takes the title's place. Empty or null: none.
+        std::function<QWidget*(NoteEditorContentController&, std::function<void(bool)> onActiveChanged,
+                               QWidget* parent)>
+            buildSearchTitle;
     };
 
     struct Inputs {

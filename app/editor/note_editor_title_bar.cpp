@@ -97,6 +97,25 @@ void NoteEditorTitleBar::setPanelsOpen(bool propertiesOpen, bool previewOpen)
     applyIcons();
 }
 
+void NoteEditorTitleBar::setSearchTitle(QWidget* widget)
+{
+    m_searchTitle = widget;
+    if (widget != nullptr) {
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        row->insertWidget(row->indexOf(m_title) + 1, widget, 1);
+    }
+    setSearchActive(m_searchActive);
+}
+
+void NoteEditorTitleBar::setSearchActive(bool active)
+{
+    m_searchActive = active;
+    const bool showSearch = active && m_searchTitle != nullptr;
+    if (m_searchTitle != nullptr)
+        m_searchTitle->setVisible(showSearch);
+    m_title->setVisible(!showSearch);
+}
+
 void NoteEditorTitleBar::setNarrowWindowNotice(const QString& notice)
 {
     m_noticeText = notice;

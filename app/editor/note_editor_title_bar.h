@@ -40,6 +40,9 @@ public:
                       bool isNew);
     void setPanelsOpen(bool propertiesOpen, bool previewOpen);
     void setNarrowWindowNotice(const QString& notice);
+    // The in-note search indicator, shown in the title's place while `setSearchActive(true)`.
+    void setSearchTitle(QWidget* widget);
+    void setSearchActive(bool active);
 
     [[nodiscard]] NoteEditorHeaderTitle* title() const { return m_title; }
     [[nodiscard]] NoteEditorSaveButton* saveButton() const { return m_save; }
@@ -47,6 +50,7 @@ public:
     [[nodiscard]] QToolButton* previewButton() const { return m_preview; }
     [[nodiscard]] QToolButton* paletteButton() const { return m_palette; }
     [[nodiscard]] QLabel* notice() const { return m_notice; }
+    [[nodiscard]] QWidget* searchTitle() const { return m_searchTitle; }
     // Opens the more-actions menu under `anchor` for the current note.
     void openMoreActions(QWidget* anchor);
 
@@ -66,6 +70,8 @@ private:
     QToolButton* m_palette;
     QLabel* m_notice;
     QWidget* m_gap;
+    QWidget* m_searchTitle = nullptr;
+    bool m_searchActive = false;
     NoteEditorState m_state;
     std::optional<QString> m_openedNoteId;
     QString m_noticeText;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/note_editor_command_palette_delegate.h"
 #include "editor/vesko_code_editing_controller.h"
 #include "editor_engine/model/text_selection.h"
 
@@ -13,6 +14,10 @@ class FootnoteContextManager;
 class TaskManager;
 class TemplateSessionManager;
 } // namespace mirt::commands
+namespace mirt::platform {
+class FrameScheduler;
+class ProviderContainer;
+} // namespace mirt::platform
 
 namespace mirt::editor {
 
@@ -50,6 +55,24 @@ public:
 
     // The last styling step of every line (the placeholder tint).
     [[nodiscard]] virtual VeskoCodeEditingController::SpanDecorator spanDecorator() const = 0;
+
+    // What the find panel of one editor works over.
+    struct FindInputs {
+        Adapter& adapter;
+        platform::ProviderContainer* container = nullptr;
+        std::function<QWidget*()> context;
+        std::function<bool()> isMounted;
+        std::function<void()> onRevealCaret;
+        std::function<void()> onRequestEditorFocus;
+        platform::FrameScheduler* frames = nullptr;
+    };
+    // Makes this editor's find panel and search commands and puts them into the palette's
+    // operations (they live as long as these tools). Without it the editor has no find.
+    virtual void wireFind(FindInputs inputs, commands::NoteEditorCommandPaletteDelegate::Operations& operations)
+    {
+        (void)inputs;
+        (void)operations;
+    }
 
     // The editor goes away: listeners are dropped, nothing more is reported.
     virtual void dispose() = 0;

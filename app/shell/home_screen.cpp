@@ -388,7 +388,7 @@ QWidget* HomeScreen::buildWideLayout()
             m_container.read(desktopLayoutProvider).ensureNotesTabBeforeNavigation();
     });
     WideNoteEditorHost* editorHost =
-        m_options.buildWideEditor ? nullptr : new WideNoteEditorHost(m_container);
+        m_options.buildWideEditor ? nullptr : new WideNoteEditorHost(m_container, m_searchIndicator.get());
     QWidget* editorArea = editorHost != nullptr ? editorHost : m_options.buildWideEditor();
     auto* wide = new HomeWideLayout(layout, sidebar, listColumn, editorArea);
     if (editorHost != nullptr) {

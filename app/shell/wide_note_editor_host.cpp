@@ -1,10 +1,12 @@
 #include "shell/wide_note_editor_host.h"
 
+#include "commands/command_icon_set.h"
 #include "commands/editor_command_palette_launcher.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_state_notifier.h"
 #include "editor/note_editor_providers.h"
 #include "editor/note_editor_screen.h"
+#include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "editor_tools/note_editor_tool_set.h"
 #include "editor_tools/toolbar/note_editor_desktop_formatting_toolbar.h"
 #include "notes/opened_note_id_notifier.h"
@@ -27,7 +29,10 @@
 
 namespace mirt::shell {
 
-WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container, QWidget* parent)
+
+WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
+                                       editor_tools::NoteEditorSearchIndicatorNotifier* searchIndicator,
+                                       QWidget* parent)
     : QWidget(parent), m_editorState(std::make_unique<editor::EditorStateNotifier>())
 {
     setObjectName(QStringLiteral("WideNoteEditorHost"));
@@ -40,12 +45,16 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container, Q
             .clock = container.read(platform::clockProvider),
             .noteState = container.read(editor::noteEditorProvider),
             .core = &core_bridge::coreApi(),
-            .toolsFactory = editor_tools::NoteEditorToolSet::factory(),
+            .toolsFactory = editor_tools::NoteEditorToolSet::factory(
+                [indicator = QPointer<editor_tools::NoteEditorSearchIndicatorNotifier>(searchIndicator)] {
+                    return indicator.data();
+                }),
             .buildDesktopToolbar =
                 [](commands::EditorCommandManager& manager,
                    std::function<void(const QString&)> dispatch, QWidget* parent) -> QWidget* {
                 return new editor_tools::NoteEditorDesktopFormattingToolbar(manager, std::move(dispatch),
-                                                                            {}, parent);
+                                                                            &commands::EditorCommandIcons::requireSvg,
+                                                                            parent);
             },
             .panelLayout =
                 [layoutGuard] {
@@ -118,6 +127,8 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container, Q
             .showCommandPalette = {},
             .closeCommandPalette = {},
             .dispatch = {},
+            .buildSearchTitle = editor_tools::NoteEditorToolSet::searchTitleFactory(
+                searchIndicator, WideNoteEditorHost::kWideSearchKeywordWidth),
         },
         {.editorStateProvider = m_editorState.get(), .narrowWindowNotice = {}}, this);
     auto* column = new QVBoxLayout(this);

@@ -9,6 +9,9 @@ class EditorStateNotifier;
 class NoteEditorContent;
 class NoteEditorScreen;
 } // namespace mirt::editor
+namespace mirt::editor_tools {
+class NoteEditorSearchIndicatorNotifier;
+}
 namespace mirt::platform {
 class ProviderContainer;
 }
@@ -23,7 +26,13 @@ class WideEditorCommandWiring;
 class WideNoteEditorHost final : public QWidget {
     Q_OBJECT
 public:
-    explicit WideNoteEditorHost(platform::ProviderContainer& container, QWidget* parent = nullptr);
+    // The widest keyword the title bar's search indicator shows.
+    static constexpr int kWideSearchKeywordWidth = 220;
+
+    // `searchIndicator`: the home screen's in-note search the editor's find panel reports to.
+    explicit WideNoteEditorHost(platform::ProviderContainer& container,
+                                editor_tools::NoteEditorSearchIndicatorNotifier* searchIndicator = nullptr,
+                                QWidget* parent = nullptr);
     ~WideNoteEditorHost() override;
 
     // The home screen's notice while the navigation panel has no room; empty: none.

@@ -5,6 +5,7 @@
 
 #include "note_editor_fixture.h"
 
+#include "commands/code_line_editing_controller_adapter.h"
 #include "commands/command_palette_host_notifier.h"
 #include "editor/editor_state_notifier.h"
 #include "editor/note_editor_header_title.h"
@@ -17,6 +18,11 @@
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
 #include "editor/note_editor_body_code_editor.h"
+#include "editor/note_editor_content.h"
+#include "editor/note_editor_content_controller.h"
+#include "editor/note_editor_content_editing_model.h"
+#include "editor_tools/find/note_editor_search_indicator_title.h"
+#include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "editor_tools/note_editor_tool_set.h"
 #include "notes/recent_notes_environment.h"
 #include "platform/preferences_provider.h"
@@ -24,7 +30,10 @@
 #include "ui_kit/desktop_split_view.h"
 #include "ui_kit/toast_layer.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace mirt::testing {
@@ -99,7 +108,7 @@ protected:
                 .clock = clock,
                 .noteState = *editor,
                 .core = &core,
-                .toolsFactory = editor_tools::NoteEditorToolSet::factory(),
+                .toolsFactory = editor_tools::NoteEditorToolSet::factory([this] { return &searchIndicator; }),
                 .buildDesktopToolbar = {},
                 .panelLayout = [this] { return layout; },
                 .panelLayoutChanges = &layoutChanges,
@@ -121,6 +130,7 @@ protected:
                 .showCommandPalette = std::move(palette),
                 .closeCommandPalette = [this] { ++paletteCloses; if (paletteGate) paletteGate->finish(); },
                 .dispatch = [this](const QString& id) { dispatched << id; },
+                .buildSearchTitle = editor_tools::NoteEditorToolSet::searchTitleFactory(&searchIndicator, 220),
             },
             {}, window.get());
         screen->resize(window->size());
@@ -138,6 +148,7 @@ protected:
     TickNotifier propertiesToggles;
     TickNotifier previewToggles;
     TickNotifier handoffTicks;
+    editor_tools::NoteEditorSearchIndicatorNotifier searchIndicator;
     std::unique_ptr<QWidget> window;
     NoteEditorScreen* screen = nullptr;
     QStringList dispatched;
@@ -184,6 +195,70 @@ TEST_F(NoteEditorScreenTest, PanelTogglesFollowThePolicyAndWriteTheReport)
             EXPECT_TRUE(screen->split()->hasArea(NoteEditorScreen::kPropertiesAreaId));
         }
     }
+}
+
+QLineEdit* visibleFindField()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == u"find-field" && widget->isVisible())
+            return qobject_cast<QLineEdit*>(widget);
+    }
+    return nullptr;
+}
+
+TEST_F(NoteEditorScreenTest, FindCommandOpensThePanelOverTheEditorAndFillsTheIndicator)
+{
+    runTask(editor->startBlankNoteSession());
+    makeScreen();
+    ASSERT_NE(screen->content(), nullptr);
+    editor::NoteEditorContentController& controller = screen->content()->controller();
+    controller.editing().reloadContent(u"hello hello"_qs);
+    settle();
+    EXPECT_TRUE(controller.commandPaletteDelegate().handleRequest({.commandId = u"editor.cmd.find_replace"_qs, .payload = {}}));
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (field = visibleFindField()) != nullptr; }));
+    field->setText(u"hello"_qs);
+    ASSERT_TRUE(waitFor([&] { return searchIndicator.state().totalMatches() == 2; }));
+    EXPECT_EQ(searchIndicator.state().keyword, u"hello"_qs);
+    // The panel reads the editor when it closes, so it goes before the editor does.
+    auto* close = field->window()->findChild<QAbstractButton*>(u"find-close"_qs);
+    ASSERT_NE(close, nullptr);
+    close->click();
+    ASSERT_TRUE(waitFor([] { return visibleFindField() == nullptr; }));
+}
+
+TEST_F(NoteEditorScreenTest, SearchIndicatorTakesTheTitlesPlaceAndCountsTheSelectedMatch)
+{
+    runTask(editor->startBlankNoteSession());
+    makeScreen();
+    editor::NoteEditorContentController& controller = screen->content()->controller();
+    controller.editing().reloadContent(u"hello hello"_qs);
+    settle();
+    auto* search = qobject_cast<editor_tools::NoteEditorSearchIndicatorTitle*>(screen->titleBar()->searchTitle());
+    ASSERT_NE(search, nullptr);
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_TRUE(screen->titleBar()->title()->isVisible());
+
+    QList<editor_tools::MatchResult> matches(2);
+    matches[0].start = 0;
+    matches[0].end = 5;
+    matches[1].start = 6;
+    matches[1].end = 11;
+    searchIndicator.updateSession(u"hello"_qs, matches);
+    settle();
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_FALSE(screen->titleBar()->title()->isVisible());
+    EXPECT_EQ(search->keyword(), u"hello"_qs);
+    EXPECT_EQ(search->counterText(), u"?/2"_qs);
+    // The counter follows the editor's selection.
+    controller.editing().contentAdapter().setSelection({.baseOffset = 6, .extentOffset = 11});
+    settle();
+    EXPECT_EQ(search->counterText(), u"2/2"_qs);
+
+    searchIndicator.clearSession();
+    settle();
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_TRUE(screen->titleBar()->title()->isVisible());
 }
 
 TEST_F(NoteEditorScreenTest, SheetsCloseOnASecondToggleAResizeAndTheOtherKind)

@@ -8,7 +8,7 @@
 
 namespace mirt::editor_tools {
 
-// The SVG drawings of the formatting row (24 by 24 view box, painted with "currentColor"),
+// The SVG drawings of the formatting row's caret tools (24 by 24 view box, painted with "currentColor"),
 // rendered at 20 logical pixels in a tint.
 class FormattingToolbarIcons final {
 public:
@@ -17,9 +17,6 @@ public:
     FormattingToolbarIcons() = delete;
 
     [[nodiscard]] static QString contextSvg(FormattingContextIcon icon);
-    // The row's own drawing of a command button, used until the command system supplies its
-    // icon table.
-    [[nodiscard]] static QString commandSvg(const QString& commandId);
     // `svg` with "currentColor" replaced by `tint`, at 1x and 2x.
     [[nodiscard]] static QIcon render(const QString& svg, const QColor& tint, int size = kIconSize);
 };

@@ -1,5 +1,6 @@
 #include "editor_tools/toolbar/note_editor_desktop_formatting_toolbar.h"
 
+#include "commands/command_icon_set.h"
 #include "commands/editor_command_manager.h"
 #include "commands/editor_toolbar_context_publisher.h"
 #include "editor_tools/toolbar/formatting_toolbar_icons.h"
@@ -203,7 +204,7 @@ void NoteEditorDesktopFormattingToolbar::restyle()
     const QColor ink = theme.scheme.onSurfaceVariant;
     for (QToolButton* button : std::as_const(m_commandButtons)) {
         const QString id = button->property(kCommandIdProperty).toString();
-        const QString svg = m_commandSvg ? m_commandSvg(id) : FormattingToolbarIcons::commandSvg(id);
+        const QString svg = m_commandSvg ? m_commandSvg(id) : commands::EditorCommandIcons::requireSvg(id);
         button->setIcon(FormattingToolbarIcons::render(svg, ink));
     }
     for (QToolButton* button : std::as_const(m_contextButtons)) {

@@ -32,7 +32,7 @@ public:
     static constexpr double kEdgeShadowWidth = 10;
     static constexpr double kDisabledAccentAlpha = 0.4;
 
-    // `commandSvg`: the command system's icon of a command id; empty: the row's own drawings.
+    // `commandSvg`: the drawing of a command id; empty: the command system's icon table.
     NoteEditorDesktopFormattingToolbar(commands::EditorCommandManager& manager,
                                        std::function<void(const QString&)> onCommand,
                                        std::function<QString(const QString&)> commandSvg = {},
