@@ -227,6 +227,29 @@ TEST_F(NoteEditorScreenTest, FindCommandOpensThePanelOverTheEditorAndFillsTheInd
     ASSERT_TRUE(waitFor([] { return visibleFindField() == nullptr; }));
 }
 
+// The window's overlay layer can outlive the editor (the editor area is rebuilt while the panel
+// is open): closing the panel afterwards must not reach into the editor that is gone.
+TEST_F(NoteEditorScreenTest, AFindPanelClosedAfterItsEditorWentTouchesNothingOfIt)
+{
+    runTask(editor->startBlankNoteSession());
+    makeScreen();
+    editor::NoteEditorContentController& controller = screen->content()->controller();
+    controller.editing().reloadContent(u"hello hello"_qs);
+    settle();
+    EXPECT_TRUE(controller.commandPaletteDelegate().handleRequest({.commandId = u"editor.cmd.find_replace"_qs, .payload = {}}));
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (field = visibleFindField()) != nullptr; }));
+    field->setText(u"hello"_qs);
+    ASSERT_TRUE(waitFor([&] { return searchIndicator.state().totalMatches() == 2; }));
+    delete screen;
+    screen = nullptr;
+    settle();
+    auto* close = field->window()->findChild<QAbstractButton*>(u"find-close"_qs);
+    ASSERT_NE(close, nullptr);
+    close->click();
+    ASSERT_TRUE(waitFor([] { return visibleFindField() == nullptr; }));
+}
+
 TEST_F(NoteEditorScreenTest, SearchIndicatorTakesTheTitlesPlaceAndCountsTheSelectedMatch)
 {
     runTask(editor->startBlankNoteSession());

@@ -42,6 +42,9 @@ struct FindReplaceOpenRequest {
     platform::ProviderContainer* ref = nullptr;
     NoteEditorSearchIndicatorNotifier* searchIndicator = nullptr;
     commands::CodeLineEditingControllerAdapter* adapter = nullptr;
+    // False once the editor behind `adapter` is gone (the window closed with the panel open);
+    // empty: the editor outlives the panel.
+    std::function<bool()> isEditorAlive;
 };
 
 } // namespace mirt::editor_tools

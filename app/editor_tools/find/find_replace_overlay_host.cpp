@@ -62,6 +62,7 @@ FindReplaceOverlayHost::FindReplaceOverlayHost(ui_kit::DesktopOverlayRoute route
     m_screen = new FindReplaceScreen(
         FindReplaceScreen::Config{
             .adapter = request.adapter,
+            .isEditorAlive = request.isEditorAlive,
             .readOnly = request.readOnly,
             .initialQuery = request.initialQuery,
             .onMatchSelected = request.onMatchSelected,

@@ -47,6 +47,7 @@ FindReplaceRoutePage::FindReplaceRoutePage(const FindReplaceOpenRequest& request
     m_screen = new FindReplaceScreen(
         FindReplaceScreen::Config{
             .adapter = request.adapter,
+            .isEditorAlive = request.isEditorAlive,
             .readOnly = request.readOnly,
             .initialQuery = request.initialQuery,
             .onMatchSelected = request.onMatchSelected,

@@ -618,7 +618,7 @@ void FindReplaceScreen::onReplaceValueChanged()
 void FindReplaceScreen::performSearch()
 {
     const QString query = m_findField->text();
-    const QString text = m_config.adapter ? m_config.adapter->text() : QString();
+    const QString text = editorAdapter() ? editorAdapter()->text() : QString();
     m_searchedText = text;
     if (query.isEmpty() || text.isEmpty()) {
         m_results.clear();
@@ -647,9 +647,9 @@ void FindReplaceScreen::performSearch()
 
 std::optional<int> FindReplaceScreen::resolveCurrentMatchIndex() const
 {
-    if (m_results.isEmpty() || m_config.adapter == nullptr)
+    if (m_results.isEmpty() || editorAdapter() == nullptr)
         return std::nullopt;
-    const engine::TextSelection selection = m_config.adapter->selection();
+    const engine::TextSelection selection = editorAdapter()->selection();
     if (selection.baseOffset < 0 || selection.extentOffset < 0)
         return std::nullopt;
     for (int i = 0; i < m_results.size(); ++i) {
@@ -666,6 +666,13 @@ void FindReplaceScreen::publishSearchSessionToHeader()
         publishSession(query, m_results, resolveCurrentMatchIndex());
     else
         publishSession(QString(), {}, std::nullopt);
+}
+
+commands::CodeLineEditingControllerAdapter* FindReplaceScreen::editorAdapter() const
+{
+    if (m_config.isEditorAlive && !m_config.isEditorAlive())
+        return nullptr;
+    return m_config.adapter;
 }
 
 void FindReplaceScreen::handlePopped()
@@ -784,10 +791,10 @@ void FindReplaceScreen::toggleMatchSelection(int index)
 
 void FindReplaceScreen::handleFindModeTap(int index)
 {
-    if (index < 0 || index >= m_results.size() || m_config.adapter == nullptr)
+    if (index < 0 || index >= m_results.size() || editorAdapter() == nullptr)
         return;
     const MatchResult match = m_results[index];
-    m_config.adapter->setSelection({match.start, match.end});
+    editorAdapter()->setSelection({match.start, match.end});
     QTimer::singleShot(0, this, [this, index] {
         if (m_config.onMatchSelected)
             m_config.onMatchSelected();
@@ -821,7 +828,7 @@ void FindReplaceScreen::resetState()
 
 QCoro::Task<void> FindReplaceScreen::performReplace()
 {
-    if (m_selection.isEmpty() || m_config.adapter == nullptr)
+    if (m_selection.isEmpty() || editorAdapter() == nullptr)
         co_return;
     const QPointer<FindReplaceScreen> self(this);
     const int count = int(m_selection.size());
@@ -836,7 +843,7 @@ QCoro::Task<void> FindReplaceScreen::performReplace()
                                 .style = ui_kit::AppAlertActionStyle::filled}});
     if (!self || answer != u"ok")
         co_return;
-    const QString text = m_config.adapter->text();
+    const QString text = editorAdapter()->text();
     // The note changed since the search (a script may edit it): the stored ranges would cut
     // the wrong text, so search again and let the user look before replacing.
     if (text != m_searchedText) {
@@ -845,14 +852,14 @@ QCoro::Task<void> FindReplaceScreen::performReplace()
     }
     const QString next = FindReplaceLogic::performTextReplace(text, m_results, m_selection,
                                                               m_replaceField->text(), m_useRegex);
-    const engine::TextSelection selection = m_config.adapter->selection();
+    const engine::TextSelection selection = editorAdapter()->selection();
     const int caret = selection.baseOffset < 0 || selection.extentOffset < 0
                           ? 0
                           : std::clamp(selection.extentOffset, 0, int(next.size()));
-    engine::TextEditingValue value = m_config.adapter->value();
+    engine::TextEditingValue value = editorAdapter()->value();
     value.text = next;
     value.selection = engine::TextSelection::collapsed(caret);
-    m_config.adapter->setValue(value);
+    editorAdapter()->setValue(value);
     performSearch();
 }
 

@@ -52,6 +52,8 @@ public:
 
     struct Config {
         commands::CodeLineEditingControllerAdapter* adapter = nullptr;
+        // False once the editor behind `adapter` is gone; empty: always there.
+        std::function<bool()> isEditorAlive;
         bool readOnly = false;
         std::optional<QString> initialQuery;
         std::function<void()> onMatchSelected;
@@ -112,6 +114,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The editor's adapter while the editor lives, else none.
+    [[nodiscard]] commands::CodeLineEditingControllerAdapter* editorAdapter() const;
     void buildUi();
     [[nodiscard]] QWidget* buildHeader();
     [[nodiscard]] QWidget* buildFindRow();

@@ -63,8 +63,16 @@ QCoro::Task<void> NoteEditorFindReplaceSupport::openFindReplace()
         .context = context,
         .initialQuery = candidate,
         .readOnly = isReadOnly(),
-        .onMatchSelected = m_inputs.onRevealCaret,
-        .onClosed = m_inputs.onRequestEditorFocus,
+        .onMatchSelected =
+            [alive = std::weak_ptr<bool>(m_alive), reveal = m_inputs.onRevealCaret] {
+                if (!alive.expired() && reveal)
+                    reveal();
+            },
+        .onClosed =
+            [alive = std::weak_ptr<bool>(m_alive), focus = m_inputs.onRequestEditorFocus] {
+                if (!alive.expired() && focus)
+                    focus();
+            },
         .onSessionChanged =
             [indicator = QPointer<NoteEditorSearchIndicatorNotifier>(indicator)](const QString& query, const QList<MatchResult>& matches,
                                               std::optional<int> current) {
@@ -76,6 +84,7 @@ QCoro::Task<void> NoteEditorFindReplaceSupport::openFindReplace()
         .ref = m_inputs.container,
         .searchIndicator = indicator,
         .adapter = &m_inputs.adapter,
+        .isEditorAlive = [alive = std::weak_ptr<bool>(m_alive)] { return !alive.expired(); },
     };
     const PanelOpener open = m_inputs.openPanel ? m_inputs.openPanel : PanelOpener(&FindReplaceScreen::push);
     co_await open(std::move(request));

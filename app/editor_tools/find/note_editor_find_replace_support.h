@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -68,6 +69,8 @@ public:
 
 private:
     Inputs m_inputs;
+    // The open panel outlives the editor when the window closes; it checks this first.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace mirt::editor_tools
