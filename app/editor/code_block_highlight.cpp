@@ -3,7 +3,7 @@
 #include "editor/code_block_languages.h"
 #include "editor/highlight_js_engine.h"
 #include "editor/markdown_text_format.h"
-#include "editor/ui_font_fallback.h"
+#include "fonts/ui_font_resolve.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,7 +103,9 @@ engine::CodeLineSpan CodeBlockHighlight::highlightCodeBlock(const QString& code,
 {
     const QString codeFamily = QString::fromLatin1(kCodeFontFamily);
     RestyledTheme& theme = restyledTheme(
-        brightness, fallbackAfterOverride(codeFamily, baseFontFamily, baseFallbackFamilies));
+        brightness, fonts::UiFontResolve::fallbackAfterOverride(codeFamily, baseFontFamily,
+                                                              baseFallbackFamilies)
+                        .value_or(QStringList()));
     engine::CodeLineSpan span;
     span.text = code;
     if (code.isEmpty())

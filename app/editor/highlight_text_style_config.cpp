@@ -1,7 +1,7 @@
 #include "editor/highlight_text_style_config.h"
 
 #include "editor/markdown_text_format.h"
-#include "editor/ui_font_fallback.h"
+#include "fonts/ui_font_resolve.h"
 
 namespace mirt::editor {
 
@@ -69,7 +69,9 @@ HighlightTextStyleConfig::mergeHighlightStyle(const std::optional<QTextCharForma
         return monospace ? withMonospaceFamily(merged) : merged;
     if (formatFallback(entry->style).isEmpty())
         setFormatFamily(merged, entryFamily,
-                        fallbackAfterOverride(entryFamily, inheritedFamily, inheritedFallback));
+                        fonts::UiFontResolve::fallbackAfterOverride(entryFamily, inheritedFamily,
+                                                                    inheritedFallback)
+                            .value_or(QStringList()));
     return merged;
 }
 

@@ -1,6 +1,6 @@
 #include "editor/markdown_text_format.h"
 
-#include "editor/ui_font_fallback.h"
+#include "fonts/ui_font_resolve.h"
 
 namespace mirt::editor {
 
@@ -36,7 +36,9 @@ QTextCharFormat withMonospaceFamily(QTextCharFormat format)
 {
     const QString family = QString::fromLatin1(kMarkdownMonospaceFamily);
     setFormatFamily(format, family,
-                    fallbackAfterOverride(family, formatFamily(format), formatFallback(format)));
+                    fonts::UiFontResolve::fallbackAfterOverride(family, formatFamily(format),
+                                                                formatFallback(format))
+                        .value_or(QStringList()));
     return format;
 }
 

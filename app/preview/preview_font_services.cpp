@@ -46,6 +46,11 @@ std::optional<QString> PreviewFontServices::resolveWebFontFaceFile(const QString
     return fileInsideFolder(fonts::FontPaths::webFontFacesDir(documentsRoot), path);
 }
 
+std::optional<QString> PreviewFontServices::currentFontId()
+{
+    return std::nullopt;
+}
+
 QString PreviewFontServices::styleElementScript(const QString& css)
 {
     const QString cssLiteral = QString::fromUtf8(

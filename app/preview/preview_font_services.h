@@ -31,6 +31,8 @@ public:
                                                                      const QString& path);
     [[nodiscard]] virtual std::optional<QString>
     resolveWebFontFaceFile(const QString& documentsRoot, const QString& path);
+    // The font id a surface shows when it was given no reader of its own; the base: none.
+    [[nodiscard]] virtual std::optional<QString> currentFontId();
 
     // The script that sets the style element's text (public for tests).
     [[nodiscard]] static QString styleElementScript(const QString& css);

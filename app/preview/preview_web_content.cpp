@@ -144,7 +144,7 @@ void PreviewWebContent::reload(const QString& markdown, ui_kit::AppBrightness br
 QCoro::Task<QString> PreviewWebContent::buildPageText()
 {
     const std::optional<QString> fontId =
-        m_options.readFontId ? m_options.readFontId() : std::nullopt;
+        m_options.readFontId ? m_options.readFontId() : PreviewFontServices::instance().currentFontId();
     const QString fontHead =
         co_await PreviewFontServices::instance().buildPreviewFontHeadPiece(fontId);
     if (m_options.isEditorAttached)
@@ -199,7 +199,8 @@ void PreviewWebContent::onLoadFinished(bool ok)
         if (!self)
             co_return;
         const std::optional<QString> fontId =
-            self->m_options.readFontId ? self->m_options.readFontId() : std::nullopt;
+            self->m_options.readFontId ? self->m_options.readFontId()
+                                       : PreviewFontServices::instance().currentFontId();
         co_await PreviewFontServices::instance().applyPreviewFontCssToWebView(loaded, fontId);
         if (self && self->m_options.onLivePageReady && self->page() == loaded)
             self->m_options.onLivePageReady(self->page());

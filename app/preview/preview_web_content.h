@@ -40,6 +40,7 @@ public:
         bool isEditorAttached = false;
         ui_kit::AppBrightness brightness = ui_kit::AppBrightness::light;
         int webViewKey = 0;
+        // Absent: the font the installed font services report.
         std::function<std::optional<QString>()> readFontId;
         std::function<void(PreviewWebPage*)> onWebViewCreated;
         // Only for editor-attached surfaces: the live shell is ready for fragments.

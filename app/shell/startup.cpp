@@ -10,7 +10,9 @@
 #include "editor/markdown_fonts.h"
 #include "editor_tools/assets/note_editor_asset_tools_attachment.h"
 #include "preview/preview_web_profile.h"
+#include "fonts/font_notifier.h"
 #include "fonts/remote_fonts_controller.h"
+#include "preview/installed_preview_font_services.h"
 #include "preview/web_browser_screen.h"
 #include "settings/settings_route_pages.h"
 #include "platform/frame_scheduler.h"
@@ -438,6 +440,14 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     seedCoreLibraryBootstrap(state);
     (void)container->read(coreLibraryBootstrapProvider);
     connectCoreDependentHolders(*container);
+    // The preview shows the installed fonts and follows the interface font; the services live
+    // with the container and step back when it goes.
+    new preview::InstalledPreviewFontServices(
+        container->read(fonts::fontProvider),
+        [scope = QPointer<platform::ProviderContainer>(container)] {
+            return scope ? scope->read(fonts::fontDocumentsRootProvider).path() : QString();
+        },
+        container);
 
     co_await steps.restoreLastEditorSession(*container);
     co_await steps.refreshRecentNotes(*container);

@@ -2,7 +2,8 @@
 // table and a stored picture loads through "vesko://" with the real core, the load check
 // completes and the outline arrives; asynchronous page calls report errors; links leave the
 // view only for the system opener; the pool renews its view; a page that never completes
-// times out on the injected clock.
+// times out on the injected clock; an installed font reaches the page through "vesko://" and
+// a change of the interface font restyles the loaded page.
 //
 // With MIRT_PREVIEW_SHOT_DIR set, the note's page is also saved there as light and dark PNGs.
 
@@ -10,12 +11,17 @@
 
 #include "analytics/analytics_service.h"
 #include "core_bridge/core_lib.h"
+#include "fonts/font_manifest_service.h"
+#include "fonts/font_notifier.h"
+#include "fonts/font_paths.h"
+#include "platform/in_memory_preferences_store.h"
 #include "platform/fake_address_opener.h"
 #include "platform/fake_clock.h"
 #include "preview/preview_loading_cover.h"
 #include "preview/preview_outline_messages.h"
 #include "preview/preview_page_bridge.h"
 #include "preview/preview_page_scripts.h"
+#include "preview/installed_preview_font_services.h"
 #include "preview/preview_web_content.h"
 #include "preview/preview_web_page.h"
 #include "preview/preview_web_profile.h"
@@ -25,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -336,6 +343,58 @@ private slots:
         QCOMPARE(pool.viewForKey(renewed, &m_opener, &created) == first, false);
         QVERIFY(created);
         QTRY_VERIFY(first.isNull());
+    }
+
+    void theInstalledFontStylesThePageAndFollowsChanges()
+    {
+        // Renamed copies of a packaged font, installed the way the fonts feature records them.
+        const QString fonts = mirt::fonts::FontPaths::userFontsDir(m_documents.path());
+        QVERIFY(QDir().mkpath(fonts));
+        for (const QString& id : {QStringLiteral("Chosen"), QStringLiteral("Other")}) {
+            const QString name = id + QStringLiteral(" Regular.ttf");
+            if (!QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                             fonts + u'/' + name))
+                QSKIP("no DejaVu fonts on this machine");
+            mirt::fonts::InstalledFontEntry entry;
+            entry.displayName = id;
+            entry.files = {name, {}, {}, {}};
+            (void)mirt::fonts::FontManifestService().update(
+                m_documents.path(), [&](const mirt::fonts::FontManifest& current) {
+                    return std::optional(
+                        mirt::fonts::FontManifestService::upsertInstalled(entry, id, current));
+                });
+        }
+        mirt::platform::InMemoryPreferencesStore preferences;
+        mirt::fonts::FontNotifier font(preferences, [this] { return m_documents.path(); });
+        font.setFont(QStringLiteral("Chosen"));
+        QTRY_COMPARE(font.state(), std::optional(QStringLiteral("Chosen")));
+        InstalledPreviewFontServices services(font, [this] { return m_documents.path(); });
+
+        Reports reports;
+        auto content = makeContent(reports, QStringLiteral("# Fonts\n\nSome text."));
+        QTRY_VERIFY_WITH_TIMEOUT(reports.loadsEnded > 0, kLoadTimeoutMs);
+        QWebEnginePage* page = content->page();
+        const QString family = QStringLiteral("getComputedStyle(document.body).fontFamily");
+        auto firstFamily = [&] {
+            return evaluate(page, family).toString().section(u',', 0, 0).remove(u'"').trimmed();
+        };
+        QTRY_COMPARE(firstFamily(), QStringLiteral("Chosen"));
+        // The face came through the scheme (a name with a space) and the text uses it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(page, QStringLiteral("[...document.fonts].some(f => f.family.includes('Chosen') "
+                                          "&& f.status === 'loaded')")).toBool(),
+            kLoadTimeoutMs);
+        QVERIFY(evaluate(page, QStringLiteral("document.fonts.check('16px \"Chosen\"')")).toBool());
+
+        font.setFont(QStringLiteral("Other"));
+        QTRY_COMPARE(firstFamily(), QStringLiteral("Other"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(page, QStringLiteral("[...document.fonts].some(f => f.family.includes('Other') "
+                                          "&& f.status === 'loaded')")).toBool(),
+            kLoadTimeoutMs);
+        font.setFont(std::nullopt);
+        QTRY_COMPARE(firstFamily(), QStringLiteral("system-ui"));
+        QCOMPARE(reports.errors, QStringList{});
     }
 
     void aPageThatNeverCompletesTimesOut()
