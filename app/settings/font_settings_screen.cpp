@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 MIRT_LOGGING_CATEGORY(lcFontSettings, "mirt.settings.font")
 
@@ -215,6 +216,21 @@ QString FontSettingsScreen::localeTag() const
 }
 
 void FontSettingsScreen::rebuildList()
+{
+    // A rebuild asked for while one runs (a preload that finishes at once, a state change it
+    // sends) runs after it, never inside it: nested, both builds would add their rows.
+    if (m_building) {
+        m_rebuildPending = true;
+        return;
+    }
+    m_building = true;
+    buildList();
+    m_building = false;
+    if (std::exchange(m_rebuildPending, false))
+        QMetaObject::invokeMethod(this, [this] { rebuildList(); }, Qt::QueuedConnection);
+}
+
+void FontSettingsScreen::buildList()
 {
     // The rows are rebuilt from the state each time; the radio group goes with them.
     while (QLayoutItem* item = m_listColumn->takeAt(0)) {

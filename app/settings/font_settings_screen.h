@@ -59,6 +59,7 @@ protected:
 
 private:
     void rebuildList();
+    void buildList();
     void buildDataList(const fonts::RemoteFontsState& state);
     QWidget* installedRow(const fonts::RemoteFontsState& state, const FontSettingsChoice& choice,
                           const QString& preview);
@@ -80,6 +81,8 @@ private:
     bool m_isInSettingsModal;
     bool m_refreshing = false;
     bool m_preloadScheduled = false;
+    bool m_building = false;
+    bool m_rebuildPending = false;
     QLineEdit* m_previewField = nullptr;
     ui_kit::StepValueSlider* m_sizeSlider = nullptr;
     QWidget* m_list = nullptr;
