@@ -56,11 +56,71 @@ ExchangeFormFrame::ExchangeFormFrame(const QString& title, bool isInSettingsModa
         outer->addWidget(new SettingsRoutePageFrame(title, body, std::move(onBack), this));
 }
 
+void ExchangeFormFrame::addActionRow(QPushButton* run)
+{
+    m_reset = makeResetButton();
+    m_run = run;
+    // "Reset" (outlined, refresh icon) beside the filled run button, centred.
+    auto* row = new QWidget(m_form);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    m_reset->setParent(row);
+    m_run->setParent(row);
+    m_run->setProperty("variant", QStringLiteral("filled"));
+    layout->addWidget(m_reset);
+    layout->addWidget(m_run);
+    layout->addStretch(1);
+    m_column->addWidget(row);
+    m_validation = makeValidationLabel();
+    m_column->addWidget(m_validation);
+}
+
 void ExchangeFormFrame::setBusy(bool busy)
 {
     m_busy = busy;
     m_busyBar->setVisible(busy);
     m_form->setAttribute(Qt::WA_TransparentForMouseEvents, busy);
+    for (QPushButton* button : {m_reset, m_run}) {
+        if (button != nullptr)
+            button->setEnabled(!busy);
+    }
+}
+
+std::optional<QString> ExchangeFormFrame::validationMessage() const
+{
+    if (m_validation == nullptr || m_validation->isHidden())
+        return std::nullopt;
+    return m_validation->text();
+}
+
+void ExchangeFormFrame::setValidation(std::optional<QString> message)
+{
+    if (m_validation == nullptr)
+        return;
+    m_validation->setText(message.value_or(QString()));
+    m_validation->setVisible(message.has_value());
+}
+
+void ExchangeFormFrame::showResult(ExchangeResultTone tone, const QString& title,
+                                   const std::optional<QString>& message,
+                                   const QList<ExchangeResultMetric>& metrics)
+{
+    clearResult();
+    m_resultCard = new ExchangeResultCard(tone, title, message, metrics, m_form);
+    m_column->addWidget(m_resultCard);
+    m_resultCard->show();
+    scrollToEnd();
+}
+
+void ExchangeFormFrame::clearResult()
+{
+    if (m_resultCard) {
+        m_resultCard->hide();
+        m_resultCard->deleteLater();
+    }
+    m_resultCard = nullptr;
 }
 
 void ExchangeFormFrame::scrollToEnd()
@@ -101,10 +161,11 @@ QLabel* ExchangeFormFrame::helpLabel(const QString& text, QWidget* parent)
     return help;
 }
 
-QLabel* ExchangeFormFrame::validationLabel(QWidget* parent)
+QLabel* ExchangeFormFrame::makeValidationLabel()
 {
-    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
-    auto* label = new QLabel(parent);
+    // The centred validation message in the error colour.
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(m_form);
+    auto* label = new QLabel(m_form);
     label->setObjectName(QStringLiteral("ExchangeValidationMessage"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -116,10 +177,10 @@ QLabel* ExchangeFormFrame::validationLabel(QWidget* parent)
     return label;
 }
 
-QPushButton* ExchangeFormFrame::resetButton(QWidget* parent)
+QPushButton* ExchangeFormFrame::makeResetButton()
 {
-    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
-    auto* reset = new QPushButton(platform::localized("Reset", "重置"), parent);
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(m_form);
+    auto* reset = new QPushButton(platform::localized("Reset", "重置"), m_form);
     reset->setObjectName(QStringLiteral("ExchangeResetButton"));
     reset->setIcon(ui_kit::AppIcons::icon(ui_kit::AppIcon::refresh, theme.scheme.primary, 18));
     return reset;
@@ -144,22 +205,6 @@ QWidget* ExchangeFormFrame::fieldBlock(QWidget* label, QWidget* control, QLabel*
         part->setVisible(!hidden);
     }
     return block;
-}
-
-QWidget* ExchangeFormFrame::buttonRow(QPushButton* reset, QPushButton* run, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addStretch(1);
-    reset->setParent(row);
-    run->setParent(row);
-    run->setProperty("variant", QStringLiteral("filled"));
-    layout->addWidget(reset);
-    layout->addWidget(run);
-    layout->addStretch(1);
-    return row;
 }
 
 } // namespace mirt::settings

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "settings/exchange/exchange_result_card.h"
+
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -28,28 +32,47 @@ public:
     [[nodiscard]] QVBoxLayout* formColumn() const { return m_column; }
     [[nodiscard]] ExchangeProgressBar* busyBar() const { return m_busyBar; }
 
+    // The centred "Reset" and run buttons, then the validation line, at the end of the form
+    // column. Both buttons are disabled while the frame is busy.
+    void addActionRow(QPushButton* run);
+    [[nodiscard]] QPushButton* runButton() const { return m_run; }
+    [[nodiscard]] QPushButton* resetButton() const { return m_reset; }
+
     void setBusy(bool busy);
     [[nodiscard]] bool isBusy() const { return m_busy; }
+
+    [[nodiscard]] std::optional<QString> validationMessage() const;
+    void setValidation(std::optional<QString> message);
+
+    // One result card at a time, below everything else; showing one scrolls it into view.
+    void showResult(ExchangeResultTone tone, const QString& title,
+                    const std::optional<QString>& message,
+                    const QList<ExchangeResultMetric>& metrics);
+    void clearResult();
+    // Null without a result.
+    [[nodiscard]] ExchangeResultCard* resultCard() const { return m_resultCard; }
+
     // After the next frame, eases the nearest scrolling ancestor to its end.
     void scrollToEnd();
 
     // A field's help text: small, muted, wrapping; hidden until its info button shows it.
     [[nodiscard]] static QLabel* helpLabel(const QString& text, QWidget* parent);
-    // The centred validation message in the error colour.
-    [[nodiscard]] static QLabel* validationLabel(QWidget* parent);
-    // "Reset" (outlined, refresh icon) and the run button (filled, with its icon), centred.
-    [[nodiscard]] static QWidget* buttonRow(QPushButton* reset, QPushButton* run,
-                                            QWidget* parent);
-    [[nodiscard]] static QPushButton* resetButton(QWidget* parent);
     // A label over its control, the help text 6 pixels under the control.
     [[nodiscard]] static QWidget* fieldBlock(QWidget* label, QWidget* control, QLabel* help,
                                              QWidget* parent);
 
 private:
+    [[nodiscard]] QLabel* makeValidationLabel();
+    [[nodiscard]] QPushButton* makeResetButton();
+
     QWidget* m_form = nullptr;
     QVBoxLayout* m_column = nullptr;
     ExchangeProgressBar* m_busyBar = nullptr;
     bool m_busy = false;
+    QPushButton* m_reset = nullptr;
+    QPushButton* m_run = nullptr;
+    QLabel* m_validation = nullptr;
+    QPointer<ExchangeResultCard> m_resultCard;
 };
 
 } // namespace mirt::settings

@@ -25,9 +25,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <iterator>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
 
@@ -82,7 +82,7 @@ ExportNotesSettingsScreen::ExportNotesSettingsScreen(platform::ProviderContainer
 {
     setObjectName(QStringLiteral("ExportNotesSettingsScreen"));
     m_frame = new ExchangeFormFrame(platform::localized("Export notes", "导出笔记"),
-                                     isInSettingsModal, m_environment.popRoute, this);
+                                    isInSettingsModal, m_environment.popRoute, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
@@ -114,16 +114,13 @@ ExportNotesSettingsScreen::ExportNotesSettingsScreen(platform::ProviderContainer
     column->addWidget(options);
 
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
-    m_reset = ExchangeFormFrame::resetButton(form);
-    m_run = new QPushButton(platform::localized("Run export", "开始导出"), form);
-    m_run->setObjectName(QStringLiteral("ExchangeRunButton"));
-    m_run->setIcon(ExchangeIcons::icon(ExchangeIcons::Kind::download, theme.scheme.onPrimary));
-    connect(m_reset, &QPushButton::clicked, this, &ExportNotesSettingsScreen::resetForm);
-    connect(m_run, &QPushButton::clicked, this, [this] { (void)runExport(); });
-    column->addWidget(ExchangeFormFrame::buttonRow(m_reset, m_run, form));
-
-    m_validation = ExchangeFormFrame::validationLabel(form);
-    column->addWidget(m_validation);
+    auto* run = new QPushButton(platform::localized("Run export", "开始导出"), form);
+    run->setObjectName(QStringLiteral("ExchangeRunButton"));
+    run->setIcon(ExchangeIcons::icon(ExchangeIcons::Kind::download, theme.scheme.onPrimary));
+    m_frame->addActionRow(run);
+    connect(m_frame->resetButton(), &QPushButton::clicked, this,
+            &ExportNotesSettingsScreen::resetForm);
+    connect(run, &QPushButton::clicked, this, [this] { (void)runExport(); });
     refreshBadge();
 }
 
@@ -161,15 +158,14 @@ void ExportNotesSettingsScreen::buildSection()
                                               [this, help] { toggleHelp(help); });
     };
     const auto help = [this](const char* english, const char* chinese, Help which) {
-        QLabel* text = ExchangeFormFrame::helpLabel(platform::localized(english, chinese),
-                                                    m_section);
+        QLabel* text =
+            ExchangeFormFrame::helpLabel(platform::localized(english, chinese), m_section);
         text->setVisible(m_helpShown[which]);
         return text;
     };
 
     m_endField = new ExchangeDateField(
-        m_endDate,
-        [this] { return m_startDate ? *m_startDate : QDate::currentDate(); },
+        m_endDate, [this] { return m_startDate ? *m_startDate : QDate::currentDate(); },
         [this](std::optional<QDate> date) { setEndDate(date); }, m_section);
     m_endHelp = help("Only export notes updated before this date. Leave empty for no upper bound.",
                      "只导出更新时间早于该日期的笔记；留空表示不限制结束日期。", helpEnd);
@@ -320,53 +316,15 @@ ExportNotesSettingsScreen::exportOptions(const spaces::SpaceListWithCountOut& sp
     return options;
 }
 
-bool ExportNotesSettingsScreen::isBusy() const
-{
-    return m_frame->isBusy();
-}
-
-void ExportNotesSettingsScreen::setBusy(bool busy)
-{
-    m_frame->setBusy(busy);
-    m_reset->setEnabled(!busy);
-    m_run->setEnabled(!busy);
-}
-
-std::optional<QString> ExportNotesSettingsScreen::validationMessage() const
-{
-    if (m_validation->isHidden())
-        return std::nullopt;
-    return m_validation->text();
-}
-
-void ExportNotesSettingsScreen::setValidation(std::optional<QString> message)
-{
-    m_validation->setText(message.value_or(QString()));
-    m_validation->setVisible(message.has_value());
-}
-
-void ExportNotesSettingsScreen::clearResult()
-{
-    if (m_resultCard) {
-        m_resultCard->hide();
-        m_resultCard->deleteLater();
-    }
-    m_resultCard = nullptr;
-}
-
 void ExportNotesSettingsScreen::showResult(ExchangeResultTone tone, const QString& title,
                                            const QString& message)
 {
-    clearResult();
-    m_resultCard = new ExchangeResultCard(tone, title, message, {}, m_frame->form());
-    m_frame->formColumn()->addWidget(m_resultCard);
-    m_resultCard->show();
-    m_frame->scrollToEnd();
+    m_frame->showResult(tone, title, message, {});
 }
 
 void ExportNotesSettingsScreen::resetForm()
 {
-    if (isBusy())
+    if (m_frame->isBusy())
         return;
     m_startDate.reset();
     m_endDate.reset();
@@ -377,25 +335,25 @@ void ExportNotesSettingsScreen::resetForm()
     m_startField->setDate(std::nullopt);
     m_startHelp->hide();
     setExpanded(false);
-    setValidation(std::nullopt);
-    clearResult();
+    m_frame->setValidation(std::nullopt);
+    m_frame->clearResult();
     refreshBadge();
 }
 
 QCoro::Task<void> ExportNotesSettingsScreen::runExport()
 {
-    if (isBusy())
+    if (m_frame->isBusy())
         co_return;
     if (m_startDate && m_endDate && *m_startDate > *m_endDate) {
-        setValidation(platform::localized("Start date cannot be later than end date",
-                                          "开始日期不能晚于结束日期"));
-        clearResult();
+        m_frame->setValidation(platform::localized("Start date cannot be later than end date",
+                                                   "开始日期不能晚于结束日期"));
+        m_frame->clearResult();
         co_return;
     }
     QPointer<ExportNotesSettingsScreen> self(this);
-    setBusy(true);
-    setValidation(std::nullopt);
-    clearResult();
+    m_frame->setBusy(true);
+    m_frame->setValidation(std::nullopt);
+    m_frame->clearResult();
     const QString failedTitle = platform::localized("Export failed", "导出失败");
     analytics::AnalyticsService& analytics = m_container.read(analytics::analyticsServiceProvider);
     platform::FileDialogs& dialogs = m_container.read(ui_kit::fileDialogsProvider);
@@ -405,16 +363,16 @@ QCoro::Task<void> ExportNotesSettingsScreen::runExport()
         if (!self)
             co_return;
         if (!spaceList) {
-            showResult(ExchangeResultTone::error, failedTitle,
-                       platform::localized(
-                           "Space list is not loaded yet. Please try again in a moment.",
-                           "空间列表尚未加载完成，请稍后重试。"));
-            setBusy(false);
+            showResult(
+                ExchangeResultTone::error, failedTitle,
+                platform::localized("Space list is not loaded yet. Please try again in a moment.",
+                                    "空间列表尚未加载完成，请稍后重试。"));
+            m_frame->setBusy(false);
             co_return;
         }
         const core_bridge::ExportNotesOptions options = exportOptions(*spaceList);
-        const QString documents = m_environment.documentsRoot ? m_environment.documentsRoot()
-                                                              : QString();
+        const QString documents =
+            m_environment.documentsRoot ? m_environment.documentsRoot() : QString();
         const QString path = co_await core_bridge::coreApi().exportNotes(documents, options);
         if (!self)
             co_return;
@@ -454,7 +412,7 @@ QCoro::Task<void> ExportNotesSettingsScreen::runExport()
         showResult(ExchangeResultTone::error, failedTitle, text);
     }
     if (self)
-        setBusy(false);
+        m_frame->setBusy(false);
 }
 
 } // namespace mirt::settings

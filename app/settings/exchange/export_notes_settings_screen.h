@@ -2,6 +2,7 @@
 
 #include "core_bridge/exchange_records.h"
 #include "platform/watch_handle.h"
+#include "settings/exchange/exchange_form_frame.h"
 #include "settings/exchange/exchange_result_card.h"
 #include "spaces/space_list_state.h"
 #include "spaces/tag_input_widget.h"
@@ -28,7 +29,6 @@ class SpaceListNotifier;
 namespace mirt::settings {
 
 class ExchangeDateField;
-class ExchangeFormFrame;
 class ExchangeMoreOptionsHeader;
 class ExchangeSpaceNameField;
 struct SettingsEnvironment;
@@ -61,10 +61,13 @@ public:
     void setSpaceToken(const QString& token);
     void setExpanded(bool expanded);
 
-    [[nodiscard]] bool isBusy() const;
-    [[nodiscard]] std::optional<QString> validationMessage() const;
+    [[nodiscard]] bool isBusy() const { return m_frame->isBusy(); }
+    [[nodiscard]] std::optional<QString> validationMessage() const
+    {
+        return m_frame->validationMessage();
+    }
     // Null without a result.
-    [[nodiscard]] ExchangeResultCard* resultCard() const { return m_resultCard; }
+    [[nodiscard]] ExchangeResultCard* resultCard() const { return m_frame->resultCard(); }
     [[nodiscard]] ExchangeMoreOptionsHeader* moreOptionsHeader() const { return m_header; }
     [[nodiscard]] ExchangeDateField* startField() const { return m_startField; }
     // Null while the section is collapsed.
@@ -72,8 +75,8 @@ public:
     [[nodiscard]] spaces::TagInputWidget* tagFilterInput() const { return m_tagFilterInput; }
     [[nodiscard]] spaces::TagInputWidget* tagRootInput() const { return m_tagRootInput; }
     [[nodiscard]] ExchangeSpaceNameField* spaceField() const { return m_spaceField; }
-    [[nodiscard]] QPushButton* runButton() const { return m_run; }
-    [[nodiscard]] QPushButton* resetButton() const { return m_reset; }
+    [[nodiscard]] QPushButton* runButton() const { return m_frame->runButton(); }
+    [[nodiscard]] QPushButton* resetButton() const { return m_frame->resetButton(); }
     [[nodiscard]] const QString& spaceToken() const { return m_spaceToken; }
 
 private:
@@ -82,10 +85,7 @@ private:
     void buildSection();
     void refreshBadge();
     void toggleHelp(Help which);
-    void setBusy(bool busy);
-    void setValidation(std::optional<QString> message);
     void showResult(ExchangeResultTone tone, const QString& title, const QString& message);
-    void clearResult();
 
     platform::ProviderContainer& m_container;
     const SettingsEnvironment& m_environment;
@@ -112,10 +112,6 @@ private:
     QPointer<spaces::TagInputWidget> m_tagRootInput;
     QLabel* m_rootHelp = nullptr;
     ExchangeSpaceNameField* m_spaceField = nullptr;
-    QPushButton* m_reset = nullptr;
-    QPushButton* m_run = nullptr;
-    QLabel* m_validation = nullptr;
-    QPointer<ExchangeResultCard> m_resultCard;
 };
 
 } // namespace mirt::settings

@@ -95,7 +95,7 @@ ImportNotesSettingsScreen::ImportNotesSettingsScreen(platform::ProviderContainer
 {
     setObjectName(QStringLiteral("ImportNotesSettingsScreen"));
     m_frame = new ExchangeFormFrame(platform::localized("Import notes", "导入笔记"),
-                                     isInSettingsModal, m_environment.popRoute, this);
+                                    isInSettingsModal, m_environment.popRoute, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
@@ -139,13 +139,12 @@ ImportNotesSettingsScreen::ImportNotesSettingsScreen(platform::ProviderContainer
     // Conflict strategy; the dropdown's values are the wire numbers.
     m_conflictField = new ui_kit::AppAnchoredDropdownField<int>(form);
     m_conflictField->setObjectName(QStringLiteral("ImportConflictDropdown"));
-    m_conflictField->setEntries(
-        {{int(ImportNoteIdConflict::skip),
-          platform::localized("Skip existing notes", "跳过已存在笔记")},
-         {int(ImportNoteIdConflict::overwrite),
-          platform::localized("Overwrite local notes", "覆盖本地已有笔记")},
-         {int(ImportNoteIdConflict::newCopy),
-          platform::localized("Import as new copy", "导入为新副本")}});
+    m_conflictField->setEntries({{int(ImportNoteIdConflict::skip),
+                                  platform::localized("Skip existing notes", "跳过已存在笔记")},
+                                 {int(ImportNoteIdConflict::overwrite),
+                                  platform::localized("Overwrite local notes", "覆盖本地已有笔记")},
+                                 {int(ImportNoteIdConflict::newCopy),
+                                  platform::localized("Import as new copy", "导入为新副本")}});
     m_conflictField->setValue(int(m_conflict));
     m_conflictField->setOnChanged(
         [this](const int& value) { setConflict(ImportNoteIdConflict(value)); });
@@ -170,16 +169,13 @@ ImportNotesSettingsScreen::ImportNotesSettingsScreen(platform::ProviderContainer
     m_sectionSlot->addWidget(m_header);
     column->addWidget(options);
 
-    m_reset = ExchangeFormFrame::resetButton(form);
-    m_run = new QPushButton(platform::localized("Run import", "开始导入"), form);
-    m_run->setObjectName(QStringLiteral("ExchangeRunButton"));
-    m_run->setIcon(ExchangeIcons::icon(ExchangeIcons::Kind::upload, theme.scheme.onPrimary));
-    connect(m_reset, &QPushButton::clicked, this, &ImportNotesSettingsScreen::resetForm);
-    connect(m_run, &QPushButton::clicked, this, [this] { (void)runImport(); });
-    column->addWidget(ExchangeFormFrame::buttonRow(m_reset, m_run, form));
-
-    m_validation = ExchangeFormFrame::validationLabel(form);
-    column->addWidget(m_validation);
+    auto* run = new QPushButton(platform::localized("Run import", "开始导入"), form);
+    run->setObjectName(QStringLiteral("ExchangeRunButton"));
+    run->setIcon(ExchangeIcons::icon(ExchangeIcons::Kind::upload, theme.scheme.onPrimary));
+    m_frame->addActionRow(run);
+    connect(m_frame->resetButton(), &QPushButton::clicked, this,
+            &ImportNotesSettingsScreen::resetForm);
+    connect(run, &QPushButton::clicked, this, [this] { (void)runImport(); });
     setSource(QString(), false);
     refreshBadge();
 }
@@ -215,25 +211,25 @@ QCoro::Task<void> ImportNotesSettingsScreen::chooseFile()
 {
     QPointer<ImportNotesSettingsScreen> self(this);
     platform::FileDialogs& dialogs = m_container.read(ui_kit::fileDialogsProvider);
-    const std::optional<QString> path = co_await dialogs.openFile(
-        platform::localized("Choose import source", "选择导入来源"),
-        {QStringLiteral("zip"), QStringLiteral("md")});
+    const std::optional<QString> path =
+        co_await dialogs.openFile(platform::localized("Choose import source", "选择导入来源"),
+                                  {QStringLiteral("zip"), QStringLiteral("md")});
     if (!self || !path || path->isEmpty())
         co_return;
     setSource(*path, false);
-    setValidation(std::nullopt);
+    m_frame->setValidation(std::nullopt);
 }
 
 QCoro::Task<void> ImportNotesSettingsScreen::chooseFolder()
 {
     QPointer<ImportNotesSettingsScreen> self(this);
     platform::FileDialogs& dialogs = m_container.read(ui_kit::fileDialogsProvider);
-    const std::optional<QString> path = co_await dialogs.chooseFolder(
-        platform::localized("Choose import source", "选择导入来源"));
+    const std::optional<QString> path =
+        co_await dialogs.chooseFolder(platform::localized("Choose import source", "选择导入来源"));
     if (!self || !path || path->isEmpty())
         co_return;
     setSource(*path, true);
-    setValidation(std::nullopt);
+    m_frame->setValidation(std::nullopt);
 }
 
 void ImportNotesSettingsScreen::setExpanded(bool expanded)
@@ -502,62 +498,24 @@ ImportNotesSettingsScreen::importOptions(const spaces::SpaceListWithCountOut& sp
     return options;
 }
 
-bool ImportNotesSettingsScreen::isBusy() const
-{
-    return m_frame->isBusy();
-}
-
-void ImportNotesSettingsScreen::setBusy(bool busy)
-{
-    m_frame->setBusy(busy);
-    m_reset->setEnabled(!busy);
-    m_run->setEnabled(!busy);
-}
-
-std::optional<QString> ImportNotesSettingsScreen::validationMessage() const
-{
-    if (m_validation->isHidden())
-        return std::nullopt;
-    return m_validation->text();
-}
-
-void ImportNotesSettingsScreen::setValidation(std::optional<QString> message)
-{
-    m_validation->setText(message.value_or(QString()));
-    m_validation->setVisible(message.has_value());
-}
-
-void ImportNotesSettingsScreen::clearResult()
-{
-    if (m_resultCard) {
-        m_resultCard->hide();
-        m_resultCard->deleteLater();
-    }
-    m_resultCard = nullptr;
-}
-
 void ImportNotesSettingsScreen::showResult(
     ExchangeResultTone tone, const QString& title, const std::optional<QString>& message,
     const std::optional<core_bridge::ImportNotesResult>& counts)
 {
-    clearResult();
     QList<ExchangeResultMetric> metrics;
     if (counts) {
-        metrics = {{platform::localized("Added", "新增"), QString::number(counts->addedCount)},
-                   {platform::localized("Skipped", "跳过"), QString::number(counts->skippedCount)},
-                   {platform::localized("Overwritten", "覆盖"),
-                    QString::number(counts->overwrittenCount)},
-                   {platform::localized("Copies", "副本"), QString::number(counts->copyCount)}};
+        metrics = {
+            {platform::localized("Added", "新增"), QString::number(counts->addedCount)},
+            {platform::localized("Skipped", "跳过"), QString::number(counts->skippedCount)},
+            {platform::localized("Overwritten", "覆盖"), QString::number(counts->overwrittenCount)},
+            {platform::localized("Copies", "副本"), QString::number(counts->copyCount)}};
     }
-    m_resultCard = new ExchangeResultCard(tone, title, message, metrics, m_frame->form());
-    m_frame->formColumn()->addWidget(m_resultCard);
-    m_resultCard->show();
-    m_frame->scrollToEnd();
+    m_frame->showResult(tone, title, message, metrics);
 }
 
 void ImportNotesSettingsScreen::resetForm()
 {
-    if (isBusy())
+    if (m_frame->isBusy())
         return;
     setSource(QString(), false);
     m_appendTags.clear();
@@ -569,26 +527,27 @@ void ImportNotesSettingsScreen::resetForm()
     m_sourceHelp->hide();
     m_conflictHelp->hide();
     setExpanded(false);
-    setValidation(std::nullopt);
-    clearResult();
+    m_frame->setValidation(std::nullopt);
+    m_frame->clearResult();
     refreshBadge();
 }
 
 QCoro::Task<void> ImportNotesSettingsScreen::runImport()
 {
-    if (isBusy())
+    if (m_frame->isBusy())
         co_return;
     if (!m_sourcePath || m_sourcePath->isEmpty()) {
-        setValidation(platform::localized("Please choose a zip, folder, or markdown file first",
-                                          "请先选择 zip、文件夹或 markdown 文件"));
-        clearResult();
+        m_frame->setValidation(
+            platform::localized("Please choose a zip, folder, or markdown file first",
+                                "请先选择 zip、文件夹或 markdown 文件"));
+        m_frame->clearResult();
         co_return;
     }
     QPointer<ImportNotesSettingsScreen> self(this);
     QPointer<platform::ProviderContainer> container(&m_container);
-    setBusy(true);
-    setValidation(std::nullopt);
-    clearResult();
+    m_frame->setBusy(true);
+    m_frame->setValidation(std::nullopt);
+    m_frame->clearResult();
     const QString failedTitle = platform::localized("Import failed", "导入失败");
     const QString sourcePath = *m_sourcePath;
     analytics::AnalyticsService& analytics = m_container.read(analytics::analyticsServiceProvider);
@@ -598,16 +557,16 @@ QCoro::Task<void> ImportNotesSettingsScreen::runImport()
         if (!self)
             co_return;
         if (!spaceList) {
-            showResult(ExchangeResultTone::error, failedTitle,
-                       platform::localized(
-                           "Space list is not loaded yet. Please try again in a moment.",
-                           "空间列表尚未加载完成，请稍后重试。"),
-                       std::nullopt);
-            setBusy(false);
+            showResult(
+                ExchangeResultTone::error, failedTitle,
+                platform::localized("Space list is not loaded yet. Please try again in a moment.",
+                                    "空间列表尚未加载完成，请稍后重试。"),
+                std::nullopt);
+            m_frame->setBusy(false);
             co_return;
         }
-        const QString documents = m_environment.documentsRoot ? m_environment.documentsRoot()
-                                                              : QString();
+        const QString documents =
+            m_environment.documentsRoot ? m_environment.documentsRoot() : QString();
         const core_bridge::ImportNotesOptions options = importOptions(*spaceList);
         const core_bridge::ImportNotesResult counts =
             co_await core_bridge::coreApi().importNotes(documents, sourcePath, options);
@@ -628,7 +587,7 @@ QCoro::Task<void> ImportNotesSettingsScreen::runImport()
         showResult(ExchangeResultTone::error, failedTitle, text, std::nullopt);
     }
     if (self)
-        setBusy(false);
+        m_frame->setBusy(false);
 }
 
 } // namespace mirt::settings

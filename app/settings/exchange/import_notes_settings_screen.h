@@ -2,6 +2,7 @@
 
 #include "core_bridge/exchange_records.h"
 #include "platform/watch_handle.h"
+#include "settings/exchange/exchange_form_frame.h"
 #include "settings/exchange/exchange_result_card.h"
 #include "spaces/space_list_state.h"
 #include "spaces/tag_input_widget.h"
@@ -31,7 +32,6 @@ template <typename T> class AppAnchoredDropdownField;
 
 namespace mirt::settings {
 
-class ExchangeFormFrame;
 class ExchangeMoreOptionsHeader;
 class ExchangeSpaceNameField;
 struct SettingsEnvironment;
@@ -69,9 +69,12 @@ public:
     void setTagPathRoot(const QStringList& tags);
     void setExpanded(bool expanded);
 
-    [[nodiscard]] bool isBusy() const;
-    [[nodiscard]] std::optional<QString> validationMessage() const;
-    [[nodiscard]] ExchangeResultCard* resultCard() const { return m_resultCard; }
+    [[nodiscard]] bool isBusy() const { return m_frame->isBusy(); }
+    [[nodiscard]] std::optional<QString> validationMessage() const
+    {
+        return m_frame->validationMessage();
+    }
+    [[nodiscard]] ExchangeResultCard* resultCard() const { return m_frame->resultCard(); }
     [[nodiscard]] ExchangeMoreOptionsHeader* moreOptionsHeader() const { return m_header; }
     [[nodiscard]] QLabel* sourceLabel() const { return m_sourceText; }
     [[nodiscard]] QPushButton* chooseFileButton() const { return m_chooseFile; }
@@ -85,8 +88,8 @@ public:
     [[nodiscard]] ui_kit::SettingsSwitchListTile* forceDirSwitch() const { return m_forceSwitch; }
     [[nodiscard]] spaces::TagInputWidget* appendTagsInput() const { return m_appendInput; }
     [[nodiscard]] spaces::TagInputWidget* tagRootInput() const { return m_tagRootInput; }
-    [[nodiscard]] QPushButton* runButton() const { return m_run; }
-    [[nodiscard]] QPushButton* resetButton() const { return m_reset; }
+    [[nodiscard]] QPushButton* runButton() const { return m_frame->runButton(); }
+    [[nodiscard]] QPushButton* resetButton() const { return m_frame->resetButton(); }
     [[nodiscard]] bool forceDir() const { return m_forceDir; }
     [[nodiscard]] const QStringList& appendTags() const { return m_appendTags; }
     [[nodiscard]] const QStringList& tagPathRoot() const { return m_tagPathRoot; }
@@ -98,12 +101,9 @@ private:
     void rebuildForceSwitch();
     void refreshBadge();
     void toggleHelp(Help which);
-    void setBusy(bool busy);
-    void setValidation(std::optional<QString> message);
     void showResult(ExchangeResultTone tone, const QString& title,
                     const std::optional<QString>& message,
                     const std::optional<core_bridge::ImportNotesResult>& counts);
-    void clearResult();
     [[nodiscard]] std::optional<QString> resolveTagPathRoot();
     [[nodiscard]] std::optional<QStringList> resolveAppendTags();
 
@@ -138,10 +138,6 @@ private:
     QLabel* m_appendHelp = nullptr;
     QPointer<spaces::TagInputWidget> m_tagRootInput;
     QLabel* m_rootHelp = nullptr;
-    QPushButton* m_reset = nullptr;
-    QPushButton* m_run = nullptr;
-    QLabel* m_validation = nullptr;
-    QPointer<ExchangeResultCard> m_resultCard;
 };
 
 } // namespace mirt::settings
