@@ -2,6 +2,7 @@
 
 #include "app_delegate.h"
 #include "loading_spinner.h"
+#include "main_menu.h"
 #include "plugin_registrant.h"
 #include "platform/config_paths.h"
 #include "platform/method_channel.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,7 +59,10 @@ void MainWindow::setUp()
 
     registerGeneratedPlugins(m_engineView->pluginRegistry());
 
+    // The menu bar: the application menu and the View menu with the panel toggles.
+    MainMenu::populate(*menuBar(), windowTitle());
     if (auto* delegate = AppDelegate::instance()) {
+        delegate->attachMainWindow(*this);
         delegate->registerMenuChannel(m_engineView->messenger());
     }
 

@@ -5,6 +5,8 @@
 #include "commands/command_palette_list_model.h"
 #include "commands/command_palette_merged_rows_notifier.h"
 #include "commands/command_palette_row_delegate.h"
+#include "commands/command_palette_shortcut_recording_notifier.h"
+#include "commands/command_shortcut_recording_overlay.h"
 #include "platform/deferred.h"
 #include "platform/localized_text.h"
 #include "platform/provider_container.h"
@@ -122,6 +124,7 @@ EditorCommandPaletteOverlay::EditorCommandPaletteOverlay(platform::ProviderConta
 
 EditorCommandPaletteOverlay::~EditorCommandPaletteOverlay()
 {
+    endShortcutRecording();
     if (m_history)
         m_history->commitIfNonEmpty();
 }
@@ -203,7 +206,37 @@ void EditorCommandPaletteOverlay::dismiss(ui_kit::DesktopOverlayFocusRestoreReas
     if (m_closing)
         return;
     m_closing = true;
+    endShortcutRecording();
     m_route.close(reason, m_requestEditorFocus);
+}
+
+void EditorCommandPaletteOverlay::startShortcutRecording(const QString& commandId)
+{
+    if (!m_container || m_closing)
+        return;
+    endShortcutRecording();
+    m_container->read(commandPaletteShortcutRecordingProvider).setActive(true);
+    // Over the palette's whole area, above the panel and its scrim.
+    QWidget* area = parentWidget() ? parentWidget() : this;
+    m_recording = new CommandShortcutRecordingOverlay(
+        *m_container, commandId, [this] { platform::defer(this, [this] { endShortcutRecording(); }); },
+        area);
+    m_recording->show();
+    m_recording->raise();
+}
+
+void EditorCommandPaletteOverlay::endShortcutRecording()
+{
+    const bool wasRecording = !m_recording.isNull();
+    if (CommandShortcutRecordingOverlay* overlay = m_recording.data()) {
+        m_recording = nullptr;
+        overlay->hide();
+        overlay->deleteLater();
+    }
+    if (wasRecording && m_container)
+        m_container->read(commandPaletteShortcutRecordingProvider).setActive(false);
+    if (wasRecording && !m_closing && m_field)
+        m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorCommandPaletteOverlay::onRowPressed(const QPoint& viewportPos)
@@ -216,6 +249,7 @@ void EditorCommandPaletteOverlay::onRowPressed(const QPoint& viewportPos)
         return;
     if (CommandPaletteRowDelegate::gearRect(m_list->visualRect(index)).contains(viewportPos)) {
         emit shortcutSettingsRequested(row.commandId);
+        startShortcutRecording(row.commandId);
         return;
     }
     m_controller.jumpToFilteredIndex(index.row(), filteredRows());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/command_palette_display_row.h"
+#include "commands/command_shortcut_recording_overlay.h"
 #include "ui_kit/desktop_overlay.h"
 
 #include <QList>
@@ -63,6 +64,12 @@ public:
     // Closes the palette without running anything and restores the focus for the reason.
     void dismiss(ui_kit::DesktopOverlayFocusRestoreReason reason);
 
+    // Lays the recording overlay for the command over the palette; no chord runs meanwhile.
+    void startShortcutRecording(const QString& commandId);
+    // Removes the recording overlay and lets chords run again; nothing when none is shown.
+    void endShortcutRecording();
+    [[nodiscard]] CommandShortcutRecordingOverlay* recordingOverlay() const { return m_recording; }
+
 signals:
     // The gear of a row was pressed; recording a shortcut starts from here.
     void shortcutSettingsRequested(const QString& commandId);
@@ -89,6 +96,7 @@ private:
     CommandPaletteListModel* m_model = nullptr;
     CommandPaletteRowDelegate* m_delegate = nullptr;
     QList<CommandPaletteDisplayRow> m_allRows;
+    QPointer<CommandShortcutRecordingOverlay> m_recording;
     bool m_closing = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include "commands/app_command_palette_lifecycle.h"
 #include "commands/command_palette_root_shortcuts.h"
+#include "commands/macos_menu_channel_sink.h"
+#include "commands/macos_native_menu_bridge.h"
+#include "platform/platform_service_providers.h"
 #include "fonts/font_notifier.h"
 #include "fonts/ui_font_resolve.h"
 #include "fonts/ui_font_scale_notifier.h"
@@ -192,6 +195,12 @@ QWidget* MyApp::buildHost(int index)
             lifecycle->setContextResolver([] { return appRootNavigatorKey().currentWidget(); });
             AppShellCommands::install(*lifecycle, m_container);
             return lifecycle;
+        });
+    else if (slot == AppHostSlot::nativeMenuBridge)
+        host = new AppHostView(hostName(slot), [this, next = std::move(next)] {
+            return new commands::MacosNativeMenuBridge(
+                m_container, m_container.read(commands::macosMenuSinkProvider),
+                m_container.read(platform::clockProvider), next);
         });
     else if (slot == AppHostSlot::commandPaletteRootShortcuts)
         host = new AppHostView(hostName(slot), [this, next = std::move(next)] {

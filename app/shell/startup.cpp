@@ -3,6 +3,7 @@
 #include "analytics/analytics_lifecycle_host.h"
 #include "analytics/analytics_service_provider.h"
 #include "analytics/pending_init_library_failure.h"
+#include "commands/macos_menu_channel_sink.h"
 #include "commands/user_command_shortcuts_repository.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_time_zone.h"
@@ -373,6 +374,13 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
     auto* container =
         new platform::ProviderContainer(guard ? static_cast<QObject*>(guard.data()) : nullptr);
+    // The native menu bar's mirror talks to the host over the engine's link.
+    if (guard) {
+        auto* appEnd = dynamic_cast<platform::LinkedBinaryMessenger*>(&guard->appMessenger());
+        container->overrideWith(commands::macosMenuSinkProvider, [appEnd](platform::ProviderContainer&) {
+            return std::make_unique<commands::MacosMenuChannelSink>(appEnd);
+        });
+    }
     // The user's key bindings live under the documents root.
     container->overrideWith(commands::userCommandShortcutsRepositoryProvider,
                             [](platform::ProviderContainer&) {
