@@ -103,6 +103,7 @@ NoteEditorContent::NoteEditorContent(Services services, Inputs inputs, QWidget* 
         .requestPreviewPanel = m_services.requestPreviewPanel,
         .openPreview = m_services.openPreview,
         .openNoteRoute = m_services.openNoteRoute,
+        .toggleDrawer = m_services.toggleDrawer,
         .applicationState = QGuiApplication::applicationState(),
     });
     NoteEditorContentController* ctrl = m_controller.get();

@@ -80,6 +80,8 @@ public:
             buildDesktopToolbar;
         // The editor screen's palette toggle.
         std::function<void()> onToggleCommandPalette;
+        // The narrow note page's properties drawer toggle; empty: none.
+        std::function<void()> toggleDrawer;
     };
 
     NoteEditorContent(Services services, Inputs inputs, QWidget* parent = nullptr);

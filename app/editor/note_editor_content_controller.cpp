@@ -199,6 +199,7 @@ void NoteEditorContentController::init(Init init)
     };
     operations.requestPreviewPanel = in.requestPreviewPanel;
     operations.openPreview = in.openPreview;
+    operations.toggleDrawer = in.toggleDrawer;
     // Pictures and files: the dialog and the gallery when the editor tools filled the slot.
     const NoteEditorAssetToolsSlot& assetSlot = in.container.read(noteEditorAssetToolsSlotProvider);
     if (assetSlot.showInsertImageDialog)

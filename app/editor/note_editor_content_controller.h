@@ -75,6 +75,8 @@ public:
         std::function<void()> openPreview;
         // Narrow windows: goes to a route ("/note/" and an id).
         std::function<void(const QString&)> openNoteRoute;
+        // Narrow note page: opens or closes its properties drawer. Empty: no drawer.
+        std::function<void()> toggleDrawer;
         Qt::ApplicationState applicationState = Qt::ApplicationActive;
     };
 

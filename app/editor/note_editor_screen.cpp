@@ -81,6 +81,7 @@ NoteEditorScreen::NoteEditorScreen(Environment environment, Inputs inputs, QWidg
         },
         this);
     column->addWidget(m_titleBar);
+    m_titleBar->setVisible(!m_inputs.isRoutePage);
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("NoteEditorKey"));
     column->addWidget(m_body, 1);
@@ -119,13 +120,14 @@ NoteEditorScreen::NoteEditorScreen(Environment environment, Inputs inputs, QWidg
             .openNoteRoute = m_env.openNoteRoute,
             .buildDesktopToolbar = m_env.buildDesktopToolbar,
             .onToggleCommandPalette = [this] { toggleCommandPalette(); },
+            .toggleDrawer = m_env.toggleDrawer,
         },
         {
             .noteId = m_env.noteState.currentNoteId(),
             .startsBlankNote = false,
-            .isRoutePage = false,
+            .isRoutePage = m_inputs.isRoutePage,
             .editorStateProvider = &editorState(),
-            .uiRestoreRequest = std::nullopt,
+            .uiRestoreRequest = m_inputs.uiRestoreRequest,
             .hasCommandPalette = true,
         });
     if (m_env.buildSearchTitle) {
@@ -230,6 +232,12 @@ NoteEditorSideSheet* NoteEditorScreen::activeSheet() const
     return m_sheet.data();
 }
 
+void NoteEditorScreen::setUiRestoreRequest(std::optional<EditorUiRestoreRequest> request)
+{
+    m_inputs.uiRestoreRequest = std::move(request);
+    rebuild();
+}
+
 void NoteEditorScreen::setNarrowWindowNotice(const QString& notice)
 {
     m_inputs.narrowWindowNotice = notice;
@@ -300,7 +308,7 @@ void NoteEditorScreen::rebuild()
         m_viewState = ViewState::loading;
     else if (state.error)
         m_viewState = ViewState::error;
-    else if (!opened && wide && !explicitBlank)
+    else if (!opened && wide && !explicitBlank && !m_inputs.isRoutePage)
         m_viewState = ViewState::empty;
     else
         m_viewState = ViewState::editing;
@@ -327,6 +335,8 @@ void NoteEditorScreen::rebuild()
         next.noteId = m_env.noteState.currentNoteId();
         next.startsBlankNote = m_startsBlankNote && !m_effectiveNoteId;
         next.editorStateProvider = &editorState();
+        next.isRoutePage = m_inputs.isRoutePage;
+        next.uiRestoreRequest = m_inputs.uiRestoreRequest;
         m_content->setInputs(next);
     }
     syncSplit();
@@ -371,6 +381,9 @@ void NoteEditorScreen::onOpenedNoteIdChanged()
     m_openedNoteId = next;
     rebuild();
     if (!next || next == previous)
+        return;
+    // The route page loads its note itself.
+    if (m_inputs.isRoutePage)
         return;
     // The note just created or already shown needs no load.
     if (m_env.noteState.currentNoteId() == next && m_env.noteState.state().noteDetail &&

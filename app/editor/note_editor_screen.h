@@ -105,6 +105,8 @@ public:
         std::function<QWidget*(NoteEditorContentController&, std::function<void(bool)> onActiveChanged,
                                QWidget* parent)>
             buildSearchTitle;
+        // The narrow note page's properties drawer toggle; empty: none.
+        std::function<void()> toggleDrawer;
     };
 
     struct Inputs {
@@ -112,12 +114,20 @@ public:
         EditorStateNotifier* editorStateProvider = nullptr;
         // Shown at the end of the title bar while the navigation panel has no room.
         QString narrowWindowNotice;
+        // Set by the narrow note page, which loads the note itself and shows its own app bar:
+        // the screen then neither follows the opened-note id nor shows its title bar.
+        bool isRoutePage = false;
+        // The route page's note id (none: a new note) and its latest restore request.
+        std::optional<QString> routeNoteId;
+        std::optional<EditorUiRestoreRequest> uiRestoreRequest;
     };
 
     NoteEditorScreen(Environment environment, Inputs inputs, QWidget* parent = nullptr);
     ~NoteEditorScreen() override;
 
     void setNarrowWindowNotice(const QString& notice);
+    // The route page's newest restore request (each carries a higher token).
+    void setUiRestoreRequest(std::optional<EditorUiRestoreRequest> request);
 
     [[nodiscard]] ViewState viewState() const { return m_viewState; }
     [[nodiscard]] NoteEditorTitleBar* titleBar() const { return m_titleBar; }

@@ -1,6 +1,7 @@
 #include "preview/web_browser_screen.h"
 
 #include "platform/address_opener.h"
+#include "platform/clock.h"
 #include "platform/localized_text.h"
 #include "platform/logging.h"
 #include "ui_kit/app_icons.h"
@@ -13,6 +14,7 @@
 #include "ui_kit/web/web_view_more_menu_icon_row.h"
 #include "ui_kit/web/web_view_more_menu_icon_row_menu_entry.h"
 #include "ui_kit/web/web_view_popup_menu_dismiss_coordinator.h"
+#include "preview/web_browser_page.h"
 
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -23,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 MIRT_LOGGING_CATEGORY(lcWebBrowserScreen, "mirt.preview.web_browser")
@@ -52,9 +55,17 @@ QToolButton* browserToolButton(const QWidget* context, ui_kit::AppIcon icon, con
 
 } // namespace
 
+bool WebBrowserScreen::isSystemBrowserAddress(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && !address.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 WebBrowserScreen::WebBrowserScreen(const QString& url, platform::AddressOpener& opener,
-                                   std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), m_opener(opener), m_onClose(std::move(onClose)),
+                                   platform::Clock& clock, std::function<void()> onClose,
+                                   QWidget* parent)
+    : QWidget(parent), m_opener(opener), m_clock(clock), m_onClose(std::move(onClose)),
       m_currentUrl(url.trimmed())
 {
     setObjectName(QStringLiteral("WebBrowserScreen"));
@@ -80,13 +91,9 @@ WebBrowserScreen::WebBrowserScreen(const QString& url, platform::AddressOpener& 
     m_back->setObjectName(QStringLiteral("WebBrowserBack"));
     m_back->setEnabled(false);
     connect(m_back, &QToolButton::clicked, this, &WebBrowserScreen::goBack);
-    m_more = new QToolButton;
+    m_more = browserToolButton(parent, ui_kit::AppIcon::moreVert,
+                               platform::localized("More Actions", "更多操作"));
     m_more->setObjectName(QStringLiteral("WebBrowserMore"));
-    m_more->setAutoRaise(true);
-    m_more->setText(QStringLiteral("⋮"));
-    m_more->setToolTip(platform::localized("More Actions", "更多操作"));
-    m_more->setAccessibleName(m_more->toolTip());
-    m_more->setFixedSize(32, 32);
     connect(m_more, &QToolButton::clicked, this, &WebBrowserScreen::openMoreMenu);
 
     m_loadingBar = new QProgressBar;
@@ -109,13 +116,23 @@ WebBrowserScreen::WebBrowserScreen(const QString& url, platform::AddressOpener& 
     options.leading = close;
     options.actions = {m_back, m_more};
     options.bottom = m_loadingBar;
+    // The title and address, rebuilt inside this holder whenever either changes.
+    auto* titleHolder = new QWidget;
+    titleHolder->setObjectName(QStringLiteral("WebBrowserTitleHolder"));
+    auto* titleRow = new QVBoxLayout(titleHolder);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    options.titleWidget = titleHolder;
     options.backgroundColor = theme.scheme.surfaceContainerHigh.isValid()
                                   ? theme.scheme.surfaceContainerHigh
                                   : theme.scheme.surface;
     m_appBar = ui_kit::buildRoutePageAppBar(this, QString(), std::move(options));
     refreshTitleArea();
 
+    // A profile of its own, in memory: the pages shown here never reach the preview's
+    // "vesko://" handler nor its storage.
+    m_profile = new QWebEngineProfile(this);
     m_webView = new QWebEngineView(this);
+    m_webView->setPage(new WebBrowserPage(m_profile, m_webView));
     m_popupMenuDismiss->bindWebViewController(m_webView->page());
     connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
         takeAddress(m_webView->url().toString());
@@ -124,27 +141,15 @@ WebBrowserScreen::WebBrowserScreen(const QString& url, platform::AddressOpener& 
     });
     connect(m_webView, &QWebEngineView::loadProgress, this,
             [this](int percent) { setProgress(percent / 100.0); });
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this, guard](bool) {
-        takeAddress(m_webView->url().toString());
-        m_pageTitle = m_webView->title();
-        // A page without a title reports its address as the title.
-        if (m_pageTitle == m_webView->url().toString() ||
-            m_pageTitle == m_webView->url().toString(QUrl::RemoveScheme))
-            m_pageTitle.clear();
-        refreshTitleArea();
-        setProgress(1);
-        QTimer::singleShot(kProgressResetMs, this, [guard] {
-            if (guard)
-                guard->setProgress(0);
-        });
-        syncNavigationState();
-    });
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool) { onLoadFinished(); });
     connect(m_webView, &QWebEngineView::urlChanged, this, [this](const QUrl& address) {
         takeAddress(address.toString());
         syncNavigationState();
     });
     connect(m_webView, &QWebEngineView::titleChanged, this, [this](const QString& title) {
-        if (title != m_webView->url().toString()) {
+        // A page without a title reports its address (without the scheme) as the title.
+        const QUrl shown = m_webView->url();
+        if (title != shown.toString() && title != shown.toString(QUrl::RemoveScheme).mid(2)) {
             m_pageTitle = title;
             refreshTitleArea();
         }
@@ -164,6 +169,32 @@ WebBrowserScreen::~WebBrowserScreen()
 {
     if (m_openMenu)
         m_openMenu->deleteLater();
+    m_progressReset.reset();
+    // The page goes before the profile it was made on.
+    delete m_webView;
+    m_webView = nullptr;
+}
+
+void WebBrowserScreen::onLoadFinished()
+{
+    takeAddress(m_webView->url().toString());
+    const QUrl shown = m_webView->url();
+    m_pageTitle = m_webView->title();
+    if (m_pageTitle == shown.toString() || m_pageTitle == shown.toString(QUrl::RemoveScheme).mid(2))
+        m_pageTitle.clear();
+    refreshTitleArea();
+    setProgress(1);
+    QPointer<WebBrowserScreen> guard(this);
+    m_progressReset = m_clock.startSingleShot(std::chrono::milliseconds(kProgressResetMs), [guard] {
+        if (guard)
+            guard->setProgress(0);
+    });
+    syncNavigationState();
+}
+
+double WebBrowserScreen::loadingBarOpacity() const
+{
+    return m_loadingOpacity->opacity();
 }
 
 void WebBrowserScreen::setProgress(double progress)
@@ -189,29 +220,19 @@ void WebBrowserScreen::takeAddress(const QString& address)
 
 void WebBrowserScreen::refreshTitleArea()
 {
-    auto* area = new ui_kit::WebViewChromeTitleArea(m_pageTitle, m_currentUrl);
+    QWidget* holder = m_appBar != nullptr ? m_appBar->titleWidget() : nullptr;
+    if (holder == nullptr)
+        return;
+    auto* area = new ui_kit::WebViewChromeTitleArea(m_pageTitle, m_currentUrl, holder);
     area->setObjectName(QStringLiteral("WebBrowserTitleArea"));
-    m_appBar->setTitle(QString());
-    if (m_titleArea != nullptr && m_titleArea->parentWidget() != nullptr) {
-        QWidget* holder = m_titleArea->parentWidget();
-        if (QLayout* layout = holder->layout()) {
-            layout->replaceWidget(m_titleArea, area);
-            m_titleArea->deleteLater();
-            m_titleArea = area;
-            return;
-        }
+    if (m_titleArea != nullptr) {
+        holder->layout()->replaceWidget(m_titleArea, area);
+        m_titleArea->hide();
+        m_titleArea->deleteLater();
+    } else {
+        holder->layout()->addWidget(area);
     }
-    // First build: the title area takes the place of the bar's title text.
-    delete m_titleArea;
     m_titleArea = area;
-    if (QWidget* titleLabel = m_appBar->findChild<QWidget*>(QStringLiteral("RoutePageAppBarTitle"))) {
-        if (QLayout* layout = titleLabel->parentWidget()->layout()) {
-            layout->replaceWidget(titleLabel, area);
-            titleLabel->hide();
-            return;
-        }
-    }
-    m_appBar->layout()->addWidget(area);
 }
 
 void WebBrowserScreen::syncNavigationState()
@@ -261,11 +282,10 @@ void WebBrowserScreen::copyUrl()
 
 void WebBrowserScreen::openInSystemBrowser()
 {
-    const QUrl address = QUrl::fromUserInput(m_currentUrl);
-    if (!address.isValid())
-        return;
-    // Only addresses the system can open are handed on; others show nothing.
-    if (!platform::AddressOpener::isOpenable(address))
+    const QUrl address(m_currentUrl.trimmed());
+    // Only web addresses are handed on; anything else does nothing, as an address that the
+    // system cannot open.
+    if (!isSystemBrowserAddress(address) || !platform::AddressOpener::isOpenable(address))
         return;
     bool opened = false;
     try {
@@ -295,10 +315,10 @@ void WebBrowserScreen::openMoreMenu()
     divider->setFixedHeight(16);
     menu->addEntry(divider);
     menu->addItem(ui_kit::buildIconTextMenuItem(
-        this, ui_kit::AppIcon::arrowForward,
+        this, ui_kit::AppIcon::openInBrowser,
         platform::localized("Open in system browser", "在系统浏览器中打开"),
         QVariant::fromValue(int(MenuItem::openInSystemBrowser))));
-    menu->addItem(ui_kit::buildIconTextMenuItem(this, ui_kit::AppIcon::copy,
+    menu->addItem(ui_kit::buildIconTextMenuItem(this, ui_kit::AppIcon::link,
                                                 platform::localized("Copy URL", "复制链接"),
                                                 QVariant::fromValue(int(MenuItem::copyUrl))));
     QPointer<WebBrowserScreen> guard(this);

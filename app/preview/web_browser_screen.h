@@ -3,16 +3,20 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QGraphicsOpacityEffect;
 class QProgressBar;
 class QPropertyAnimation;
 class QToolButton;
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace mirt::platform {
 class AddressOpener;
-}
+class Clock;
+class SingleShotTimer;
+} // namespace mirt::platform
 namespace mirt::ui_kit {
 class RoutePageAppBar;
 class WebViewChromeTitleArea;
@@ -32,9 +36,13 @@ public:
     static constexpr int kLoadingFadeMs = 160;
     static constexpr int kProgressResetMs = 300;
 
-    // `onClose` leaves the page (the router's pop).
-    WebBrowserScreen(const QString& url, platform::AddressOpener& opener,
+    // `onClose` leaves the page (the router's pop); `clock` times the loading bar's reset.
+    WebBrowserScreen(const QString& url, platform::AddressOpener& opener, platform::Clock& clock,
                      std::function<void()> onClose, QWidget* parent = nullptr);
+
+    // Only web pages leave for the system browser: other schemes (file, custom handlers) could
+    // reach local files or other programs.
+    [[nodiscard]] static bool isSystemBrowserAddress(const QUrl& address);
     ~WebBrowserScreen() override;
 
     [[nodiscard]] const QString& currentUrl() const { return m_currentUrl; }
@@ -45,6 +53,8 @@ public:
     [[nodiscard]] QWebEngineView* webView() const { return m_webView; }
     [[nodiscard]] QToolButton* backButton() const { return m_back; }
     [[nodiscard]] QToolButton* moreButton() const { return m_more; }
+    [[nodiscard]] QWidget* openMenu() const { return m_openMenu; }
+    [[nodiscard]] double loadingBarOpacity() const;
     [[nodiscard]] ui_kit::WebViewChromeTitleArea* titleArea() const { return m_titleArea; }
 
     void goBack();
@@ -58,9 +68,12 @@ private:
     void setProgress(double progress);
     void takeAddress(const QString& address);
     void refreshTitleArea();
+    void onLoadFinished();
     void syncNavigationState();
 
     platform::AddressOpener& m_opener;
+    platform::Clock& m_clock;
+    std::unique_ptr<platform::SingleShotTimer> m_progressReset;
     std::function<void()> m_onClose;
     QString m_currentUrl;
     QString m_pageTitle;
@@ -74,6 +87,7 @@ private:
     QProgressBar* m_loadingBar = nullptr;
     QGraphicsOpacityEffect* m_loadingOpacity = nullptr;
     QPropertyAnimation* m_loadingFade = nullptr;
+    QWebEngineProfile* m_profile = nullptr;
     QWebEngineView* m_webView = nullptr;
     ui_kit::WebViewPopupMenuDismissCoordinator* m_popupMenuDismiss = nullptr;
     QPointer<QWidget> m_openMenu;

@@ -124,7 +124,8 @@ AppRoutePage AppRoutes::resolve(const RouteMatch& match) const
         return noPreviewData();
     }
     if (name == QLatin1String("webBrowser")) {
-        const QString address = match.queryParameters.value(QStringLiteral("url"));
+        // Surrounding spaces (a pasted address) are not part of it.
+        const QString address = match.queryParameters.value(QStringLiteral("url")).trimmed();
         if (address.isEmpty())
             return route_pages::Message{QStringLiteral("No URL provided"),
                                         QStringLiteral("未提供链接地址")};

@@ -37,7 +37,7 @@
 #include "shell/external_keyboard_service.h"
 #include "shell/home_screen.h"
 #include "shell/my_app.h"
-#include "shell/note_detail_placeholder_page.h"
+#include "shell/note_detail_page_builder.h"
 #include "shell/pdf_export_route_builder.h"
 #include "shell/quick_actions_host.h"
 #include "shell/recent_notes_startup.h"
@@ -257,8 +257,7 @@ StartupSteps StartupSteps::standard()
             });
         options.screens.home = [&container] { return new HomeScreen(container); };
         options.screens.noteDetail = [&container](const route_pages::NoteDetail& page) {
-            return new NoteDetailPlaceholderPage(container, container.read(routerProvider),
-                                                 page.noteId, page.openSource);
+            return NoteDetailPageBuilder::build(container, page.noteId, page.openSource);
         };
         options.screens.isPdfExportArgs = PdfExportRouteBuilder::isPdfExportArgs;
         options.screens.pdfExport = [&container](const route_pages::PdfExport& page) {
@@ -270,7 +269,8 @@ StartupSteps StartupSteps::standard()
         options.screens.webBrowser = [&container](const route_pages::WebBrowser& page) {
             AppRouter* router = &container.read(routerProvider);
             return new preview::WebBrowserScreen(
-                page.url.toString(), container.read(platform::addressOpenerProvider), [router] {
+                page.url.toString(), container.read(platform::addressOpenerProvider),
+                container.read(platform::clockProvider), [router] {
                     if (router->canPop())
                         router->pop();
                 });

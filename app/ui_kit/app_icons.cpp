@@ -188,6 +188,26 @@ void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const 
         painter.drawLine(QPointF(5, 9.5), QPointF(19, 9.5));
         painter.drawLine(QPointF(5, 14.5), QPointF(19, 14.5));
         break;
+    case AppIcon::moreVert:
+        painter.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap));
+        for (const double y : {6.0, 12.0, 18.0})
+            painter.drawPoint(QPointF(12, y));
+        break;
+    case AppIcon::openInBrowser:
+        // A window with an arrow leaving it at the top right.
+        painter.drawPolyline(QPolygonF({QPointF(11, 4.5), QPointF(6.5, 4.5), QPointF(4.5, 6.5),
+                                        QPointF(4.5, 17.5), QPointF(6.5, 19.5), QPointF(17.5, 19.5),
+                                        QPointF(19.5, 17.5), QPointF(19.5, 13)}));
+        painter.drawLine(QPointF(11, 13), QPointF(19.5, 4.5));
+        painter.drawPolyline(QPolygonF({QPointF(14, 4.5), QPointF(19.5, 4.5), QPointF(19.5, 10)}));
+        break;
+    case AppIcon::link:
+        // Two interlocking rounded links, tilted.
+        painter.translate(12, 12);
+        painter.rotate(-45);
+        painter.drawRoundedRect(QRectF(-9.5, -3.5, 10, 7), 3.5, 3.5);
+        painter.drawRoundedRect(QRectF(-0.5, -3.5, 10, 7), 3.5, 3.5);
+        break;
     }
     painter.restore();
 }

@@ -34,6 +34,10 @@ enum class AppIcon {
     expandMore,
     edit,
     dragHandle,
+    // The in-app browser's menu.
+    moreVert,
+    openInBrowser,
+    link,
 };
 
 class AppIcons final {

@@ -42,6 +42,11 @@ RoutePageAppBar::RoutePageAppBar(const QString& title, RoutePageAppBarOptions op
     m_title->setObjectName(QStringLiteral("RoutePageAppBarTitle"));
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    m_titleWidget = options.titleWidget;
+    if (m_titleWidget != nullptr) {
+        m_titleWidget->setParent(m_toolbar);
+        m_title->hide();
+    }
     m_leading = options.leading;
     if (m_leading == nullptr && options.automaticallyImplyLeading && options.onBack) {
         m_backButton =
@@ -83,7 +88,10 @@ void RoutePageAppBar::applyTheme()
         row->addWidget(m_leading);
     }
     row->addSpacing(roundPx(ctx.workspaceToolbarLeadingInset()));
-    row->addWidget(m_title, 1);
+    if (m_titleWidget != nullptr)
+        row->addWidget(m_titleWidget, 1);
+    else
+        row->addWidget(m_title, 1);
     ctx.spacedToolbarActions(row, m_actions);
 
     m_title->setFont(ctx.appBarTitleFont());

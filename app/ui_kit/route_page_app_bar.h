@@ -20,6 +20,8 @@ struct RoutePageAppBarOptions {
     // The implied back button's action (the router's pop); none shows no back button.
     std::function<void()> onBack;
     QWidget* leading = nullptr;
+    // Shown in the title's place instead of the text title (a two-line title, a search row).
+    QWidget* titleWidget = nullptr;
     // Shown under the toolbar row (a tab bar, a search field).
     QWidget* bottom = nullptr;
     // None: the scheme's surface colour.
@@ -38,6 +40,8 @@ public:
     void setTitle(const QString& title);
     [[nodiscard]] QString title() const;
     [[nodiscard]] QWidget* leadingWidget() const { return m_leading; }
+    // The widget given in place of the text title; null without one.
+    [[nodiscard]] QWidget* titleWidget() const { return m_titleWidget; }
     [[nodiscard]] int toolbarHeight() const { return m_toolbarHeight; }
 
 protected:
@@ -52,6 +56,7 @@ private:
     QColor m_background;
     QWidget* m_toolbar = nullptr;
     ElidedLabel* m_title = nullptr;
+    QPointer<QWidget> m_titleWidget;
     QPointer<QWidget> m_leading;
     // The implied back button, which the bar draws in the theme's colours.
     QPointer<QToolButton> m_backButton;

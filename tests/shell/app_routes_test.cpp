@@ -80,6 +80,13 @@ private slots:
             << "/webBrowser?url=https%3A%2F%2Fexample.com%2Fa%3Fb%3D1" << QVariant()
             << "browser https://example.com/a?b=1"
             << "/webBrowser";
+        QTest::newRow("web browser with a padded address")
+            << "/webBrowser?url=%20https%3A%2F%2Fexample.com%2Fa%20" << QVariant()
+            << "browser https://example.com/a"
+            << "/webBrowser";
+        QTest::newRow("web browser with only spaces")
+            << "/webBrowser?url=%20%20" << QVariant() << "message: No URL provided"
+            << "/webBrowser";
         QTest::newRow("publish preview of a bad id")
             << "/publish-preview/x1" << QVariant() << "message: Preview failed"
             << "/publish-preview/x1";

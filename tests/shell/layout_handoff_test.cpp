@@ -12,7 +12,7 @@
 #include "shell/desktop_panel_toggle_requests.h"
 #include "shell/layout_handoff_restore_tick_notifier.h"
 #include "shell/layout_mode_coordinator.h"
-#include "shell/note_detail_placeholder_page.h"
+#include "shell/note_detail_page_builder.h"
 #include "shell/open_app_settings.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/dismiss_counter_notifier.h"
@@ -35,6 +35,21 @@ std::unique_ptr<ProviderContainer> makeHandoffContainer()
         return std::make_unique<mirt::platform::InMemoryPreferencesStore>();
     });
     return container;
+}
+
+// The narrow note page joined to the shell, with the note work reduced to the opened-note id.
+std::unique_ptr<mirt::preview::NoteDetailScreen> makeNotePage(ProviderContainer& container,
+                                                              const QString& noteId)
+{
+    mirt::preview::NoteDetailScreen::Environment env =
+        NoteDetailPageBuilder::environment(container, false);
+    auto* opened = &container.read(mirt::notes::openedNoteIdProvider);
+    env.operations.setOpenedNoteId = [opened](std::optional<QString> id) { opened->set(std::move(id)); };
+    env.operations.openedNoteId = [opened] { return opened->state(); };
+    auto page = std::make_unique<mirt::preview::NoteDetailScreen>(std::move(env), noteId,
+                                                                  QStringLiteral("open_note"));
+    NoteDetailPageBuilder::watchRoute(container, *page);
+    return page;
 }
 
 } // namespace
@@ -128,10 +143,9 @@ private slots:
         QFETCH(int, ticks);
         crossTo(599, false);
         router().go(QStringLiteral("/note/x"), QStringLiteral("open_note"));
-        NoteDetailPlaceholderPage page(*m_container, router(), QStringLiteral("x"),
-                                       QStringLiteral("open_note"));
+        const auto page = makeNotePage(*m_container, QStringLiteral("x"));
         auto& opened = m_container->read(mirt::notes::openedNoteIdProvider);
-        QCOMPARE(opened.state(), std::optional<QString>(QStringLiteral("x")));
+        QTRY_COMPARE(opened.state(), std::optional<QString>(QStringLiteral("x")));
         if (!noteOpen)
             opened.set(QStringLiteral("  "));
 
@@ -160,8 +174,9 @@ private slots:
     void closingTheNotePageOnANarrowWindowLeavesTheNote()
     {
         router().go(QStringLiteral("/note/y"));
-        NoteDetailPlaceholderPage page(*m_container, router(), QStringLiteral("y"),
-                                       QStringLiteral("open_note"));
+        const auto page = makeNotePage(*m_container, QStringLiteral("y"));
+        QTRY_COMPARE(m_container->read(mirt::notes::openedNoteIdProvider).state(),
+                     std::optional<QString>(QStringLiteral("y")));
         router().pop();
         QCOMPARE(handoffTicks(), 0);
         QCOMPARE(m_container->read(mirt::notes::openedNoteIdProvider).state(), std::nullopt);
