@@ -12,6 +12,7 @@
 #include "editor/note_editor_content_editing_model.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
+#include "editor_engine/view/code_floating_cursor_controller.h"
 #include "editor_tools/note_editor_tool_set.h"
 #include "editor_tools/touch/cursor_touchpad_knob.h"
 #include "editor_tools/touch/note_editor_primary_toolbar.h"
@@ -82,8 +83,8 @@ protected:
                     return services;
                 }),
             },
-            {.noteId = editor->currentNoteId(), .editorStateProvider = &editorState});
-        view->resize(width, 500);
+            NoteEditorContent::Inputs{.noteId = editor->currentNoteId(), .editorStateProvider = &editorState});
+        view->resize(width, 800);
         view->show();
         QApplication::setActiveWindow(view.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -167,13 +168,15 @@ TEST_F(TouchAccessoryContentTest, KnobDragMovesTheCaret)
     adapter.setSelection(engine::TextSelection::collapsed(0));
     accessory()->notifier().openCursorTouchpad();
     flush();
+    settle();
     editor_tools::NoteEditorSecondaryToolbar* panel = accessory()->strip()->panel();
     ASSERT_NE(panel, nullptr);
     editor_tools::CursorTouchpadKnob* knob = panel->knob();
-    QTest::touchEvent(knob, touchScreen()).press(0, QPoint(20, 40));
+    QTest::touchEvent(knob, touchScreen()).press(1, QPoint(20, 40));
+    EXPECT_TRUE(panel->isTabSwipeLocked());
     for (int x = 24; x <= 60; x += 4)
-        QTest::touchEvent(knob, touchScreen()).move(0, QPoint(x, 40));
-    QTest::touchEvent(knob, touchScreen()).release(0, QPoint(60, 40));
+        QTest::touchEvent(knob, touchScreen()).move(1, QPoint(x, 40));
+    QTest::touchEvent(knob, touchScreen()).release(1, QPoint(60, 40));
     flush();
     EXPECT_GT(adapter.selection().extentOffset, 5);
     EXPECT_TRUE(adapter.selection().isCollapsed());

@@ -381,7 +381,8 @@ void NoteEditorSecondaryToolbar::restyle()
     for (int i = 0; i < m_tabButtons.size(); ++i) {
         const bool current = i == currentTab();
         m_tabButtons[i]->setStyleSheet(
-            QStringLiteral("QToolButton { border: none; color: %1; font-weight: %2; border-bottom: 2px solid %3; }")
+            QStringLiteral("QToolButton { border: none; background: transparent; color: %1; font-weight: %2; "
+                           "border-bottom: 2px solid %3; border-radius: 0px; }")
                 .arg(ui_kit::AppStyle::cssColor(current ? theme.scheme.primary : theme.scheme.onSurfaceVariant),
                      current ? QStringLiteral("600") : QStringLiteral("400"),
                      ui_kit::AppStyle::cssColor(theme.scheme.primary, current ? 1.0 : 0.0)));
