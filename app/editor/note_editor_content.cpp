@@ -152,6 +152,13 @@ NoteEditorContent::NoteEditorContent(Services services, Inputs inputs, QWidget* 
         },
         this);
     column->addWidget(m_body, 1);
+    if (m_services.buildTouchAccessory) {
+        m_touchAccessory = m_services.buildTouchAccessory(*this, this);
+        if (m_touchAccessory != nullptr) {
+            m_touchAccessory->setFocusPolicy(Qt::NoFocus);
+            column->addWidget(m_touchAccessory);
+        }
+    }
     m_previewButton = new NoteEditorPreviewFab(this);
     m_previewButton->setToolTip(platform::localized("Preview", "预览"));
     connect(m_previewButton, &QAbstractButton::clicked, this, [this] {
@@ -180,7 +187,9 @@ NoteEditorContent::~NoteEditorContent()
     if (holdersAlive)
         m_controller->handleDispose();
     disconnect(qGuiApp, nullptr, this, nullptr);
-    // The body's editor goes before the controllers it edits.
+    // The accessory and the body's editor go before the controllers they work on.
+    delete m_touchAccessory;
+    m_touchAccessory = nullptr;
     delete m_body;
     m_body = nullptr;
     m_controller.reset();
@@ -350,6 +359,9 @@ void NoteEditorContent::applyLayout()
     const bool wide = windowWidth >= kWideMinWidth;
     // The desktop formatting row belongs to the wide editor with a palette.
     m_desktopToolbarSlot->setVisible(wide && m_inputs.hasCommandPalette);
+    // The touch accessory stands in for it everywhere else.
+    if (m_touchAccessory != nullptr)
+        m_touchAccessory->setVisible(!(wide && m_inputs.hasCommandPalette));
     // No room, no editor.
     m_body->setHidden(width() <= 0 || height() <= 0);
     const bool hasNote = m_services.noteState.state().noteDetail.has_value();

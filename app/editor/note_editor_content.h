@@ -78,6 +78,9 @@ public:
         std::function<QWidget*(commands::EditorCommandManager& manager,
                                std::function<void(const QString&)> dispatch, QWidget* parent)>
             buildDesktopToolbar;
+        // Touch screens: the keyboard accessory under the body, given this view (the editor
+        // tools'). It shows unless the desktop formatting row does. Empty: none.
+        std::function<QWidget*(NoteEditorContent&, QWidget*)> buildTouchAccessory;
         // The editor screen's palette toggle.
         std::function<void()> onToggleCommandPalette;
         // The narrow note page's properties drawer toggle; empty: none.
@@ -112,6 +115,8 @@ public:
     [[nodiscard]] QWidget* desktopToolbarSlot() const { return m_desktopToolbarSlot; }
     // The formatting row in the slot; null without one.
     [[nodiscard]] QWidget* desktopToolbar() const { return m_desktopToolbar; }
+    // The touch keyboard accessory under the body; null without one.
+    [[nodiscard]] QWidget* touchAccessory() const { return m_touchAccessory; }
     [[nodiscard]] QAbstractButton* previewButton() const { return m_previewButton; }
     [[nodiscard]] bool isPreviewButtonShown() const;
     [[nodiscard]] bool isEditorBuilt() const;
@@ -140,6 +145,7 @@ private:
     NoteEditorBodyCodeEditor* m_body = nullptr;
     QWidget* m_desktopToolbarSlot = nullptr;
     QWidget* m_desktopToolbar = nullptr;
+    QWidget* m_touchAccessory = nullptr;
     QAbstractButton* m_previewButton = nullptr;
     QPointer<EditorStateNotifier> m_boundEditorState;
     QMetaObject::Connection m_editorStateConnection;

@@ -164,6 +164,8 @@ void NoteEditorContentEditingModel::reloadContent(const QString& text)
     m_controller->addListener(m_textListener);
     m_controller->addListener(m_valueListener);
     m_listening = true;
+    if (onContentReloaded)
+        onContentReloaded(m_lastText);
 }
 
 void NoteEditorContentEditingModel::resetUndoHistoryBaseline()
@@ -213,6 +215,8 @@ void NoteEditorContentEditingModel::onFocusChanged(bool focused)
 
 void NoteEditorContentEditingModel::reportFocused(bool focused)
 {
+    if (onFocusReported)
+        onFocusReported(focused);
     if (m_services.focusScope) {
         if (auto* scope = m_services.focusScope())
             scope->setEditorFocused(focused);

@@ -116,6 +116,10 @@ public:
     std::function<void()> schedulePreviewSync;
     std::function<void()> reapplyPendingScrollRestore;
     std::function<void()> onScrollIdle;
+    // Every steady focus report (losses only after the delay), for the touch toolbars.
+    std::function<void(bool)> onFocusReported;
+    // The note's text was replaced without an edit (another note, a reload).
+    std::function<void(const QString&)> onContentReloaded;
 
     // The scroll position tests and the view state read: offset and maximum, none without a
     // field.

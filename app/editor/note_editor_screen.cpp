@@ -119,6 +119,7 @@ NoteEditorScreen::NoteEditorScreen(Environment environment, Inputs inputs, QWidg
             .openPreview = {},
             .openNoteRoute = m_env.openNoteRoute,
             .buildDesktopToolbar = m_env.buildDesktopToolbar,
+            .buildTouchAccessory = m_env.buildTouchAccessory,
             .onToggleCommandPalette = [this] { toggleCommandPalette(); },
             .toggleDrawer = m_env.toggleDrawer,
         },

@@ -72,6 +72,9 @@ public:
         std::function<QWidget*(commands::EditorCommandManager&, std::function<void(const QString&)>,
                                QWidget*)>
             buildDesktopToolbar;
+        // Narrow windows on touch screens: the keyboard accessory under the body (the editor
+        // tools'). Empty: none.
+        std::function<QWidget*(NoteEditorContent&, QWidget*)> buildTouchAccessory;
         // The shell's persisted layout, the notifier that tells its changes, and its setters.
         std::function<DesktopPanelLayout()> panelLayout;
         platform::NotifierBase* panelLayoutChanges = nullptr;

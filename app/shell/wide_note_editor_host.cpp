@@ -9,6 +9,8 @@
 #include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "editor_tools/note_editor_tool_set.h"
 #include "editor_tools/toolbar/note_editor_desktop_formatting_toolbar.h"
+#include "editor_tools/touch/note_editor_touch_accessory.h"
+#include "editor/note_editor_asset_tools.h"
 #include "notes/opened_note_id_notifier.h"
 #include "platform/platform_service_providers.h"
 #include "platform/preferences_provider.h"
@@ -56,6 +58,19 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
                                                                             &commands::EditorCommandIcons::requireSvg,
                                                                             parent);
             },
+            // Narrow windows on touch screens. The Extended tab's scripts join when the script
+            // commands exist.
+            .buildTouchAccessory = editor_tools::NoteEditorTouchAccessory::factory([guard] {
+                editor_tools::NoteEditorTouchAccessory::Services services;
+                services.pictureDialog = [guard](QWidget* context, std::function<void(const QString&)> apply) {
+                    if (!guard)
+                        return;
+                    const auto& slot = guard->read(editor::noteEditorAssetToolsSlotProvider);
+                    if (slot.showInsertImageDialog)
+                        slot.showInsertImageDialog(context, std::move(apply));
+                };
+                return services;
+            }),
             .panelLayout =
                 [layoutGuard] {
                     return layoutGuard ? desktopPanelLayoutFromState(layoutGuard->state())
