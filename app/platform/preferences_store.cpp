@@ -68,4 +68,31 @@ std::optional<bool> PreferencesStore::getBool(const QString& key) const
     return std::nullopt;
 }
 
+std::optional<QStringList> PreferencesStore::getStringList(const QString& key) const
+{
+    const auto value = read(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    switch (value->typeId()) {
+    case QMetaType::QStringList:
+        return value->toStringList();
+    case QMetaType::QVariantList: {
+        QStringList texts;
+        for (const QVariant& entry : value->toList()) {
+            if (entry.typeId() != QMetaType::QString) {
+                return std::nullopt;
+            }
+            texts.append(entry.toString());
+        }
+        return texts;
+    }
+    case QMetaType::QString:
+        return QStringList{value->toString()};
+    default:
+        // An INI file keeps an empty list as an invalid value.
+        return value->isValid() ? std::nullopt : std::optional<QStringList>(QStringList{});
+    }
+}
+
 } // namespace mirt::platform

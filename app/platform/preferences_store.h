@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <stdexcept>
@@ -24,11 +25,14 @@ public:
     [[nodiscard]] std::optional<qint64> getInt(const QString& key) const;
     [[nodiscard]] std::optional<double> getDouble(const QString& key) const;
     [[nodiscard]] std::optional<bool> getBool(const QString& key) const;
+    // A list of texts; a store that flattens a one-entry list to its text gives that entry.
+    [[nodiscard]] std::optional<QStringList> getStringList(const QString& key) const;
 
     void setString(const QString& key, const QString& value) { write(key, value); }
     void setInt(const QString& key, qint64 value) { write(key, value); }
     void setDouble(const QString& key, double value) { write(key, value); }
     void setBool(const QString& key, bool value) { write(key, value); }
+    void setStringList(const QString& key, const QStringList& value) { write(key, value); }
 
     [[nodiscard]] virtual bool contains(const QString& key) const = 0;
     virtual void remove(const QString& key) = 0;

@@ -61,6 +61,25 @@ private slots:
         QVERIFY(!SettingsPreferencesStore(file).contains(QStringLiteral("app_locale")));
     }
 
+    // INI files flatten a one-entry list to its text and keep an empty list as nothing.
+    void settingsStoreKeepsListsOfAnyLength()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+        const QList<QStringList> lists{{}, {QStringLiteral("INFO")},
+                                       {QStringLiteral("WARN"), QStringLiteral("a, b")}};
+        for (const QStringList& list : lists) {
+            SettingsPreferencesStore(file).setStringList(QStringLiteral("levels"), list);
+            QCOMPARE(SettingsPreferencesStore(file).getStringList(QStringLiteral("levels")), list);
+        }
+        SettingsPreferencesStore store(file);
+        store.setBool(QStringLiteral("flag"), true);
+        QCOMPARE(store.getStringList(QStringLiteral("missing")), std::nullopt);
+        InMemoryPreferencesStore memory;
+        memory.setInt(QStringLiteral("k"), 1);
+        QCOMPARE(memory.getStringList(QStringLiteral("k")), std::nullopt); // wrong kind
+    }
+
     void unreadableStoreRaises()
     {
         QTemporaryDir dir;

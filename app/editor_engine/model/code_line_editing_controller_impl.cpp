@@ -252,6 +252,12 @@ void CodeLineEditingControllerImpl::setUndoHistoryLimits(int maxRecords, qint64 
     m_cache->setLimits(maxRecords, maxBytes);
 }
 
+void CodeLineEditingControllerImpl::disableUndoHistory()
+{
+    m_cache->clearHistory();
+    m_cache->dispose();
+}
+
 CodeLinePosition CodeLineEditingControllerImpl::documentEnd() const
 {
     const CodeLines& lines = m_value.codeLines;

@@ -111,6 +111,9 @@ public:
     [[nodiscard]] qint64 undoHistoryBytes() const;
     // Bounds the undo history by records and by that estimate; the oldest records go first.
     void setUndoHistoryLimits(int maxRecords, qint64 maxBytes);
+    // Records no undo steps from now on (a read-only view of a long, growing document, where
+    // each record would only cost memory and a walk over the lines).
+    void disableUndoHistory();
 
 private:
     CodeFieldHandle* boundField() const;
