@@ -29,6 +29,7 @@
 #include "core_bridge/exchange_records.h"
 #include "core_bridge/publish_records.h"
 #include "core_bridge/space_tag_records.h"
+#include "core_bridge/script_command_records.h"
 
 #include "platform/event_stream.h"
 
@@ -375,6 +376,21 @@ public:
     virtual QCoro::Task<QString> resizeImage(QString /*path*/)
     {
         return detail::notProvided<QString>("resizeImage");
+    }
+
+    // Script commands. The built-in and the user's script commands with titles in the
+    // language tag ("zh-CN", "en"); fails with CoreCallException (a malformed user file).
+    virtual QCoro::Task<QList<CommandOne>> getCommands(QString /*documentsPath*/,
+                                                       QString /*language*/)
+    {
+        return detail::notProvided<QList<CommandOne>>("getCommands");
+    }
+    // Runs a script against the editor behind `callback`; answers the script's result word.
+    // Fails with CoreCallException (the script threw, or was stopped).
+    virtual QCoro::Task<std::optional<QString>> runCommand(QString /*script*/,
+                                                           TextCommandCallback /*callback*/)
+    {
+        return detail::notProvided<std::optional<QString>>("runCommand");
     }
 };
 

@@ -93,6 +93,9 @@ public:
     CursorContext getCursorContext(uint64_t contentHash, uint32_t start, uint32_t end) override;
     std::pair<int32_t, int32_t> expandToParentRangeU16(uint64_t contentHash, uint32_t start,
                                                        uint32_t end) override;
+    QCoro::Task<QList<CommandOne>> getCommands(QString documentsPath, QString language) override;
+    QCoro::Task<std::optional<QString>> runCommand(QString script,
+                                                   TextCommandCallback callback) override;
 
 private:
     CoreLibWire& m_wire;

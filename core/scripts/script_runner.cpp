@@ -16,7 +16,7 @@ namespace {
 
 // Builds `editor` over the host and answers the driver that runs a generator body to its end
 // and reports the outcome to the host.
-const char* const kPrelude = R"JS((function (host) {
+const char* const kPrelude = R"JS((function (host, global) {
   "use strict";
   function send(type, params) {
     var command = JSON.stringify({ type: String(type), params: params === undefined ? {} : params });
@@ -25,7 +25,7 @@ const char* const kPrelude = R"JS((function (host) {
     if (reply.answer === null || reply.answer === undefined) return Promise.resolve(null);
     try { return Promise.resolve(JSON.parse(reply.answer)); } catch (e) { return Promise.reject(e); }
   }
-  Object.defineProperty(globalThis, "editor", { value: Object.freeze({ send: send }) });
+  Object.defineProperty(global, "editor", { value: Object.freeze({ send: send }) });
   return function (body) {
     new Promise(function (resolve, reject) {
       var it = body();
@@ -85,7 +85,13 @@ void runOnThisThread(const QString& script, const ScriptHost::Send& send, RunCon
     };
 
     const QJSValue prelude = engine.evaluate(QString::fromUtf8(kPrelude));
-    const QJSValue drive = prelude.call({engine.newQObject(&host)});
+    const QJSValue drive = prelude.call({engine.newQObject(&host), engine.globalObject()});
+    if (!drive.isCallable()) {
+        finish();
+        outcome.failed = true;
+        outcome.error = errorText(drive);
+        return;
+    }
     const QJSValue body = engine.evaluate(
         QStringLiteral("(function* () {") + ScriptSourceTransform::rewriteAwait(script) +
             QStringLiteral("\n})"),
