@@ -149,6 +149,13 @@ uint64_t MarkdownHighlight::latestContentHash() const
     return m_result ? m_result->contentsHash() : 0;
 }
 
+std::optional<uint64_t> MarkdownHighlight::contentHashOf(const QString& text) const
+{
+    if (!m_result || m_lastParsedText != text)
+        return std::nullopt;
+    return m_result->contentsHash();
+}
+
 void MarkdownHighlight::refreshCursorContext(int selectionStart, int selectionEnd)
 {
     const uint64_t hash = latestContentHash();

@@ -47,6 +47,9 @@ public:
     // Drops the result and the failure mark; the next paint analyses again.
     void resetHighlightResult();
     [[nodiscard]] uint64_t latestContentHash() const;
+    // The content hash of the kept analysis when it is of `text`; none when the text was not
+    // analysed yet (the live preview must not show an older fragment).
+    [[nodiscard]] std::optional<uint64_t> contentHashOf(const QString& text) const;
 
     // The styled span of text[windowStart, windowEnd), or none without a result.
     [[nodiscard]] std::optional<engine::CodeLineSpan>

@@ -6,6 +6,7 @@
 #include "editor/note_editor_body_code_editor.h"
 #include "editor/note_editor_content_controller.h"
 #include "editor/note_editor_content_editing_model.h"
+#include "editor/vesko_code_editing_controller.h"
 #include "editor/note_editor_notifier.h"
 #include "editor/note_editor_preview_scroll_sync_coordinator.h"
 #include "editor/note_editor_providers.h"
@@ -310,6 +311,13 @@ void NoteEditorContent::onPreviewRequest()
     } else if (request->utf16Offset) {
         manager.scrollViewportToLinearOffsetTop(*request->utf16Offset);
     }
+}
+
+std::optional<uint64_t> NoteEditorContent::analysedContentHash() const
+{
+    VeskoCodeEditingController& text = m_controller->editing().contentController();
+    MarkdownHighlight* highlight = text.markdownHighlight();
+    return highlight != nullptr ? highlight->contentHashOf(text.text()) : std::nullopt;
 }
 
 void NoteEditorContent::onPreviewPanelOpened()

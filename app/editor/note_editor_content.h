@@ -110,6 +110,9 @@ public:
     [[nodiscard]] int propertiesDrawerCloseCount() const { return m_drawerCloses; }
 
     [[nodiscard]] NoteEditorContentController& controller() const { return *m_controller; }
+    // The content hash of the highlighter's analysis of the current text; none before the
+    // current text was analysed.
+    [[nodiscard]] std::optional<uint64_t> analysedContentHash() const;
     [[nodiscard]] NoteEditorBodyCodeEditor* body() const { return m_body; }
     [[nodiscard]] platform::FrameScheduler& frames() const { return *m_frames; }
     [[nodiscard]] QWidget* desktopToolbarSlot() const { return m_desktopToolbarSlot; }

@@ -2,6 +2,7 @@
 
 #include "platform/localized_text.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@ DesktopMainPreviewArea::DesktopMainPreviewArea(QWidget* parent)
 {
     setObjectName(QStringLiteral("DesktopMainPreviewArea"));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     m_label->setEnabled(false);
@@ -19,6 +21,13 @@ DesktopMainPreviewArea::DesktopMainPreviewArea(QWidget* parent)
     connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed, this,
             &DesktopMainPreviewArea::apply);
     apply();
+}
+
+void DesktopMainPreviewArea::setPreviewFactory(PreviewFactory factory)
+{
+    m_factory = std::move(factory);
+    if (isVisible())
+        mountPreview();
 }
 
 void DesktopMainPreviewArea::setNoteId(const std::optional<QString>& noteId)
@@ -38,6 +47,37 @@ void DesktopMainPreviewArea::apply()
 {
     const QString title = platform::localized("Preview", "预览");
     m_label->setText(m_noteId ? title + QLatin1Char('\n') + *m_noteId : title);
+}
+
+void DesktopMainPreviewArea::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    mountPreview();
+}
+
+void DesktopMainPreviewArea::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return; // a minimised window keeps its preview
+    // The shared web view goes back to the pool for the next surface (the floating preview).
+    if (m_preview) {
+        delete m_preview.data();
+        m_label->show();
+    }
+}
+
+void DesktopMainPreviewArea::mountPreview()
+{
+    if (m_preview || !m_factory)
+        return;
+    QWidget* preview = m_factory(m_noteId, this);
+    if (preview == nullptr)
+        return;
+    m_preview = preview;
+    m_label->hide();
+    layout()->addWidget(preview);
+    preview->show();
 }
 
 } // namespace mirt::shell

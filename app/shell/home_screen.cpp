@@ -20,6 +20,9 @@
 #include "shell/home_launch_note_editor.h"
 #include "shell/home_narrow_app_bar.h"
 #include "shell/home_wide_layout.h"
+#include "shell/desktop_main_preview_area.h"
+#include "preview/note_preview_screen.h"
+#include "shell/note_preview_screen_builder.h"
 #include "shell/wide_note_editor_host.h"
 #include "shell/home_navigation_drawer.h"
 #include "shell/layout_mode_coordinator.h"
@@ -391,6 +394,13 @@ QWidget* HomeScreen::buildWideLayout()
         m_options.buildWideEditor ? nullptr : new WideNoteEditorHost(m_container, m_searchIndicator.get());
     QWidget* editorArea = editorHost != nullptr ? editorHost : m_options.buildWideEditor();
     auto* wide = new HomeWideLayout(layout, sidebar, listColumn, editorArea);
+    // The live preview beside the editor.
+    wide->previewArea()->setPreviewFactory(
+        [this, hashes = editorHost != nullptr ? editorHost->latestContentHashSource()
+                                              : std::function<std::optional<uint64_t>()>()](
+            const std::optional<QString>& noteId, QWidget* parent) -> QWidget* {
+            return NotePreviewScreenBuilder::buildEditorAttached(m_container, noteId, false, hashes, parent);
+        });
     if (editorHost != nullptr) {
         // The editor's title bar ends with the notice while the navigation panel has no room.
         editorHost->setNarrowWindowNotice(wide->navigationNotice());

@@ -11,6 +11,8 @@
 #include "editor/markdown_fonts.h"
 #include "editor_tools/assets/note_editor_asset_tools_attachment.h"
 #include "preview/preview_web_profile.h"
+#include "preview/note_preview_screen.h"
+#include "shell/note_preview_screen_builder.h"
 #include "fonts/font_notifier.h"
 #include "fonts/remote_fonts_controller.h"
 #include "preview/installed_preview_font_services.h"
@@ -258,6 +260,10 @@ StartupSteps StartupSteps::standard()
         options.screens.home = [&container] { return new HomeScreen(container); };
         options.screens.noteDetail = [&container](const route_pages::NoteDetail& page) {
             return NoteDetailPageBuilder::build(container, page.noteId, page.openSource);
+        };
+        options.screens.isNotePreviewArgs = NotePreviewScreenBuilder::isNotePreviewArgs;
+        options.screens.notePreview = [&container](const route_pages::NotePreview& page) -> QWidget* {
+            return NotePreviewScreenBuilder::build(container, page.args.value<notes::NotePreviewArgs>());
         };
         options.screens.isPdfExportArgs = PdfExportRouteBuilder::isPdfExportArgs;
         options.screens.pdfExport = [&container](const route_pages::PdfExport& page) {

@@ -6,6 +6,11 @@
 #include "editor/editor_state_notifier.h"
 #include "editor/note_editor_providers.h"
 #include "editor/note_editor_screen.h"
+#include "editor/note_editor_content.h"
+#include "editor/preview_sync/preview_sync_providers.h"
+#include "preview/note_editor_outline.h"
+#include "preview/note_preview_screen.h"
+#include "shell/note_preview_screen_builder.h"
 #include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "editor_tools/note_editor_tool_set.h"
 #include "editor_tools/toolbar/note_editor_desktop_formatting_toolbar.h"
@@ -98,7 +103,9 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
             .onSplitDragStarted = [] { ui_kit::WebViewPointerBypass::enable(); },
             .onSplitDragEnded = [] { ui_kit::WebViewPointerBypass::disable(); },
             .isPreviewSyncEnabled =
-                [this, layoutGuard] {
+                [this, layoutGuard, guard] {
+                    if (guard && guard->read(editor::floatingEditorPreviewActiveProvider).state())
+                        return true;
                     return layoutGuard && window()->width() >= editor::NoteEditorScreen::kWideMinWidth &&
                            layoutGuard->state().isPreviewOpen;
                 },
@@ -112,10 +119,8 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
                     if (guard)
                         guard->read(routerProvider).go(location);
                 },
-            // The preview joins when it exists; the screen shows a plain page meanwhile. The
-            // outline tab stays empty until outlines exist.
             .buildPropertiesPanel =
-                [guard](editor::EditorStateNotifier&) -> QWidget* {
+                [guard](editor::EditorStateNotifier& editorState) -> QWidget* {
                     if (!guard)
                         return nullptr;
                     spaces::SpaceListNotifier* spaceList = &guard->read(spaces::spaceListNotifierProvider);
@@ -130,10 +135,24 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
                             },
                         .openedNoteId = &guard->read(notes::openedNoteIdProvider),
                         .preferences = &guard->read(platform::preferencesStoreProvider),
-                        .buildOutline = {},
+                        .buildOutline =
+                            [state = QPointer<editor::EditorStateNotifier>(&editorState)](
+                                std::function<void()> onHeadingChosen, QWidget* parent) -> QWidget* {
+                            if (!state)
+                                return nullptr;
+                            return new preview::NoteEditorOutline(*state, std::move(onHeadingChosen), parent);
+                        },
                     });
                 },
-            .buildPreviewPanel = {},
+            // The floating preview, shown when the panel cannot open inline.
+            .buildPreviewPanel =
+                [this, guard]() -> QWidget* {
+                    if (!guard)
+                        return nullptr;
+                    return NotePreviewScreenBuilder::buildEditorAttached(
+                        *guard, m_screen != nullptr ? m_screen->effectiveNoteId() : std::nullopt, true,
+                        latestContentHashSource());
+                },
             .togglePalette =
                 [this] {
                     if (m_commands)
@@ -164,6 +183,14 @@ WideNoteEditorHost::~WideNoteEditorHost()
 void WideNoteEditorHost::setNarrowWindowNotice(const QString& notice)
 {
     m_screen->setNarrowWindowNotice(notice);
+}
+
+std::function<std::optional<uint64_t>()> WideNoteEditorHost::latestContentHashSource() const
+{
+    return [host = QPointer<const WideNoteEditorHost>(this)]() -> std::optional<uint64_t> {
+        editor::NoteEditorContent* content = host ? host->editorContent() : nullptr;
+        return content != nullptr ? content->analysedContentHash() : std::nullopt;
+    };
 }
 
 editor::NoteEditorContent* WideNoteEditorHost::editorContent() const

@@ -2,7 +2,10 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace mirt::editor {
 class EditorStateNotifier;
@@ -41,6 +44,8 @@ public:
     [[nodiscard]] editor::NoteEditorScreen* screen() const { return m_screen; }
     [[nodiscard]] editor::NoteEditorContent* editorContent() const;
     [[nodiscard]] editor::EditorStateNotifier& editorState() const { return *m_editorState; }
+    // The editor's analysis of its current text, for the live preview's staleness check.
+    [[nodiscard]] std::function<std::optional<uint64_t>()> latestContentHashSource() const;
 
 private:
     std::unique_ptr<editor::EditorStateNotifier> m_editorState;

@@ -20,9 +20,15 @@ class EditorViewportSyncNotifier final : public platform::Notifier<EditorViewpor
     Q_OBJECT
 public:
     EditorViewportSyncNotifier() = default;
+    // A position equal to the last one is published again only at an edge, so that reaching
+    // the top or the end always reaches the preview.
     void applyViewportOffset(int utf16Offset, bool atTop, bool atBottom)
     {
-        setState({utf16Offset, atTop, atBottom, state().sequence + 1});
+        const EditorViewportSyncPayload& last = state();
+        if (last.sequence > 0 && last.utf16Offset == utf16Offset && last.atTop == atTop &&
+            last.atBottom == atBottom && !atTop && !atBottom)
+            return;
+        setState({utf16Offset, atTop, atBottom, last.sequence + 1});
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "editor/preview_sync/editor_preview_sync_u16_top_notifier.h"
 #include "editor/preview_sync/editor_viewport_sync_notifier.h"
+#include "editor/preview_sync/floating_editor_preview_active_notifier.h"
 #include "editor/preview_sync/preview_drove_editor_at_notifier.h"
 #include "editor/preview_sync/preview_panel_opened_tick_notifier.h"
 #include "editor/preview_sync/preview_to_editor_scroll_notifier.h"
@@ -21,5 +22,7 @@ inline const platform::Provider<PreviewPanelOpenedTickNotifier> previewPanelOpen
     "previewPanelOpenedTickProvider"};
 inline const platform::Provider<EditorViewportSyncNotifier> editorViewportSyncPayloadProvider{
     "editorViewportSyncPayloadProvider"};
+inline const platform::Provider<FloatingEditorPreviewActiveNotifier> floatingEditorPreviewActiveProvider{
+    "floatingEditorPreviewActiveProvider"};
 
 } // namespace mirt::editor

@@ -1,0 +1,624 @@
+#include "preview/note_preview_screen.h"
+
+#include "analytics/analytics_service.h"
+#include "core_bridge/core_lib.h"
+#include "editor/note_editor_notifier.h"
+#include "editor/note_editor_providers.h"
+#include "editor/preview_sync/preview_sync_providers.h"
+#include "platform/clock.h"
+#include "platform/frame_scheduler.h"
+#include "platform/localized_text.h"
+#include "platform/platform_service_providers.h"
+#include "platform/provider_container.h"
+#include "preview/note_preview_live_updater.h"
+#include "preview/note_preview_outline.h"
+#include "preview/note_preview_scroll_sync.h"
+#include "preview/preview_outline_messages.h"
+#include "preview/preview_outline_notifier.h"
+#include "preview/preview_page_bridge.h"
+#include "preview/preview_page_scripts.h"
+#include "preview/preview_web_content.h"
+#include "preview/preview_web_page.h"
+#include "preview/preview_web_view.h"
+#include "preview/web_view_pool.h"
+#include "ui_kit/app_icons.h"
+#include "ui_kit/app_popup_menu.h"
+#include "ui_kit/app_popup_menu_item.h"
+#include "ui_kit/app_snack_bar.h"
+#include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/desktop_workspace_toolbar.h"
+#include "ui_kit/horizontal_edge_drawer_scaffold.h"
+#include "ui_kit/route_page_app_bar.h"
+#include "ui_kit/web/web_view_popup_menu_dismiss_coordinator.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcNotePreview, "mirt.preview.screen")
+
+namespace mirt::preview {
+
+namespace {
+
+QToolButton* previewToolButton(const QWidget* context, const QString& glyphText,
+                               std::optional<ui_kit::AppIcon> icon, const QString& tip,
+                               const QString& objectName)
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(context);
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFixedSize(32, 32);
+    if (icon) {
+        QIcon glyph;
+        glyph.addPixmap(ui_kit::AppIcons::icon(*icon, theme.scheme.onSurface, 20).pixmap(20),
+                        QIcon::Normal);
+        QColor dimmed = theme.scheme.onSurface;
+        dimmed.setAlphaF(0.38f);
+        glyph.addPixmap(ui_kit::AppIcons::icon(*icon, dimmed, 20).pixmap(20), QIcon::Disabled);
+        button->setIcon(glyph);
+        button->setIconSize(QSize(20, 20));
+    } else {
+        button->setText(glyphText);
+    }
+    return button;
+}
+
+QString jsString(const QString& text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+} // namespace
+
+NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services services, QWidget* parent)
+    : QWidget(parent), m_args(std::move(args)), m_services(std::move(services)),
+      m_clock(m_services.clock ? m_services.clock : &m_services.container.read(platform::clockProvider)),
+      m_container(&m_services.container), m_outline(std::make_unique<PreviewOutlineNotifier>()),
+      m_frames(new platform::FrameScheduler(this, this))
+{
+    setObjectName(QStringLiteral("NotePreviewScreen"));
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent != nullptr ? parent : this);
+    m_brightness = theme.brightness;
+    m_lastEditorText = m_args.isEditorAttached ? editorText() : m_args.content;
+
+    QPointer<NotePreviewScreen> guard(this);
+    m_popupMenuDismiss = new ui_kit::WebViewPopupMenuDismissCoordinator(
+        [guard] {
+            if (guard && guard->m_openMenu)
+                if (auto* menu = qobject_cast<ui_kit::AppPopupMenu*>(guard->m_openMenu.data()))
+                    menu->closeMenu();
+        },
+        this);
+
+    platform::ProviderContainer* container = &m_services.container;
+    m_live = std::make_unique<NotePreviewLiveUpdater>(NotePreviewLiveUpdater::Services{
+        .clock = *m_clock,
+        .isMounted = [this] { return !m_closed; },
+        .currentText = [this] { return editorText(); },
+        .buildFragment =
+            [this] {
+                core_bridge::CoreLibApi& core = m_services.core ? m_services.core() : core_bridge::coreApi();
+                return core.tryBuildMarkdownPreviewFragment();
+            },
+        .latestContentHash = m_services.latestContentHash,
+        .applyHtml = [this](QString html) { return runAsync(QStringLiteral("await window.applyPreviewHtml(html);"),
+                                                              {{QStringLiteral("html"), html}}); },
+        .clearHtml =
+            [this]() -> QCoro::Task<void> {
+                (void)co_await evaluate(QStringLiteral("window.clearPreviewHtml && window.clearPreviewHtml()"));
+            },
+        .showError =
+            [this](QString message) -> QCoro::Task<void> {
+                (void)co_await evaluate(QStringLiteral("window.showPreviewError && window.showPreviewError(%1)")
+                                            .arg(jsString(message)));
+            },
+        .setSourceLength =
+            [this](int length) -> QCoro::Task<void> {
+                (void)co_await evaluate(QStringLiteral("window.__veskoSourceUtf16Len = %1").arg(length));
+            },
+        .afterApplied = [this] { (void)m_sync->runPending(); },
+    });
+    m_sync = std::make_unique<NotePreviewScrollSync>(NotePreviewScrollSync::Services{
+        .clock = *m_clock,
+        .isSyncEnabled = [this] { return isScrollSyncEnabled(); },
+        .isMounted = [this] { return !m_closed; },
+        .hasPage = [this] { return controller() != nullptr; },
+        .currentText = [this] { return editorText(); },
+        .isLiveTimerRunning = [this] { return m_live->isTimerRunning(); },
+        .viewportPayload = [container] { return &container->read(editor::editorViewportSyncPayloadProvider); },
+        .u16Top = [container] { return &container->read(editor::editorPreviewSyncU16TopProvider); },
+        .toEditor = [container] { return &container->read(editor::previewToEditorScrollNotifierProvider); },
+        .droveEditorAt = [container] { return &container->read(editor::previewDroveEditorAtProvider); },
+        .openedTick = [container] { return &container->read(editor::previewPanelOpenedTickProvider); },
+        .evaluate = [this](QString script) { return evaluate(std::move(script)); },
+        .runAsync = [this](QString body) { return runAsync(std::move(body)); },
+        .waitFrames = [this](int count) { return waitFrames(count); },
+    });
+
+    // Toolbar (wide) or app bar (narrow).
+    const QString title = platform::localized("Preview", "预览");
+    m_more = previewToolButton(this, QStringLiteral("⋮"), std::nullopt,
+                               platform::localized("More Actions", "更多操作"),
+                               QStringLiteral("NotePreviewMore"));
+    connect(m_more, &QToolButton::clicked, this, &NotePreviewScreen::openMoreMenu);
+    m_outlineButton = previewToolButton(this, QStringLiteral("☰"), std::nullopt,
+                                        platform::localized("Outline", "大纲"),
+                                        QStringLiteral("NotePreviewOutlineButton"));
+    connect(m_outlineButton, &QToolButton::clicked, this, &NotePreviewScreen::openOutline);
+    const bool showBack = m_services.goBack && !m_args.isEditorAttached && !m_args.isFloating;
+    QWidget* bar = nullptr;
+    const QWidget* windowContext = parent != nullptr ? parent->window() : nullptr;
+    const bool wide = windowContext == nullptr || windowContext->width() >= kWideMinWidth;
+    if (wide) {
+        QToolButton* back = nullptr;
+        if (showBack) {
+            back = previewToolButton(this, {}, ui_kit::AppIcon::arrowBack,
+                                     platform::localized("Back", "返回"),
+                                     QStringLiteral("NotePreviewBack"));
+            connect(back, &QToolButton::clicked, this, [this] { m_services.goBack(); });
+        }
+        auto* titleLabel = new QLabel(title);
+        titleLabel->setObjectName(QStringLiteral("NotePreviewTitle"));
+        titleLabel->setFont(theme.font(ui_kit::AppTextRole::titleMedium));
+        bar = new ui_kit::DesktopWorkspaceToolbar(back, titleLabel, {m_outlineButton, m_more});
+    } else {
+        ui_kit::RoutePageAppBarOptions options;
+        options.actions = {m_outlineButton, m_more};
+        options.automaticallyImplyLeading = showBack;
+        if (showBack)
+            options.onBack = [this] { m_services.goBack(); };
+        options.backgroundColor = theme.scheme.surfaceContainerHigh.isValid()
+                                      ? theme.scheme.surfaceContainerHigh
+                                      : theme.scheme.surface;
+        bar = ui_kit::buildRoutePageAppBar(this, title, std::move(options));
+    }
+
+    // The preview, its Back-to-top button and the outline drawer.
+    WebViewPool& pool = WebViewPool::instance();
+    const int key = pool.getWebViewKey();
+    pool.addUse();
+    PreviewWebContent::Options options;
+    options.markdown = m_args.content;
+    options.isEditorAttached = m_args.isEditorAttached;
+    options.brightness = m_brightness;
+    options.webViewKey = key;
+    options.core = m_services.core;
+    options.clock = m_clock;
+    options.opener = &m_services.container.read(platform::addressOpenerProvider);
+    options.onWebViewCreated = [guard](PreviewWebPage* page) {
+        if (guard)
+            guard->onWebViewCreated(page);
+    };
+    if (m_args.isEditorAttached)
+        options.onLivePageReady = [guard](PreviewWebPage* page) {
+            if (guard)
+                guard->onLivePageReady(page);
+        };
+    options.setShowBackToTop = [guard](bool show) {
+        if (!guard || guard->m_showBackToTop == show)
+            return;
+        guard->m_showBackToTop = show;
+        guard->m_backToTop->setVisible(show);
+        guard->placeBackToTop();
+    };
+    options.showError = [guard](const QString& message) {
+        if (guard)
+            guard->showErrorToast(message);
+    };
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    m_content = new PreviewWebContent(std::move(options));
+    bodyColumn->addWidget(m_content);
+    m_backToTop = previewToolButton(this, QStringLiteral("↑"), std::nullopt,
+                                    platform::localized("Back to top", "回到顶部"),
+                                    QStringLiteral("NotePreviewBackToTop"));
+    m_backToTop->setParent(body);
+    m_backToTop->setFixedSize(40, 40);
+    m_backToTop->setStyleSheet(
+        QStringLiteral("QToolButton{border-radius:20px;background:%1;color:%2;font-size:18px;}")
+            .arg(theme.scheme.surfaceContainerHigh.isValid() ? theme.scheme.surfaceContainerHigh.name()
+                                                             : theme.scheme.surface.name(),
+                 theme.scheme.onSurface.name()));
+    m_backToTop->hide();
+    connect(m_backToTop, &QToolButton::clicked, this, &NotePreviewScreen::backToTop);
+
+    m_scaffold = new ui_kit::HorizontalEdgeDrawerScaffold(body);
+    m_scaffold->setRightDrawer(new NotePreviewOutline(
+        *m_outline, [guard](int index) {
+            if (guard)
+                guard->handleOutlineItemTap(index);
+        },
+        [guard] {
+            if (guard)
+                guard->m_scaffold->closeRight();
+        }));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(m_scaffold, 1);
+
+    connect(m_outline.get(), &platform::NotifierBase::changed, this, &NotePreviewScreen::syncButtons);
+    if (m_args.isEditorAttached) {
+        connect(&m_services.container.read(editor::noteEditorProvider), &platform::NotifierBase::changed,
+                this, &NotePreviewScreen::onEditorStateChanged);
+        connect(&m_services.container.read(editor::editorViewportSyncPayloadProvider),
+                &platform::NotifierBase::changed, this, [this] { m_sync->onViewportPayloadChanged(); });
+        connect(&m_services.container.read(editor::editorPreviewSyncU16TopProvider),
+                &platform::NotifierBase::changed, this, [this] { m_sync->onTopOffsetChanged(); });
+        if (!m_args.isFloating && m_services.desktopLayoutChanges != nullptr) {
+            m_lastPreviewOpen = m_services.isDesktopPreviewOpen && m_services.isDesktopPreviewOpen();
+            connect(m_services.desktopLayoutChanges, &platform::NotifierBase::changed, this,
+                    &NotePreviewScreen::onDesktopLayoutChanged);
+        }
+    }
+    syncButtons();
+
+    // Reported once, after the first frame.
+    m_frames->addPostFrameCallback([guard] {
+        if (guard)
+            analytics::AnalyticsService::instance().trackEvent(QStringLiteral("preview_open"));
+    });
+}
+
+NotePreviewScreen::~NotePreviewScreen()
+{
+    m_closed = true;
+    *m_alive = false;
+    m_live->cancel();
+    if (m_args.isFloating && m_floatingAnnounced)
+        setFloatingActiveLater(false);
+    if (m_openMenu)
+        m_openMenu->deleteLater();
+}
+
+QString NotePreviewScreen::editorText() const
+{
+    if (!m_container)
+        return m_lastEditorText;
+    return m_container->read(editor::noteEditorProvider).state().content;
+}
+
+PreviewWebPage* NotePreviewScreen::controller() const
+{
+    if (m_controller)
+        return m_controller;
+    if (m_content != nullptr && m_content->page() != nullptr)
+        return m_content->page();
+    return WebViewPool::instance().controller();
+}
+
+bool NotePreviewScreen::isScrollSyncEnabled() const
+{
+    if (m_closed || !m_args.isEditorAttached || !isVisible())
+        return false;
+    if (m_args.isFloating)
+        return true;
+    if (m_container && m_container->read(editor::floatingEditorPreviewActiveProvider).state())
+        return true;
+    const int width = window() != nullptr ? window()->width() : this->width();
+    return width >= kWideMinWidth && m_services.isDesktopPreviewOpen && m_services.isDesktopPreviewOpen();
+}
+
+void NotePreviewScreen::setArgs(notes::NotePreviewArgs args)
+{
+    if (args.content == m_args.content) {
+        m_args = std::move(args);
+        return;
+    }
+    const bool attached = m_args.isEditorAttached;
+    m_args = std::move(args);
+    if (attached)
+        return; // follows the editor instead
+    QPointer<NotePreviewScreen> guard(this);
+    m_frames->addPostFrameCallback([guard] {
+        if (guard)
+            guard->m_outline->clear();
+    });
+    if (m_args.content != m_lastEditorText) {
+        m_lastEditorText = m_args.content;
+        m_content->reload(m_args.content, m_brightness);
+    }
+}
+
+void NotePreviewScreen::onWebViewCreated(PreviewWebPage* page)
+{
+    m_controller = page;
+    if (page == nullptr)
+        return;
+    m_popupMenuDismiss->bindWebViewController(page);
+    QPointer<NotePreviewScreen> guard(this);
+    PreviewOutlineMessages::registerHandlers(
+        *page->bridge(),
+        {
+            .updateItems =
+                [guard](const std::optional<QList<PreviewOutlineItem>>& items) {
+                    if (!guard)
+                        return;
+                    if (items)
+                        guard->m_outline->updateItems(*items);
+                    else
+                        guard->m_outline->clear();
+                },
+            .updateActiveIndex =
+                [guard](std::optional<int> index) {
+                    if (guard)
+                        guard->m_outline->updateActiveIndex(index);
+                },
+        });
+    page->bridge()->addJavaScriptHandler(QStringLiteral("previewScrollKnot"), [guard](const QJsonValue& value) {
+        if (guard && !guard->m_closed)
+            guard->m_sync->onScrollKnot(value);
+    });
+    page->bridge()->addJavaScriptHandler(QStringLiteral("previewScrollAnchor"), [guard](const QJsonValue& value) {
+        if (guard && !guard->m_closed)
+            guard->m_sync->onScrollAnchor(value);
+    });
+}
+
+void NotePreviewScreen::onLivePageReady(PreviewWebPage* page)
+{
+    if (m_closed)
+        return;
+    m_controller = page;
+    m_popupMenuDismiss->bindWebViewController(page);
+    m_sync->setPending();
+    m_lastEditorText = editorText();
+    m_live->schedule(m_lastEditorText);
+}
+
+void NotePreviewScreen::onEditorStateChanged()
+{
+    if (m_closed)
+        return;
+    const QString text = editorText();
+    if (text == m_lastEditorText)
+        return;
+    m_lastEditorText = text;
+    m_live->schedule(text);
+}
+
+void NotePreviewScreen::onDesktopLayoutChanged()
+{
+    const bool open = m_services.isDesktopPreviewOpen && m_services.isDesktopPreviewOpen();
+    const bool opened = open && !m_lastPreviewOpen;
+    m_lastPreviewOpen = open;
+    if (!opened || m_closed)
+        return;
+    m_sync->setPending();
+    QPointer<NotePreviewScreen> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard && guard->m_container)
+            guard->m_container->read(editor::previewPanelOpenedTickProvider).tick();
+    });
+    m_frames->addPostFrameCallback([guard] {
+        if (guard)
+            (void)guard->m_sync->runPending();
+    });
+}
+
+void NotePreviewScreen::announceFloating()
+{
+    if (m_closed || !m_args.isFloating || !m_args.isEditorAttached || m_floatingAnnounced)
+        return;
+    m_floatingAnnounced = true;
+    m_sync->setPending();
+    setFloatingActiveLater(true);
+    QPointer<NotePreviewScreen> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard && guard->m_container)
+            guard->m_container->read(editor::previewPanelOpenedTickProvider).tick();
+    });
+    m_frames->addPostFrameCallback([guard] {
+        if (guard)
+            (void)guard->m_sync->runPending();
+    });
+}
+
+void NotePreviewScreen::setFloatingActiveLater(bool active)
+{
+    QPointer<platform::ProviderContainer> container = m_container;
+    QTimer::singleShot(0, container.data(), [container, active] {
+        if (container)
+            container->read(editor::floatingEditorPreviewActiveProvider).setActive(active);
+    });
+}
+
+void NotePreviewScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    announceFloating();
+    placeBackToTop();
+}
+
+void NotePreviewScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_args.isFloating && m_floatingAnnounced && !m_closed) {
+        // A floating preview put away counts as closed.
+        m_closed = true;
+        m_live->cancel();
+        setFloatingActiveLater(false);
+    }
+}
+
+void NotePreviewScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_scaffold != nullptr)
+        m_scaffold->setRightEdgeWidth(width() / 4.0);
+    placeBackToTop();
+}
+
+void NotePreviewScreen::placeBackToTop()
+{
+    if (m_backToTop == nullptr || m_backToTop->parentWidget() == nullptr)
+        return;
+    const QWidget* host = m_backToTop->parentWidget();
+    m_backToTop->move(host->width() - m_backToTop->width() - 16,
+                      host->height() - m_backToTop->height() - 16);
+    m_backToTop->raise();
+}
+
+void NotePreviewScreen::syncButtons()
+{
+    m_more->setEnabled(!m_capturing);
+    m_outlineButton->setVisible(!m_outline->state().items.isEmpty());
+    m_outlineButton->setEnabled(!m_capturing);
+}
+
+QList<NotePreviewScreen::MoreAction> NotePreviewScreen::moreActions() const
+{
+    return {MoreAction::exportPdf, MoreAction::screenshot};
+}
+
+void NotePreviewScreen::openMoreMenu()
+{
+    if (m_capturing)
+        return;
+    auto* menu = new ui_kit::AppPopupMenu;
+    menu->setObjectName(QStringLiteral("NotePreviewMoreMenu"));
+    menu->addItem(ui_kit::buildIconTextMenuItem(this, ui_kit::AppIcon::note,
+                                                platform::localized("PDF & Print", "PDF & 打印"),
+                                                QVariant::fromValue(int(MoreAction::exportPdf))));
+    menu->addItem(ui_kit::buildIconTextMenuItem(this, ui_kit::AppIcon::copy,
+                                                platform::localized("Screenshot", "截图"),
+                                                QVariant::fromValue(int(MoreAction::screenshot)),
+                                                bool(m_services.captureScreenshot)));
+    connect(menu, &ui_kit::AppPopupMenu::triggered, this, [this](const QVariant& value) {
+        m_popupMenuDismiss->onPopupMenuClosed();
+        runMoreAction(MoreAction(value.toInt()));
+    });
+    connect(menu, &ui_kit::AppPopupMenu::closed, this, [this] { m_popupMenuDismiss->onPopupMenuClosed(); });
+    m_openMenu = menu;
+    m_popupMenuDismiss->onPopupMenuOpened();
+    const QPoint anchor = m_more->mapToGlobal(QPoint(m_more->width(), m_more->height()));
+    menu->popup(this, anchor - QPoint(menu->sizeHint().width(), 0));
+}
+
+void NotePreviewScreen::runMoreAction(MoreAction action)
+{
+    switch (action) {
+    case MoreAction::exportPdf:
+        exportPdf();
+        break;
+    case MoreAction::screenshot:
+        (void)takeScreenshot();
+        break;
+    }
+}
+
+void NotePreviewScreen::exportPdf()
+{
+    if (!m_services.openPdfExport)
+        return;
+    const QString markdown = m_args.isEditorAttached ? editorText() : m_args.content;
+    m_services.openPdfExport(
+        PdfExportArgs{markdown, PdfExportArgs::timeStampedFileName(QDateTime::currentDateTime())});
+}
+
+QCoro::Task<void> NotePreviewScreen::takeScreenshot()
+{
+    if (m_capturing || !m_services.captureScreenshot)
+        co_return;
+    QPointer<NotePreviewScreen> guard(this);
+    m_capturing = true;
+    syncButtons();
+    try {
+        co_await m_services.captureScreenshot(*this);
+    } catch (const std::exception& error) {
+        qCWarning(lcNotePreview) << "screenshot failed:" << error.what();
+    }
+    if (!guard)
+        co_return;
+    m_capturing = false;
+    syncButtons();
+}
+
+void NotePreviewScreen::openOutline()
+{
+    if (!m_capturing)
+        m_scaffold->openRight();
+}
+
+void NotePreviewScreen::handleOutlineItemTap(int index)
+{
+    if (controller() == nullptr)
+        return;
+    m_sync->markDroveEditor();
+    QPointer<NotePreviewScreen> guard(this);
+    (void)[](QPointer<NotePreviewScreen> screen, int index) -> QCoro::Task<void> {
+        if (!screen)
+            co_return;
+        try {
+            (void)co_await screen->evaluate(
+                QStringLiteral("window.scrollToHeading && window.scrollToHeading(%1);").arg(index));
+            if (screen)
+                screen->m_outline->updateActiveIndex(index);
+        } catch (const std::exception& error) {
+            qCWarning(lcNotePreview) << "scrolling to the heading failed:" << error.what();
+        }
+    }(guard, index);
+}
+
+void NotePreviewScreen::backToTop()
+{
+    if (controller() == nullptr)
+        return;
+    m_sync->markDroveEditor();
+    const bool synced = m_args.isEditorAttached && isScrollSyncEnabled();
+    if (synced && m_container)
+        m_container->read(editor::previewToEditorScrollNotifierProvider).requestEdge(editor::PreviewSyncEdge::top);
+    const QString script =
+        synced ? QStringLiteral("window.syncPreviewScrollEdge && window.syncPreviewScrollEdge('top')")
+               : QStringLiteral("(window.veskoWithPreviewProgrammaticScroll || function (f) { f(); })"
+                                "(function () { window.scrollTo({top: 0, behavior: 'auto'}); })");
+    (void)[](QPointer<NotePreviewScreen> screen, QString script) -> QCoro::Task<void> {
+        if (!screen)
+            co_return;
+        try {
+            (void)co_await screen->evaluate(script);
+        } catch (...) {
+            // The button stays; the next press tries again.
+        }
+    }(QPointer<NotePreviewScreen>(this), script);
+}
+
+void NotePreviewScreen::showErrorToast(const QString& text)
+{
+    if (m_closed)
+        return;
+    ui_kit::AppSnackBar::show(window(), text, ui_kit::AppSnackBar::Tint::error, std::chrono::seconds(3));
+}
+
+QCoro::Task<QVariant> NotePreviewScreen::evaluate(QString script)
+{
+    co_return co_await PreviewPageScripts::evaluate(controller(), std::move(script));
+}
+
+QCoro::Task<void> NotePreviewScreen::runAsync(QString body, QVariantMap arguments)
+{
+    co_await PreviewPageScripts::runPreviewWebViewJsAsync(controller(), std::move(body), std::move(arguments));
+}
+
+QCoro::Task<void> NotePreviewScreen::waitFrames(int count)
+{
+    QPointer<NotePreviewScreen> guard(this);
+    for (int i = 0; i < count && guard; ++i)
+        co_await guard->m_frames->nextFrame();
+}
+
+} // namespace mirt::preview

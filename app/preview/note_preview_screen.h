@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core_bridge/markdown_records.h"
+#include "notes/note_preview_args.h"
+#include "preview/pdf_export_args.h"
+#include "ui_kit/app_theme.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QToolButton;
+
+namespace mirt::core_bridge {
+class CoreLibApi;
+}
+namespace mirt::platform {
+class Clock;
+class FrameScheduler;
+class NotifierBase;
+class ProviderContainer;
+} // namespace mirt::platform
+namespace mirt::ui_kit {
+class HorizontalEdgeDrawerScaffold;
+class WebViewPopupMenuDismissCoordinator;
+} // namespace mirt::ui_kit
+
+namespace mirt::preview {
+
+class NotePreviewLiveUpdater;
+class NotePreviewOutline;
+class NotePreviewScrollSync;
+class PreviewOutlineNotifier;
+class PreviewWebContent;
+class PreviewWebPage;
+
+// One note's Markdown shown in the shared preview web view, with its outline in a right edge
+// drawer, a Back-to-top button and the More Actions menu. A routed preview shows a fixed text
+// as a whole page; the panel beside the editor and the floating preview load the live shell
+// once, then take the editor's text 300 ms after each change and keep their reading position
+// in step with the editor.
+class NotePreviewScreen final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideMinWidth = 600;
+    enum class MoreAction { exportPdf, screenshot };
+
+    struct Services {
+        platform::ProviderContainer& container;
+        // Absent: the container's clock.
+        platform::Clock* clock = nullptr;
+        // Absent: the process's core.
+        std::function<core_bridge::CoreLibApi&()> core;
+        // The content hash of the editor's analysis of its current text (none before it has
+        // analysed it); empty: live fragments are not checked against it.
+        std::function<std::optional<uint64_t>()> latestContentHash;
+        // The wide layout's preview panel is open, and the notifier of its changes.
+        std::function<bool()> isDesktopPreviewOpen;
+        platform::NotifierBase* desktopLayoutChanges = nullptr;
+        // Leaves a routed preview; empty: no back button.
+        std::function<void()> goBack;
+        std::function<void(const PdfExportArgs&)> openPdfExport;
+        // The full-page screenshot of this screen; empty: the entry is shown disabled.
+        std::function<QCoro::Task<void>(NotePreviewScreen&)> captureScreenshot;
+    };
+
+    NotePreviewScreen(notes::NotePreviewArgs args, Services services, QWidget* parent = nullptr);
+    ~NotePreviewScreen() override;
+
+    [[nodiscard]] const notes::NotePreviewArgs& args() const { return m_args; }
+    // A routed preview given new arguments: reloads only for another text.
+    void setArgs(notes::NotePreviewArgs args);
+
+    [[nodiscard]] PreviewOutlineNotifier& outline() const { return *m_outline; }
+    [[nodiscard]] PreviewWebContent* webContent() const { return m_content; }
+    [[nodiscard]] NotePreviewLiveUpdater& liveUpdater() const { return *m_live; }
+    [[nodiscard]] NotePreviewScrollSync& scrollSync() const { return *m_sync; }
+    [[nodiscard]] ui_kit::HorizontalEdgeDrawerScaffold* drawer() const { return m_scaffold; }
+    [[nodiscard]] QToolButton* moreButton() const { return m_more; }
+    [[nodiscard]] QToolButton* outlineButton() const { return m_outlineButton; }
+    [[nodiscard]] QToolButton* backToTopButton() const { return m_backToTop; }
+    [[nodiscard]] bool isCapturingScreenshot() const { return m_capturing; }
+    // The page in use: the screen's own, else the pool's.
+    [[nodiscard]] PreviewWebPage* controller() const;
+    // The sync test of this screen.
+    [[nodiscard]] bool isScrollSyncEnabled() const;
+
+    // The entries More Actions offers now, in order.
+    [[nodiscard]] QList<MoreAction> moreActions() const;
+    void openMoreMenu();
+    void runMoreAction(MoreAction action);
+    void exportPdf();
+    QCoro::Task<void> takeScreenshot();
+    void openOutline();
+    void backToTop();
+    void handleOutlineItemTap(int index);
+    void showErrorToast(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    [[nodiscard]] QString editorText() const;
+    void onWebViewCreated(PreviewWebPage* page);
+    void onLivePageReady(PreviewWebPage* page);
+    void onEditorStateChanged();
+    void onDesktopLayoutChanged();
+    void announceFloating();
+    void setFloatingActiveLater(bool active);
+    void syncButtons();
+    void placeBackToTop();
+    QCoro::Task<QVariant> evaluate(QString script);
+    QCoro::Task<void> runAsync(QString body, QVariantMap arguments = {});
+    QCoro::Task<void> waitFrames(int count);
+
+    notes::NotePreviewArgs m_args;
+    Services m_services;
+    platform::Clock* m_clock;
+    QPointer<platform::ProviderContainer> m_container;
+    std::unique_ptr<PreviewOutlineNotifier> m_outline;
+    std::unique_ptr<NotePreviewLiveUpdater> m_live;
+    std::unique_ptr<NotePreviewScrollSync> m_sync;
+    ui_kit::WebViewPopupMenuDismissCoordinator* m_popupMenuDismiss;
+    platform::FrameScheduler* m_frames;
+    ui_kit::HorizontalEdgeDrawerScaffold* m_scaffold = nullptr;
+    PreviewWebContent* m_content = nullptr;
+    QToolButton* m_more = nullptr;
+    QToolButton* m_outlineButton = nullptr;
+    QToolButton* m_backToTop = nullptr;
+    QPointer<QWidget> m_openMenu;
+    QPointer<PreviewWebPage> m_controller;
+    ui_kit::AppBrightness m_brightness = ui_kit::AppBrightness::light;
+    QString m_lastEditorText;
+    bool m_lastPreviewOpen = false;
+    bool m_showBackToTop = false;
+    bool m_capturing = false;
+    bool m_floatingAnnounced = false;
+    bool m_closed = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace mirt::preview

@@ -1,0 +1,66 @@
+#include "shell/note_preview_screen_builder.h"
+
+#include "editor/note_editor_notifier.h"
+#include "editor/note_editor_providers.h"
+#include "platform/provider_container.h"
+#include "preview/note_preview_screen.h"
+#include "shell/app_routes.h"
+#include "shell/desktop_layout_notifier.h"
+
+#include <QPointer>
+
+namespace mirt::shell {
+
+preview::NotePreviewScreen*
+NotePreviewScreenBuilder::build(platform::ProviderContainer& container, notes::NotePreviewArgs args,
+                                std::function<std::optional<uint64_t>()> latestContentHash,
+                                QWidget* parent)
+{
+    DesktopLayoutNotifier& layout = container.read(desktopLayoutProvider);
+    QPointer<DesktopLayoutNotifier> layoutGuard(&layout);
+    AppRouter* router = &container.read(routerProvider);
+    QPointer<AppRouter> routerGuard(router);
+    preview::NotePreviewScreen::Services services{
+        .container = container,
+        .clock = nullptr,
+        .core = {},
+        .latestContentHash = std::move(latestContentHash),
+        .isDesktopPreviewOpen = [layoutGuard] { return layoutGuard && layoutGuard->state().isPreviewOpen; },
+        .desktopLayoutChanges = &layout,
+        .goBack = {},
+        .openPdfExport =
+            [routerGuard](const preview::PdfExportArgs& pdf) {
+                if (routerGuard)
+                    routerGuard->push(QStringLiteral("/pdf-export"), QVariant::fromValue(pdf));
+            },
+        .captureScreenshot = {},
+    };
+    if (!args.isEditorAttached && !args.isFloating && router->canPop())
+        services.goBack = [routerGuard] {
+            if (routerGuard && routerGuard->canPop())
+                routerGuard->pop();
+        };
+    return new preview::NotePreviewScreen(std::move(args), std::move(services), parent);
+}
+
+preview::NotePreviewScreen* NotePreviewScreenBuilder::buildEditorAttached(
+    platform::ProviderContainer& container, const std::optional<QString>& noteId, bool floating,
+    std::function<std::optional<uint64_t>()> latestContentHash, QWidget* parent)
+{
+    const editor::NoteEditorState& state = container.read(editor::noteEditorProvider).state();
+    notes::NotePreviewArgs args;
+    args.title = state.title;
+    args.content = state.content;
+    args.noteId = noteId;
+    args.isEditorAttached = true;
+    args.isFloating = floating;
+    return build(container, std::move(args), std::move(latestContentHash), parent);
+}
+
+bool NotePreviewScreenBuilder::isNotePreviewArgs(const QVariant& extra)
+{
+    return extra.canConvert<notes::NotePreviewArgs>() &&
+           extra.metaType() == QMetaType::fromType<notes::NotePreviewArgs>();
+}
+
+} // namespace mirt::shell
