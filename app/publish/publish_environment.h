@@ -6,9 +6,12 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
+
+class QWidget;
 
 namespace mirt::publish {
 
@@ -24,6 +27,16 @@ struct PublishEnvironment {
     std::function<QStringList()> themeCatalogueHosts = [] {
         return platform::BuildSettings::themeHosts();
     };
+
+    // Viewers that other parts of publishing provide. Each entry that offers one (the preview
+    // menu's "Logs", the export dialog's "View log", "Deploy…" and the deploy indicators) is
+    // shown disabled while its callable is empty.
+    // The running preview server's log viewer.
+    std::function<void(QWidget* context)> openPreviewLogs;
+    // The log of a site export; `live` while the export still runs.
+    std::function<void(QWidget* context, bool live, QString logPath, QString title)> openExportLog;
+    // The deploy modal of a site.
+    std::function<void(QWidget* context, int32_t siteId, QString theme, QString title)> openDeploy;
 };
 
 inline const platform::Provider<PublishEnvironment> publishEnvironmentProvider{

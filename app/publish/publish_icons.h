@@ -9,7 +9,7 @@ namespace mirt::publish {
 // 2-unit round strokes).
 class PublishIcons final {
 public:
-    enum class Kind { openInNew, palette };
+    enum class Kind { openInNew, palette, home, sweep, download, cloudUpload, document, moreVert };
 
     [[nodiscard]] static QIcon icon(Kind kind, const QColor& color, int size = 24);
     [[nodiscard]] static QPixmap pixmap(Kind kind, const QColor& color, int size, qreal ratio);

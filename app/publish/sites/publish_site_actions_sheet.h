@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace mirt::publish {
+
+enum class PublishSiteListAction;
+
+// The narrow layout's bottom sheet of a site's actions: a drag handle, the site's title with a
+// close button, then "Edit" and "Delete" (the latter in the error colour). A row acts on
+// release only and shows its pressed tint from the press on.
+class PublishSiteActionsSheet final : public QWidget {
+    Q_OBJECT
+public:
+    PublishSiteActionsSheet(const QString& siteTitle, QWidget* parent = nullptr);
+
+signals:
+    // None chosen: the close button.
+    void chosen(int action);
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace mirt::publish
