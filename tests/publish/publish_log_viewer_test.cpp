@@ -16,6 +16,7 @@
 #include "publish/logs/publish_preview_log_dialog_header.h"
 #include "publish/logs/publish_preview_log_find_bar.h"
 #include "publish/publish_log.h"
+#include "ui_kit/adaptive_modal_surface.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/toast_layer.h"
@@ -211,6 +212,8 @@ private slots:
         f.open();
         engine::CodeField* field = f.editor->codeEditor()->field();
         QTRY_VERIFY(field->verticalPixels() > 0);
+        // The opening scroll animates for 200 ms.
+        QTest::qWait(400);
         field->jumpVertical(0);
         f.editor->findController().findInputController().setText(QStringLiteral("line 1"));
         f.append(mixedLog(5));
@@ -386,7 +389,15 @@ private slots:
         QLineEdit* field = page->editor()->findBar()->searchField();
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
+        // The bar leaves Escape to the modal, which takes focus out of a text field first and
+        // closes on the next Escape.
         QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!field->hasFocus());
+        QVERIFY(!closed);
+        auto* surface = window.findChild<mirt::ui_kit::AdaptiveModalSurface*>();
+        QVERIFY(surface != nullptr);
+        QTest::qWait(50);
+        QTest::keyClick(surface, Qt::Key_Escape);
         QTRY_VERIFY(closed);
     }
 

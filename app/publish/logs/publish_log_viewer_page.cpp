@@ -52,6 +52,11 @@ QSize PublishLogViewerPage::sizeHint() const
     return {960, 720};
 }
 
+int PublishLogViewerPage::heightForWidth(int) const
+{
+    return QWIDGETSIZE_MAX / 2;
+}
+
 void PublishLogViewerPage::closeModal()
 {
     if (auto* scope = ui_kit::AdaptiveModalScope::maybeOf(this))

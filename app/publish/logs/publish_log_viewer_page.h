@@ -20,6 +20,9 @@ public:
 
     [[nodiscard]] PublishLogEditor* editor() const { return m_editor; }
     [[nodiscard]] QSize sizeHint() const override;
+    // A log fills the largest box the modal allows, however few its lines.
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 private:
     void closeModal();
