@@ -6,6 +6,7 @@
 #include "platform/platform_service_providers.h"
 #include "platform/provider_container.h"
 #include "publish/deploy/deploy_history_tile.h"
+#include "publish/deploy/deploy_modal.h"
 #include "publish/deploy/deploy_modal_environment.h"
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -91,6 +92,13 @@ QCoro::Task<void> DeployHistoryPage::load()
 }
 
 void DeployHistoryPage::rebuild()
+{
+    buildContent();
+    m_content->show();
+    DeployModal::requestRelayout(this);
+}
+
+void DeployHistoryPage::buildContent()
 {
     if (m_content) {
         m_content->hide();

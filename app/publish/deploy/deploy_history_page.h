@@ -42,6 +42,7 @@ public:
 
 private:
     void rebuild();
+    void buildContent();
 
     platform::ProviderContainer& m_container;
     int32_t m_siteId;

@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "platform/provider_container.h"
 #include "publish/deploy/deploy_icons.h"
+#include "publish/deploy/deploy_modal.h"
 #include "publish/deploy/deploy_modal_environment.h"
 #include "publish/deploy/deploy_requests.h"
 #include "ui_kit/app_anchored_dropdown_field.h"
@@ -295,6 +296,8 @@ void DeployMainPage::rebuildPlatformBlock()
     }
     m_platformBlock = block;
     m_platformBlockLayout->addWidget(block);
+    block->show();
+    DeployModal::requestRelayout(this);
 }
 
 ui_kit::AppRemoteDropdownField<QString>* DeployMainPage::remoteField() const

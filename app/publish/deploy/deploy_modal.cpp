@@ -76,6 +76,15 @@ QWidget* deployFrame(const QString& title, QWidget* body, QToolButton* leading)
 
 } // namespace
 
+void DeployModal::requestRelayout(QWidget* page)
+{
+    for (QWidget* widget = page; widget != nullptr; widget = widget->parentWidget()) {
+        widget->updateGeometry();
+        if (qobject_cast<ui_kit::ModalNavigator*>(widget) != nullptr)
+            break;
+    }
+}
+
 QWidget* DeployModal::buildRoute(platform::ProviderContainer& container,
                                  const DeployModalRouteArgs& args, const QString& name,
                                  const QVariant& arguments)

@@ -28,6 +28,10 @@ public:
     // container. An absent theme or title is "".
     static QCoro::Task<void> show(QWidget* context, int32_t siteId, QString theme, QString title);
 
+    // A page's content changed size: the modal measures its pages again, which it does not do
+    // by itself for changes inside a page's scrolling body.
+    static void requestRelayout(QWidget* page);
+
     // The page of a route, in its frame; null for "/progress-log" without its entry.
     [[nodiscard]] static QWidget* buildRoute(platform::ProviderContainer& container,
                                              const DeployModalRouteArgs& args,

@@ -5,6 +5,7 @@
 #include "platform/platform_service_providers.h"
 #include "platform/provider_container.h"
 #include "publish/deploy/deploy_icons.h"
+#include "publish/deploy/deploy_modal.h"
 #include "publish/deploy/deploy_modal_environment.h"
 #include "publish/deploy/deploy_progress_format.h"
 #include "publish/deploy/deploy_url_icon_actions.h"
@@ -198,6 +199,8 @@ void DeployProgressPage::rebuild()
         }
     }
     column->addStretch(1);
+    content->show();
+    DeployModal::requestRelayout(this);
 }
 
 QWidget* DeployProgressPage::buildSection(const DeployProgressView& view)
