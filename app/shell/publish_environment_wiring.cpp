@@ -1,9 +1,14 @@
 #include "shell/publish_environment_wiring.h"
 
 #include "platform/provider_container.h"
+#include "publish/deploy/deploy_modal_environment.h"
 #include "publish/publish_environment.h"
+#include "shell/app_routes.h"
+#include "shell/open_app_settings.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/remote_json_fetch.h"
+
+#include <QPointer>
 
 namespace mirt::shell {
 
@@ -18,6 +23,17 @@ void PublishEnvironmentWiring::install(platform::ProviderContainer& container)
             };
             environment->fetchObject = [](QString url) {
                 return RemoteJsonFetch::fetchObject(url);
+            };
+            return environment;
+        });
+    // The deploy modal's "Open settings" reaches the deploy credentials page of the settings.
+    container.overrideWith(
+        publish::deployModalEnvironmentProvider, [](platform::ProviderContainer& scope) {
+            auto environment = std::make_unique<publish::DeployModalEnvironment>();
+            QPointer<platform::ProviderContainer> guard(&scope);
+            environment->openDeploySettings = [guard](QWidget* context) {
+                if (guard)
+                    OpenAppSettings::showDeploy(context, *guard, guard->read(routerProvider));
             };
             return environment;
         });
