@@ -6,6 +6,9 @@
 #include "core_bridge/core_lib.h"
 #include "commands/editor_command_manager.h"
 #include "commands/note_editor_command_palette_delegate.h"
+#include "commands/editor_js_command_runner.h"
+#include "commands/user_script_documents_root.h"
+#include "editor/js_text_bridge.h"
 #include "editor/code_editor_view_port.h"
 #include "editor/editor_leave_persist.h"
 #include "editor/editor_state_notifier.h"
@@ -223,6 +226,11 @@ void NoteEditorContentController::init(Init init)
         };
     };
     operations.clock = &in.clock;
+    // User script commands: listed by the core for the palette, run against this editor
+    // through its text-command bridge.
+    m_textBridge = std::make_unique<JsTextBridge>(*m_commandManager);
+    if (in.core != nullptr)
+        wireUserScripts(operations, *in.core, in.container);
     // Find and replace over this editor, and the search indicator's commands.
     m_tools->wireFind(
         NoteEditorTools::FindInputs{
@@ -410,6 +418,9 @@ void NoteEditorContentController::handleWidgetUpdate(const EditorContentWidgetSn
     const bool idsDiffer = previous.noteId != next.noteId;
     if (idsDiffer) {
         persistUiStateBeforeBoundNoteIdChange(previous);
+        // A blank note getting its id on its first save is still the same note.
+        if (previous.noteId.has_value())
+            ++m_noteSwitches;
         m_boundNoteId = next.noteId;
         if (m_restoreScheduler)
             m_restoreScheduler->notifyReadinessChanged();
@@ -648,6 +659,51 @@ void NoteEditorContentController::handleAppLifecycleState(Qt::ApplicationState s
 {
     if (m_persistence && !m_disposed)
         m_persistence->handleAppLifecycleState(state);
+}
+
+void NoteEditorContentController::wireUserScripts(
+    commands::NoteEditorCommandPaletteDelegate::Operations& operations, core_bridge::CoreLibApi& core,
+    platform::ProviderContainer& container)
+{
+    platform::ProviderContainer* scope = &container;
+    operations.listUserCommands =
+        [&core, scope](QString languageTag) -> QCoro::Task<QList<commands::UserScriptCommand>> {
+        const auto& root = scope->read(commands::userScriptDocumentsRootProvider);
+        const QString documentsPath = root.path ? root.path() : QString();
+        const QList<core_bridge::CommandOne> listed =
+            co_await core.getCommands(documentsPath, languageTag);
+        QList<commands::UserScriptCommand> out;
+        for (const core_bridge::CommandOne& command : listed)
+            out << commands::UserScriptCommand{command.id, command.title,
+                                               command.description.value_or(QString()),
+                                               command.script};
+        co_return out;
+    };
+    const QPointer<NoteEditorContentController> self(this);
+    operations.runUserScript = [self, &core](QWidget* at, QString script) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        // The run stays with the note it started on: once another note is open here, or the
+        // editor is gone, its text commands are refused and nothing is written elsewhere.
+        const int switches = self->m_noteSwitches;
+        const auto textCommand = [self, switches](QString command) -> QCoro::Task<std::optional<QString>> {
+            if (!self || !self->mounted() || self->m_noteSwitches != switches || !self->m_textBridge)
+                throw std::runtime_error(
+                    "the note this command started on is no longer open; nothing was changed");
+            co_return self->m_textBridge->handle(command);
+        };
+        std::function<void()> openFind;
+        if (self->m_paletteDelegate)
+            openFind = [self] {
+                if (self && self->m_paletteDelegate)
+                    (void)self->m_paletteDelegate->handleRequest(commands::CommandExecuteRequest{
+                        .commandId = QStringLiteral("editor.cmd.find_replace")});
+            };
+        commands::EditorJsCommandRunner runner(commands::EditorJsCommandRunner::Inputs{
+            .core = core, .textCommand = textCommand, .onOpenFindReplace = openFind});
+        co_await runner.run(QPointer<QWidget>(at), [self] { return self && self->mounted(); },
+                            std::move(script));
+    };
 }
 
 } // namespace mirt::editor

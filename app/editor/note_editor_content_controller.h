@@ -3,6 +3,7 @@
 #include "editor/editor_content_widget_snapshot.h"
 #include "editor/editor_leave_intent.h"
 #include "editor/note_editor_tools.h"
+#include "commands/note_editor_command_palette_delegate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,7 @@ namespace mirt::editor {
 
 class CodeEditorViewPort;
 class EditorStateNotifier;
+class JsTextBridge;
 class NoteEditorContentEditingModel;
 class NoteEditorNotifier;
 class NoteEditorPreviewScrollSyncCoordinator;
@@ -138,6 +140,8 @@ private:
     void applyRestoreRequest(const std::optional<EditorUiRestoreRequest>& request);
     QCoro::Task<void> runRestoreRequest(EditorUiRestoreRequest request);
     void persistUiStateBeforeBoundNoteIdChange(const EditorContentWidgetSnapshot& previous);
+    void wireUserScripts(commands::NoteEditorCommandPaletteDelegate::Operations& operations,
+                         core_bridge::CoreLibApi& core, platform::ProviderContainer& container);
     void handleNoteDetailUpdate(const EditorContentWidgetSnapshot& previous,
                                 const EditorContentWidgetSnapshot& next);
     QCoro::Task<void> persistOnLeaveEditor(QString reason);
@@ -159,6 +163,9 @@ private:
     QPointer<engine::CodeEditor> m_editor;
     EditorStateNotifier* m_editorState = nullptr;
     std::optional<QString> m_boundNoteId;
+    // Counts switches to another note, which end the text commands of running scripts.
+    int m_noteSwitches = 0;
+    std::unique_ptr<JsTextBridge> m_textBridge;
     std::optional<notes::EditorUiState> m_pendingRestoreEditorState;
     std::optional<EditorUiRestoreRequest> m_restoreBeforeAttach;
     qint64 m_lastAppliedRestoreToken = -1;

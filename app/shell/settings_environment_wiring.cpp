@@ -1,5 +1,6 @@
 #include "shell/settings_environment_wiring.h"
 
+#include "commands/user_script_documents_root.h"
 #include "fonts/font_notifier.h"
 #include "fonts/ui_font_scale_notifier.h"
 #include "platform/localized_text.h"
@@ -37,6 +38,13 @@ void SettingsEnvironmentWiring::install(platform::ProviderContainer& container)
     container.overrideWith(fonts::fontDocumentsRootProvider, [](platform::ProviderContainer& scope) {
         platform::ProviderContainer* c = &scope;
         return std::make_unique<fonts::FontDocumentsRoot>(fonts::FontDocumentsRoot{
+            [c] { return c->read(coreLibraryBootstrapProvider).state().documentsPath; }});
+    });
+    // Script commands are listed from the same documents root.
+    container.overrideWith(commands::userScriptDocumentsRootProvider,
+                           [](platform::ProviderContainer& scope) {
+        platform::ProviderContainer* c = &scope;
+        return std::make_unique<commands::UserScriptDocumentsRoot>(commands::UserScriptDocumentsRoot{
             [c] { return c->read(coreLibraryBootstrapProvider).state().documentsPath; }});
     });
     container.overrideWith(settings::settingsEnvironmentProvider,
