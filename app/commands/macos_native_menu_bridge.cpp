@@ -49,7 +49,9 @@ MacosNativeMenuBridge::MacosNativeMenuBridge(platform::ProviderContainer& contai
 
 MacosNativeMenuBridge::~MacosNativeMenuBridge()
 {
-    m_sink.setCallHandler({});
+    // The sink lives in the container, which may have gone first when the frame is torn down.
+    if (m_container)
+        m_sink.setCallHandler({});
 }
 
 void MacosNativeMenuBridge::schedulePush()
@@ -73,6 +75,8 @@ void MacosNativeMenuBridge::push()
 
 void MacosNativeMenuBridge::attempt(int pushId, const QVariantMap& payload, int number)
 {
+    if (!m_container)
+        return;
     QPointer<MacosNativeMenuBridge> self(this);
     m_sink.syncMenu(payload, [self, pushId, payload, number](MacosMenuSink::Outcome outcome,
                                                              const QString& error) {

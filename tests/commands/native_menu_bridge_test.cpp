@@ -2,6 +2,7 @@
 // and the host's calls that run commands.
 #include "commands/command_palette_bus.h"
 #include "commands/command_shortcut_bindings_notifier.h"
+#include "commands/macos_menu_channel_sink.h"
 #include "commands/macos_menu_sink.h"
 #include "commands/macos_menu_sync.h"
 #include "commands/macos_native_menu_bridge.h"
@@ -212,6 +213,27 @@ private slots:
         // A bridge that has gone takes its handler with it.
         f.bridge.reset();
         QVERIFY(!f.sink.callHandler);
+    }
+
+    void aBridgeOutlivingItsContainerTouchesNothing()
+    {
+        // The frame goes after the container when the engine view tears down.
+        QTemporaryDir root;
+        auto container = std::make_unique<ProviderContainer>();
+        auto sink = std::make_unique<FakeMenuSink>();
+        mirt::platform::FakeClock clock;
+        FakeMenuSink* sinkSeen = sink.get();
+        container->overrideWith(userCommandShortcutsRepositoryProvider, [&root](ProviderContainer&) {
+            return std::make_unique<UserCommandShortcutsRepository>([&root] { return root.path(); });
+        });
+        container->overrideWith(macosMenuSinkProvider,
+                                [&sink](ProviderContainer&) { return std::move(sink); });
+        auto bridge = std::make_unique<MacosNativeMenuBridge>(
+            *container, container->read(macosMenuSinkProvider), clock, nullptr);
+        QVERIFY(sinkSeen->callHandler);
+        container.reset();
+        bridge->push();
+        bridge.reset();
     }
 };
 
