@@ -91,7 +91,11 @@ QCoro::Task<void> NotePreviewLiveUpdater::push(QString text)
         // the editor's text even when the texts compare equal above.
         if (m_services.latestContentHash) {
             const std::optional<uint64_t> latest = m_services.latestContentHash();
-            if (!latest || *latest != result.extraNumber) {
+            qCDebug(lcPreviewLive) << "fragment hash" << result.extraNumber << "editor analysis"
+                                   << (latest ? QString::number(*latest) : QStringLiteral("none"));
+            // No analysis of the current text at hand (the editor analyses lazily): the text
+            // comparison above is all there is to go by.
+            if (latest && *latest != result.extraNumber) {
                 retryStale(text);
                 co_return;
             }
