@@ -10,7 +10,10 @@
 #include "platform/logging.h"
 #include "platform/provider_container.h"
 #include "publish/sites/publish_site_form_dialog.h"
+#include "publish/preview/publish_narrow_preview_host.h"
+#include "publish/preview/publish_preview_panel.h"
 #include "publish/sites/publish_site_list_notifier.h"
+#include "publish/sites/publish_site_list_view.h"
 #include "shell/app_localizations.h"
 #include "shell/app_routes.h"
 #include "shell/desktop_layout_notifier.h"
@@ -29,6 +32,7 @@
 #include "shell/locale_notifier.h"
 #include "shell/navigation_sheet.h"
 #include "shell/plain_message_page.h"
+#include "shell/publish_desktop_preview_host.h"
 #include "shell/privacy_policy_consent_gate.h"
 #include "shell/quick_actions_service.h"
 #include "spaces/create_app_note_choice.h"
@@ -58,55 +62,6 @@
 MIRT_LOGGING_CATEGORY(lcHomeScreen, "mirt.shell.home_screen")
 
 namespace mirt::shell {
-
-namespace {
-
-// The publish tab until its site list is built: a note that the list is not there yet and, on
-// wide windows, the list's header whose "+" opens the form for a new site (the narrow layout
-// has its "+" in the app bar).
-QWidget* buildPublishListStandIn(bool wide, std::function<void()> onCreate)
-{
-    auto* message = new PlainMessagePage(QStringLiteral("Publishing is not available yet"),
-                                         QStringLiteral("发布功能尚不可用"));
-    message->setObjectName(QStringLiteral("PublishSiteListStandIn"));
-    if (!wide)
-        return message;
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("PublishSiteListPage"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(page);
-    const ui_kit::DesktopCompactContext compact(theme, 1200);
-    auto* header = new QWidget(page);
-    header->setObjectName(QStringLiteral("PublishSiteListHeader"));
-    header->setFixedHeight(qRound(compact.workspaceToolbarHeight()));
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, theme.scheme.surfaceContainerHigh);
-    header->setPalette(palette);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(qRound(compact.workspaceToolbarLeadingInset()), 0,
-                            qRound(compact.workspaceToolbarTrailingInset()), 0);
-    auto* title = new QLabel(platform::localized("Publish sites", "发布站点"), header);
-    QFont titleFont = theme.font(ui_kit::AppTextRole::titleMedium);
-    titleFont.setWeight(QFont::Medium);
-    title->setFont(titleFont);
-    row->addWidget(title, 1);
-    auto* add = new QToolButton(header);
-    add->setObjectName(QStringLiteral("PublishSiteCreateButton"));
-    add->setAutoRaise(true);
-    add->setToolTip(platform::localized("New publish site", "新建发布站点"));
-    add->setAccessibleName(add->toolTip());
-    add->setIcon(ui_kit::AppIcons::icon(ui_kit::AppIcon::add, theme.scheme.onSurfaceVariant, 20));
-    QObject::connect(add, &QToolButton::clicked, add, [onCreate] { onCreate(); });
-    row->addWidget(add);
-    column->addWidget(header);
-    column->addWidget(message, 1);
-    return page;
-}
-
-} // namespace
 
 HomeScreen::HomeScreen(platform::ProviderContainer& container, HomeScreenOptions options,
                        QWidget* parent)
@@ -373,9 +328,7 @@ QWidget* HomeScreen::buildWideLayout()
     column->setSpacing(0);
     auto* body = new QStackedWidget(listColumn);
     body->addWidget(buildNoteListView());
-    body->addWidget(buildPublishListStandIn(true, [this] {
-        (void)publish::openPublishSiteCreateFlow(this);
-    }));
+    body->addWidget(new publish::PublishSiteListView(m_container, true));
     column->addWidget(body, 1);
     column->addWidget(new DesktopListTabBar(m_container.read(desktopLayoutProvider), listColumn));
     auto& layout = m_container.read(desktopLayoutProvider);
@@ -401,6 +354,9 @@ QWidget* HomeScreen::buildWideLayout()
             const std::optional<QString>& noteId, QWidget* parent) -> QWidget* {
             return NotePreviewScreenBuilder::buildEditorAttached(m_container, noteId, false, hashes, parent);
         });
+    // Made once: on the notes tab it stays hidden under the editor, so its page and history
+    // survive tab switches.
+    wide->editorHost()->setPublishPreview(new publish::PublishPreviewPanel(m_container));
     if (editorHost != nullptr) {
         // The editor's title bar ends with the notice while the navigation panel has no room.
         editorHost->setNarrowWindowNotice(wide->navigationNotice());
@@ -450,7 +406,8 @@ QWidget* HomeScreen::buildNarrowLayout()
     m_body->setObjectName(QStringLiteral("HomeNarrowBody"));
     m_noteList = buildNoteListView();
     m_body->addWidget(m_noteList);
-    m_body->addWidget(buildPublishListStandIn(false, {}));
+    m_body->addWidget(new publish::PublishSiteListView(m_container, false));
+    m_body->addWidget(new publish::PublishNarrowPreviewHost(m_container));
     column->addWidget(m_body, 1);
 
     m_tabBar = new DesktopListTabBar(m_container.read(desktopLayoutProvider), page);
@@ -473,8 +430,14 @@ void HomeScreen::syncNarrowBody()
         return;
     const bool publish =
         m_container.read(desktopLayoutProvider).state().listTab == DesktopListTab::publish;
-    // The site preview of the publish tab arrives with publishing; until then its list shows.
-    m_body->setCurrentIndex(publish ? 1 : 0);
+    // The publish tab shows the site preview in place of the list while one is shown, without
+    // the app bar.
+    const bool previewShown =
+        publish &&
+        m_container.read(publish::publishSiteListProvider).state().narrowPreviewSurfaceVisible();
+    m_body->setCurrentIndex(previewShown ? 2 : (publish ? 1 : 0));
+    if (m_appBar)
+        m_appBar->setVisible(!previewShown);
     if (m_drawer) {
         m_drawer->setEdgeDragEnabled(!publish);
         if (publish && m_drawer->isOpen())

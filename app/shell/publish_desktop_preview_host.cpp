@@ -1,26 +1,24 @@
 #include "shell/publish_desktop_preview_host.h"
 
-#include "platform/localized_text.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
-
 namespace mirt::shell {
 
 PublishDesktopPreviewHost::PublishDesktopPreviewHost(QWidget* editor, QWidget* parent)
-    : QWidget(parent), m_editor(editor), m_publishPreview(new QWidget(this)),
-      m_publishPreviewLabel(new QLabel(m_publishPreview))
+    : QWidget(parent), m_editor(editor), m_publishPreview(new QWidget(this))
 {
     setObjectName(QStringLiteral("PublishDesktopPreviewHost"));
     m_editor->setParent(this);
     m_publishPreview->setObjectName(QStringLiteral("PublishDesktopPreview"));
     m_publishPreview->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(m_publishPreview);
-    m_publishPreviewLabel->setAlignment(Qt::AlignCenter);
-    m_publishPreviewLabel->setEnabled(false);
-    layout->addWidget(m_publishPreviewLabel);
-    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed, this,
-            &PublishDesktopPreviewHost::apply);
+    apply();
+}
+
+void PublishDesktopPreviewHost::setPublishPreview(QWidget* preview)
+{
+    delete m_publishPreview;
+    m_publishPreview = preview;
+    m_publishPreview->setParent(this);
+    m_publishPreview->setObjectName(QStringLiteral("PublishDesktopPreview"));
+    m_publishPreview->setGeometry(rect());
     apply();
 }
 
@@ -42,9 +40,10 @@ void PublishDesktopPreviewHost::setEditorEmbeddable(bool embeddable)
 
 void PublishDesktopPreviewHost::apply()
 {
-    m_publishPreviewLabel->setText(platform::localized("Site preview", "站点预览"));
     m_editor->setVisible(m_editorEmbeddable && !m_publishTabShown);
-    // Hidden, it neither shows nor takes input.
+    // On the notes tab it is hidden and lets every pointer event through; the widget (and its
+    // web view with the page's history) lives on.
+    m_publishPreview->setAttribute(Qt::WA_TransparentForMouseEvents, !m_publishTabShown);
     m_publishPreview->setVisible(m_publishTabShown);
     m_publishPreview->raise();
 }

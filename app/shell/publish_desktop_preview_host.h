@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-class QLabel;
-
 namespace mirt::shell {
 
 // The wide layout's editor area: the embedded editor with the publish tab's site preview
@@ -15,6 +13,8 @@ public:
     // Takes ownership of `editor`.
     explicit PublishDesktopPreviewHost(QWidget* editor, QWidget* parent = nullptr);
 
+    // The publish tab's site preview; takes ownership and replaces the empty stand-in.
+    void setPublishPreview(QWidget* preview);
     void setPublishTabShown(bool shown);
     void setEditorEmbeddable(bool embeddable);
 
@@ -28,9 +28,8 @@ private:
     void apply();
 
     QWidget* m_editor;
-    // Stands in for the publish site preview until publishing is built.
+    // An empty stand-in until the home screen hands over the site preview.
     QWidget* m_publishPreview;
-    QLabel* m_publishPreviewLabel;
     bool m_publishTabShown = false;
     bool m_editorEmbeddable = true;
 };

@@ -17,6 +17,7 @@
 #include "fonts/remote_fonts_controller.h"
 #include "preview/installed_preview_font_services.h"
 #include "preview/web_browser_screen.h"
+#include "publish/preview/publish_preview_route_screen.h"
 #include "settings/settings_route_pages.h"
 #include "platform/frame_scheduler.h"
 #include "platform/logging.h"
@@ -280,6 +281,19 @@ StartupSteps StartupSteps::standard()
                     if (router->canPop())
                         router->pop();
                 });
+        };
+        // The site preview as a page of its own.
+        options.screens.publishPreview = [&container](const route_pages::PublishPreview& page) {
+            AppRouter* router = &container.read(routerProvider);
+            DesktopLayoutNotifier* layout = &container.read(desktopLayoutProvider);
+            publish::PublishPreviewRouteScreen::Hooks hooks;
+            hooks.showPublishTab = [layout] { layout->setListTab(DesktopListTab::publish); };
+            hooks.closePage = [router] {
+                if (router->canPop())
+                    router->pop();
+            };
+            return new publish::PublishPreviewRouteScreen(container, int32_t(page.siteId),
+                                                          std::move(hooks));
         };
         options.hosts.insert(AppHostSlot::quickActions, [](AppHostView::ChildBuilder buildChild) {
             return new QuickActionsHost(std::move(buildChild));
