@@ -661,6 +661,18 @@ void NoteEditorContentController::handleAppLifecycleState(Qt::ApplicationState s
         m_persistence->handleAppLifecycleState(state);
 }
 
+core_bridge::TextCommandCallback NoteEditorContentController::scriptTextCommand()
+{
+    const QPointer<NoteEditorContentController> self(this);
+    const int switches = m_noteSwitches;
+    return [self, switches](QString command) -> QCoro::Task<std::optional<QString>> {
+        if (!self || !self->mounted() || self->m_noteSwitches != switches || !self->m_textBridge)
+            throw std::runtime_error(
+                "the note this command started on is no longer open; nothing was changed");
+        co_return self->m_textBridge->handle(command);
+    };
+}
+
 void NoteEditorContentController::wireUserScripts(
     commands::NoteEditorCommandPaletteDelegate::Operations& operations, core_bridge::CoreLibApi& core,
     platform::ProviderContainer& container)
@@ -683,15 +695,7 @@ void NoteEditorContentController::wireUserScripts(
     operations.runUserScript = [self, &core](QWidget* at, QString script) -> QCoro::Task<void> {
         if (!self)
             co_return;
-        // The run stays with the note it started on: once another note is open here, or the
-        // editor is gone, its text commands are refused and nothing is written elsewhere.
-        const int switches = self->m_noteSwitches;
-        const auto textCommand = [self, switches](QString command) -> QCoro::Task<std::optional<QString>> {
-            if (!self || !self->mounted() || self->m_noteSwitches != switches || !self->m_textBridge)
-                throw std::runtime_error(
-                    "the note this command started on is no longer open; nothing was changed");
-            co_return self->m_textBridge->handle(command);
-        };
+        const core_bridge::TextCommandCallback textCommand = self->scriptTextCommand();
         std::function<void()> openFind;
         if (self->m_paletteDelegate)
             openFind = [self] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core_bridge/script_command_records.h"
 #include "editor/editor_content_widget_snapshot.h"
 #include "editor/editor_leave_intent.h"
 #include "editor/note_editor_tools.h"
@@ -126,6 +127,9 @@ public:
         return m_persistence.get();
     }
     [[nodiscard]] const std::optional<QString>& boundNoteId() const { return m_boundNoteId; }
+    // The text-command handler of one script run starting now: it refuses every command once
+    // another note is open here or the editor is gone, so nothing is written elsewhere.
+    [[nodiscard]] core_bridge::TextCommandCallback scriptTextCommand();
     [[nodiscard]] qint64 lastAppliedRestoreToken() const { return m_lastAppliedRestoreToken; }
     [[nodiscard]] bool isLeavePersistScheduled() const { return m_leavePersistScheduled; }
     [[nodiscard]] bool isDisposed() const { return m_disposed; }

@@ -98,12 +98,9 @@ JsonPropertyDualModeEditor::JsonPropertyDualModeEditor(Options options, QWidget*
     }
 }
 
-JsonPropertyDualModeEditor::~JsonPropertyDualModeEditor()
-{
-    if (m_options.controller != nullptr) {
-        disconnect(&m_options.controller->exportNotifier(), nullptr, this, nullptr);
-    }
-}
+// Qt drops the export connection with whichever side goes first; the host may free the
+// controller before this editor, so nothing here may touch it.
+JsonPropertyDualModeEditor::~JsonPropertyDualModeEditor() = default;
 
 JsonYamlSourceEditor* JsonPropertyDualModeEditor::sourceEditor() const
 {

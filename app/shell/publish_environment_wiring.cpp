@@ -1,7 +1,11 @@
 #include "shell/publish_environment_wiring.h"
 
 #include "platform/provider_container.h"
+#include "platform/platform_service_providers.h"
+#include "publish/deploy/deploy_modal.h"
 #include "publish/deploy/deploy_modal_environment.h"
+#include "publish/deploy/deploy_url_link_actions.h"
+#include "publish/logs/publish_log_viewer.h"
 #include "publish/publish_environment.h"
 #include "shell/app_routes.h"
 #include "shell/open_app_settings.h"
@@ -24,6 +28,20 @@ void PublishEnvironmentWiring::install(platform::ProviderContainer& container)
             environment->fetchObject = [](QString url) {
                 return RemoteJsonFetch::fetchObject(url);
             };
+            environment->openPreviewLogs = [](QWidget* context) {
+                publish::openPublishLogViewer(context);
+            };
+            environment->openExportLog = [](QWidget* context, bool live, QString logPath,
+                                            QString title) {
+                (void)publish::PublishLogViewer::showExportSession(context, live,
+                                                                   std::move(logPath),
+                                                                   std::move(title));
+            };
+            environment->openDeploy = [](QWidget* context, int32_t siteId, QString theme,
+                                         QString title) {
+                (void)publish::DeployModal::show(context, siteId, std::move(theme),
+                                                 std::move(title));
+            };
             return environment;
         });
     // The deploy modal's "Open settings" reaches the deploy credentials page of the settings.
@@ -34,6 +52,18 @@ void PublishEnvironmentWiring::install(platform::ProviderContainer& container)
             environment->openDeploySettings = [guard](QWidget* context) {
                 if (guard)
                     OpenAppSettings::showDeploy(context, *guard, guard->read(routerProvider));
+            };
+            environment->showExportLog = [](QWidget* context, bool live, QString logPath,
+                                            QString title) {
+                (void)publish::PublishLogViewer::showExportSession(context, live,
+                                                                   std::move(logPath),
+                                                                   std::move(title));
+            };
+            environment->linkActions = [guard](QString url) -> QWidget* {
+                if (!guard)
+                    return nullptr;
+                return new publish::DeployUrlLinkActions(
+                    std::move(url), guard->read(platform::addressOpenerProvider));
             };
             return environment;
         });

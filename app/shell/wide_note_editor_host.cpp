@@ -1,6 +1,10 @@
 #include "shell/wide_note_editor_host.h"
 
 #include "commands/command_icon_set.h"
+#include "commands/note_editor_command_palette_delegate.h"
+#include "commands/note_user_commands_panel.h"
+#include "commands/user_script_command_list.h"
+#include "commands/user_script_documents_root.h"
 #include "commands/editor_command_palette_launcher.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_state_notifier.h"
@@ -17,6 +21,7 @@
 #include "editor_tools/touch/note_editor_touch_accessory.h"
 #include "editor/note_editor_asset_tools.h"
 #include "notes/opened_note_id_notifier.h"
+#include "platform/localized_text.h"
 #include "platform/platform_service_providers.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
@@ -35,6 +40,42 @@
 #include <QVBoxLayout>
 
 namespace mirt::shell {
+
+namespace {
+
+// The touch panel's scripts: the core runs them, the list is the user's script commands in
+// the interface language.
+editor_tools::NoteEditorTouchAccessory::Services
+touchScriptServices(QPointer<platform::ProviderContainer> guard)
+{
+    editor_tools::NoteEditorTouchAccessory::Services services;
+    services.scripts.runCommand = [](QString script, core_bridge::TextCommandCallback handler) {
+        return core_bridge::coreApi().runCommand(std::move(script), std::move(handler));
+    };
+    services.buildCommandList = [guard](std::function<void(QWidget*, const QString&)> run,
+                                        QWidget* parent) -> QWidget* {
+        auto* list = new commands::UserScriptCommandList;
+        std::function<QString()> documentsRoot = [guard] {
+            if (!guard)
+                return QString();
+            const auto& root = guard->read(commands::userScriptDocumentsRootProvider);
+            return root.path ? root.path() : QString();
+        };
+        list->load(commands::UserScriptCommandList::coreLoader(
+            core_bridge::coreApi(), std::move(documentsRoot),
+            commands::NoteEditorCommandPaletteDelegate::languageTag(
+                platform::ActiveLocalization::instance().kind())));
+        auto at = std::make_shared<QPointer<QWidget>>();
+        auto* panel = new commands::NoteUserCommandsPanel(
+            *list, [run, at](const QString& script) { run(*at, script); }, parent);
+        *at = panel;
+        list->setParent(panel);
+        return panel;
+    };
+    return services;
+}
+
+} // namespace
 
 
 WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
@@ -63,10 +104,9 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
                                                                             &commands::EditorCommandIcons::requireSvg,
                                                                             parent);
             },
-            // Narrow windows on touch screens. The Extended tab's scripts join when the script
-            // commands exist.
+            // Narrow windows on touch screens, with the user's scripts on the Extended tab.
             .buildTouchAccessory = editor_tools::NoteEditorTouchAccessory::factory([guard] {
-                editor_tools::NoteEditorTouchAccessory::Services services;
+                editor_tools::NoteEditorTouchAccessory::Services services = touchScriptServices(guard);
                 services.pictureDialog = [guard](QWidget* context, std::function<void(const QString&)> apply) {
                     if (!guard)
                         return;

@@ -333,6 +333,20 @@ private slots:
         QCOMPARE(toolbar.previousButton()->toolTip(), u"Shift+Tab"_qs);
     }
 
+    // A form page can hold the controller in a member that goes before the page's child widgets.
+    void theHostMayFreeTheControllerFirst()
+    {
+        for (const bool source : {false, true}) {
+            Editor e(ordered_json::parse("{\"a\":\"x\",\"b\":[1,2]}"));
+            if (source)
+                e.toggle();
+            settle();
+            e.controller.reset();
+            e.window.reset();
+            settle();
+        }
+    }
+
     void theAccessoryShowsTheToolbarOnlyWhereItIsUsed()
     {
         for (const bool inUse : {false, true}) {

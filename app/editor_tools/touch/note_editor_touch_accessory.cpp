@@ -16,6 +16,7 @@
 #include "platform/system_clock.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,6 +38,22 @@ NoteEditorTouchAccessory::NoteEditorTouchAccessory(editor::NoteEditorContent& co
     }
     editor::NoteEditorContentController& controller = content.controller();
     editor::NoteEditorContentEditingModel& editing = controller.editing();
+    if (m_services.scripts.runCommand) {
+        const QPointer<editor::NoteEditorContentController> bound(&controller);
+        if (!m_services.scripts.handleTextCommand) {
+            // Each run is bound to the note open when it starts.
+            m_services.scripts.handleTextCommand = [bound](QString command) -> QCoro::Task<std::optional<QString>> {
+                if (!bound)
+                    throw std::runtime_error("the editor is gone; nothing was changed");
+                co_return co_await bound->scriptTextCommand()(std::move(command));
+            };
+        }
+        if (!m_services.scripts.openNoteId) {
+            m_services.scripts.openNoteId = [bound]() -> std::optional<QString> {
+                return bound ? bound->boundNoteId() : std::nullopt;
+            };
+        }
+    }
     commands::EditorCommandManager& manager = controller.commandManager();
     const std::weak_ptr<bool> alive = m_alive;
 
