@@ -16,6 +16,7 @@
 #include "shell/app_routes.h"
 #include "shell/layout_handoff_restore_tick_notifier.h"
 #include "shell/note_detail_route_watcher.h"
+#include "shell/note_editor_environment_parts.h"
 #include "shell/share_intent_processing_notifier.h"
 #include "shell/wide_editor_command_wiring.h"
 #include "spaces/space_list_notifier.h"
@@ -40,6 +41,7 @@ editor::NoteEditorScreen::Environment narrowEditorEnvironment(
                 return live.data();
             }),
         .buildDesktopToolbar = {},
+        .buildTouchAccessory = NoteEditorEnvironmentParts::touchAccessory(guard),
         .panelLayout = {},
         .panelLayoutChanges = nullptr,
         .setPropertiesOpen = {},
@@ -57,25 +59,7 @@ editor::NoteEditorScreen::Environment narrowEditorEnvironment(
                 if (guard)
                     guard->read(routerProvider).go(location);
             },
-        .buildPropertiesPanel =
-            [guard](editor::EditorStateNotifier&) -> QWidget* {
-            if (!guard)
-                return nullptr;
-            spaces::SpaceListNotifier* spaceList = &guard->read(spaces::spaceListNotifierProvider);
-            QPointer<spaces::SpaceListNotifier> spaceGuard(spaceList);
-            return new properties::NoteEditorPropertiesPanel(properties::NoteEditorPropertiesServices{
-                .editor = &guard->read(editor::noteEditorProvider),
-                .spaceList = spaceList,
-                .refreshSpaces =
-                    [spaceGuard] {
-                        if (spaceGuard)
-                            (void)spaceGuard->refresh();
-                    },
-                .openedNoteId = &guard->read(notes::openedNoteIdProvider),
-                .preferences = &guard->read(platform::preferencesStoreProvider),
-                .buildOutline = {},
-            });
-        },
+        .buildPropertiesPanel = NoteEditorEnvironmentParts::propertiesPanel(guard),
         .buildPreviewPanel = {},
         .togglePalette = {},
         .showCommandPalette = {},

@@ -1,10 +1,6 @@
 #include "shell/wide_note_editor_host.h"
 
 #include "commands/command_icon_set.h"
-#include "commands/note_editor_command_palette_delegate.h"
-#include "commands/note_user_commands_panel.h"
-#include "commands/user_script_command_list.h"
-#include "commands/user_script_documents_root.h"
 #include "commands/editor_command_palette_launcher.h"
 #include "core_bridge/core_lib.h"
 #include "editor/editor_state_notifier.h"
@@ -14,6 +10,7 @@
 #include "editor/preview_sync/preview_sync_providers.h"
 #include "preview/note_editor_outline.h"
 #include "preview/note_preview_screen.h"
+#include "shell/note_editor_environment_parts.h"
 #include "shell/note_preview_screen_builder.h"
 #include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "editor_tools/note_editor_tool_set.h"
@@ -21,7 +18,6 @@
 #include "editor_tools/touch/note_editor_touch_accessory.h"
 #include "editor/note_editor_asset_tools.h"
 #include "notes/opened_note_id_notifier.h"
-#include "platform/localized_text.h"
 #include "platform/platform_service_providers.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
@@ -40,42 +36,6 @@
 #include <QVBoxLayout>
 
 namespace mirt::shell {
-
-namespace {
-
-// The touch panel's scripts: the core runs them, the list is the user's script commands in
-// the interface language.
-editor_tools::NoteEditorTouchAccessory::Services
-touchScriptServices(QPointer<platform::ProviderContainer> guard)
-{
-    editor_tools::NoteEditorTouchAccessory::Services services;
-    services.scripts.runCommand = [](QString script, core_bridge::TextCommandCallback handler) {
-        return core_bridge::coreApi().runCommand(std::move(script), std::move(handler));
-    };
-    services.buildCommandList = [guard](std::function<void(QWidget*, const QString&)> run,
-                                        QWidget* parent) -> QWidget* {
-        auto* list = new commands::UserScriptCommandList;
-        std::function<QString()> documentsRoot = [guard] {
-            if (!guard)
-                return QString();
-            const auto& root = guard->read(commands::userScriptDocumentsRootProvider);
-            return root.path ? root.path() : QString();
-        };
-        list->load(commands::UserScriptCommandList::coreLoader(
-            core_bridge::coreApi(), std::move(documentsRoot),
-            commands::NoteEditorCommandPaletteDelegate::languageTag(
-                platform::ActiveLocalization::instance().kind())));
-        auto at = std::make_shared<QPointer<QWidget>>();
-        auto* panel = new commands::NoteUserCommandsPanel(
-            *list, [run, at](const QString& script) { run(*at, script); }, parent);
-        *at = panel;
-        list->setParent(panel);
-        return panel;
-    };
-    return services;
-}
-
-} // namespace
 
 
 WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
@@ -104,18 +64,8 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
                                                                             &commands::EditorCommandIcons::requireSvg,
                                                                             parent);
             },
-            // Narrow windows on touch screens, with the user's scripts on the Extended tab.
-            .buildTouchAccessory = editor_tools::NoteEditorTouchAccessory::factory([guard] {
-                editor_tools::NoteEditorTouchAccessory::Services services = touchScriptServices(guard);
-                services.pictureDialog = [guard](QWidget* context, std::function<void(const QString&)> apply) {
-                    if (!guard)
-                        return;
-                    const auto& slot = guard->read(editor::noteEditorAssetToolsSlotProvider);
-                    if (slot.showInsertImageDialog)
-                        slot.showInsertImageDialog(context, std::move(apply));
-                };
-                return services;
-            }),
+            // Narrow windows on touch screens.
+            .buildTouchAccessory = NoteEditorEnvironmentParts::touchAccessory(guard),
             .panelLayout =
                 [layoutGuard] {
                     return layoutGuard ? desktopPanelLayoutFromState(layoutGuard->state())
@@ -159,31 +109,7 @@ WideNoteEditorHost::WideNoteEditorHost(platform::ProviderContainer& container,
                     if (guard)
                         guard->read(routerProvider).go(location);
                 },
-            .buildPropertiesPanel =
-                [guard](editor::EditorStateNotifier& editorState) -> QWidget* {
-                    if (!guard)
-                        return nullptr;
-                    spaces::SpaceListNotifier* spaceList = &guard->read(spaces::spaceListNotifierProvider);
-                    QPointer<spaces::SpaceListNotifier> spaceGuard(spaceList);
-                    return new properties::NoteEditorPropertiesPanel(properties::NoteEditorPropertiesServices{
-                        .editor = &guard->read(editor::noteEditorProvider),
-                        .spaceList = spaceList,
-                        .refreshSpaces =
-                            [spaceGuard] {
-                                if (spaceGuard)
-                                    (void)spaceGuard->refresh();
-                            },
-                        .openedNoteId = &guard->read(notes::openedNoteIdProvider),
-                        .preferences = &guard->read(platform::preferencesStoreProvider),
-                        .buildOutline =
-                            [state = QPointer<editor::EditorStateNotifier>(&editorState)](
-                                std::function<void()> onHeadingChosen, QWidget* parent) -> QWidget* {
-                            if (!state)
-                                return nullptr;
-                            return new preview::NoteEditorOutline(*state, std::move(onHeadingChosen), parent);
-                        },
-                    });
-                },
+            .buildPropertiesPanel = NoteEditorEnvironmentParts::propertiesPanel(guard),
             // The floating preview, shown when the panel cannot open inline.
             .buildPreviewPanel =
                 [this, guard]() -> QWidget* {
