@@ -78,7 +78,13 @@ NoteDetailScreen::Operations NoteDetailScreen::defaultOperations(platform::Provi
     notes::RecentOpenedNotesNotifier* recent = &container.read(notes::recentOpenedNotesProvider);
     analytics::AnalyticsService* analytics = &container.read(analytics::analyticsServiceProvider);
     return Operations{
-        .startBlankNoteSession = [note] { return note->startBlankNoteSession(); },
+        // The page opens a new note because the user asked for one: it takes the caret.
+        .startBlankNoteSession = [note]() -> QCoro::Task<void> {
+            const QPointer<editor::NoteEditorNotifier> alive(note);
+            co_await note->startBlankNoteSession();
+            if (alive)
+                alive->requestNewNoteFocus();
+        },
         .clearLastEditorSession = [sessions] { return sessions->clear(); },
         .setLastEditor = [sessions](QString id) { return sessions->setLastEditor(std::move(id)); },
         .setOpenedNoteId = [opened](std::optional<QString> id) { opened->set(std::move(id)); },
