@@ -168,7 +168,8 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
                                      QStringLiteral("NotePreviewBack"));
             connect(back, &QToolButton::clicked, this, [this] { m_services.goBack(); });
         }
-        auto* titleLabel = new QLabel(title);
+        // The floating sheet carries the title in its own header.
+        auto* titleLabel = new QLabel(m_args.isFloating ? QString() : title);
         titleLabel->setObjectName(QStringLiteral("NotePreviewTitle"));
         titleLabel->setFont(theme.font(ui_kit::AppTextRole::titleMedium));
         bar = new ui_kit::DesktopWorkspaceToolbar(back, titleLabel, {m_outlineButton, m_more});
