@@ -211,6 +211,19 @@ private slots:
         other->close();
     }
 
+    void aScreenClosedWhileSharingTakesItsDialogAlong()
+    {
+        QPointer<NotePreviewScreen> screen = makeScreen(QStringLiteral("n1"));
+        QTRY_COMPARE(m_core.calls.size(), 1);
+        m_core.whilePosting = [&] { delete screen.data(); };
+        (void)screen->shareNote();
+        QCoreApplication::processEvents();
+        QVERIFY(screen.isNull());
+        for (auto* overlay : mirt::ui_kit::ModalOverlay::openOverlays(m_window.get()))
+            QVERIFY(overlay->isClosing());
+        QVERIFY(m_opened.isEmpty());
+    }
+
     void siteNameSetting_data()
     {
         QTest::addColumn<QByteArray>("settings");
