@@ -30,6 +30,7 @@
 #include "core_bridge/publish_records.h"
 #include "core_bridge/space_tag_records.h"
 #include "core_bridge/script_command_records.h"
+#include "core_bridge/share_result.h"
 
 #include "platform/event_stream.h"
 
@@ -286,6 +287,22 @@ public:
                         PdfRenderOptionsBridge /*options*/)
     {
         return detail::notProvided<PdfRenderResultBridge>("compileTypstToPdfV2");
+    }
+
+    // Sharing (module share). Post creates the note's share or updates it; Get answers the
+    // share, absent when the note has none; both and Delete fail with a CoreCallException (for
+    // example "Sharing service is not configured").
+    virtual QCoro::Task<ShareResult> pavrinSharePost(QString /*docRoot*/, QString /*noteId*/)
+    {
+        return detail::notProvided<ShareResult>("pavrinSharePost");
+    }
+    virtual QCoro::Task<std::optional<ShareResult>> pavrinShareGet(QString /*noteId*/)
+    {
+        return detail::notProvided<std::optional<ShareResult>>("pavrinShareGet");
+    }
+    virtual QCoro::Task<void> pavrinShareDelete(QString /*noteId*/)
+    {
+        return detail::notProvided<void>("pavrinShareDelete");
     }
 
     // Notes exchange (module exchange). exportNotes answers the path of the zip archive the

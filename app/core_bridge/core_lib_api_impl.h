@@ -46,6 +46,9 @@ public:
                                      std::optional<ExportNotesOptions> options) override;
     QCoro::Task<ImportNotesResult> importNotes(QString documentsPath, QString sourcePath,
                                                std::optional<ImportNotesOptions> options) override;
+    QCoro::Task<ShareResult> pavrinSharePost(QString docRoot, QString noteId) override;
+    QCoro::Task<std::optional<ShareResult>> pavrinShareGet(QString noteId) override;
+    QCoro::Task<void> pavrinShareDelete(QString noteId) override;
     QCoro::Task<PdfRenderResultBridge> compileTypstToPdfV2(QString documentsPath,
                                                            QString markdown,
                                                            PdfRenderOptionsBridge options) override;

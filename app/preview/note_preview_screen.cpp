@@ -15,12 +15,15 @@
 #include "preview/note_preview_scroll_sync.h"
 #include "preview/preview_outline_messages.h"
 #include "preview/preview_outline_notifier.h"
+#include "preview/preview_progress_dialog.h"
 #include "preview/preview_page_bridge.h"
 #include "preview/preview_page_scripts.h"
 #include "preview/preview_web_content.h"
 #include "preview/preview_web_page.h"
 #include "preview/preview_web_view.h"
+#include "preview/share_site_settings.h"
 #include "preview/web_view_pool.h"
+#include "ui_kit/app_alert_dialog.h"
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_popup_menu.h"
 #include "ui_kit/app_popup_menu_item.h"
@@ -28,10 +31,14 @@
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_workspace_toolbar.h"
 #include "ui_kit/horizontal_edge_drawer_scaffold.h"
+#include "ui_kit/modal_overlay.h"
 #include "ui_kit/route_page_app_bar.h"
 #include "ui_kit/web/web_view_popup_menu_dismiss_coordinator.h"
+#include "vesko/wire/errors.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -71,6 +78,14 @@ QToolButton* previewToolButton(const QWidget* context, const QString& glyphText,
         button->setText(glyphText);
     }
     return button;
+}
+
+// What a failed share call says to the user: the core's own message, without the class name.
+QString shareFailureText(const std::exception& error)
+{
+    if (const auto* core = dynamic_cast<const vesko::wire::CoreError*>(&error))
+        return core->message();
+    return QString::fromUtf8(error.what());
 }
 
 QString jsString(const QString& text)
@@ -267,6 +282,8 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
         }
     }
     syncButtons();
+    if (m_args.noteId)
+        (void)loadShare();
 
     // Reported once, after the first frame.
     m_frames->addPostFrameCallback([guard] {
@@ -284,6 +301,7 @@ NotePreviewScreen::~NotePreviewScreen()
         setFloatingActiveLater(false);
     if (m_openMenu)
         m_openMenu->deleteLater();
+    hideLoadingDialog();
 }
 
 QString NotePreviewScreen::editorText() const
@@ -483,7 +501,13 @@ void NotePreviewScreen::syncButtons()
 
 QList<NotePreviewScreen::MoreAction> NotePreviewScreen::moreActions() const
 {
-    return {MoreAction::exportPdf, MoreAction::screenshot};
+    QList<MoreAction> actions{MoreAction::exportPdf, MoreAction::screenshot};
+    if (!m_args.noteId)
+        return actions;
+    if (!m_share)
+        return actions << MoreAction::pavrinShare;
+    return actions << MoreAction::pavrinView << MoreAction::pavrinCopyLink << MoreAction::pavrinUpdate
+                   << MoreAction::pavrinDelete;
 }
 
 void NotePreviewScreen::openMoreMenu()
@@ -499,6 +523,40 @@ void NotePreviewScreen::openMoreMenu()
                                                 platform::localized("Screenshot", "截图"),
                                                 QVariant::fromValue(int(MoreAction::screenshot)),
                                                 bool(m_services.captureScreenshot)));
+    if (m_args.noteId) {
+        const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
+        auto* caption = new QLabel(shareSiteName());
+        caption->setObjectName(QStringLiteral("NotePreviewShareCaption"));
+        caption->setTextFormat(Qt::PlainText);
+        QFont small = caption->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        caption->setFont(small);
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant.isValid()
+                                                   ? theme.scheme.onSurfaceVariant
+                                                   : QColor(Qt::gray));
+        caption->setPalette(palette);
+        caption->setContentsMargins(12, 4, 12, 0);
+        menu->addItem(ui_kit::appPopupMenuItem(this, caption));
+        const auto entry = [this, menu](ui_kit::AppIcon icon, const QString& label, MoreAction action,
+                                        std::optional<QColor> color = {}) {
+            menu->addItem(ui_kit::buildIconTextMenuItem(this, icon, label, QVariant::fromValue(int(action)),
+                                                        true, color));
+        };
+        if (!m_share) {
+            entry(ui_kit::AppIcon::arrowForward, platform::localized("Create share", "创建分享"),
+                  MoreAction::pavrinShare);
+        } else {
+            entry(ui_kit::AppIcon::openInBrowser, platform::localized("View share", "查看分享"),
+                  MoreAction::pavrinView);
+            entry(ui_kit::AppIcon::link, platform::localized("Copy share link", "复制分享链接"),
+                  MoreAction::pavrinCopyLink);
+            entry(ui_kit::AppIcon::refresh, platform::localized("Update share", "更新分享"),
+                  MoreAction::pavrinUpdate);
+            entry(ui_kit::AppIcon::deleteOutline, platform::localized("Delete share", "删除分享"),
+                  MoreAction::pavrinDelete, theme.scheme.error);
+        }
+    }
     connect(menu, &ui_kit::AppPopupMenu::triggered, this, [this](const QVariant& value) {
         m_popupMenuDismiss->onPopupMenuClosed();
         runMoreAction(MoreAction(value.toInt()));
@@ -518,6 +576,19 @@ void NotePreviewScreen::runMoreAction(MoreAction action)
         break;
     case MoreAction::screenshot:
         (void)takeScreenshot();
+        break;
+    case MoreAction::pavrinShare:
+    case MoreAction::pavrinUpdate:
+        (void)shareNote();
+        break;
+    case MoreAction::pavrinView:
+        viewShare();
+        break;
+    case MoreAction::pavrinCopyLink:
+        copyShareLink();
+        break;
+    case MoreAction::pavrinDelete:
+        (void)deleteShare();
         break;
     }
 }
@@ -603,6 +674,135 @@ void NotePreviewScreen::showErrorToast(const QString& text)
     if (m_closed)
         return;
     ui_kit::AppSnackBar::show(window(), text, ui_kit::AppSnackBar::Tint::error, std::chrono::seconds(3));
+}
+
+core_bridge::CoreLibApi& NotePreviewScreen::coreApi() const
+{
+    return m_services.core ? m_services.core() : core_bridge::coreApi();
+}
+
+QString NotePreviewScreen::shareSiteName() const
+{
+    return ShareSiteSettings::siteName(m_services.documentsRoot ? m_services.documentsRoot() : QString());
+}
+
+void NotePreviewScreen::setShare(std::optional<core_bridge::ShareResult> share)
+{
+    m_share = std::move(share);
+    emit shareChanged();
+}
+
+QCoro::Task<void> NotePreviewScreen::loadShare()
+{
+    QPointer<NotePreviewScreen> guard(this);
+    const QString noteId = *m_args.noteId;
+    try {
+        std::optional<core_bridge::ShareResult> found = co_await coreApi().pavrinShareGet(noteId);
+        if (guard && !guard->m_closed)
+            guard->setShare(std::move(found));
+    } catch (const std::exception& error) {
+        qCWarning(lcNotePreview) << "looking up the note's share failed:" << error.what();
+    }
+}
+
+QCoro::Task<void> NotePreviewScreen::shareNote()
+{
+    if (!m_args.noteId || m_closed)
+        co_return;
+    QPointer<NotePreviewScreen> guard(this);
+    showLoadingDialog(platform::localized("Sharing to Pavrin...", "正在分享到 Pavrin..."));
+    const QString root = m_services.documentsRoot ? m_services.documentsRoot() : QString();
+    const QString noteId = *m_args.noteId;
+    QString failure;
+    try {
+        core_bridge::ShareResult made = co_await coreApi().pavrinSharePost(root, noteId);
+        if (!guard || guard->m_closed)
+            co_return;
+        guard->hideLoadingDialog();
+        guard->setShare(made);
+        guard->openWebBrowser(made.shareUrl);
+        co_return;
+    } catch (const std::exception& error) {
+        qCWarning(lcNotePreview) << "sharing the note failed:" << error.what();
+        failure = shareFailureText(error);
+    }
+    if (!guard || guard->m_closed)
+        co_return;
+    guard->hideLoadingDialog();
+    guard->showErrorToast(platform::localized("Share failed: ", "分享失败: ") + failure);
+}
+
+void NotePreviewScreen::viewShare()
+{
+    if (m_share)
+        openWebBrowser(m_share->shareUrl);
+}
+
+void NotePreviewScreen::copyShareLink()
+{
+    if (!m_share)
+        return;
+    QGuiApplication::clipboard()->setText(m_share->shareUrl);
+    if (!m_closed)
+        ui_kit::AppSnackBar::show(window(), platform::localized("URL copied", "链接已复制"));
+}
+
+QCoro::Task<void> NotePreviewScreen::deleteShare()
+{
+    if (!m_args.noteId || m_closed)
+        co_return;
+    QPointer<NotePreviewScreen> guard(this);
+    const QString site = shareSiteName();
+    const QString answer = co_await ui_kit::AppAlertDialog::ask(
+        this, platform::localized("Delete Pavrin share?", "删除 Pavrin 分享？"),
+        platform::localized(QStringLiteral("This note will no longer be shared on %1.").arg(site),
+                            QStringLiteral("该笔记将不再在 %1 上分享。").arg(site)),
+        {ui_kit::AppAlertAction{QStringLiteral("cancel"), platform::localized("Cancel", "取消")},
+         ui_kit::AppAlertAction{QStringLiteral("delete"), platform::localized("Delete", "删除"),
+                                ui_kit::AppAlertActionStyle::danger}});
+    if (!guard || guard->m_closed || answer != QLatin1String("delete"))
+        co_return;
+    const QString noteId = *guard->m_args.noteId;
+    QString failure;
+    try {
+        co_await guard->coreApi().pavrinShareDelete(noteId);
+        if (!guard || guard->m_closed)
+            co_return;
+        guard->setShare(std::nullopt);
+        ui_kit::AppSnackBar::show(guard->window(), platform::localized("Share deleted", "已删除分享"));
+        co_return;
+    } catch (const std::exception& error) {
+        qCWarning(lcNotePreview) << "deleting the note's share failed:" << error.what();
+        failure = shareFailureText(error);
+    }
+    if (guard && !guard->m_closed)
+        guard->showErrorToast(platform::localized("Delete share failed: ", "删除分享失败: ") + failure);
+}
+
+ui_kit::ModalOverlay* NotePreviewScreen::loadingDialog() const
+{
+    return m_loadingDialog && !m_loadingDialog->isClosing() ? m_loadingDialog.data() : nullptr;
+}
+
+void NotePreviewScreen::showLoadingDialog(const QString& message)
+{
+    if (loadingDialog() != nullptr)
+        return; // one at a time per screen
+    m_loadingDialog = PreviewProgressDialog::open(this, message);
+}
+
+void NotePreviewScreen::hideLoadingDialog()
+{
+    // Only the dialog this screen opened: whatever else is on top stays.
+    if (m_loadingDialog && !m_loadingDialog->isClosing())
+        m_loadingDialog->close();
+    m_loadingDialog.clear();
+}
+
+void NotePreviewScreen::openWebBrowser(const QString& url)
+{
+    if (!m_closed && m_services.openWebBrowser)
+        m_services.openWebBrowser(url);
 }
 
 QCoro::Task<QVariant> NotePreviewScreen::evaluate(QString script)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_bridge/markdown_records.h"
+#include "core_bridge/share_result.h"
 #include "notes/note_preview_args.h"
 #include "preview/pdf_export_args.h"
 #include "ui_kit/app_theme.h"
@@ -25,6 +26,7 @@ class ProviderContainer;
 } // namespace mirt::platform
 namespace mirt::ui_kit {
 class HorizontalEdgeDrawerScaffold;
+class ModalOverlay;
 class WebViewPopupMenuDismissCoordinator;
 } // namespace mirt::ui_kit
 
@@ -46,7 +48,15 @@ class NotePreviewScreen final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideMinWidth = 600;
-    enum class MoreAction { exportPdf, screenshot };
+    enum class MoreAction {
+        exportPdf,
+        screenshot,
+        pavrinShare,
+        pavrinUpdate,
+        pavrinView,
+        pavrinCopyLink,
+        pavrinDelete
+    };
 
     struct Services {
         platform::ProviderContainer& container;
@@ -65,6 +75,10 @@ public:
         std::function<void(const PdfExportArgs&)> openPdfExport;
         // The full-page screenshot of this screen; empty: the entry is shown disabled.
         std::function<QCoro::Task<void>(NotePreviewScreen&)> captureScreenshot;
+        // The documents root the core opened (sharing sends it; the site name is read there).
+        std::function<QString()> documentsRoot;
+        // Opens a web address in the in-app browser; empty: share addresses are not opened.
+        std::function<void(const QString&)> openWebBrowser;
     };
 
     NotePreviewScreen(notes::NotePreviewArgs args, Services services, QWidget* parent = nullptr);
@@ -99,6 +113,22 @@ public:
     void handleOutlineItemTap(int index);
     void showErrorToast(const QString& text);
 
+    // The note's share on the sharing service: none until the look-up at creation answers one.
+    [[nodiscard]] const std::optional<core_bridge::ShareResult>& share() const { return m_share; }
+    // The service's site as the user set it (the menu caption and the delete question).
+    [[nodiscard]] QString shareSiteName() const;
+    // Create and Update share: sends the note, then opens its address in the in-app browser.
+    QCoro::Task<void> shareNote();
+    void viewShare();
+    void copyShareLink();
+    // Asks first; afterwards the note has no share.
+    QCoro::Task<void> deleteShare();
+    // The progress dialog this screen shows now, or null.
+    [[nodiscard]] ui_kit::ModalOverlay* loadingDialog() const;
+
+signals:
+    void shareChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -117,6 +147,12 @@ private:
     QCoro::Task<QVariant> evaluate(QString script);
     QCoro::Task<void> runAsync(QString body, QVariantMap arguments = {});
     QCoro::Task<void> waitFrames(int count);
+    [[nodiscard]] core_bridge::CoreLibApi& coreApi() const;
+    QCoro::Task<void> loadShare();
+    void setShare(std::optional<core_bridge::ShareResult> share);
+    void showLoadingDialog(const QString& message);
+    void hideLoadingDialog();
+    void openWebBrowser(const QString& url);
 
     notes::NotePreviewArgs m_args;
     Services m_services;
@@ -134,6 +170,8 @@ private:
     QToolButton* m_backToTop = nullptr;
     QPointer<QWidget> m_openMenu;
     QPointer<PreviewWebPage> m_controller;
+    QPointer<ui_kit::ModalOverlay> m_loadingDialog;
+    std::optional<core_bridge::ShareResult> m_share;
     ui_kit::AppBrightness m_brightness = ui_kit::AppBrightness::light;
     QString m_lastEditorText;
     bool m_lastPreviewOpen = false;

@@ -5,9 +5,11 @@
 #include "platform/provider_container.h"
 #include "preview/note_preview_screen.h"
 #include "shell/app_routes.h"
+#include "shell/core_library_bootstrap_state.h"
 #include "shell/desktop_layout_notifier.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace mirt::shell {
 
@@ -34,6 +36,16 @@ NotePreviewScreenBuilder::build(platform::ProviderContainer& container, notes::N
                     routerGuard->push(QStringLiteral("/pdf-export"), QVariant::fromValue(pdf));
             },
         .captureScreenshot = {},
+        .documentsRoot =
+            [scope = QPointer<platform::ProviderContainer>(&container)] {
+                return scope ? scope->read(coreLibraryBootstrapProvider).state().documentsPath : QString();
+            },
+        .openWebBrowser =
+            [routerGuard](const QString& url) {
+                if (routerGuard)
+                    routerGuard->push(QStringLiteral("/webBrowser?url=") +
+                                      QString::fromLatin1(QUrl::toPercentEncoding(url)));
+            },
     };
     if (!args.isEditorAttached && !args.isFloating && router->canPop())
         services.goBack = [routerGuard] {

@@ -462,6 +462,41 @@ const std::vector<DriverOperation> kOperations = {
                                                               args.text("markdown"), options);
          co_return Json{{"path", result.path.toStdString()}};
      }},
+    // Sharing: the service's address is "serviceUrl" in "<documentsPath>/user/share_service.json".
+    {"pavrinSharePost",
+     {{"docRoot", ParameterType::text, true, "the documents root the library opened"},
+      {"noteId", ParameterType::text, true}},
+     R"({"docRoot":"/tmp/docs","noteId":"…"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         const auto share = co_await api.pavrinSharePost(args.text("docRoot"), args.text("noteId"));
+         co_return Json{{"shareId", share.extraText.toStdString()},
+                        {"createdAt", share.extraNumber1},
+                        {"updatedAt", share.extraNumber2},
+                        {"shareUrl", share.shareUrl.toStdString()}};
+     }},
+    {"pavrinShareGet",
+     {{"noteId", ParameterType::text, true}},
+     R"({"noteId":"…"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         const auto share = co_await api.pavrinShareGet(args.text("noteId"));
+         if (!share) {
+             co_return Json(nullptr);
+         }
+         co_return Json{{"shareId", share->extraText.toStdString()},
+                        {"createdAt", share->extraNumber1},
+                        {"updatedAt", share->extraNumber2},
+                        {"shareUrl", share->shareUrl.toStdString()}};
+     }},
+    {"pavrinShareDelete",
+     {{"noteId", ParameterType::text, true}},
+     R"({"noteId":"…"})",
+     true,
+     [](Api& api, const Args& args, const Emit&) -> Result {
+         co_await api.pavrinShareDelete(args.text("noteId"));
+         co_return Json(nullptr);
+     }},
     // Notes exchange: the archive lands under "<documentsPath>/cache/exports/".
     {"exportNotes",
      {{"documentsPath", ParameterType::text, true},
