@@ -11,8 +11,14 @@ bool AddressOpener::isOpenable(const QUrl& address)
     if (scheme == QLatin1String("mailto")) {
         return !address.path().isEmpty();
     }
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !address.host().isEmpty();
+    return isWebAddress(address);
+}
+
+bool AddressOpener::isWebAddress(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && !address.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 } // namespace mirt::platform

@@ -14,6 +14,8 @@ public:
     [[nodiscard]] virtual bool open(const QUrl& address) = 0;
 
     [[nodiscard]] static bool isOpenable(const QUrl& address);
+    // A valid http or https address with a host: what a page may hand to the system browser.
+    [[nodiscard]] static bool isWebAddress(const QUrl& address);
 };
 
 } // namespace mirt::platform

@@ -57,9 +57,7 @@ QToolButton* browserToolButton(const QWidget* context, ui_kit::AppIcon icon, con
 
 bool WebBrowserScreen::isSystemBrowserAddress(const QUrl& address)
 {
-    const QString scheme = address.scheme().toLower();
-    return address.isValid() && !address.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return platform::AddressOpener::isWebAddress(address);
 }
 
 WebBrowserScreen::WebBrowserScreen(const QString& url, platform::AddressOpener& opener,

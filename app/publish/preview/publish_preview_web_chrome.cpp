@@ -312,8 +312,7 @@ void PublishPreviewWebChrome::setConfig(PublishPreviewWebChromeConfig config)
 void PublishPreviewWebChrome::openCurrentUrlInSystemBrowser()
 {
     const QUrl address(m_controller->currentUrl(), QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!platform::AddressOpener::isWebAddress(address))
         return;
     bool opened = false;
     try {
