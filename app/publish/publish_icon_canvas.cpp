@@ -1,0 +1,31 @@
+#include "publish/publish_icon_canvas.h"
+
+#include <QPainter>
+
+namespace mirt::publish {
+
+QPixmap PublishIconCanvas::paint(const QColor& color, int size, qreal ratio,
+                                 const std::function<void(QPainter&)>& draw)
+{
+    QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size * ratio / 24.0, size * ratio / 24.0);
+    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    draw(painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QIcon PublishIconCanvas::icon(const std::function<QPixmap(qreal ratio)>& pixmapAt)
+{
+    QIcon result;
+    for (qreal ratio : {1.0, 2.0})
+        result.addPixmap(pixmapAt(ratio));
+    return result;
+}
+
+} // namespace mirt::publish
