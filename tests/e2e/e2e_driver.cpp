@@ -1,0 +1,314 @@
+#include "e2e_driver.h"
+
+#include "app_delegate.h"
+#include "e2e_stage.h"
+#include "editor_engine/model/code_lines.h"
+#include "editor_engine/view/code_field.h"
+#include "main_window.h"
+#include "platform/provider_container.h"
+#include "platform/settings_preferences_store.h"
+#include "shell/documents_directory.h"
+#include "shell/privacy_policy_consent_gate.h"
+#include "ui_kit/theme_mode_notifier.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+#include <cstdio>
+
+QString E2eVariant::name() const
+{
+    return QStringLiteral("%1x%2-%3")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
+E2eVariant E2eVariant::fromEnvironment()
+{
+    E2eVariant variant;
+    const QStringList size = qEnvironmentVariable("MIRT_E2E_SIZE").split(QLatin1Char('x'));
+    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+        variant.size = QSize(size[0].toInt(), size[1].toInt());
+    variant.dark = qEnvironmentVariable("MIRT_E2E_THEME") == QLatin1String("dark");
+    return variant;
+}
+
+E2eDriver::E2eDriver(QString stage, E2eVariant variant, QStringList arguments)
+    : m_stage(std::move(stage)), m_variant(variant), m_arguments(std::move(arguments))
+{}
+
+E2eDriver::~E2eDriver()
+{
+    // The window goes before the delegate that watches it, as in the executable.
+    m_window.reset();
+    m_delegate.reset();
+}
+
+QString E2eDriver::documentsRoot()
+{
+    return qEnvironmentVariable(mirt::shell::kDocumentsRootVariable);
+}
+
+void E2eDriver::seedPreferences(bool dark)
+{
+    mirt::platform::SettingsPreferencesStore store;
+    store.setString(QString::fromLatin1(mirt::ui_kit::ThemeModeNotifier::kPreferenceKey),
+                    dark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
+void E2eDriver::launch(const LaunchOptions& options)
+{
+    seedPreferences(m_variant.dark);
+    if (options.acceptConsent)
+        (void)mirt::shell::PrivacyPolicyConsentGate::saveCurrentPolicyVersion(documentsRoot());
+
+    m_delegate = std::make_unique<AppDelegate>();
+    m_delegate->applicationWillFinishLaunching();
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    m_window->resize(m_variant.size);
+    m_delegate->applicationDidFinishLaunching();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        throw E2eFailure("the main window never showed");
+    if (options.waitForReady)
+        waitFor([this] { return m_window->loadingView() == nullptr; },
+                QStringLiteral("first frame"), 60000);
+    m_window->activateWindow();
+}
+
+bool E2eDriver::launched() const
+{
+    return m_window != nullptr;
+}
+
+MainWindow& E2eDriver::window() const
+{
+    if (!m_window)
+        throw E2eFailure("the stage used the window before launching");
+    return *m_window;
+}
+
+mirt::platform::ProviderContainer* E2eDriver::container() const
+{
+    return window().engineView()->findChild<mirt::platform::ProviderContainer*>();
+}
+
+void E2eDriver::waitFor(const std::function<bool()>& done, const QString& what, int timeoutMs)
+{
+    if (QTest::qWaitFor(done, timeoutMs))
+        return;
+    shot(QStringLiteral("timeout"));
+    throw E2eFailure(QStringLiteral("timed out after %1 ms waiting for: %2")
+                         .arg(timeoutMs)
+                         .arg(what)
+                         .toStdString());
+}
+
+void E2eDriver::settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+QList<QWidget*> E2eDriver::visibleWidgets() const
+{
+    QList<QWidget*> all;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        all.append(top);
+        for (QWidget* child : top->findChildren<QWidget*>())
+            if (child->isVisible())
+                all.append(child);
+    }
+    return all;
+}
+
+QWidget* E2eDriver::findByName(const QString& objectName, int timeoutMs)
+{
+    return find<QWidget>([&](QWidget* w) { return w->objectName() == objectName; },
+                         QStringLiteral("widget named \"%1\"").arg(objectName), timeoutMs);
+}
+
+namespace {
+
+QString withoutMnemonics(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+QAbstractButton* E2eDriver::findButton(const QString& label, int timeoutMs)
+{
+    return find<QAbstractButton>(
+        [&](QAbstractButton* b) {
+            return withoutMnemonics(b->text()) == label || b->toolTip() == label ||
+                   b->accessibleName() == label;
+        },
+        QStringLiteral("button \"%1\"").arg(label), timeoutMs);
+}
+
+QWidget* E2eDriver::findText(const QString& text, int timeoutMs)
+{
+    QWidget* found = nullptr;
+    waitFor(
+        [&] {
+            for (QWidget* w : visibleWidgets()) {
+                const auto* label = qobject_cast<QLabel*>(w);
+                const auto* button = qobject_cast<QAbstractButton*>(w);
+                if ((label && withoutMnemonics(label->text()) == text) ||
+                    (button && withoutMnemonics(button->text()) == text)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        QStringLiteral("text \"%1\"").arg(text), timeoutMs);
+    return found;
+}
+
+bool E2eDriver::showsText(const QString& text) const
+{
+    for (QWidget* w : visibleWidgets()) {
+        const auto* label = qobject_cast<QLabel*>(w);
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        if ((label && label->text().contains(text)) || (button && button->text().contains(text)))
+            return true;
+    }
+    return false;
+}
+
+void E2eDriver::click(QWidget* widget, QPoint at)
+{
+    if (!widget)
+        throw E2eFailure("click on no widget");
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
+                      at.isNull() ? widget->rect().center() : at);
+    settle(50);
+}
+
+void E2eDriver::doubleClick(QWidget* widget, QPoint at)
+{
+    if (!widget)
+        throw E2eFailure("double click on no widget");
+    const QPoint point = at.isNull() ? widget->rect().center() : at;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+    settle(50);
+}
+
+void E2eDriver::clickAt(QPoint at)
+{
+    QWidget* target = window().childAt(at);
+    if (!target)
+        target = &window();
+    click(target, target->mapFrom(&window(), at));
+}
+
+QWidget* E2eDriver::focused()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activeWindow();
+}
+
+void E2eDriver::type(const QString& text)
+{
+    QWidget* target = focused();
+    if (!target)
+        throw E2eFailure("typing with no focused widget");
+    // Keys for what a keyboard has; text outside ASCII arrives as an input method's commit,
+    // the way Chinese reaches a widget.
+    QString composed;
+    const auto commit = [&] {
+        if (composed.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QApplication::sendEvent(focused(), &event);
+        composed.clear();
+    };
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            composed += c;
+            continue;
+        }
+        commit();
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(focused(), Qt::Key_Return);
+        else if (c == QLatin1Char('\t'))
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        else
+            QTest::keyClick(focused(), c.toLatin1());
+    }
+    commit();
+    settle(50);
+}
+
+void E2eDriver::press(const QKeySequence& chord)
+{
+    QWidget* target = focused();
+    if (!target)
+        throw E2eFailure("a chord with no focused widget");
+    QTest::keySequence(target, chord);
+    settle(50);
+}
+
+void E2eDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = focused();
+    if (!target)
+        throw E2eFailure("a key with no focused widget");
+    QTest::keyClick(target, key, modifiers);
+    settle(30);
+}
+
+mirt::engine::CodeField* E2eDriver::editor(int timeoutMs)
+{
+    return find<mirt::engine::CodeField>(
+        [](mirt::engine::CodeField* field) { return !field->readOnly(); },
+        QStringLiteral("note editor"), timeoutMs);
+}
+
+QString E2eDriver::editorText()
+{
+    return editor()->codes().asString();
+}
+
+void E2eDriver::shot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MIRT_E2E_SHOTS");
+    if (folder.isEmpty() || !m_window)
+        return;
+    // Page transitions and fades end before the picture is taken.
+    settle(400);
+    QDir().mkpath(folder);
+    const QString file =
+        QDir(folder).filePath(QStringLiteral("%1-%2-%3.png").arg(m_variant.name(), m_stage, name));
+    (void)m_window->grab().save(file);
+}
+
+void E2eDriver::report(const QString& key, const QJsonValue& value)
+{
+    const QByteArray json =
+        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    std::printf("E2E-REPORT %s %s\n", key.toUtf8().constData(), json.constData());
+    std::fflush(stdout);
+}
+
+void E2eDriver::close()
+{
+    if (!m_window)
+        return;
+    m_window->close();
+    waitFor([this] { return !m_window->isVisible(); }, QStringLiteral("the window to close"));
+    settle(300);
+}
