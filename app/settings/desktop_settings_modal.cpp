@@ -50,11 +50,10 @@ QWidget* buildSettingsRootPage(platform::ProviderContainer& container, QWidget* 
     ui_kit::AdaptiveModalScaffoldOptions options;
     options.showBackButton = false;
     options.contentPadding = ui_kit::ModalLayout::settingsListContentPadding(theme);
-    options.actions << ui_kit::ModalLayout::closeButton([holder] { closeModalAround(*holder); },
-                                                        platform::localized("Close", "关闭"),
-                                                        theme);
-    auto* page = new ui_kit::AdaptiveModalScaffold(SettingsRoutePages::title({}), body,
-                                                   std::move(options));
+    options.actions << ui_kit::ModalLayout::closeButton(
+        [holder] { closeModalAround(*holder); }, platform::localized("Close", "关闭"), theme);
+    auto* page =
+        new ui_kit::AdaptiveModalScaffold(SettingsRoutePages::title({}), body, std::move(options));
     page->setObjectName(QStringLiteral("DesktopSettingsRootPage"));
     *holder = page;
     navigation->setRootPage(page);
@@ -88,8 +87,7 @@ QWidget* buildSettingsSubpage(platform::ProviderContainer& container, QWidget* o
             platform::localized("Close", "关闭"), theme);
     } else {
         options.actions << ui_kit::ModalLayout::closeButton(
-            [holder] { closeModalAround(*holder); }, platform::localized("Close", "关闭"),
-            theme);
+            [holder] { closeModalAround(*holder); }, platform::localized("Close", "关闭"), theme);
     }
     auto* page = new ui_kit::AdaptiveModalScaffold(SettingsRoutePages::title(name), body,
                                                    std::move(options));
@@ -130,6 +128,9 @@ QCoro::Task<void> DesktopSettingsModal::show(QWidget* context,
     };
     try {
         ui_kit::AdaptiveModalOptions options;
+        // Escape, the barrier and a pull-down ask the deploy page before its input is dropped,
+        // as its Back and Close buttons do.
+        options.confirmLeave = [] { return SettingsLeaveCheckSlot::confirmLeave(); };
         (void)co_await ui_kit::AdaptiveModal::open(container, guard,
                                                    ui_kit::AppModalSurfaceId::desktopSettings,
                                                    std::move(initialRoute), factory, options);

@@ -129,7 +129,35 @@ void AdaptiveModalSurface::runDismissChain(const QVariant& result)
         ModalEscapeState::markAdaptiveModalEscapeDeferral();
         return;
     }
+    leaveTopPage(result);
+}
+
+void AdaptiveModalSurface::leaveTopPage(const QVariant& result)
+{
+    if (m_options.confirmLeave) {
+        (void)leaveAfterCheck(true, result);
+        return;
+    }
     if (m_navigator->canPop())
+        m_navigator->pop();
+    else
+        close(result);
+}
+
+QCoro::Task<void> AdaptiveModalSurface::leaveAfterCheck(bool mayGoBack, QVariant result)
+{
+    // A second Escape while the check asks is not a second request to leave.
+    if (m_leaveCheckRunning)
+        co_return;
+    m_leaveCheckRunning = true;
+    QPointer<AdaptiveModalSurface> self(this);
+    const bool allowed = co_await m_options.confirmLeave();
+    if (!self)
+        co_return;
+    m_leaveCheckRunning = false;
+    if (!allowed)
+        co_return;
+    if (mayGoBack && m_navigator->canPop())
         m_navigator->pop();
     else
         close(result);
@@ -253,8 +281,17 @@ void AdaptiveModalSurface::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     // Only the draggable presentation closes when pulled down to its smallest height.
     const bool atMinimum = m_extent <= sheetMinExtent() + 0.001;
-    if (atMinimum && m_options.narrowPresentation == AdaptiveModalNarrowPresentation::sheet)
-        close();
+    if (!atMinimum || m_options.narrowPresentation != AdaptiveModalNarrowPresentation::sheet)
+        return;
+    if (m_options.confirmLeave) {
+        // Kept open while the check asks; a refusal brings the sheet back up.
+        m_extent = kSheetInitialExtent;
+        if (m_overlay)
+            m_overlay->relayout();
+        (void)leaveAfterCheck(false, {});
+        return;
+    }
+    close();
 }
 
 bool AdaptiveModalSurface::eventFilter(QObject* watched, QEvent* event)

@@ -57,6 +57,10 @@ protected:
 
 private:
     [[nodiscard]] bool focusIsInEditableText() const;
+    // Goes back a page, or closes with `result` on the first page, once the leave check agrees.
+    void leaveTopPage(const QVariant& result);
+    // Asks the leave check, then goes back a page (when `mayGoBack` and there is one) or closes.
+    QCoro::Task<void> leaveAfterCheck(bool mayGoBack, QVariant result);
     [[nodiscard]] int handleAreaHeight() const;
     void updateNavigatorMask();
 
@@ -70,6 +74,7 @@ private:
     double m_reveal = 1.0;
     QVariantAnimation* m_revealAnimation = nullptr;
     bool m_dragging = false;
+    bool m_leaveCheckRunning = false;
     double m_dragStartY = 0;
     double m_dragStartExtent = 0;
 };

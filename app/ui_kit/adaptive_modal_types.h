@@ -2,7 +2,9 @@
 
 #include "ui_kit/app_modal_surface_id.h"
 
+#include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace mirt::ui_kit {
 
@@ -21,6 +23,9 @@ struct AdaptiveModalOptions {
     // With an id (and the layer's bus), the modal closes when the layer asks other surfaces to.
     std::optional<AppModalSurfaceId> surfaceId;
     ModalEventBus* dismissBus = nullptr;
+    // Asked before Escape, a press on the barrier or a pull-down leaves the top page or closes
+    // the modal, so that a page holding unsaved input can keep it; none lets them go at once.
+    std::function<QCoro::Task<bool>()> confirmLeave;
 };
 
 } // namespace mirt::ui_kit

@@ -1,5 +1,3 @@
-#include "qtest_registry.h"
-
 #include "analytics/analytics_service_provider.h"
 #include "core_bridge/core_lib.h"
 #include "platform/fake_address_opener.h"
@@ -9,6 +7,7 @@
 #include "platform/platform_service_providers.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
+#include "qtest_registry.h"
 #include "settings/desktop_settings_modal.h"
 #include "settings/language_settings_screen.h"
 #include "settings/search_index_rebuild_status_notifier.h"
@@ -22,6 +21,7 @@
 #include "settings/settings_update_controller.h"
 #include "settings/theme_settings_screen.h"
 #include "ui_kit/adaptive_modal_scaffold.h"
+#include "ui_kit/adaptive_modal_surface.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/modal_navigator.h"
 #include "ui_kit/settings/settings_list_tile.h"
@@ -168,8 +168,8 @@ private slots:
             env->localeTag = [this] { return m_locale.state(); };
             env->setLocaleTag = [this](const std::optional<QString>& tag) { m_locale.set(tag); };
             env->packageInfo = [] {
-                return std::optional<SettingsVersionInfo>({QStringLiteral("1.4.0"),
-                                                           QStringLiteral("12")});
+                return std::optional<SettingsVersionInfo>(
+                    {QStringLiteral("1.4.0"), QStringLiteral("12")});
             };
             env->updateController = [this] { return &m_updates; };
             return env;
@@ -200,14 +200,14 @@ private slots:
             void openDeploy() override {}
             void openWebPage(const QString&) override {}
         };
-        auto* list = place(new SettingsHomeListBody(*m_container,
-                                                    std::make_shared<NoNavigation>(), true));
+        auto* list =
+            place(new SettingsHomeListBody(*m_container, std::make_shared<NoNavigation>(), true));
         QStringList titles;
         for (auto* entry : list->entries())
             titles << entry->titleLabel()->text();
-        QCOMPARE(titles, (QStringList{"Language", "Theme", "Font", "Export notes",
-                                      "Import notes", "Deploy targets", "Rebuild search index",
-                                      "Help", "Contact us", "Check for updates"}));
+        QCOMPARE(titles, (QStringList{"Language", "Theme", "Font", "Export notes", "Import notes",
+                                      "Deploy targets", "Rebuild search index", "Help",
+                                      "Contact us", "Check for updates"}));
         QCOMPARE(list->entries()[0]->subtitleLabel()->text(), QStringLiteral("Follow system"));
         m_locale.set(QStringLiteral("en-US"));
         QCOMPARE(list->entries()[0]->subtitleLabel()->text(), QStringLiteral("English"));
@@ -225,14 +225,18 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("en");
         QTest::addColumn<QString>("zh");
-        QTest::newRow("no locale") << "language" << QVariant() << "Follow system" << "跟随系统";
-        QTest::newRow("en-US") << "language" << QVariant("en-US") << "English" << "English";
+        QTest::newRow("no locale") << "language" << QVariant() << "Follow system"
+                                   << "跟随系统";
+        QTest::newRow("en-US") << "language" << QVariant("en-US") << "English"
+                               << "English";
         QTest::newRow("zh-CN") << "language" << QVariant("zh-CN") << "Simplified Chinese"
                                << "简体中文";
-        QTest::newRow("other") << "language" << QVariant("fr") << "Follow system" << "跟随系统";
+        QTest::newRow("other") << "language" << QVariant("fr") << "Follow system"
+                               << "跟随系统";
         QTest::newRow("dark") << "theme" << QVariant(int(ui_kit::ThemeMode::dark)) << "Dark theme"
                               << "深色主题";
-        QTest::newRow("font") << "font" << QVariant(14) << "Follow system · 14" << "跟随系统 · 14";
+        QTest::newRow("font") << "font" << QVariant(14) << "Follow system · 14"
+                              << "跟随系统 · 14";
     }
     void subtitlesFollowTheChoices()
     {
@@ -280,7 +284,8 @@ private slots:
                                          DesktopSettingsModal::kDeployPage);
         QTRY_VERIFY(layer.activeSurfaceId() == ui_kit::AppModalSurfaceId::desktopSettings);
         QWidget* page = nullptr;
-        QTRY_VERIFY((page = m_window->findChild<QWidget*>(QStringLiteral("DesktopSettingsSubpage"))));
+        QTRY_VERIFY(
+            (page = m_window->findChild<QWidget*>(QStringLiteral("DesktopSettingsSubpage"))));
         auto* scaffold = qobject_cast<ui_kit::AdaptiveModalScaffold*>(page);
         QVERIFY(scaffold->leadingButton() == nullptr); // opened directly: no back
         QToolButton* close = nullptr;
@@ -292,10 +297,18 @@ private slots:
         QTRY_COMPARE(asked, 1);
         QTest::qWait(20);
         QVERIFY(layer.activeSurfaceId().has_value());
+        // Escape asks as the buttons do and keeps the page on a refusal.
+        auto* surface = m_window->findChild<ui_kit::AdaptiveModalSurface*>();
+        QVERIFY(surface);
+        surface->setFocus();
+        QTest::keyClick(surface, Qt::Key_Escape);
+        QTRY_COMPARE(asked, 2);
+        QTest::qWait(20);
+        QVERIFY(layer.activeSurfaceId().has_value());
         allow = true;
         close->click();
         QTRY_VERIFY(!layer.activeSurfaceId());
-        QCOMPARE(asked, 2);
+        QCOMPARE(asked, 3);
 
         // Pushed from the root page it has a back button that asks too.
         allow = false;
@@ -314,7 +327,7 @@ private slots:
         QTRY_VERIFY((back = navigator->currentPage()->findChild<QToolButton*>(
                          QStringLiteral("SettingsGuardedBackButton"))));
         back->click();
-        QTRY_COMPARE(asked, 3);
+        QTRY_COMPARE(asked, 4);
         QTest::qWait(20);
         QCOMPARE(navigator->depth(), 2);
         allow = true;
@@ -334,9 +347,8 @@ private slots:
         ui_kit::SettingsListTile* help = list->entries()[7];
         QTest::mouseClick(help, Qt::LeftButton, {}, help->rect().center());
         QTRY_VERIFY(!layer.activeSurfaceId());
-        QTRY_COMPARE(m_pushed,
-                     QStringList{SettingsSubpageNavigation::webBrowserLocation(
-                         QStringLiteral("https://docs.example.test/f/vesko-docs"))});
+        QTRY_COMPARE(m_pushed, QStringList{SettingsSubpageNavigation::webBrowserLocation(
+                                   QStringLiteral("https://docs.example.test/f/vesko-docs"))});
         qunsetenv("MIRT_DOCUMENTATION_URL");
     }
 

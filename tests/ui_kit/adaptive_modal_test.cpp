@@ -171,6 +171,30 @@ private slots:
         QTRY_VERIFY(task.isReady());
     }
 
+    void leaveCheckGuardsEscapeAndBarrier()
+    {
+        QWidget& w = window(900, 700);
+        int asked = 0;
+        bool allow = false;
+        AdaptiveModalOptions options;
+        options.confirmLeave = [&]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return allow;
+        };
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes(), options);
+        AdaptiveModalSurface* surface = openSurface(w);
+        surface->runDismissChain();
+        QCOMPARE(asked, 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!task.isReady());
+        QVERIFY(openSurface(w) != nullptr);
+
+        allow = true;
+        surface->runDismissChain();
+        QCOMPARE(asked, 2);
+        QTRY_VERIFY(task.isReady());
+    }
+
     void backGoesOnePageThenCloses()
     {
         QWidget& w = window(900, 700);
