@@ -1,6 +1,8 @@
 #include "preview/web_view_screenshot_surface.h"
 
+#include "platform/clock.h"
 #include "platform/frame_scheduler.h"
+#include "preview/callback_awaiter.h"
 #include "preview/preview_font_services.h"
 #include "preview/preview_page_bridge.h"
 #include "preview/preview_page_script_error.h"
@@ -13,6 +15,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 namespace mirt::preview {
@@ -34,7 +37,14 @@ WebViewScreenshotSurface::WebViewScreenshotSurface(QWidget* context, const QStri
         m_view->setScreen(context->window()->screen());
     m_view->resize(width, viewportHeight);
     m_view->show();
-    m_view->previewPage()->loadHtml(html);
+    PreviewWebPage* page = m_view->previewPage();
+    page->loadHtml(html);
+    const QUrl served = page->servedPageUrl();
+    std::shared_ptr<bool> loaded = m_pageLoaded;
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, [page, served, loaded](bool) {
+        if (page->url() == served)
+            *loaded = true;
+    });
 }
 
 WebViewScreenshotSurface::~WebViewScreenshotSurface()
@@ -69,6 +79,19 @@ QCoro::Task<std::optional<QString>> WebViewScreenshotSurface::waitUntilLoaded(pl
                                                                              std::optional<QString> fontId)
 {
     QPointer<QWebEnginePage> page = m_view ? m_view->previewPage() : nullptr;
+    // Until the note's page has committed, the view still holds a blank page that reads as
+    // complete; the load check proper starts once the note's page has finished loading.
+    const std::shared_ptr<bool> loaded = m_pageLoaded;
+    const qint64 start = clock.currentMSecsSinceEpoch();
+    while (page && !*loaded && clock.currentMSecsSinceEpoch() - start < WebViewLoadCheck::kTimeoutMs)
+        co_await CallbackAwaiter<bool>([&clock](auto done) {
+            auto holder = std::make_shared<std::unique_ptr<platform::SingleShotTimer>>();
+            *holder = clock.startSingleShot(std::chrono::milliseconds(WebViewLoadCheck::kPollIntervalMs),
+                                            [holder, done]() mutable {
+                                                auto keep = std::move(*holder);
+                                                done(true);
+                                            });
+        });
     auto reported = std::make_shared<std::optional<QString>>();
     WebViewLoadCheck::Callbacks callbacks;
     callbacks.onComplete = [fontId](QWebEnginePage* loaded) -> QCoro::Task<void> {

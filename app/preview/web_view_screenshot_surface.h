@@ -34,6 +34,8 @@ public:
 private:
     QPointer<PreviewWebView> m_view;
     int m_width;
+    // The note's page (not the blank one before it) has finished loading.
+    std::shared_ptr<bool> m_pageLoaded = std::make_shared<bool>(false);
 };
 
 } // namespace mirt::preview

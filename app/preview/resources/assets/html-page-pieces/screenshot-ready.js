@@ -59,7 +59,19 @@
     }
   }
 
-  Promise.race([Promise.all([pictures(), fonts()]), delay(kSettleLimitMs)])
+  function loaded() {
+    if (document.readyState === 'complete') {
+      return Promise.resolve();
+    }
+    return new Promise(function (resolve) {
+      window.addEventListener('load', resolve, { once: true });
+    });
+  }
+
+  loaded()
+    .then(function () {
+      return Promise.race([Promise.all([pictures(), fonts()]), delay(kSettleLimitMs)]);
+    })
     .then(function () { return delay(kQuietMs); })
     .then(report, report);
 })();
