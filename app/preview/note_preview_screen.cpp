@@ -519,7 +519,7 @@ void NotePreviewScreen::openMoreMenu()
     menu->addItem(ui_kit::buildIconTextMenuItem(this, ui_kit::AppIcon::note,
                                                 platform::localized("PDF & Print", "PDF & 打印"),
                                                 QVariant::fromValue(int(MoreAction::exportPdf))));
-    menu->addItem(ui_kit::buildIconTextMenuItem(this, ui_kit::AppIcon::copy,
+    menu->addItem(ui_kit::buildIconTextMenuItem(this, ui_kit::AppIcon::camera,
                                                 platform::localized("Screenshot", "截图"),
                                                 QVariant::fromValue(int(MoreAction::screenshot)),
                                                 bool(m_services.captureScreenshot)));
@@ -597,7 +597,7 @@ void NotePreviewScreen::exportPdf()
 {
     if (!m_services.openPdfExport)
         return;
-    const QString markdown = m_args.isEditorAttached ? editorText() : m_args.content;
+    const QString markdown = currentMarkdown();
     m_services.openPdfExport(
         PdfExportArgs{markdown, PdfExportArgs::timeStampedFileName(QDateTime::currentDateTime())});
 }
@@ -609,15 +609,33 @@ QCoro::Task<void> NotePreviewScreen::takeScreenshot()
     QPointer<NotePreviewScreen> guard(this);
     m_capturing = true;
     syncButtons();
+    showLoadingDialog(platform::localized("Generating screenshot...", "正在生成截图..."));
     try {
         co_await m_services.captureScreenshot(*this);
     } catch (const std::exception& error) {
         qCWarning(lcNotePreview) << "screenshot failed:" << error.what();
+        if (guard)
+            guard->showErrorToast(platform::localized("Screenshot failed: ", "截图失败: ") +
+                                  QString::fromUtf8(error.what()));
     }
+    // A closed screen took its dialog along.
     if (!guard)
         co_return;
+    hideLoadingDialog();
     m_capturing = false;
     syncButtons();
+}
+
+QString NotePreviewScreen::currentMarkdown() const
+{
+    return m_args.isEditorAttached ? editorText() : m_args.content;
+}
+
+QString NotePreviewScreen::currentTitle() const
+{
+    if (m_args.isEditorAttached && m_container)
+        return m_container->read(editor::noteEditorProvider).state().title;
+    return m_args.title;
 }
 
 void NotePreviewScreen::openOutline()

@@ -73,7 +73,8 @@ public:
         // Leaves a routed preview; empty: no back button.
         std::function<void()> goBack;
         std::function<void(const PdfExportArgs&)> openPdfExport;
-        // The full-page screenshot of this screen; empty: the entry is shown disabled.
+        // The full-page screenshot of this screen (NotePreviewScreenshot::run); it shows its own
+        // messages. Empty: the entry is shown disabled.
         std::function<QCoro::Task<void>(NotePreviewScreen&)> captureScreenshot;
         // The documents root the core opened (sharing sends it; the site name is read there).
         std::function<QString()> documentsRoot;
@@ -97,6 +98,12 @@ public:
     [[nodiscard]] QToolButton* outlineButton() const { return m_outlineButton; }
     [[nodiscard]] QToolButton* backToTopButton() const { return m_backToTop; }
     [[nodiscard]] bool isCapturingScreenshot() const { return m_capturing; }
+    // The note as the screen shows it now: the editor's for an attached preview, else the
+    // arguments'.
+    [[nodiscard]] QString currentMarkdown() const;
+    [[nodiscard]] QString currentTitle() const;
+    // The brightness the page was last built for.
+    [[nodiscard]] ui_kit::AppBrightness brightness() const { return m_brightness; }
     // The page in use: the screen's own, else the pool's.
     [[nodiscard]] PreviewWebPage* controller() const;
     // The sync test of this screen.
@@ -107,6 +114,8 @@ public:
     void openMoreMenu();
     void runMoreAction(MoreAction action);
     void exportPdf();
+    // The full-page screenshot under this screen's progress dialog; a second start while one
+    // runs does nothing.
     QCoro::Task<void> takeScreenshot();
     void openOutline();
     void backToTop();

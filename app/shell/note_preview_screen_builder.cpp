@@ -3,10 +3,13 @@
 #include "editor/note_editor_notifier.h"
 #include "editor/note_editor_providers.h"
 #include "platform/provider_container.h"
+#include "platform/platform_service_providers.h"
 #include "preview/note_preview_screen.h"
+#include "preview/note_preview_screenshot.h"
 #include "shell/app_routes.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/desktop_layout_notifier.h"
+#include "ui_kit/file_dialogs_provider.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -35,7 +38,25 @@ NotePreviewScreenBuilder::build(platform::ProviderContainer& container, notes::N
                 if (routerGuard)
                     routerGuard->push(QStringLiteral("/pdf-export"), QVariant::fromValue(pdf));
             },
-        .captureScreenshot = {},
+        .captureScreenshot =
+            [scope = QPointer<platform::ProviderContainer>(&container)](
+                preview::NotePreviewScreen& screen) -> QCoro::Task<void> {
+            if (!scope)
+                return []() -> QCoro::Task<void> { co_return; }();
+            return preview::NotePreviewScreenshot::run(
+                screen, preview::NotePreviewScreenshot::Services{
+                            .clock = scope->read(platform::clockProvider),
+                            .core = {},
+                            .dialogs = scope->read(ui_kit::fileDialogsProvider),
+                            .documentsRoot =
+                                [scope] {
+                                    return scope ? scope->read(coreLibraryBootstrapProvider).state().documentsPath
+                                                 : QString();
+                                },
+                            .makeSurface = {},
+                            .reveal = {},
+                        });
+        },
         .documentsRoot =
             [scope = QPointer<platform::ProviderContainer>(&container)] {
                 return scope ? scope->read(coreLibraryBootstrapProvider).state().documentsPath : QString();

@@ -17,8 +17,8 @@ class NotePreviewScreen;
 namespace mirt::shell {
 
 // Joins the note preview screen to the shell: the desktop layout's preview panel flag, the
-// router for the PDF export, the back button and the in-app browser, the documents root (sharing)
-// and the editor's analysis.
+// router for the PDF export, the back button and the in-app browser, the documents root (sharing
+// and the screenshot's scratch folder), the file dialogs (screenshot) and the editor's analysis.
 class NotePreviewScreenBuilder final {
 public:
     // `latestContentHash`: the editor's analysis of its current text (empty: not checked).

@@ -208,6 +208,13 @@ void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const 
         painter.drawRoundedRect(QRectF(-9.5, -3.5, 10, 7), 3.5, 3.5);
         painter.drawRoundedRect(QRectF(-0.5, -3.5, 10, 7), 3.5, 3.5);
         break;
+    case AppIcon::camera:
+        // A camera body with its viewfinder hump and a round lens.
+        painter.drawPolyline(QPolygonF({QPointF(4.5, 7.5), QPointF(8, 7.5), QPointF(9.5, 5),
+                                        QPointF(14.5, 5), QPointF(16, 7.5), QPointF(19.5, 7.5),
+                                        QPointF(19.5, 18.5), QPointF(4.5, 18.5), QPointF(4.5, 7.5)}));
+        painter.drawEllipse(QPointF(12, 13), 3.5, 3.5);
+        break;
     }
     painter.restore();
 }

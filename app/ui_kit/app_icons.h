@@ -38,6 +38,8 @@ enum class AppIcon {
     moreVert,
     openInBrowser,
     link,
+    // The preview's full-page screenshot.
+    camera,
 };
 
 class AppIcons final {
