@@ -19,8 +19,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <cstdio>
+
+namespace {
+
+// The stage's main window, for input while another program holds the activation.
+QPointer<QWidget> g_mainWindow;
+
+} // namespace
 
 QString E2eVariant::name() const
 {
@@ -72,6 +80,7 @@ void E2eDriver::launch(const LaunchOptions& options)
     m_delegate = std::make_unique<AppDelegate>();
     m_delegate->applicationWillFinishLaunching();
     m_window = std::make_unique<MainWindow>();
+    g_mainWindow = m_window.get();
     m_window->show();
     m_window->resize(m_variant.size);
     m_delegate->applicationDidFinishLaunching();
@@ -215,9 +224,29 @@ void E2eDriver::clickAt(QPoint at)
 
 QWidget* E2eDriver::focused()
 {
+    // Other programs on the same X server (tests run in parallel) can take the activation;
+    // input still goes to what our own window would focus.
+    if (g_mainWindow && !g_mainWindow->isActiveWindow()) {
+        g_mainWindow->activateWindow();
+        (void)QTest::qWaitForWindowActive(g_mainWindow, 1000);
+    }
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
-    return QApplication::activeWindow();
+    QWidget* top = QApplication::activePopupWidget();
+    if (!top)
+        top = QApplication::activeModalWidget();
+    if (!top)
+        top = QApplication::activeWindow();
+    if (!top)
+        top = g_mainWindow;
+    if (top && top->focusWidget())
+        return top->focusWidget();
+    return top;
+}
+
+bool E2eDriver::holdsFocus(const QWidget* widget)
+{
+    return widget && widget->window()->focusWidget() == widget;
 }
 
 void E2eDriver::type(const QString& text)

@@ -112,6 +112,8 @@ public:
     void press(const QKeySequence& chord);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     [[nodiscard]] static QWidget* focused();
+    // Whether `widget` has its window's focus, active or not.
+    [[nodiscard]] static bool holdsFocus(const QWidget* widget);
 
     // The visible note editor's text field; waits for it.
     mirt::engine::CodeField* editor(int timeoutMs = 15000);

@@ -29,7 +29,7 @@ E2E_STAGE("first_start_write")
 
     driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
     mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); },
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
                    QStringLiteral("the new note to take the caret"));
     driver.type(kFirstNote);
     E2E_CHECK(driver.editorText() == kFirstNote, "the editor holds what was typed");
@@ -52,11 +52,14 @@ E2E_STAGE("first_start_reopen")
     E2E_CHECK(!driver.showsText(QStringLiteral("Agree and continue")), "consent is asked once");
     driver.waitFor([&] { return driver.editorText() == kFirstNote; },
                    QStringLiteral("the last note to come back"), 30000);
-    const auto& selection = driver.editor()->selection();
-    const QString caret =
-        QStringLiteral("%1:%2").arg(selection.extentIndex).arg(selection.extentOffset);
-    E2E_CHECK(caret == driver.arguments().value(0),
-              QStringLiteral("caret %1, expected %2").arg(caret, driver.arguments().value(0)));
+    // The caret comes back once the restored text is laid out.
+    const auto caret = [&] {
+        const auto& selection = driver.editor()->selection();
+        return QStringLiteral("%1:%2").arg(selection.extentIndex).arg(selection.extentOffset);
+    };
+    driver.waitFor(
+        [&] { return caret() == driver.arguments().value(0); },
+        QStringLiteral("the caret at %1 (it is at %2)").arg(driver.arguments().value(0), caret()));
     driver.shot(QStringLiteral("reopened"));
 }
 
