@@ -291,12 +291,17 @@ QCoro::Task<void> NoteDetailScreen::applyRouteNoteId(std::optional<QString> note
             ops.setOpenedNoteId(id);
         if (ops.setLastEditor)
             co_await ops.setLastEditor(id);
+        // Read before the note loads: once the editor shows it at the top, a scroll settling
+        // there records that unrestored place over the saved one.
+        std::optional<notes::EditorUiState> saved =
+            ops.recentEditorState ? ops.recentEditorState(id) : std::nullopt;
         if (ops.loadNote)
             (void)co_await ops.loadNote(id);
         if (ops.refreshRecentNotes)
             co_await ops.refreshRecentNotes();
-        std::optional<notes::EditorUiState> saved =
-            ops.recentEditorState ? ops.recentEditorState(id) : std::nullopt;
+        // Not known yet (the list was still loading): the refreshed list's record.
+        if (!saved && ops.recentEditorState)
+            saved = ops.recentEditorState(id);
         if (alive.lock()) {
             ++m_restoreGeneration;
             m_restoreRequest = editor::EditorUiRestoreRequest{

@@ -21,6 +21,7 @@ struct FakeNoteWork {
     QList<QPair<QString, QVariantMap>> events;
     std::optional<QString> opened;
     std::optional<mirt::notes::EditorUiState> saved;
+    std::function<void()> onLoad;
     QStringList dispatched;
     int closes = 0;
     int ticks = 0;
@@ -45,6 +46,8 @@ struct FakeNoteWork {
             .openedNoteId = [this] { return opened; },
             .loadNote = [this](QString id) -> QCoro::Task<bool> {
                 steps << QStringLiteral("load ") + id;
+                if (onLoad)
+                    onLoad();
                 co_return true;
             },
             .refreshRecentNotes = [this]() -> QCoro::Task<void> {
@@ -131,6 +134,27 @@ private slots:
         QCOMPARE(work.events.size(), 1);
         QCOMPARE(work.events[0].first, QStringLiteral("note_open"));
         QCOMPARE(work.events[0].second.value(QStringLiteral("source")).toString(), reported);
+    }
+
+    void theSavedViewStateIsReadBeforeTheNoteShows()
+    {
+        FakeNoteWork work;
+        work.saved = mirt::notes::EditorUiState{.topLineIndex = 2, .cursorOffset = 25};
+        // Showing the note at its top lets the editor record that place before the restore.
+        work.onLoad = [&work] { work.saved = mirt::notes::EditorUiState{.cursorOffset = 0}; };
+        NoteDetailScreen page(work.environment(m_container), QStringLiteral("n1"),
+                              QStringLiteral("app_restore"));
+        QTRY_VERIFY(!page.isLoading());
+        QVERIFY(page.restoreRequest().has_value());
+        QCOMPARE(page.restoreRequest()->editorState->cursorOffset, std::optional<qint64>(25));
+
+        // Nothing known before the list loads: the refreshed record is used.
+        FakeNoteWork late;
+        late.onLoad = [&late] { late.saved = mirt::notes::EditorUiState{.cursorOffset = 7}; };
+        NoteDetailScreen other(late.environment(m_container), QStringLiteral("n2"),
+                               QStringLiteral("open_note"));
+        QTRY_VERIFY(!other.isLoading());
+        QCOMPARE(other.restoreRequest()->editorState->cursorOffset, std::optional<qint64>(7));
     }
 
     void anotherSourceReloadsBehindTheProgressRing()
