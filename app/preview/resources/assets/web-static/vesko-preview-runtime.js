@@ -171,15 +171,15 @@
     return knot.top + knot.height * fraction;
   }
 
+  // The host follows the editor here; nothing is reported back, since the editor is already
+  // at that offset and a report would move it again (snapped to its line) and hold back its
+  // next positions.
   window.veskoSetPreviewScrollFromSourceU16 = function (u16) {
     var offset = Number(u16);
     if (!isFinite(offset)) {
       return;
     }
     scrollWindowTo(topForSourceU16(offset));
-    if (host()) {
-      host().callHandler('previewScrollKnot', { u16: offset });
-    }
   };
 
   window.syncPreviewScrollToSource = function (position) {
