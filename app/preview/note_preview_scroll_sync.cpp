@@ -130,8 +130,19 @@ void NotePreviewScrollSync::onViewportPayloadChanged()
     if (payload == nullptr || !canSync())
         return;
     const editor::EditorViewportSyncPayload current = payload->state();
-    if (current.sequence == 0 || !(current.atTop || current.atBottom))
-        return; // positions between the edges travel as the top offset
+    const bool wasAtEdge = m_lastPayloadAtEdge;
+    m_lastPayloadAtEdge = current.sequence > 0 && (current.atTop || current.atBottom);
+    if (current.sequence == 0)
+        return;
+    if (!m_lastPayloadAtEdge) {
+        // Positions between the edges travel as the top offset, which is held back while the
+        // payload still says "at an edge". Leaving the edge in one jump publishes that offset
+        // before this payload, so it is sent now or the preview would stay at the edge.
+        auto* top = m_services.u16Top ? m_services.u16Top() : nullptr;
+        if (wasAtEdge && top != nullptr && top->state())
+            (void)applyTopOffsetToPage(*top->state());
+        return;
+    }
     (void)pushAnchorToPage(current);
 }
 

@@ -92,6 +92,8 @@ private:
 
     Services m_services;
     bool m_pending = false;
+    // The last payload seen lay at an edge (its top offsets were held back meanwhile).
+    bool m_lastPayloadAtEdge = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

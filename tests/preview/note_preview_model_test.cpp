@@ -279,6 +279,28 @@ TEST(NotePreviewScrollSyncTest, EditorPositionsAreHeldBackAfterThePreviewMovedTh
     }
 }
 
+TEST(NotePreviewScrollSyncTest, LeavingAnEdgeInOneJumpSendsTheHeldBackTopOffset)
+{
+    SyncFixture f;
+    f.payload.applyViewportOffset(0, true, false);
+    f.sync->onViewportPayloadChanged();
+    // The top offset of the jump comes while the payload still says "at the top".
+    f.top.setUtf16Top(400);
+    f.sync->onTopOffsetChanged();
+    const auto topCalls = [&f] {
+        return f.scripts.filter(QStringLiteral("veskoSetPreviewScrollFromSourceU16(")).size();
+    };
+    EXPECT_EQ(topCalls(), 0);
+    f.payload.applyViewportOffset(400, false, false);
+    f.sync->onViewportPayloadChanged();
+    ASSERT_EQ(topCalls(), 1);
+    EXPECT_TRUE(f.scripts.last().endsWith(QStringLiteral("(400)")));
+    // Between the edges, later payloads leave it to the top offset.
+    f.payload.applyViewportOffset(800, false, false);
+    f.sync->onViewportPayloadChanged();
+    EXPECT_EQ(topCalls(), 1);
+}
+
 TEST(NotePreviewScrollSyncTest, DisabledSyncSendsNothingToThePage)
 {
     SyncFixture f;

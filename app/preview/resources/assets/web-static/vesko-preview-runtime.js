@@ -113,7 +113,10 @@
     if (!heading) {
       return;
     }
-    scrollWindowTo(heading.getBoundingClientRect().top + window.scrollY - kHeadingTopMargin);
+    // Not marked as the host's scroll: its reading position is reported like the user's, so
+    // that an editor beside the preview goes to the heading too.
+    var top = heading.getBoundingClientRect().top + window.scrollY - kHeadingTopMargin;
+    window.scrollTo({ top: Math.max(0, Math.min(top, maxScrollTop())), behavior: 'auto' });
   };
 
   window.syncPreviewScrollEdge = function (edge) {
@@ -171,15 +174,15 @@
     return knot.top + knot.height * fraction;
   }
 
+  // The host follows the editor here; nothing is reported back, since the editor is already
+  // at that offset and a report would move it again (snapped to its line) and hold back its
+  // next positions.
   window.veskoSetPreviewScrollFromSourceU16 = function (u16) {
     var offset = Number(u16);
     if (!isFinite(offset)) {
       return;
     }
     scrollWindowTo(topForSourceU16(offset));
-    if (host()) {
-      host().callHandler('previewScrollKnot', { u16: offset });
-    }
   };
 
   window.syncPreviewScrollToSource = function (position) {
@@ -205,18 +208,38 @@
       return;
     }
     rebuildKnots();
+    // The innermost block at the top line; else the gap between two blocks (their margins),
+    // taken proportionally from the end of the one above to the start of the one below, so
+    // that a top between blocks (as after a heading jump) still has a position.
     var best = null;
+    var above = null;
+    var below = null;
     knots.forEach(function (knot) {
-      if (knot.top <= top && knot.top + knot.height > top) {
+      var bottom = knot.top + knot.height;
+      if (knot.top <= top && bottom > top) {
         best = knot;
+      } else if (bottom <= top) {
+        if (!above || knot.end >= above.end) {
+          above = knot;
+        }
+      } else if (!below || knot.top < below.top) {
+        below = knot;
       }
     });
-    if (!best) {
+    var u16;
+    if (best) {
+      var fraction = best.height > 0 ? (top - best.top) / best.height : 0;
+      u16 = best.start + (best.end - best.start) * fraction;
+    } else if (above && below) {
+      var gapTop = above.top + above.height;
+      var gap = below.top - gapTop;
+      u16 = above.end + (below.start - above.end) * (gap > 0 ? (top - gapTop) / gap : 0);
+    } else if (above || below) {
+      u16 = above ? above.end : below.start;
+    } else {
       return;
     }
-    var fraction = best.height > 0 ? (top - best.top) / best.height : 0;
-    host().callHandler('previewScrollAnchor',
-                       { u16: Math.round(best.start + (best.end - best.start) * fraction) });
+    host().callHandler('previewScrollAnchor', { u16: Math.round(u16) });
   }
 
   window.addEventListener('scroll', function () {
