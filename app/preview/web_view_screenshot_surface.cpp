@@ -12,6 +12,7 @@
 #include "preview/web_view_load_check.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -36,6 +37,9 @@ WebViewScreenshotSurface::WebViewScreenshotSurface(QWidget* context, const QStri
     if (context != nullptr && context->window() != nullptr && context->window()->screen() != nullptr)
         m_view->setScreen(context->window()->screen());
     m_view->resize(width, viewportHeight);
+    // A capture cut short by quitting must not leave its page behind the preview profile.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_view,
+                     [view = m_view] { delete view.data(); });
     m_view->show();
     PreviewWebPage* page = m_view->previewPage();
     page->loadHtml(html);
