@@ -6,7 +6,7 @@
 //   process's resident set (rss_MB) and the proportional set of it and the web engine's helper
 //   processes together (pss_total_MB).
 // Each run is a later start on a private home (a first start, with its consent and schema
-// set-up, runs before timing). The window needs a display for the preview:
+// set-up, runs before timing); a run ends once its figures are reported. The window needs a display for the preview:
 //   xvfb-run -a -s "-screen 0 1440x900x24" build/release/bench/startup/startup_bench
 // VESKO_BENCH_NOTES changes the 10,000.
 
@@ -27,6 +27,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,6 +67,9 @@ public:
         env.insert(QStringLiteral("MIRT_DOCUMENTS_ROOT"), path("documents"));
         if (!env.contains(QStringLiteral("VESKO_CORE_DIR")))
             env.insert(QStringLiteral("VESKO_CORE_DIR"), QStringLiteral(VESKO_BUILD_CORE_DIR));
+        // The web engine's sandbox refuses to start as root (containers, CI).
+        if (geteuid() == 0 && !env.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")))
+            env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         return env;
@@ -141,22 +145,20 @@ StageRun runStage(const BenchHome& home, const QStringList& arguments)
                       arguments);
     QByteArray output;
     StageRun run;
-    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+    // The figures are in once the stage reported its process count (its last report); closing
+    // the window is not measured, so the program is ended there (its notes are saved by then).
+    bool measured = false;
+    while (process.state() != QProcess::NotRunning && !measured && clock.elapsed() < 180000) {
         process.waitForReadyRead(50);
         output += process.readAll();
         if (run.secondsToHome == 0 && output.contains("E2E-REPORT home "))
             run.secondsToHome = double(clock.nsecsElapsed()) / 1e9;
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if (clock.elapsed() > 180000) {
-            process.kill();
-            process.waitForFinished();
-            break;
-        }
+        measured = output.contains("E2E-REPORT processes ");
     }
+    process.kill();
+    process.waitForFinished();
     output += process.readAll();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
-        run.secondsToHome == 0)
+    if (!measured || run.secondsToHome == 0)
         throw std::runtime_error("the program's stage failed:\n" + output.toStdString());
     run.rssMb = reported(output, "rss_kb").toDouble() / 1024.0;
     run.pssTotalMb = reported(output, "pss_total_kb").toDouble() / 1024.0;
@@ -188,10 +190,13 @@ void BM_Memory(benchmark::State& state)
     double rss = 0;
     double pss = 0;
     try {
-        BenchHome home(0);
         const QStringList arguments{withNote ? QStringLiteral("preview") : QStringLiteral("home")};
-        (void)runStage(home, {QStringLiteral("home")}); // the first start
         for (auto _ : state) {
+            // A fresh home each time, so there is exactly one note.
+            state.PauseTiming();
+            BenchHome home(0);
+            (void)runStage(home, {QStringLiteral("home")}); // the first start
+            state.ResumeTiming();
             const StageRun run = runStage(home, arguments);
             rss += run.rssMb;
             pss += run.pssTotalMb;

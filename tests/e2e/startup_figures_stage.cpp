@@ -73,7 +73,7 @@ void reportMemory()
 
 const QString kNote = QStringLiteral(
     "# Field notes\n\nThe river was **high** after the rain; the ferry ran late.\n\n"
-    "- bread\n- cheese\n- 茶叶\n\n## Costs\n\n| item | price |\n|---|---|\n| ferry | 4 |\n");
+    "Bought bread, cheese and 茶叶.\n\n## Costs\n\n| item | price |\n|---|---|\n| ferry | 4 |\n");
 
 } // namespace
 
@@ -104,9 +104,11 @@ E2E_STAGE("startup_figures")
             return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
         },
         QStringLiteral("the note to be saved"));
-    driver.click(driver.findByName(QStringLiteral("NoteEditorPreviewButton")));
-    driver.find<QWidget>([](QWidget* w) { return w->inherits("QWebEngineView"); },
-                         QStringLiteral("the live preview"), 30000);
+    // The panel stays open across starts once opened; the button toggles it.
+    const auto webView = [](QWidget* w) { return w->inherits("QWebEngineView"); };
+    if (driver.visible<QWidget>(webView).isEmpty())
+        driver.click(driver.findByName(QStringLiteral("NoteEditorPreviewButton")));
+    driver.find<QWidget>(webView, QStringLiteral("the live preview"), 30000);
     // The page loads and renders in the web engine's own processes.
     driver.settle(4000);
     driver.shot(QStringLiteral("preview"));
