@@ -32,6 +32,7 @@
 #include "platform/logging.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
+#include "platform/localized_text.h"
 #include "ui_kit/app_snack_bar.h"
 
 #include <QPointer>
@@ -194,7 +195,31 @@ void NoteEditorContentController::init(Init init)
     operations.openedNoteId = [guard]() -> std::optional<QString> {
         return guard ? trimmedOrNone(guard->read(notes::openedNoteIdProvider).state()) : std::nullopt;
     };
-    operations.saveNote = [noteState] { startLogged(noteState->saveNow(), "save the note"); };
+    // A save the user asked for that fails says why at once (a full disk, say); autosaves only
+    // mark the save button, so a disk that stays full does not raise a message per retry.
+    operations.saveNote = [this, noteState, context] {
+        [](NoteEditorNotifier* state, QPointer<NoteEditorContentController> self,
+           std::function<QWidget*()> where) -> QCoro::Task<void> {
+            try {
+                co_await state->saveNow();
+            } catch (...) {
+                platform::Logging::logFailure(lcEditorContentController(),
+                                              QStringLiteral("save the note"),
+                                              std::current_exception());
+            }
+            const std::optional<QString> failure = state->state().saveError
+                                                       ? state->saveFailureMessage().value_or(
+                                                             *state->state().saveError)
+                                                       : std::optional<QString>();
+            QWidget* host = self && self->mounted() ? where() : nullptr;
+            if (failure && host)
+                ui_kit::AppSnackBar::show(host->window(),
+                                          platform::localized("Save failed: ",
+                                                              "保存失败: ") +
+                                              *failure,
+                                          ui_kit::AppSnackBar::Tint::error);
+        }(noteState, QPointer<NoteEditorContentController>(this), context);
+    };
     operations.openRecentNotes = m_recentNotes->operation();
     operations.showFontSizeDialog = [guard](QWidget* at) {
         if (guard)

@@ -10,6 +10,7 @@
 #include "notes/recent_opened_notes_notifier.h"
 #include "notes/selected_note_ids_notifier.h"
 #include "platform/logging.h"
+#include "vesko/wire/errors.h"
 
 #include <QSysInfo>
 #include <algorithm>
@@ -70,6 +71,38 @@ void NoteEditorNotifier::applyEdit(NoteEditorState next)
     next.saveStatus = dirty ? SaveStatus::unsaved : SaveStatus::saved;
     next.error.reset();
     setState(std::move(next));
+    if (dirty) {
+        scheduleRecoveryWrite();
+    }
+}
+
+// Throttled rather than debounced: steady typing still reaches the file twice a second.
+void NoteEditorNotifier::scheduleRecoveryWrite()
+{
+    if (!m_services.recoveryFile || (m_recoveryTimer && m_recoveryTimer->isActive())) {
+        return;
+    }
+    m_recoveryTimer = m_services.clock.startSingleShot(kRecoveryWriteDelay, [this] {
+        if (state().saveStatus != SaveStatus::saved) {
+            writeRecovery();
+        }
+    });
+}
+
+void NoteEditorNotifier::writeRecovery()
+{
+    // Edits found at launch and not yet put back keep their file until they are.
+    if (!m_services.recoveryFile || m_pendingRecovery) {
+        return;
+    }
+    // A failed write leaves an older file in place, still to be removed once saved.
+    m_recoveryWritten = m_services.recoveryFile->write(
+                            EditorRecoveryRecord{.noteId = m_currentNoteId,
+                                                 .content = state().content,
+                                                 .tags = state().tags,
+                                                 .meta = state().meta,
+                                                 .draftSpaceId = state().draftSpaceId}) ||
+                        m_recoveryWritten;
 }
 
 void NoteEditorNotifier::updateContent(const QString& text)
@@ -384,6 +417,7 @@ NoteEditorNotifier::createNoteInternal(bool updateOpenedNoteIdAfterCreate)
 void NoteEditorNotifier::noteSaveSucceeded()
 {
     m_consecutiveSaveFailures = 0;
+    m_saveFailureMessage.reset();
     NoteEditorState next = state();
     next.saveError.reset();
     next.error.reset();
@@ -404,6 +438,13 @@ void NoteEditorNotifier::reportSaveFailure(quint64 generation, const std::except
     platform::Logging::logFailure(lcNoteEditor(), QStringLiteral("保存笔记失败:"), error);
     if (m_generation != generation) {
         return;
+    }
+    m_saveFailureMessage = text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const vesko::wire::CoreError& coreError) {
+        m_saveFailureMessage = coreError.message();
+    } catch (...) {
     }
     NoteEditorState next = state();
     next.saveStatus = SaveStatus::unsaved;
@@ -681,12 +722,15 @@ QCoro::Task<void> NoteEditorNotifier::saveForExit()
 {
     const bool pending = state().saveStatus != SaveStatus::saved || m_inFlightSave.has_value();
     if (pending && m_services.recoveryFile) {
+        m_recoveryTimer.reset();
+        // Kept even over edits still waiting to be put back: these are the newer ones.
         m_recoveryWritten = m_services.recoveryFile->write(
-            EditorRecoveryRecord{.noteId = m_currentNoteId,
-                                 .content = state().content,
-                                 .tags = state().tags,
-                                 .meta = state().meta,
-                                 .draftSpaceId = state().draftSpaceId});
+                                EditorRecoveryRecord{.noteId = m_currentNoteId,
+                                                     .content = state().content,
+                                                     .tags = state().tags,
+                                                     .meta = state().meta,
+                                                     .draftSpaceId = state().draftSpaceId}) ||
+                            m_recoveryWritten;
     }
     if (m_inFlightSave) {
         co_await m_inFlightSave->waitIgnoringFailure();

@@ -35,7 +35,9 @@ class NoteEditorExplicitBlankSessionNotifier;
 // after a front-matter edit, at once on saveNow, and before every hand-over to another note or
 // a blank one (which is refused while the note cannot be saved). Saves never overlap: each
 // update names the history id the previous one answered. A failed save keeps the edits,
-// reports `saveError` and retries, backing off to one minute. Every asynchronous step is
+// reports `saveError` and retries, backing off to one minute. While edits are unsaved they are
+// also kept in the recovery file, at most half a second behind the typing, so a crash or a
+// kill loses no typed text; the file goes once everything is saved. Every asynchronous step is
 // tagged with a generation and the bound note id, and dropped when the user moved on.
 // One per process; GUI thread only.
 class NoteEditorNotifier final : public platform::Notifier<NoteEditorState> {
@@ -61,13 +63,15 @@ public:
         std::function<void(const std::optional<QString>& spaceId)> tagsChanged;
         // The computer's name; empty: the host name of the system.
         std::function<QString()> deviceName;
-        // Where unsaved edits are kept while the window closes; none: nowhere.
+        // Where unsaved edits are kept until saved (and while the window closes); none: nowhere.
         std::optional<EditorRecoveryFile> recoveryFile;
     };
 
     static constexpr std::chrono::milliseconds kSaveDelay{4000};
     static constexpr std::chrono::milliseconds kMetaSaveDelay{500};
     static constexpr std::chrono::milliseconds kMaxSaveRetryDelay{60000};
+    // How far the recovery file may lag behind unsaved typing.
+    static constexpr std::chrono::milliseconds kRecoveryWriteDelay{500};
     static constexpr QStringView kFallbackDeviceName = u"mobile-app";
     static constexpr QStringView kEmptyHistoryError = u"historyId is empty, cannot save";
 
@@ -100,7 +104,7 @@ public:
 
     // The note is gone for good: its unsaved edits are dropped so a blank note can start.
     void discardUnsavedChangesOf(const QString& noteId);
-    // At window exit: keeps the unsaved edits in the recovery file before anything waits on
+    // At window exit: keeps the unsaved edits in the recovery file (at once) before anything waits on
     // the core, waits for the save in flight, saves, and removes the file once nothing is
     // left unsaved.
     QCoro::Task<void> saveForExit();
@@ -111,6 +115,10 @@ public:
 
     // Where unsaved edits are kept at exit; set once the application-support folder is known.
     void setRecoveryFile(std::optional<EditorRecoveryFile> file) { m_services.recoveryFile = std::move(file); }
+
+    // Why the last save failed, in the core's own words (without the error's class name), for a
+    // message to the user; none once a save went through.
+    [[nodiscard]] const std::optional<QString>& saveFailureMessage() const { return m_saveFailureMessage; }
 
     // The note the holder is bound to; none for a blank note not created yet.
     [[nodiscard]] const std::optional<QString>& currentNoteId() const { return m_currentNoteId; }
@@ -134,6 +142,8 @@ private:
     void scheduleSaveAfter(std::chrono::milliseconds delay);
     void scheduleMetaSave();
     void cancelSaveTimer();
+    void scheduleRecoveryWrite();
+    void writeRecovery();
     [[nodiscard]] QString deviceName();
     QCoro::Task<bool> loadNoteImpl(QString noteId);
     QCoro::Task<void> performSave(bool updateOpenedNoteIdAfterCreate);
@@ -155,6 +165,7 @@ private:
     nlohmann::ordered_json m_baselineMeta = nlohmann::ordered_json::object();
     std::unique_ptr<platform::SingleShotTimer> m_saveTimer;
     std::unique_ptr<platform::SingleShotTimer> m_metaSaveTimer;
+    std::unique_ptr<platform::SingleShotTimer> m_recoveryTimer;
     quint64 m_generation = 0;
     std::optional<platform::SharedCompletion> m_inFlightSave;
     std::optional<platform::SharedCompletion> m_inFlightBlankSession;
@@ -162,6 +173,7 @@ private:
     std::optional<QString> m_deviceName;
     int m_consecutiveSaveFailures = 0;
     bool m_recoveryWritten = false;
+    std::optional<QString> m_saveFailureMessage;
     std::optional<EditorRecoveryRecord> m_pendingRecovery;
     std::function<void()> m_recoveryApplied;
 };

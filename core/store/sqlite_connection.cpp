@@ -1,5 +1,6 @@
 #include "store/sqlite_connection.h"
 
+#include "store/sqlite_failure.h"
 #include "store/store_error.h"
 
 #include <sqlite3.h>
@@ -52,7 +53,8 @@ void SqliteConnection::exec(const std::string& sql)
     if (rc != SQLITE_OK) {
         const std::string message = error != nullptr ? error : sqlite3_errmsg(m_db);
         sqlite3_free(error);
-        throw StoreError("database error: " + message);
+        // COMMIT is where a write-ahead log meets the disk: a full one fails here.
+        throw StoreError(SqliteFailure::describe(m_db, rc, message));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "store/sqlite_statement.h"
 
+#include "store/sqlite_failure.h"
 #include "store/store_error.h"
 
 #include <sqlite3.h>
@@ -97,14 +98,9 @@ bool SqliteStatement::step()
         return false;
     }
     const std::string message = sqlite3_errmsg(m_db);
+    const std::string text = SqliteFailure::describe(m_db, rc, message);
     sqlite3_reset(m_stmt);
-    if (rc == SQLITE_FULL) {
-        throw StoreError("the disk is full; the change was not saved");
-    }
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        throw StoreError("the notes database is busy; try again");
-    }
-    throw StoreError("database error: " + message);
+    throw StoreError(text);
 }
 
 void SqliteStatement::run()

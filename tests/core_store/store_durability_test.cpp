@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <gmock/gmock.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -182,6 +183,71 @@ TEST(StoreConcurrency, ReadersRunWhileTheWriterWrites)
     }
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(store.noteCount().counts.at(0).second, 200);
+}
+
+// A child process saves with every file write failing past the first byte (RLIMIT_FSIZE, as
+// on a full disk, without root) and sends the refusal's text through a pipe; with room again
+// the same save goes through. The refusal must say plainly that the disk is the cause.
+TEST(StoreDurability, ASaveOnAFullDiskIsRefusedInPlainWordsAndLosesNothing)
+{
+    TempRoot root;
+    std::string noteId;
+    {
+        NotesStore store(root.path());
+        NoteCreateIn in;
+        in.content = "kept";
+        noteId = store.noteCreate(in).noteId;
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        std::string report;
+        try {
+            NotesStore store(root.path());
+            NoteUpdateIn in;
+            in.noteId = noteId;
+            in.content = "kept and more" + std::string(8192, 'x');
+            in.parentHistoryId = store.noteDetail(noteId).historyId;
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit full = saved;
+            full.rlim_cur = 1;
+            setrlimit(RLIMIT_FSIZE, &full);
+            try {
+                (void)store.noteUpdate(in);
+                report = "accepted";
+            } catch (const StoreError& refused) {
+                report = refused.what();
+            }
+            const std::string stored = store.noteDetail(noteId).content;
+            setrlimit(RLIMIT_FSIZE, &saved);
+            report += "\n" + stored + "\n";
+            (void)store.noteUpdate(in);
+            report += "saved";
+        } catch (const std::exception& failure) {
+            report += std::string("\nfailed: ") + failure.what();
+        }
+        (void)!write(fds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    std::array<char, 512> chunk{};
+    for (ssize_t got = 0; (got = read(fds[0], chunk.data(), chunk.size())) > 0;) {
+        report.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    EXPECT_THAT(report, HasSubstr("the notes could not be written to the disk"));
+    EXPECT_THAT(report, HasSubstr("the change was not saved\nkept\nsaved"));
+    NotesStore store(root.path());
+    EXPECT_EQ(store.noteDetail(noteId).content, "kept and more" + std::string(8192, 'x'));
 }
 
 // A child process saves in a burst and reports each acknowledged save through a pipe; it is

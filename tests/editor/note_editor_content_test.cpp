@@ -23,6 +23,7 @@
 #include "notes/recent_notes_environment.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
+#include "ui_kit/app_snack_bar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -126,6 +127,27 @@ TEST_F(NoteEditorContentTest, TypingReachesTheNoteAndIsSaved)
     advance(editor::NoteEditorNotifier::kSaveDelay);
     ASSERT_TRUE(waitFor([&] { return editor->state().saveStatus == editor::SaveStatus::saved; }));
     EXPECT_EQ(coreDetail(id).content, u"hello world"_qs);
+}
+
+TEST_F(NoteEditorContentTest, ASaveAskedForThatFailsSaysWhyWhileAutosavesStayQuiet)
+{
+    const QString id = createNote(u"hello"_qs);
+    open(id);
+    NoteEditorContent* view = makeView();
+    editor->updateContent(u"hello there"_qs);
+    core.failNextUpdates = 2;
+    advance(editor::NoteEditorNotifier::kSaveDelay);
+    ASSERT_TRUE(waitFor([&] { return editor->state().saveError.has_value(); }));
+    EXPECT_EQ(ui_kit::AppSnackBar::current(view->window()), nullptr) << "an autosave only marks";
+
+    view->controller().commandPaletteDelegate().handleRequest(
+        commands::CommandExecuteRequest{.commandId = u"editor.cmd.save_note"_qs});
+    ASSERT_TRUE(waitFor([&] { return ui_kit::AppSnackBar::current(view->window()) != nullptr; }));
+    const ui_kit::AppSnackBar* message = ui_kit::AppSnackBar::current(view->window());
+    EXPECT_EQ(message->tint(), ui_kit::AppSnackBar::Tint::error);
+    EXPECT_EQ(message->text(), u"Save failed: storage unavailable"_qs);
+    EXPECT_EQ(editor->state().content, u"hello there"_qs);
+    EXPECT_EQ(editor->state().saveStatus, editor::SaveStatus::unsaved);
 }
 
 TEST_F(NoteEditorContentTest, ReloadingIsNoEditAndCaretMovesStayInTheEditor)

@@ -205,6 +205,39 @@ TEST_F(SaveCycleTest, TheExitSaveFlushesAndAHungCoreLeavesARecoveryFileForTheNex
     EXPECT_FALSE(QFile::exists(file.path()));
 }
 
+TEST_F(SaveCycleTest, UnsavedTypingReachesTheRecoveryFileWithinHalfASecondAndLeavesOnceSaved)
+{
+    // A kill while typing runs no exit save: the file must already hold what was typed.
+    QTemporaryDir support;
+    const editor::EditorRecoveryFile file(editor::EditorRecoveryFile::pathIn(support.path()));
+    editor = makeEditor(file);
+    const QString id = createNote(u"kept"_qs);
+    ASSERT_TRUE(runTask(editor->loadNote(id)));
+
+    editor->updateContent(u"kept typed"_qs);
+    advance(400ms);
+    EXPECT_FALSE(QFile::exists(file.path()));
+    editor->updateContent(u"kept typed on"_qs);
+    advance(100ms);
+    std::optional<editor::EditorRecoveryRecord> record = file.load();
+    ASSERT_TRUE(record) << "steady typing is not held back until it pauses";
+    EXPECT_EQ(record->noteId, id);
+    EXPECT_EQ(record->content, u"kept typed on"_qs);
+    editor->updateContent(u"kept typed on and on"_qs);
+    advance(500ms);
+    record = file.load();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->content, u"kept typed on and on"_qs);
+
+    advance(4s);
+    ASSERT_TRUE(waitFor([&] { return core.updatesDone == 1; }));
+    settle();
+    EXPECT_EQ(editor->state().saveStatus, SaveStatus::saved);
+    EXPECT_FALSE(QFile::exists(file.path())) << "saved edits need no recovery";
+    advance(1s);
+    EXPECT_FALSE(QFile::exists(file.path()));
+}
+
 TEST_F(SaveCycleTest, ABlankNoteIsCreatedOnItsFirstSave)
 {
     filterSpaceId = u"trash"_qs;

@@ -1,0 +1,116 @@
+// Not a scenario: the stage that bench/startup runs to measure the real program. "home" starts
+// it and reports once the home screen shows the note list (or the empty home); "preview" then
+// writes one note, opens the live preview beside it and reports the memory in use.
+#include "e2e_driver.h"
+#include "e2e_stage.h"
+#include "editor/note_editor_save_button.h"
+#include "editor_engine/view/code_field.h"
+#include "notes/note_list_model.h"
+#include "notes/note_list_view.h"
+#include "shell/home_screen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <unistd.h>
+
+namespace {
+
+// One "Key:   123 kB" line of a /proc file, in kB; 0 when absent.
+qint64 procKilobytes(const QString& file, const QString& key)
+{
+    QFile proc(file);
+    if (!proc.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(key),
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromLatin1(proc.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// This process and every process below it (the web engine's helpers), by parent id.
+QList<qint64> processTree()
+{
+    QHash<qint64, qint64> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields[1].toLongLong());
+    }
+    QList<qint64> tree{qint64(getpid())};
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+            if (it.value() == tree[i])
+                tree.append(it.key());
+    return tree;
+}
+
+void reportMemory()
+{
+    E2eDriver::report(QStringLiteral("rss_kb"),
+                      procKilobytes(QStringLiteral("/proc/self/status"), QStringLiteral("VmRSS")));
+    // Shared pages counted once across the processes: what the whole program costs.
+    qint64 pss = 0;
+    const QList<qint64> tree = processTree();
+    for (const qint64 pid : tree)
+        pss += procKilobytes(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), QStringLiteral("Pss"));
+    E2eDriver::report(QStringLiteral("pss_total_kb"), pss);
+    E2eDriver::report(QStringLiteral("processes"), int(tree.size()));
+}
+
+const QString kNote = QStringLiteral(
+    "# Field notes\n\nThe river was **high** after the rain; the ferry ran late.\n\n"
+    "Bought bread, cheese and 茶叶.\n\n## Costs\n\n| item | price |\n|---|---|\n| ferry | 4 |\n");
+
+} // namespace
+
+E2E_STAGE("startup_figures")
+{
+    const QString mode = driver.arguments().value(0);
+    const bool expectNotes = driver.arguments().value(1) == QLatin1String("notes");
+    driver.launch();
+    driver.find<mirt::shell::HomeScreen>({}, QStringLiteral("the home screen"), 60000);
+    if (expectNotes)
+        driver.find<mirt::notes::NoteListView>(
+            [](auto* list) { return list->model() && list->model()->noteCount() > 0; },
+            QStringLiteral("the note list's first page"), 60000);
+    driver.report(QStringLiteral("home"), true);
+    if (mode == QLatin1String("home")) {
+        driver.settle(1000);
+        reportMemory();
+        return;
+    }
+
+    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
+    mirt::engine::CodeField* field = driver.editor();
+    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    driver.type(kNote);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    driver.find<mirt::editor::NoteEditorSaveButton>(
+        [](auto* button) {
+            return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
+        },
+        QStringLiteral("the note to be saved"));
+    // The panel stays open across starts once opened; the button toggles it.
+    const auto webView = [](QWidget* w) { return w->inherits("QWebEngineView"); };
+    if (driver.visible<QWidget>(webView).isEmpty())
+        driver.click(driver.findByName(QStringLiteral("NoteEditorPreviewButton")));
+    driver.find<QWidget>(webView, QStringLiteral("the live preview"), 30000);
+    // The page loads and renders in the web engine's own processes.
+    driver.settle(4000);
+    driver.shot(QStringLiteral("preview"));
+    reportMemory();
+}
