@@ -98,13 +98,13 @@ E2E_STAGE("properties_edit")
     // A space to move the note into.
     driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+Shift+N")));
     QWidget* dialog = driver.findByName(QStringLiteral("CreateSpaceDialog"));
+    QPointer<QWidget> dialogGuard(dialog);
     auto* name = driver.find<QLineEdit>([&](QLineEdit* e) { return dialog->isAncestorOf(e); },
                                         QStringLiteral("the space name field"));
     if (!name->hasFocus())
         driver.click(name);
     driver.type(QStringLiteral("Research"));
     driver.press(Qt::Key_Return);
-    QPointer<QWidget> dialogGuard(dialog);
     driver.waitFor([&] { return !dialogGuard || !dialogGuard->isVisible(); },
                    QStringLiteral("the dialog to close"));
 
