@@ -6,6 +6,7 @@
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "shell/home_navigation_drawer.h"
 #include "editor_engine/view/code_field.h"
 #include "main_window.h"
 #include "notes/note_list_model.h"
@@ -24,9 +25,25 @@
 #include <QListView>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <QToolButton>
 
 namespace {
+
+// The sidebar is hidden in a narrow window until its drawer is open.
+bool navigationHidden(E2eDriver& driver)
+{
+    if (driver.variant().narrow()) {
+        const auto drawers = driver.window().findChildren<mirt::shell::HomeNavigationDrawer*>();
+        return std::none_of(drawers.begin(), drawers.end(), [](auto* d) {
+            return d->isVisible() && d->isOpen() && d->progress() >= 1.0;
+        });
+    }
+    return driver.visible<QWidget>([](QWidget* w) {
+               return w->objectName() == QLatin1String("AppDirKey");
+           }).isEmpty();
+}
+
 
 using mirt::notes::NoteListView;
 
@@ -103,9 +120,7 @@ mirt::ui_kit::AppPopupMenuItem* menuItem(E2eDriver& driver, const QString& value
 
 void showFilter(E2eDriver& driver, const QString& title)
 {
-    if (driver.visible<QWidget>([](QWidget* w) {
-                  return w->objectName() == QLatin1String("AppDirKey");
-              }).isEmpty())
+    if (navigationHidden(driver))
         {
         const auto buttons = driver.visible<QWidget>([](QWidget* w) {
             return w->objectName() == QLatin1String("home-open-drawer") ||

@@ -5,6 +5,7 @@
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "shell/home_navigation_drawer.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
@@ -30,8 +31,36 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 namespace {
+
+// The properties beside the editor (its chord), or on a narrow note page its (i) button.
+void openProperties(E2eDriver& driver)
+{
+    const auto info = driver.visible<QWidget>(
+        [](QWidget* w) { return w->objectName() == QLatin1String("NoteDetailProperties"); });
+    if (info.isEmpty())
+        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    else
+        driver.click(info.first());
+}
+
+
+// The sidebar is hidden in a narrow window until its drawer is open.
+bool navigationHidden(E2eDriver& driver)
+{
+    if (driver.variant().narrow()) {
+        const auto drawers = driver.window().findChildren<mirt::shell::HomeNavigationDrawer*>();
+        return std::none_of(drawers.begin(), drawers.end(), [](auto* d) {
+            return d->isVisible() && d->isOpen() && d->progress() >= 1.0;
+        });
+    }
+    return driver.visible<QWidget>([](QWidget* w) {
+               return w->objectName() == QLatin1String("AppDirKey");
+           }).isEmpty();
+}
+
 
 using mirt::properties::JsonNodeRow;
 
@@ -40,7 +69,7 @@ const QString kContent = QStringLiteral("Field notes\nObservations from the trip
 mirt::properties::NoteEditorProperties* propertiesPanel(E2eDriver& driver)
 {
     if (driver.visible<mirt::properties::NoteEditorProperties>().isEmpty())
-        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+        openProperties(driver);
     return driver.find<mirt::properties::NoteEditorProperties>({}, QStringLiteral("the properties panel"));
 }
 
@@ -109,9 +138,7 @@ E2E_STAGE("properties_edit")
                    QStringLiteral("the dialog to close"));
 
     // The note, opened from the list, which learns of it when its filter changes.
-    if (driver.visible<QWidget>([](QWidget* w) {
-                  return w->objectName() == QLatin1String("AppDirKey");
-              }).isEmpty())
+    if (navigationHidden(driver))
         {
         const auto buttons = driver.visible<QWidget>([](QWidget* w) {
             return w->objectName() == QLatin1String("home-open-drawer") ||

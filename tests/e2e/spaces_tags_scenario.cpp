@@ -4,6 +4,7 @@
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "shell/home_navigation_drawer.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "main_window.h"
@@ -24,6 +25,33 @@
 #include <algorithm>
 
 namespace {
+
+// The properties beside the editor (its chord), or on a narrow note page its (i) button.
+void openProperties(E2eDriver& driver)
+{
+    const auto info = driver.visible<QWidget>(
+        [](QWidget* w) { return w->objectName() == QLatin1String("NoteDetailProperties"); });
+    if (info.isEmpty())
+        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    else
+        driver.click(info.first());
+}
+
+
+// The sidebar is hidden in a narrow window until its drawer is open.
+bool navigationHidden(E2eDriver& driver)
+{
+    if (driver.variant().narrow()) {
+        const auto drawers = driver.window().findChildren<mirt::shell::HomeNavigationDrawer*>();
+        return std::none_of(drawers.begin(), drawers.end(), [](auto* d) {
+            return d->isVisible() && d->isOpen() && d->progress() >= 1.0;
+        });
+    }
+    return driver.visible<QWidget>([](QWidget* w) {
+               return w->objectName() == QLatin1String("AppDirKey");
+           }).isEmpty();
+}
+
 
 using mirt::spaces::SpaceItemWidget;
 using mirt::spaces::TagTreeRow;
@@ -48,9 +76,7 @@ void showSidebar(E2eDriver& driver)
         driver.waitFor([&] { return driver.visible<mirt::engine::CodeField>().isEmpty(); },
                        QStringLiteral("the note page to close"));
     }
-    if (driver.visible<QWidget>([](QWidget* w) {
-                  return w->objectName() == QLatin1String("AppDirKey");
-              }).isEmpty())
+    if (navigationHidden(driver))
         {
         const auto buttons = driver.visible<QWidget>([](QWidget* w) {
             return w->objectName() == QLatin1String("home-open-drawer") ||
@@ -141,7 +167,7 @@ void expandTag(E2eDriver& driver, const QString& fullPath)
 mirt::spaces::TagInputWidget* tagEditor(E2eDriver& driver)
 {
     if (driver.visible<mirt::spaces::TagInputWidget>().isEmpty())
-        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+        openProperties(driver);
     return driver.find<mirt::spaces::TagInputWidget>({}, QStringLiteral("the tag chip editor"));
 }
 
