@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 #include <cstdio>
@@ -340,4 +341,63 @@ void E2eDriver::close()
     m_window->close();
     waitFor([this] { return !m_window->isVisible(); }, QStringLiteral("the window to close"));
     settle(300);
+}
+
+// Helpers added for the spaces, note list and properties scenarios.
+
+QAbstractButton* E2eDriver::findButtonIn(QWidget* scope, const QString& label, int timeoutMs)
+{
+    return find<QAbstractButton>(
+        [&](QAbstractButton* b) {
+            return scope && scope->isAncestorOf(b) &&
+                   (withoutMnemonics(b->text()) == label || b->toolTip() == label ||
+                    b->accessibleName() == label);
+        },
+        QStringLiteral("button \"%1\" in %2")
+            .arg(label, scope ? scope->objectName() : QStringLiteral("nothing")),
+        timeoutMs);
+}
+
+void E2eDriver::rightClick(QWidget* widget, QPoint at)
+{
+    if (!widget)
+        throw E2eFailure("right click on no widget");
+    QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier,
+                      at.isNull() ? widget->rect().center() : at);
+    settle(50);
+}
+
+void E2eDriver::clickWith(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers)
+{
+    if (!widget)
+        throw E2eFailure("click on no widget");
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, at.isNull() ? widget->rect().center() : at);
+    settle(50);
+}
+
+void E2eDriver::drag(QWidget* widget, QPoint from, QPoint to)
+{
+    if (!widget)
+        throw E2eFailure("drag on no widget");
+    const auto send = [widget](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)),
+                          Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+        send(QEvent::MouseMove, from + (to - from) * step / kSteps, Qt::LeftButton);
+        settle(20);
+    }
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    settle(100);
+}
+
+void E2eDriver::pressOnWindow(const QKeySequence& chord)
+{
+    window().activateWindow();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window();
+    QTest::keySequence(target, chord);
+    settle(50);
 }

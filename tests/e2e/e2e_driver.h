@@ -127,6 +127,19 @@ public:
     // Closes the window as the user does and waits until the program has let it go.
     void close();
 
+    // Helpers added for the spaces, note list and properties scenarios.
+    // A visible button labelled `label` (text, tool tip or accessible name) inside `scope`.
+    QAbstractButton* findButtonIn(QWidget* scope, const QString& label, int timeoutMs = 15000);
+    // A click of the secondary button (a context menu).
+    void rightClick(QWidget* widget, QPoint at = {});
+    // A click with keys held, e.g. Ctrl or Shift for a multi-selection.
+    void clickWith(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers);
+    // Presses the left button on `widget` at `from`, moves it in steps to `to` (both in the
+    // widget's coordinates) and releases it there: a drag as a hand makes it.
+    void drag(QWidget* widget, QPoint from, QPoint to);
+    // Presses a chord on the window when nothing has focus (after a dialog closed).
+    void pressOnWindow(const QKeySequence& chord);
+
 private:
     [[nodiscard]] QList<QWidget*> visibleWidgets() const;
     static void seedPreferences(bool dark);

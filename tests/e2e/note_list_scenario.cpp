@@ -1,0 +1,336 @@
+// The note list: 2,000 notes made through the local API, searched in English and Chinese with
+// the hits marked, walked with the keyboard, several selected, pinned, deleted to the trash,
+// restored and deleted for good; the recent-notes switcher.
+#include "e2e_driver.h"
+#include "e2e_local_api.h"
+#include "e2e_program.h"
+#include "e2e_scenarios.h"
+#include "e2e_stage.h"
+#include "shell/home_navigation_drawer.h"
+#include "editor_engine/view/code_field.h"
+#include "main_window.h"
+#include "notes/note_list_model.h"
+#include "notes/note_list_search_field.h"
+#include "notes/note_list_selection_toolbar.h"
+#include "notes/note_list_view.h"
+#include "notes/recent_opened_notes_content.h"
+#include "ui_kit/desktop_overlay_picker_row.h"
+#include "ui_kit/app_alert_dialog.h"
+#include "ui_kit/app_popup_menu_item.h"
+#include "editor/note_editor_save_button.h"
+#include "ui_kit/desktop_sidebar_list_item.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QTest>
+#include <algorithm>
+#include <QToolButton>
+
+namespace {
+
+// The sidebar is hidden in a narrow window until its drawer is open.
+bool navigationHidden(E2eDriver& driver)
+{
+    if (driver.variant().narrow()) {
+        const auto drawers = driver.window().findChildren<mirt::shell::HomeNavigationDrawer*>();
+        return std::none_of(drawers.begin(), drawers.end(), [](auto* d) {
+            return d->isVisible() && d->isOpen() && d->progress() >= 1.0;
+        });
+    }
+    return driver.visible<QWidget>([](QWidget* w) {
+               return w->objectName() == QLatin1String("AppDirKey");
+           }).isEmpty();
+}
+
+
+using mirt::notes::NoteListView;
+
+constexpr int kNoteCount = 2000;
+const QString kEnglishWord = QStringLiteral("marmalade");
+const QString kChineseWord = QStringLiteral("季度预算");
+
+// Every 400th note holds the English word, every 500th (offset) the Chinese one.
+QString seededNote(int n)
+{
+    QString text = QStringLiteral("Entry %1\nA routine line for entry %1.").arg(n, 4, 10, QLatin1Char('0'));
+    if (n % 400 == 7)
+        text += QStringLiteral("\nOrange %1 for breakfast.").arg(kEnglishWord);
+    if (n % 500 == 11)
+        text += QStringLiteral("\n本月%1已经审核。").arg(kChineseWord);
+    return text;
+}
+
+NoteListView* noteList(E2eDriver& driver)
+{
+    return driver.find<NoteListView>({}, QStringLiteral("the note list"));
+}
+
+void search(E2eDriver& driver, const QString& text)
+{
+    NoteListView* list = noteList(driver);
+    driver.click(list->searchField());
+    list->searchField()->selectAll();
+    driver.press(Qt::Key_Delete);
+    driver.type(text);
+    driver.waitFor([&] { return list->appliedSearchQuery() == text; },
+                   QStringLiteral("the search for \"%1\" to run").arg(text));
+}
+
+// The titles and marked summaries of the rows shown.
+QStringList shownRows(NoteListView* list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->model()->noteCount(); ++row)
+        rows << list->model()->noteAt(row).title + QStringLiteral(" | ") +
+                    list->model()->noteAt(row).summary;
+    return rows;
+}
+
+QRect rowRect(NoteListView* list, int row)
+{
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QModelIndex index = list->model()->index(i);
+        if (list->model()->kindAt(i) == mirt::notes::NoteListModel::EntryKind::note && row-- == 0)
+            return list->listView()->visualRect(index);
+    }
+    return {};
+}
+
+void clickRow(E2eDriver& driver, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    NoteListView* list = noteList(driver);
+    driver.clickWith(list->listView()->viewport(), rowRect(list, row).center(), modifiers);
+}
+
+void confirmDelete(E2eDriver& driver)
+{
+    auto* dialog = driver.find<mirt::ui_kit::AppAlertDialog>({}, QStringLiteral("the delete confirmation"));
+    driver.shot(QStringLiteral("confirm-delete"));
+    driver.click(driver.findButtonIn(dialog, QStringLiteral("Delete")));
+}
+
+mirt::ui_kit::AppPopupMenuItem* menuItem(E2eDriver& driver, const QString& value)
+{
+    return driver.find<mirt::ui_kit::AppPopupMenuItem>(
+        [&](auto* item) { return item->value().toString() == value; },
+        QStringLiteral("the menu item \"%1\"").arg(value));
+}
+
+void showFilter(E2eDriver& driver, const QString& title)
+{
+    if (navigationHidden(driver))
+        {
+        const auto buttons = driver.visible<QWidget>([](QWidget* w) {
+            return w->objectName() == QLatin1String("home-open-drawer") ||
+                   w->objectName() == QLatin1String("note-list-navigation-toggle");
+        });
+        if (buttons.isEmpty())
+            driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+\\")));
+        else
+            driver.click(buttons.first());
+    }
+    auto* row = driver.find<mirt::ui_kit::DesktopSidebarListItem>(
+        [&](auto* item) { return item->toolTip() == title; },
+        QStringLiteral("the sidebar row \"%1\"").arg(title));
+    driver.click(row);
+    driver.waitFor([&] { return noteList(driver)->isVisible(); }, QStringLiteral("the list"));
+    driver.settle(300);
+}
+
+// Back from a note to the list in a narrow window.
+void backToList(E2eDriver& driver)
+{
+    if (!driver.variant().narrow())
+        return;
+    driver.click(driver.findByName(QStringLiteral("NoteDetailBack")));
+    driver.waitFor([&] { return driver.visible<mirt::engine::CodeField>().isEmpty(); },
+                   QStringLiteral("the note page to close"));
+    noteList(driver);
+}
+
+} // namespace
+
+E2E_STAGE("note_list_use")
+{
+    driver.launch();
+    E2eLocalApi api;
+    driver.waitFor([&] { return api.connectTo(E2eDriver::documentsRoot()); },
+                   QStringLiteral("the local API's description file"));
+    QElapsedTimer timer;
+    timer.start();
+    for (int n = 1; n <= kNoteCount; ++n)
+        E2E_CHECK(!api.createNote(seededNote(n)).isEmpty(),
+                  QStringLiteral("the local API to take note %1").arg(n));
+    driver.report(QStringLiteral("seconds"), double(timer.elapsed()) / 1000.0);
+    // The list learns of notes made elsewhere when its filter changes.
+    showFilter(driver, QStringLiteral("Inbox"));
+    showFilter(driver, QStringLiteral("All Notes"));
+    NoteListView* list = noteList(driver);
+    driver.waitFor([&] { return list->model()->noteCount() >= 50; },
+                   QStringLiteral("the first page of 2,000 notes"), 30000);
+    driver.shot(QStringLiteral("list"));
+
+    // English search: the five notes, the word marked in each summary.
+    search(driver, kEnglishWord);
+    driver.waitFor(
+        [&] {
+            const QStringList rows = shownRows(list);
+            return rows.size() == 5 &&
+                   std::all_of(rows.begin(), rows.end(), [](const QString& r) {
+                       return r.contains(QStringLiteral("<b>") + kEnglishWord + QStringLiteral("</b>"),
+                                         Qt::CaseInsensitive);
+                   });
+        },
+        QStringLiteral("five marked hits for \"%1\" (rows: %2)")
+            .arg(kEnglishWord, shownRows(list).join(QStringLiteral("; "))));
+    driver.shot(QStringLiteral("search-english"));
+
+    // Keyboard: a click puts the list under the keys, the arrows walk it, Enter opens.
+    if (!driver.variant().narrow()) {
+        clickRow(driver, 0);
+        driver.waitFor([&] { return list->listView()->hasFocus(); }, QStringLiteral("the list's focus"));
+        driver.press(Qt::Key_Down);
+        driver.press(Qt::Key_Down);
+        E2E_CHECK(list->keyboardHighlight() == 2, "two rows down from the first");
+        driver.press(Qt::Key_Return);
+        const QString third = list->model()->noteAt(2).title;
+        driver.waitFor([&] { return driver.editorText().startsWith(third); },
+                       QStringLiteral("the third hit to open (%1)").arg(third));
+        driver.shot(QStringLiteral("keyboard-open"));
+    }
+
+    // Chinese search: the four notes, the word marked.
+    search(driver, kChineseWord);
+    driver.waitFor(
+        [&] {
+            const QStringList rows = shownRows(list);
+            return rows.size() == 4 &&
+                   std::all_of(rows.begin(), rows.end(), [](const QString& r) {
+                       return r.contains(QStringLiteral("<b>") + kChineseWord + QStringLiteral("</b>"));
+                   });
+        },
+        QStringLiteral("four marked hits for \"%1\" (rows: %2)")
+            .arg(kChineseWord, shownRows(list).join(QStringLiteral("; "))));
+    driver.shot(QStringLiteral("search-chinese"));
+
+    // Open two of them for the switcher, then clear the search.
+    clickRow(driver, 0);
+    const QString firstOpened = list->model()->noteAt(0).title;
+    driver.waitFor([&] { return driver.editorText().startsWith(firstOpened); },
+                   QStringLiteral("the first hit to open"));
+    backToList(driver);
+    clickRow(driver, 1);
+    const QString secondOpened = noteList(driver)->model()->noteAt(1).title;
+    driver.waitFor([&] { return driver.editorText().startsWith(secondOpened); },
+                   QStringLiteral("the second hit to open"));
+
+    // The recent-notes switcher: Ctrl+E from the editor, narrowed by a word of the first
+    // note's title, its row opens that note.
+    driver.click(driver.editor());
+    driver.press(QKeySequence(QStringLiteral("Ctrl+E")));
+    auto* recent = driver.find<mirt::notes::RecentOpenedNotesContent>(
+        {}, QStringLiteral("the recent notes switcher"));
+    driver.waitFor([&] { return recent->filteredNotes().size() >= 2; },
+                   QStringLiteral("two recent notes"));
+    driver.shot(QStringLiteral("recent-notes"));
+    driver.click(recent->filterField());
+    driver.type(firstOpened.section(QLatin1Char(' '), -1));
+    driver.waitFor([&] { return recent->filteredNotes().size() == 1 && recent->rows().size() == 1; },
+                   QStringLiteral("one recent note for \"%1\"").arg(firstOpened));
+    QPointer<QWidget> recentGuard(recent);
+    driver.click(recent->rows().first());
+    driver.waitFor([&] { return !recentGuard || !recentGuard->isVisible(); },
+                   QStringLiteral("the switcher to close"));
+    driver.waitFor([&] { return driver.editorText().startsWith(firstOpened); },
+                   QStringLiteral("the switcher to open \"%1\"").arg(firstOpened));
+    backToList(driver);
+
+    list = noteList(driver);
+    search(driver, QString());
+    driver.waitFor([&] { return list->appliedSearchQuery().isEmpty() && list->model()->noteCount() >= 50; },
+                   QStringLiteral("the whole list back"));
+
+    // Several selected with Ctrl, pinned: they lead the list.
+    const QString a = list->model()->noteAt(3).id;
+    const QString b = list->model()->noteAt(5).id;
+    clickRow(driver, 3, Qt::ControlModifier);
+    clickRow(driver, 5, Qt::ControlModifier);
+    auto* toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>({}, QStringLiteral("the selection toolbar"));
+    driver.shot(QStringLiteral("selected"));
+    driver.click(toolbar->pinButton());
+    driver.waitFor(
+        [&] {
+            const QStringList top{list->model()->noteAt(0).id, list->model()->noteAt(1).id};
+            return top.contains(a) && top.contains(b) && list->model()->noteAt(0).isPinned();
+        },
+        QStringLiteral("the two pinned notes to lead the list"));
+    driver.shot(QStringLiteral("pinned"));
+
+    // Both to the trash.
+    clickRow(driver, 0, Qt::ControlModifier);
+    clickRow(driver, 1, Qt::ControlModifier);
+    toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>({}, QStringLiteral("the selection toolbar"));
+    driver.click(toolbar->deleteButton());
+    confirmDelete(driver);
+    driver.waitFor(
+        [&] {
+            return list->model()->noteCount() > 0 && list->model()->noteAt(0).id != a &&
+                   list->model()->noteAt(0).id != b;
+        },
+        QStringLiteral("the deleted notes to leave the list"));
+
+    // The trash: both there; one restored, the other deleted for good.
+    showFilter(driver, QStringLiteral("Trash"));
+    list = noteList(driver);
+    driver.waitFor([&] { return list->model()->noteCount() == 2; },
+                   QStringLiteral("two notes in the trash (%1)").arg(list->model()->noteCount()));
+    driver.shot(QStringLiteral("trash"));
+    // A trashed note opens read-only; its menu restores it.
+    const QString restored = list->model()->noteAt(0).id;
+    const QString purged = list->model()->noteAt(1).id;
+    clickRow(driver, 0);
+    driver.click(driver.findButton(QStringLiteral("More Actions")));
+    driver.shot(QStringLiteral("trash-menu"));
+    driver.click(menuItem(driver, QStringLiteral("editor.cmd.restore_note")));
+    list = noteList(driver);
+    driver.waitFor([&] { return list->model()->noteCount() == 1 && list->model()->noteAt(0).id == purged; },
+                   QStringLiteral("the restored note to leave the trash"));
+    // The other one, deleted for good from its row's menu.
+    driver.rightClick(list->listView()->viewport(), rowRect(list, 0).center());
+    driver.click(menuItem(driver, QStringLiteral("delete")));
+    confirmDelete(driver);
+    driver.waitFor([&] { return list->model()->noteCount() == 0; },
+                   QStringLiteral("an empty trash"));
+    driver.shot(QStringLiteral("trash-empty"));
+
+    showFilter(driver, QStringLiteral("All Notes"));
+    list = noteList(driver);
+    driver.waitFor(
+        [&] {
+            for (int row = 0; row < list->model()->noteCount(); ++row)
+                if (list->model()->noteAt(row).id == restored)
+                    return true;
+            return false;
+        },
+        QStringLiteral("the restored note back in the list"));
+    driver.report(QStringLiteral("restored"), restored);
+    driver.report(QStringLiteral("purged"), purged);
+}
+
+class NoteListScenario final : public QObject {
+    Q_OBJECT
+private slots:
+    void twoThousandNotes()
+    {
+        E2eHome home;
+        E2eProgram program(home, QStringLiteral("note_list_use"));
+        QVERIFY2(program.finish(), program.failure().constData());
+        qInfo("2,000 notes through the local API in %.1f s",
+              program.reported(QStringLiteral("seconds")).toDouble());
+    }
+};
+
+E2E_REGISTER_SCENARIO(NoteListScenario)
+#include "note_list_scenario.moc"
