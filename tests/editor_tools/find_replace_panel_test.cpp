@@ -220,6 +220,29 @@ private slots:
         QTRY_VERIFY(host.isClosed());
     }
 
+    // Typing just before merges into one undo step with it unless the replacement opens its
+    // own: one undo takes back the replacement and nothing else.
+    void oneUndoTakesBackTheReplacementAlone()
+    {
+        PanelHost host(u"tea and tea"_qs);
+        host.editor.caret(11);
+        host.editor.controller.replaceSelection(u"!"_qs);
+        host.editor.adapter.setValue({u"tea and tea!?"_qs, mirt::engine::TextSelection::collapsed(13)});
+        host.open(u"tea"_qs);
+        host.screen()->toggleReplaceMode(true);
+        host.screen()->replaceField()->setText(u"milk"_qs);
+        host.screen()->selectAll();
+        auto replace = host.screen()->performReplace();
+        host.answer(u"ok"_qs);
+        QTRY_VERIFY(replace.isReady());
+        QCOMPARE(host.editor.text(), u"milk and milk!?"_qs);
+        host.editor.controller.undo();
+        QCOMPARE(host.editor.text(), u"tea and tea!?"_qs);
+        host.editor.controller.redo();
+        QCOMPARE(host.editor.text(), u"milk and milk!?"_qs);
+        host.close();
+    }
+
     void aCancelledOrStaleReplaceCutsNothing()
     {
         PanelHost host(u"x y x"_qs);

@@ -859,7 +859,8 @@ QCoro::Task<void> FindReplaceScreen::performReplace()
     engine::TextEditingValue value = editorAdapter()->value();
     value.text = next;
     value.selection = engine::TextSelection::collapsed(caret);
-    editorAdapter()->setValue(value);
+    // Its own undo step: otherwise it joins the typing before it and one undo takes both.
+    editorAdapter()->runRevocableOp([&] { editorAdapter()->setValue(value); });
     performSearch();
 }
 
