@@ -6,8 +6,12 @@
 #include "store/store_records.h"
 #include "store/tag_path.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QRegularExpression>
 #include <QString>
+#include <QUrl>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -31,6 +36,8 @@ constexpr const char* kDevice = "import";
 struct SourceFile {
     std::vector<std::string> folders; // below the source's root
     std::string bytes;
+    // The file's folder on disk, for a folder or one file; empty inside a zip.
+    std::filesystem::path folder;
 };
 
 bool isMarkdownName(const std::string& name)
@@ -142,6 +149,7 @@ SourceFile readPlainFile(const std::filesystem::path& file, std::vector<std::str
     SourceFile source;
     source.folders = std::move(folders);
     source.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    source.folder = file.parent_path();
     return source;
 }
 
@@ -157,6 +165,110 @@ std::vector<SourceFile> readFolder(const std::filesystem::path& root, Budget& bu
         files.push_back(readPlainFile(it->path(), splitFolders(relative.generic_string()), budget));
     }
     return files;
+}
+
+bool isPictureExtension(const QString& extension)
+{
+    static const QStringList known{QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                   QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("svg"),
+                                   QStringLiteral("bmp")};
+    return known.contains(extension);
+}
+
+// The picture a hand-written note shows beside it, stored the way the editor stores a pasted
+// one ("uploads/aa/bb/<sha256>.<ext>", referenced as "vesko://assets/<12 digits>.<ext>"). Only a
+// regular file inside the source's root is taken (no "..", absolute paths or links out of it);
+// anything else keeps its reference as written.
+std::optional<std::string> storePicture(const std::filesystem::path& folder, const QString& target,
+                                        const std::filesystem::path& sourceRoot,
+                                        const std::filesystem::path& documentsRoot, Budget& budget)
+{
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    const QString extension = decoded.section(QLatin1Char('.'), -1).toLower();
+    if (decoded.contains(QLatin1Char(':')) || decoded.startsWith(QLatin1Char('/')) ||
+        decoded.contains(QLatin1Char('\\')) || !isPictureExtension(extension)) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const std::filesystem::path file = folder / decoded.toStdString();
+    const auto status = std::filesystem::symlink_status(file, error);
+    if (error || !std::filesystem::is_regular_file(status)) {
+        return std::nullopt;
+    }
+    const std::filesystem::path real = std::filesystem::canonical(file, error);
+    const std::filesystem::path root = std::filesystem::canonical(sourceRoot, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const auto inside = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (inside.first != root.end()) {
+        qWarning().noquote() << "import: left a picture outside the source as it was" << target;
+        return std::nullopt;
+    }
+    const auto size = std::filesystem::file_size(real, error);
+    if (error) {
+        return std::nullopt;
+    }
+    budget.countBytes(size, size, real.string());
+    std::ifstream in(real, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    const std::string ext = extension.toStdString();
+    const std::filesystem::path shelf =
+        documentsRoot / "uploads" / digest.substr(0, 2) / digest.substr(2, 2);
+    const std::filesystem::path stored = shelf / (digest + "." + ext);
+    if (!std::filesystem::exists(stored, error)) {
+        std::filesystem::create_directories(shelf);
+        const std::filesystem::path part = shelf / ("." + digest + ".part");
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                throw std::runtime_error("cannot store the picture " + real.string());
+            }
+        }
+        std::filesystem::rename(part, stored);
+    }
+    return "vesko://assets/" + digest.substr(0, 12) + "." + ext;
+}
+
+// Points the note's local pictures ("![map](img/map.png)") at stored copies.
+std::string importPictures(const std::string& content, const SourceFile& file,
+                           const std::filesystem::path& sourceRoot,
+                           const std::filesystem::path& documentsRoot, Budget& budget)
+{
+    if (file.folder.empty() || content.find("![") == std::string::npos) {
+        return content;
+    }
+    static const QRegularExpression picture(
+        QStringLiteral(R"(!\[[^\]\n]*\]\(\s*(<[^>\n]+>|[^)\s]+)(\s+"[^"\n]*")?\s*\))"));
+    const QString text = QString::fromStdString(content);
+    QString result;
+    qsizetype copied = 0;
+    for (auto it = picture.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString target = match.captured(1);
+        const bool angled = target.startsWith(QLatin1Char('<'));
+        if (angled) {
+            target = target.mid(1, target.size() - 2);
+        }
+        const std::optional<std::string> stored =
+            storePicture(file.folder, target, sourceRoot, documentsRoot, budget);
+        if (!stored) {
+            continue;
+        }
+        result += text.mid(copied, match.capturedStart(1) - copied);
+        result += QString::fromStdString(*stored);
+        copied = match.capturedEnd(1);
+    }
+    if (copied == 0) {
+        return content;
+    }
+    result += text.mid(copied);
+    return result.toStdString();
 }
 
 bool isZip(const std::filesystem::path& file)
@@ -356,6 +468,8 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
     Budget budget(limits);
     std::vector<SourceFile> files;
     const auto status = std::filesystem::symlink_status(source);
+    const std::filesystem::path sourceRoot =
+        std::filesystem::is_directory(status) ? source : source.parent_path();
     if (std::filesystem::is_directory(status)) {
         files = readFolder(source, budget);
     } else if (std::filesystem::is_regular_file(status)) {
@@ -390,6 +504,7 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
     try {
         for (const SourceFile& file : files) {
             ParsedNote note = parseNote(file.bytes);
+            note.content = importPictures(note.content, file, sourceRoot, store.documentsRoot(), budget);
             std::vector<std::string> tags;
             const auto addTag = [&](const std::string& tag) {
                 if (!validTag(tag)) {

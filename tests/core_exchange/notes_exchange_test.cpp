@@ -2,6 +2,7 @@
 #include "exchange/notes_importer.h"
 #include "exchange_fixture.h"
 
+#include <QCryptographicHash>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -236,6 +237,35 @@ TEST_F(ExchangeTest, SpaceRulesAndRepeatedIdsWithinOneImport)
     EXPECT_EQ(NotesImporter::importNotes(*m_target, archive, forced), (ImportNotesResult{0, 0, 0, 2}));
     EXPECT_EQ(m_target->noteCount().counts.size(), 3u); // inbox, Fresh, Other
     (void)other;
+}
+
+TEST_F(ExchangeTest, PicturesBesideHandWrittenNotesBecomeStoredAssets)
+{
+    const auto folder = m_scratch / "notes";
+    std::filesystem::create_directories(folder / "trips" / "img");
+    const std::string png = "\x89PNG\r\n\x1a\nnot really a picture";
+    {
+        std::ofstream(folder / "trips" / "img" / "map.png", std::ios::binary) << png;
+        std::ofstream(m_scratch / "outside.png", std::ios::binary) << png;
+        std::ofstream(folder / "trips" / "plan.md")
+            << "---\ntitle: \"Plan\"\n---\n# Plan\n![map](img/map.png \"The map\")\n"
+               "![again](<img/map.png>) ![out](../../outside.png) ![web](https://example.org/a.png)"
+               " ![gone](img/missing.png)\n";
+    }
+    EXPECT_EQ(NotesImporter::importNotes(*m_target, folder, {}), (ImportNotesResult{1, 0, 0, 0}));
+    const auto notes = liveNotes(*m_target);
+    ASSERT_EQ(notes.size(), 1u);
+    const std::string content = m_target->noteDetail(notes.begin()->first).content;
+
+    const std::string digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(png), QCryptographicHash::Sha256).toHex().toStdString();
+    const std::string asset = "vesko://assets/" + digest.substr(0, 12) + ".png";
+    EXPECT_EQ(content, "# Plan\n![map](" + asset + " \"The map\")\n![again](" + asset +
+                           ") ![out](../../outside.png) ![web](https://example.org/a.png)"
+                           " ![gone](img/missing.png)\n");
+    const auto stored = m_targetRoot / "uploads" / digest.substr(0, 2) / digest.substr(2, 2) / (digest + ".png");
+    std::ifstream in(stored, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), png);
 }
 
 TEST_F(ExchangeTest, FindingNoNoteIsAFailure)
