@@ -1,6 +1,7 @@
 #include "ui_kit/modal_navigator.h"
 
 #include <QEasingCurve>
+#include <QLayout>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 
@@ -133,7 +134,27 @@ int ModalNavigator::heightForWidth(int width) const
     QWidget* page = currentPage();
     if (page == nullptr)
         return 0;
-    return page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
+    const int measured =
+        page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
+    if (measured > 0 || page->layout() == nullptr)
+        return measured;
+    // A page that wraps its scaffold in a layout of its own is measured before it was ever
+    // shown, when the layout still counts its children as hidden: add them up directly.
+    QLayout* layout = page->layout();
+    const QMargins margins = layout->contentsMargins();
+    const int inner = width - margins.left() - margins.right();
+    int total = margins.top() + margins.bottom();
+    int shown = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* child = layout->itemAt(i)->widget();
+        if (child == nullptr ||
+            (child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            continue;
+        total +=
+            child->hasHeightForWidth() ? child->heightForWidth(inner) : child->sizeHint().height();
+        ++shown;
+    }
+    return total + std::max(0, shown - 1) * std::max(0, layout->spacing());
 }
 
 void ModalNavigator::resizeEvent(QResizeEvent* event)

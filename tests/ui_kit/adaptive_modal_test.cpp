@@ -137,6 +137,26 @@ private slots:
         QTRY_VERIFY(task.isReady());
     }
 
+    void aPageWrappingItsScaffoldGetsItsHeight()
+    {
+        QWidget& w = window(1000, 800);
+        const ModalRouteFactory wrapped = [](const ModalRouteSettings&) -> QWidget* {
+            auto* page = new QWidget;
+            auto* scaffold = new AdaptiveModalScaffold(
+                QStringLiteral("Wrapped"), makePage(QStringLiteral("body"), 200), {}, page);
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(scaffold);
+            return page;
+        };
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), wrapped);
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface != nullptr);
+        QVERIFY2(surface->height() > 200, qPrintable(QString::number(surface->height())));
+        surface->close();
+        QTRY_VERIFY(task.isReady());
+    }
+
     void escapeInTextFieldOnlyLeavesTheField()
     {
         QWidget& w = window(900, 700);
