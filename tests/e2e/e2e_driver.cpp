@@ -12,7 +12,15 @@
 #include "ui_kit/theme_mode_notifier.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWheelEvent>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QJsonArray>
@@ -23,6 +31,8 @@
 #include <QPointer>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -400,4 +410,120 @@ void E2eDriver::pressOnWindow(const QKeySequence& chord)
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window();
     QTest::keySequence(target, chord);
     settle(50);
+}
+
+// -- Web pages, wheels, the clipboard and system dialogs --
+
+QVariant E2eDriver::evaluate(QWebEnginePage* page, const QString& script, int timeoutMs)
+{
+    if (!page)
+        throw E2eFailure("a script for no page");
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [answer](const QVariant& value) { *answer = value; });
+    waitFor([&] { return answer->has_value(); }, QStringLiteral("the page to answer: ") + script,
+            timeoutMs);
+    return **answer;
+}
+
+void E2eDriver::wheel(QWidget* target, int notches, QPoint at)
+{
+    if (!target)
+        throw E2eFailure("a wheel over no widget");
+    const QPointF local = at.isNull() ? QPointF(target->rect().center()) : QPointF(at);
+    const QPointF global = target->mapToGlobal(local);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        const QPoint delta(0, notches > 0 ? -120 : 120);
+        QWheelEvent event(local, global, QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+        settle(16);
+    }
+    settle(100);
+}
+
+void E2eDriver::paste(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    press(QKeySequence(QKeySequence::Paste));
+}
+
+void E2eDriver::answerFileDialog(const QString& path)
+{
+    auto* dialog = find<QFileDialog>({}, QStringLiteral("a file dialog"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        throw E2eFailure("the file dialog has no name field");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, path);
+    settle(100);
+    QTest::keyClick(name, Qt::Key_Return);
+    waitFor([&] { return visible<QFileDialog>().isEmpty(); },
+            QStringLiteral("the file dialog to close"));
+}
+
+void E2eDriver::whenShown(const std::function<bool(QWidget*)>& accept,
+                          const std::function<void(QWidget*)>& act, int timeoutMs)
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto deadline = std::make_shared<QDeadlineTimer>(timeoutMs);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, accept, act, deadline] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && accept(top)) {
+                timer->stop();
+                timer->deleteLater();
+                act(top);
+                return;
+            }
+        }
+        if (deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+void E2eDriver::clickItem(const QString& text, int timeoutMs)
+{
+    QAbstractItemView* view = nullptr;
+    QModelIndex found;
+    waitFor(
+        [&] {
+            for (QAbstractItemView* candidate : visible<QAbstractItemView>()) {
+                QAbstractItemModel* model = candidate->model();
+                for (int row = 0; model && row < model->rowCount(); ++row) {
+                    const QModelIndex index = model->index(row, 0);
+                    if (index.data(Qt::DisplayRole).toString() == text) {
+                        view = candidate;
+                        found = index;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        QStringLiteral("a row \"%1\"").arg(text), timeoutMs);
+    view->scrollTo(found);
+    settle(100);
+    click(view->viewport(), view->visualRect(found).center());
+}
+
+void E2eDriver::focus(QWidget* widget)
+{
+    if (!widget)
+        throw E2eFailure("focus on no widget");
+    widget->window()->activateWindow();
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus(Qt::MouseFocusReason);
+    waitFor([&] { return widget->hasFocus(); }, QStringLiteral("the keyboard focus"));
+}
+
+void E2eDriver::activate()
+{
+    window().activateWindow();
+    QApplication::setActiveWindow(&window());
+    waitFor([this] { return QApplication::activeWindow() == &window(); },
+            QStringLiteral("the window to be active"));
 }

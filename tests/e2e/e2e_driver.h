@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 class AppDelegate;
 class MainWindow;
 class QAbstractButton;
+class QWebEnginePage;
 
 namespace mirt::engine {
 class CodeField;
@@ -139,6 +141,27 @@ public:
     void drag(QWidget* widget, QPoint from, QPoint to);
     // Presses a chord on the window when nothing has focus (after a dialog closed).
     void pressOnWindow(const QKeySequence& chord);
+    // -- Web pages, wheels, the clipboard and system dialogs --
+    // The value of `script` in `page` (a read, like a test hook; never used as input).
+    QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 15000);
+    // Turns the mouse wheel over `target` by `notches` (positive scrolls down).
+    void wheel(QWidget* target, int notches, QPoint at = {});
+    // Pastes `text` into the focused widget through the clipboard and the paste chord.
+    void paste(const QString& text);
+    // Answers the file dialog that is open now, or opens within the wait, with `path`: typed
+    // into its name field and confirmed with Return.
+    void answerFileDialog(const QString& path);
+    // Runs `act` on the first visible top-level that `accept` takes once it shows: for modal
+    // dialogs whose nested loop would hold a stage that clicked them open.
+    void whenShown(const std::function<bool(QWidget*)>& accept,
+                   const std::function<void(QWidget*)>& act, int timeoutMs = 15000);
+    // Waits for a row showing `text` in a visible item view (a list drawn by a delegate) and
+    // clicks it.
+    void clickItem(const QString& text, int timeoutMs = 15000);
+    // Activates the window and gives `widget` the keyboard, as a click into it would.
+    void focus(QWidget* widget);
+    // Makes the main window the active one (keys with no focused widget go to it).
+    void activate();
 
 private:
     [[nodiscard]] QList<QWidget*> visibleWidgets() const;

@@ -1,0 +1,240 @@
+// Exchange: a folder of Markdown files written by hand (front matter, nested folders, a
+// picture) comes in through the import page; one space goes out as an archive and comes back
+// under each conflict strategy.
+#include "e2e_driver.h"
+#include "e2e_program.h"
+#include "e2e_scenarios.h"
+#include "e2e_stage.h"
+#include "editor_engine/view/code_field.h"
+#include "preview/note_preview_screen.h"
+#include "preview/preview_web_content.h"
+#include "preview/preview_web_page.h"
+#include "preview/preview_web_view.h"
+#include "settings/exchange/exchange_more_options_header.h"
+#include "settings/exchange/exchange_result_card.h"
+#include "settings/exchange/exchange_space_name_field.h"
+#include "settings/exchange/export_notes_settings_screen.h"
+#include "settings/exchange/import_notes_settings_screen.h"
+#include "ui_kit/app_anchored_dropdown_field.h"
+#include "ui_kit/anchored_dropdown_list_item.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// What a user might keep in a folder: notes with and without front matter, in nested
+// folders, one of them showing a picture that lies beside it.
+void writeHandMadeFolder(const QString& root)
+{
+    writeFile(root + QStringLiteral("/trips/plan.md"),
+              "---\ntitle: \"Plan\"\ndir: \"Travel\"\ntags: [\"trips/2026\"]\n---\n"
+              "# Plan\n\nThe route:\n\n![the map](img/map.png)\n");
+    writeFile(root + QStringLiteral("/trips/days/day-one.md"),
+              "---\ndir: \"Travel\"\n---\n# Day one\n\nRain all day.\n");
+    writeFile(root + QStringLiteral("/recipes.md"), "# 面条\n\n水开了再下面。\n");
+    QImage map(64, 48, QImage::Format_RGB32);
+    map.fill(QColor(40, 120, 200));
+    QDir().mkpath(root + QStringLiteral("/trips/img"));
+    map.save(root + QStringLiteral("/trips/img/map.png"));
+}
+
+QString cardText(mirt::settings::ExchangeResultCard* card)
+{
+    QStringList texts{card->titleLabel()->text()};
+    if (card->messageLabel())
+        texts << card->messageLabel()->text();
+    for (const auto& metric : card->metrics())
+        texts << metric.label + QLatin1Char('=') + metric.value;
+    return texts.join(QLatin1Char('|'));
+}
+
+// Opens a dropdown and clicks the row showing `label`.
+template <class T>
+void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field, const QString& label)
+{
+    E2E_CHECK(field != nullptr, "the dropdown is shown");
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < field->entries().size(); ++i)
+        if (field->entries()[i].label == label)
+            index = i;
+    E2E_CHECK(index >= 0, QStringLiteral("the dropdown offers \"%1\"").arg(label));
+    // Scrolled into view first, as a user would.
+    for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            for (int i = 0; i < 20 && !area->viewport()->rect().contains(
+                                          field->mapTo(area->viewport(), field->rect().bottomLeft()));
+                 ++i)
+                driver.wheel(area->viewport(), 1);
+            break;
+        }
+    }
+    driver.click(field);
+    auto* row = driver.find<mirt::ui_kit::AnchoredDropdownListItem>(
+        [&](mirt::ui_kit::AnchoredDropdownListItem* item) {
+            for (QLabel* text : item->findChildren<QLabel*>())
+                if (text->text() == label)
+                    return true;
+            return false;
+        },
+        QStringLiteral("the row \"%1\"").arg(label));
+    driver.click(row);
+    driver.waitFor([&] { return field->value() == field->entries()[index].value; },
+                   QStringLiteral("the choice of \"%1\"").arg(label));
+    driver.settle(300);
+}
+
+void openSettingsPage(E2eDriver& driver, const QString& row)
+{
+    driver.activate();
+    driver.press(QKeySequence(QStringLiteral("Ctrl+,")));
+    driver.click(driver.findText(row));
+}
+
+void closeSettings(E2eDriver& driver)
+{
+    // The close button of the settings (a page of it goes back first), else Escape.
+    const auto open = [&] {
+        return driver.showsText(QStringLiteral("Import notes")) ||
+               !driver.visible<mirt::settings::ExportNotesSettingsScreen>().isEmpty() ||
+               !driver.visible<mirt::settings::ImportNotesSettingsScreen>().isEmpty();
+    };
+    for (int i = 0; i < 4 && open(); ++i) {
+        const QList<QAbstractButton*> close = driver.visible<QAbstractButton>([](QAbstractButton* b) {
+            return b->toolTip() == QLatin1String("Close") || b->toolTip() == QLatin1String("Back");
+        });
+        if (!close.isEmpty()) {
+            driver.click(close.last());
+        } else {
+            if (!E2eDriver::focused())
+                driver.activate();
+            driver.press(Qt::Key_Escape);
+        }
+        driver.settle(400);
+    }
+}
+
+// Runs an import of `source` (a folder or an archive) under the conflict strategy shown as
+// `conflict`; answers the result card's text.
+QString runImport(E2eDriver& driver, const QString& source, bool folder, const QString& conflict,
+                  const QString& shotName)
+{
+    openSettingsPage(driver, QStringLiteral("Import notes"));
+    auto* page = driver.find<mirt::settings::ImportNotesSettingsScreen>(
+        {}, QStringLiteral("the import page"));
+    driver.click(folder ? page->chooseFolderButton() : page->chooseFileButton());
+    driver.answerFileDialog(source);
+    driver.waitFor([&] { return page->sourceLabel()->toolTip() == source; },
+                   QStringLiteral("the source to be chosen"));
+    if (!conflict.isEmpty())
+        choose(driver, page->conflictField(), conflict);
+    driver.click(page->runButton());
+    driver.waitFor([&] { return page->resultCard() != nullptr && !page->isBusy(); },
+                   QStringLiteral("the import's result"), 30000);
+    driver.shot(shotName);
+    const QString text = cardText(page->resultCard());
+    closeSettings(driver);
+    return text;
+}
+
+} // namespace
+
+E2E_STAGE("exchange_round_trip")
+{
+    const QString folder = driver.arguments().value(0);
+    const QString archive = driver.arguments().value(1);
+    driver.launch();
+
+    // The hand-made folder: three notes, a space from the front matter, the picture stored.
+    const QString first = runImport(driver, folder, true, {}, QStringLiteral("import-folder"));
+    E2E_CHECK(first.contains(QStringLiteral("Import completed")), first);
+    E2E_CHECK(first.contains(QStringLiteral("Added=3")), first);
+
+    driver.clickItem(QStringLiteral("Plan"));
+    driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("The route")); },
+                   QStringLiteral("the imported note to open"));
+    const QString plan = driver.editorText();
+    E2E_CHECK(plan.contains(QStringLiteral("](vesko://assets/")), plan);
+    if (!driver.variant().narrow()) {
+        driver.focus(driver.editor());
+        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+        auto* preview = driver.find<mirt::preview::NotePreviewScreen>(
+            {}, QStringLiteral("the live preview"), 30000);
+        driver.waitFor([&] { return preview->webContent() && preview->webContent()->page(); },
+                       QStringLiteral("the preview page"));
+        driver.waitFor(
+            [&] {
+                return driver
+                           .evaluate(preview->webContent()->page(),
+                                     QStringLiteral("(() => { const i = document.querySelector('img');"
+                                                    " return i && i.complete ? i.naturalWidth : 0; })()"))
+                           .toInt() == 64;
+            },
+            QStringLiteral("the imported picture to show in the preview"), 20000);
+        driver.shot(QStringLiteral("imported-picture"));
+    }
+
+    // One space out as an archive.
+    openSettingsPage(driver, QStringLiteral("Export notes"));
+    auto* exporter = driver.find<mirt::settings::ExportNotesSettingsScreen>(
+        {}, QStringLiteral("the export page"));
+    driver.click(exporter->moreOptionsHeader());
+    driver.waitFor([&] { return exporter->spaceField() != nullptr; },
+                   QStringLiteral("the export's options"));
+    choose(driver,
+           exporter->spaceField()->findChild<mirt::ui_kit::AppAnchoredDropdownField<QString>*>(
+               QStringLiteral("ExchangeSpaceDropdown")),
+           QStringLiteral("Travel"));
+    driver.shot(QStringLiteral("export-form"));
+    driver.click(exporter->runButton());
+    driver.answerFileDialog(archive);
+    driver.waitFor([&] { return exporter->resultCard() != nullptr && !exporter->isBusy(); },
+                   QStringLiteral("the export's result"), 30000);
+    driver.shot(QStringLiteral("exported"));
+    E2E_CHECK(QFileInfo(archive).size() > 100, "the archive is written");
+    closeSettings(driver);
+
+    // Back in under each strategy: the space's two notes are known already.
+    const QString skipped =
+        runImport(driver, archive, false, QStringLiteral("Skip existing notes"), QStringLiteral("skip"));
+    E2E_CHECK(skipped.contains(QStringLiteral("Skipped=2")), skipped);
+    const QString overwritten = runImport(driver, archive, false,
+                                          QStringLiteral("Overwrite local notes"),
+                                          QStringLiteral("overwrite"));
+    E2E_CHECK(overwritten.contains(QStringLiteral("Overwritten=2")), overwritten);
+    const QString copies = runImport(driver, archive, false, QStringLiteral("Import as new copy"),
+                                     QStringLiteral("copy"));
+    E2E_CHECK(copies.contains(QStringLiteral("Copies=2")), copies);
+    driver.shot(QStringLiteral("after-imports"));
+}
+
+class ExchangeScenario final : public QObject {
+    Q_OBJECT
+private slots:
+    void handMadeFolderAndSpaceRoundTrip()
+    {
+        E2eHome home;
+        const QString folder = home.path(QStringLiteral("hand-made"));
+        writeHandMadeFolder(folder);
+        const QString archive = home.path(QStringLiteral("travel.zip"));
+        E2E_RUN(home, QStringLiteral("exchange_round_trip"), {folder, archive});
+    }
+};
+
+E2E_REGISTER_SCENARIO(ExchangeScenario)
+#include "exchange_scenario.moc"
