@@ -220,6 +220,12 @@ void BM_LivePreviewChange(benchmark::State& state)
     change(); // the first fragment fills the empty shell
     analysis = 0;
     fragment = 0;
+    // The page's own share: the synchronous part of applyPreviewHtml (parse, replace, typeset).
+    (void)testing::await(preview::PreviewPageScripts::evaluate(
+        page, QStringLiteral("(function () { var inner = window.applyPreviewHtml; window.__applyMs = 0;"
+                             " window.applyPreviewHtml = function (html) { var t = performance.now();"
+                             " var done = inner(html); window.__applyMs += performance.now() - t;"
+                             " return done; }; return 0; })()")));
 
     QElapsedTimer total;
     double elapsed = 0;
@@ -236,6 +242,10 @@ void BM_LivePreviewChange(benchmark::State& state)
     const double n = double(state.iterations());
     state.counters["analysis_ms"] = analysis / n / 1e6;
     state.counters["fragment_ms"] = fragment / n / 1e6;
+    state.counters["page_sync_ms"] =
+        testing::await(preview::PreviewPageScripts::evaluate(page, QStringLiteral("window.__applyMs")))
+            .toDouble() /
+        n;
     state.counters["reload_ms"] = reloadMs;
 }
 
