@@ -308,6 +308,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(editorTop() >= heading - 8 && editorTop() < next, 5000);
         QTest::qWait(kSettleMs);
         QVERIFY2(editorTop() >= heading - 8 && editorTop() < next, qPrintable(QString::number(editorTop())));
+        // And the preview stays at the heading: the editor's move comes back as nothing.
+        const double headingTop =
+            evaluate(QStringLiteral("Array.prototype.filter.call(document.querySelectorAll('#preview-root h2'),"
+                                    " function (h) { return h.textContent === 'Section 40'; })[0]"
+                                    ".getBoundingClientRect().top"))
+                .toDouble();
+        QVERIFY2(headingTop >= -40 && headingTop <= 80, qPrintable(QString::number(headingTop)));
     }
 
     void anEditReplacesOnlyTheChangedBlockAndShiftsTheRest()
