@@ -137,10 +137,10 @@ void NotePreviewScrollSync::onViewportPayloadChanged()
     if (!m_lastPayloadAtEdge) {
         // Positions between the edges travel as the top offset, which is held back while the
         // payload still says "at an edge". Leaving the edge in one jump publishes that offset
-        // before this payload, so it is sent now or the preview would stay at the edge.
-        auto* top = m_services.u16Top ? m_services.u16Top() : nullptr;
-        if (wasAtEdge && top != nullptr && top->state())
-            (void)applyTopOffsetToPage(*top->state());
+        // before this payload, so the payload's own position is sent now or the preview would
+        // stay at the edge; not when the preview itself moved the editor off the edge.
+        if (wasAtEdge && !droveWithin(kAnchorHoldBack))
+            (void)applyTopOffsetToPage(current.utf16Offset);
         return;
     }
     (void)pushAnchorToPage(current);

@@ -299,6 +299,15 @@ TEST(NotePreviewScrollSyncTest, LeavingAnEdgeInOneJumpSendsTheHeldBackTopOffset)
     f.payload.applyViewportOffset(800, false, false);
     f.sync->onViewportPayloadChanged();
     EXPECT_EQ(topCalls(), 1);
+    // Off the edge because the preview moved the editor (an outline jump): the preview is
+    // where it should be already, and the held-back top offset is stale.
+    f.payload.applyViewportOffset(0, true, false);
+    f.sync->onViewportPayloadChanged();
+    f.sync->markDroveEditor();
+    f.clock.advance(150ms);
+    f.payload.applyViewportOffset(120, false, false);
+    f.sync->onViewportPayloadChanged();
+    EXPECT_EQ(topCalls(), 1);
 }
 
 TEST(NotePreviewScrollSyncTest, DisabledSyncSendsNothingToThePage)

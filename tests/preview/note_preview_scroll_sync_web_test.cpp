@@ -22,6 +22,8 @@
 #include "editor/preview_sync/preview_to_editor_scroll_notifier.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
+#include "editor_engine/model/text_selection.h"
+#include "commands/code_line_editing_controller_adapter.h"
 #include "editor_tools/note_editor_tool_set.h"
 #include "notes/recent_notes_environment.h"
 #include "platform/in_memory_preferences_store.h"
@@ -306,6 +308,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(editorTop() >= heading - 8 && editorTop() < next, 5000);
         QTest::qWait(kSettleMs);
         QVERIFY2(editorTop() >= heading - 8 && editorTop() < next, qPrintable(QString::number(editorTop())));
+        // And the preview stays at the heading: the editor's move comes back as nothing.
+        const double headingTop =
+            evaluate(QStringLiteral("Array.prototype.filter.call(document.querySelectorAll('#preview-root h2'),"
+                                    " function (h) { return h.textContent === 'Section 40'; })[0]"
+                                    ".getBoundingClientRect().top"))
+                .toDouble();
+        QVERIFY2(headingTop >= -40 && headingTop <= 80, qPrintable(QString::number(headingTop)));
+    }
+
+    void anEditReplacesOnlyTheChangedBlockAndShiftsTheRest()
+    {
+        (void)evaluate(QStringLiteral(
+            "Array.prototype.forEach.call(document.getElementById('preview-root').childNodes,"
+            " function (n) { n.__kept = true; }); 0"));
+        const QString marker = QStringLiteral("Section 60 has");
+        const int at = int(longNote().indexOf(marker)) + marker.size() - 3;
+        m_editor->controller().editing().contentAdapter().setSelection(engine::TextSelection::collapsed(at));
+        engine::CodeField* field = m_editor->body()->editor()->field();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("now "));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("document.getElementById('preview-root').textContent"))
+                                     .toString()
+                                     .contains(QStringLiteral("Section 60 now has")),
+                                 10000);
+        const int replaced = evaluate(QStringLiteral(
+                                          "Array.prototype.filter.call(document.getElementById('preview-root')"
+                                          ".childNodes, function (n) { return !n.__kept; }).length"))
+                                 .toInt();
+        QCOMPARE(replaced, 1);
+        // The blocks after the edit kept their nodes and took their new source positions.
+        const QString text = m_container->read(editor::noteEditorProvider).state().content;
+        const int heading = int(text.indexOf(QStringLiteral("## Section 61\n")));
+        const QVariant start = evaluate(QStringLiteral(
+            "Array.prototype.filter.call(document.querySelectorAll('#preview-root h2'),"
+            " function (h) { return h.textContent === 'Section 61'; })[0].getAttribute('data-u16-start')"));
+        QCOMPARE(start.toString().toInt(), heading);
     }
 
     void edgesTravelBothWays()
