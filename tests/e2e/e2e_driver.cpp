@@ -13,6 +13,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWheelEvent>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QJsonArray>
@@ -311,4 +315,45 @@ void E2eDriver::close()
     m_window->close();
     waitFor([this] { return !m_window->isVisible(); }, QStringLiteral("the window to close"));
     settle(300);
+}
+
+bool E2eDriver::dropUrls(QPoint at, const QList<QUrl>& urls)
+{
+    QWidget* target = window().childAt(at);
+    while (target && !(target->acceptDrops() && target->isEnabled()))
+        target = target->parentWidget();
+    if (!target)
+        return false;
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint local = target->mapFrom(&window(), at);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(local, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(local, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    settle(50);
+    QDropEvent drop(local, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    settle(50);
+    return drop.isAccepted();
+}
+
+void E2eDriver::wheel(QWidget* widget, int steps)
+{
+    if (!widget)
+        throw E2eFailure("a wheel turn on no widget");
+    const QPointF local = widget->rect().center();
+    QWheelEvent event(local, widget->mapToGlobal(local), QPoint(), QPoint(0, steps * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+    settle(30);
+}
+
+void E2eDriver::setClipboard(QMimeData* mime)
+{
+    QGuiApplication::clipboard()->setMimeData(mime);
+    settle(50);
 }

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QKeySequence>
 #include <QList>
+#include <QUrl>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -16,6 +17,7 @@
 class AppDelegate;
 class MainWindow;
 class QAbstractButton;
+class QMimeData;
 
 namespace mirt::engine {
 class CodeField;
@@ -124,6 +126,16 @@ public:
 
     // Closes the window as the user does and waits until the program has let it go.
     void close();
+
+    // Generic helpers added for the editor, command and settings scenarios.
+    // Drops `urls` at `at` (window coordinates) as the window system delivers a drag from
+    // another program: to the innermost widget there that takes drops, enter, move, drop.
+    // True when that widget accepted the drop.
+    bool dropUrls(QPoint at, const QList<QUrl>& urls);
+    // Turns the mouse wheel over `widget` by `steps` notches (negative scrolls down).
+    void wheel(QWidget* widget, int steps);
+    // Puts `mime` on the system clipboard, as another program copying would.
+    static void setClipboard(QMimeData* mime);
 
 private:
     [[nodiscard]] QList<QWidget*> visibleWidgets() const;
