@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QWheelEvent>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -526,4 +528,34 @@ void E2eDriver::activate()
     QApplication::setActiveWindow(&window());
     waitFor([this] { return QApplication::activeWindow() == &window(); },
             QStringLiteral("the window to be active"));
+}
+
+bool E2eDriver::dropUrls(QPoint at, const QList<QUrl>& urls)
+{
+    QWidget* target = window().childAt(at);
+    while (target && !(target->acceptDrops() && target->isEnabled()))
+        target = target->parentWidget();
+    if (!target)
+        return false;
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint local = target->mapFrom(&window(), at);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(local, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(local, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    settle(50);
+    QDropEvent drop(local, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    settle(50);
+    return drop.isAccepted();
+}
+
+void E2eDriver::setClipboard(QMimeData* mime)
+{
+    QGuiApplication::clipboard()->setMimeData(mime);
+    settle(50);
 }

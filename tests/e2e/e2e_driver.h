@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QKeySequence>
 #include <QList>
+#include <QUrl>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -18,6 +19,7 @@ class AppDelegate;
 class MainWindow;
 class QAbstractButton;
 class QWebEnginePage;
+class QMimeData;
 
 namespace mirt::engine {
 class CodeField;
@@ -162,6 +164,13 @@ public:
     void focus(QWidget* widget);
     // Makes the main window the active one (keys with no focused widget go to it).
     void activate();
+    // Generic helpers added for the editor, command and settings scenarios.
+    // Drops `urls` at `at` (window coordinates) as the window system delivers a drag from
+    // another program: to the innermost widget there that takes drops, enter, move, drop.
+    // True when that widget accepted the drop.
+    bool dropUrls(QPoint at, const QList<QUrl>& urls);
+    // Puts `mime` on the system clipboard, as another program copying would.
+    static void setClipboard(QMimeData* mime);
 
 private:
     [[nodiscard]] QList<QWidget*> visibleWidgets() const;

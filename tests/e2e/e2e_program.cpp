@@ -118,3 +118,17 @@ QByteArray E2eProgram::failure()
            QByteArray::number(m_process.exitCode()) + ", " +
            (m_process.exitStatus() == QProcess::CrashExit ? "crashed" : "normal") + ")";
 }
+
+bool E2eProgram::finishServing(int timeoutMs)
+{
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            drain();
+            return m_process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    if (!ended)
+        return finish(0);
+    drain();
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}

@@ -40,6 +40,9 @@ public:
     void killHard();
     // Waits for the end; true when the stage passed (exit code 0).
     bool finish(int timeoutMs = 180000);
+    // As finish, but runs this process's event loop meanwhile, so servers of the test program
+    // (a loopback catalogue or update feed) answer the stage.
+    bool finishServing(int timeoutMs = 180000);
     [[nodiscard]] QByteArray output();
     // Why the stage failed: its "E2E-FAIL" line, or how it ended. Prints the whole output first,
     // since a Qt Test message keeps only its start.
@@ -58,5 +61,13 @@ private:
     do {                                                                                           \
         E2eProgram program_(home, __VA_ARGS__);                                                    \
         const bool passed_ = program_.finish();                                                    \
+        QVERIFY2(passed_, program_.failure().constData());                                         \
+    } while (false)
+
+// E2E_RUN for a stage that talks to a server of the test program.
+#define E2E_RUN_SERVING(home, ...)                                                                 \
+    do {                                                                                           \
+        E2eProgram program_(home, __VA_ARGS__);                                                    \
+        const bool passed_ = program_.finishServing();                                             \
         QVERIFY2(passed_, program_.failure().constData());                                         \
     } while (false)

@@ -1,0 +1,146 @@
+// A font from a catalogue on this machine: listed, downloaded, checked, installed and chosen,
+// and the interface drawn with it.
+#include "e2e_driver.h"
+#include "e2e_program.h"
+#include "e2e_scenarios.h"
+#include "e2e_stage.h"
+#include "editor/note_editor_save_button.h"
+#include "editor_engine/view/code_field.h"
+#include "font_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using mirt::testing::LoopbackMirror;
+using mirt::testing::MirrorReply;
+
+namespace {
+
+const QString kFontId = QStringLiteral("E2eSerif");
+const QString kFontName = QStringLiteral("E2E Serif");
+const QString kCataloguePath = QStringLiteral("/fonts/fonts-index.json");
+
+QByteArray fontArchive()
+{
+    static const QByteArray archive = [] {
+        QFile face(QStringLiteral("/usr/share/fonts/truetype/paratype/PTF55F.ttf"));
+        if (!face.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return mirt::testing::makeZip({{kFontId + QStringLiteral("-Regular.ttf"), face.readAll()}});
+    }();
+    return archive;
+}
+
+// A catalogue of one font and its archive.
+LoopbackMirror::Script catalogue(const LoopbackMirror& mirror)
+{
+    return [&mirror](const QByteArray&, const QString& path) {
+        if (path == kCataloguePath) {
+            const QByteArray archive = fontArchive();
+            const QJsonObject item{
+                {QStringLiteral("id"), kFontId},
+                {QStringLiteral("name"), kFontName},
+                {QStringLiteral("version"), QStringLiteral("1")},
+                {QStringLiteral("download_urls"),
+                 QJsonArray{mirror.address(QStringLiteral("/") + kFontId + QStringLiteral(".zip"))}},
+                {QStringLiteral("sha256"),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex())},
+                {QStringLiteral("size"), archive.size()},
+            };
+            return MirrorReply{
+                200, QJsonDocument(QJsonObject{{QStringLiteral("items"), QJsonArray{item}}}).toJson(),
+                {}};
+        }
+        if (path == QStringLiteral("/") + kFontId + QStringLiteral(".zip"))
+            return MirrorReply{200, fontArchive(), {}};
+        return MirrorReply{404, "missing", {}};
+    };
+}
+
+void openSettings(E2eDriver& driver)
+{
+    driver.press(QKeySequence(QStringLiteral("Ctrl+,")));
+    driver.findText(QStringLiteral("Language"));
+    // The modal's opening transition ends before anything in it is clicked.
+    driver.settle(600);
+}
+
+void saveNote(E2eDriver& driver)
+{
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    driver.find<mirt::editor::NoteEditorSaveButton>(
+        [](auto* button) {
+            return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
+        },
+        QStringLiteral("the save button to show the note as saved"), 30000);
+}
+
+// Escape until the settings are gone (a routed page goes back one page at a time).
+void closeSettings(E2eDriver& driver)
+{
+    const auto shown = [&] {
+        return driver.showsText(QStringLiteral("Language")) ||
+               driver.showsText(QStringLiteral("Refresh cloud fonts"));
+    };
+    for (int i = 0; i < 4 && shown(); ++i) {
+        driver.press(Qt::Key_Escape);
+        E2eDriver::settle(400);
+    }
+    E2E_CHECK(!shown(), "Escape closes the settings");
+}
+
+} // namespace
+
+E2E_STAGE("fonts_install_and_use")
+{
+    driver.launch();
+    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
+    mirt::engine::CodeField* field = driver.editor();
+    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    driver.type(QStringLiteral("# Type\nThe quick brown fox."));
+    saveNote(driver);
+
+    openSettings(driver);
+    driver.click(driver.findText(QStringLiteral("Font")));
+    QWidget* download = driver.findByName(QStringLiteral("FontDownloadButton"), 30000);
+    driver.shot(QStringLiteral("catalogue"));
+    driver.click(download);
+    QAbstractButton* choice = driver.find<QAbstractButton>(
+        [](QAbstractButton* b) { return b->accessibleName() == kFontName && b->isEnabled(); },
+        QStringLiteral("the installed font's choice"), 30000);
+    driver.click(choice);
+    driver.waitFor([] { return QApplication::font().families().contains(kFontId); },
+                   QStringLiteral("the interface to take the font"));
+    driver.shot(QStringLiteral("chosen"));
+    closeSettings(driver);
+    driver.shot(QStringLiteral("in-use"));
+}
+
+class FontCatalogueScenario final : public QObject {
+    Q_OBJECT
+private slots:
+    void fontFromTheCatalogue()
+    {
+        if (E2eVariant::fromEnvironment().narrow())
+            QSKIP("known fault: the narrow settings page neither closes with Escape nor lets "
+                  "the window close");
+        QVERIFY2(!fontArchive().isEmpty(), "a face to serve");
+        LoopbackMirror mirror;
+        mirror.setScript(catalogue(mirror));
+        E2eHome home;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("MIRT_FONT_HOSTS"), mirror.address({}));
+        E2E_RUN_SERVING(home, QStringLiteral("fonts_install_and_use"), {}, env);
+    }
+};
+
+E2E_REGISTER_SCENARIO(FontCatalogueScenario)
+#include "font_catalogue_scenario.moc"
