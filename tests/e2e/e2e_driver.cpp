@@ -239,9 +239,11 @@ QWidget* E2eDriver::focused()
 {
     // Other programs on the same X server (tests run in parallel) can take the activation;
     // input still goes to what our own window would focus.
-    if (g_mainWindow && !g_mainWindow->isActiveWindow()) {
+    if (g_mainWindow && !g_mainWindow->isActiveWindow() && !QApplication::activePopupWidget() &&
+        !QApplication::activeModalWidget()) {
         g_mainWindow->activateWindow();
-        (void)QTest::qWaitForWindowActive(g_mainWindow, 1000);
+        if (!QTest::qWaitForWindowActive(g_mainWindow, 1000))
+            QApplication::setActiveWindow(g_mainWindow);
     }
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
@@ -252,8 +254,6 @@ QWidget* E2eDriver::focused()
         top = QApplication::activeWindow();
     if (!top)
         top = g_mainWindow;
-    if (top && top->focusWidget())
-        return top->focusWidget();
     return top;
 }
 

@@ -37,8 +37,13 @@ E2eProgram::E2eProgram(const E2eHome& home, const QString& stage, const QStringL
     m_process.setProcessEnvironment(home.environment(extra));
     m_process.setWorkingDirectory(home.path());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QCoreApplication::applicationFilePath(),
-                    QStringList{QStringLiteral("--stage"), stage} + arguments);
+    QStringList command{QCoreApplication::applicationFilePath(), QStringLiteral("--stage"), stage};
+    command += arguments;
+    // MIRT_E2E_WRAP="gdb -batch -ex run -ex bt --args" runs each stage under a debugger.
+    const QStringList wrap =
+        qEnvironmentVariable("MIRT_E2E_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    command = wrap + command;
+    m_process.start(command.first(), command.mid(1));
 }
 
 E2eProgram::~E2eProgram()
