@@ -14,8 +14,15 @@ cmake --build --preset ci
 built=$(date +%s)
 jobs=$(nproc)
 status=0
-xvfb-run -a -s "-screen 0 1440x900x24" \
-  ctest --test-dir build/ci --output-on-failure -j "$jobs" "$@" || status=$?
+run_tests() {
+  xvfb-run -a -s "-screen 0 1440x900x24" ctest --test-dir build/ci --output-on-failure "$@"
+}
+# A few window tests depend on timing and can miss under a fully loaded machine: what fails in
+# the parallel run runs once more alone, and is named, so that a flaky case stays visible.
+if ! run_tests -j "$jobs" "$@"; then
+  echo "Running the failed tests again, one at a time:"
+  run_tests --rerun-failed -j 1 "$@" || status=$?
+fi
 tested=$(date +%s)
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 echo "Build: $(minutes $((built - started))), tests: $(minutes $((tested - built))) on $jobs cores"

@@ -15,8 +15,8 @@
 #include "settings/exchange/exchange_space_name_field.h"
 #include "settings/exchange/export_notes_settings_screen.h"
 #include "settings/exchange/import_notes_settings_screen.h"
-#include "ui_kit/app_anchored_dropdown_field.h"
 #include "ui_kit/anchored_dropdown_list_item.h"
+#include "ui_kit/app_anchored_dropdown_field.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -66,7 +67,8 @@ QString cardText(mirt::settings::ExchangeResultCard* card)
 
 // Opens a dropdown and clicks the row showing `label`.
 template <class T>
-void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field, const QString& label)
+void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
+            const QString& label)
 {
     E2E_CHECK(field != nullptr, "the dropdown is shown");
     qsizetype index = -1;
@@ -75,12 +77,17 @@ void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
             index = i;
     E2E_CHECK(index >= 0, QStringLiteral("the dropdown offers \"%1\"").arg(label));
     // Scrolled into view first, as a user would.
+    const QPointer<QWidget> alive(field);
     for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(up)) {
-            for (int i = 0; i < 20 && !area->viewport()->rect().contains(
-                                          field->mapTo(area->viewport(), field->rect().bottomLeft()));
-                 ++i)
+            for (int i = 0; i < 20 && !area->viewport()->rect().contains(field->mapTo(
+                                          area->viewport(), field->rect().bottomLeft()));
+                 ++i) {
                 driver.wheel(area->viewport(), 1);
+                E2E_CHECK(
+                    alive,
+                    QStringLiteral("the dropdown for \"%1\" stays while scrolled to").arg(label));
+            }
             break;
         }
     }
@@ -115,9 +122,11 @@ void closeSettings(E2eDriver& driver)
                !driver.visible<mirt::settings::ImportNotesSettingsScreen>().isEmpty();
     };
     for (int i = 0; i < 4 && open(); ++i) {
-        const QList<QAbstractButton*> close = driver.visible<QAbstractButton>([](QAbstractButton* b) {
-            return b->toolTip() == QLatin1String("Close") || b->toolTip() == QLatin1String("Back");
-        });
+        const QList<QAbstractButton*> close =
+            driver.visible<QAbstractButton>([](QAbstractButton* b) {
+                return b->toolTip() == QLatin1String("Close") ||
+                       b->toolTip() == QLatin1String("Back");
+            });
         if (!close.isEmpty()) {
             driver.click(close.last());
         } else {
@@ -180,9 +189,10 @@ E2E_STAGE("exchange_round_trip")
         driver.waitFor(
             [&] {
                 return driver
-                           .evaluate(preview->webContent()->page(),
-                                     QStringLiteral("(() => { const i = document.querySelector('img');"
-                                                    " return i && i.complete ? i.naturalWidth : 0; })()"))
+                           .evaluate(
+                               preview->webContent()->page(),
+                               QStringLiteral("(() => { const i = document.querySelector('img');"
+                                              " return i && i.complete ? i.naturalWidth : 0; })()"))
                            .toInt() == 64;
             },
             QStringLiteral("the imported picture to show in the preview"), 20000);
@@ -196,10 +206,26 @@ E2E_STAGE("exchange_round_trip")
     driver.click(exporter->moreOptionsHeader());
     driver.waitFor([&] { return exporter->spaceField() != nullptr; },
                    QStringLiteral("the export's options"));
-    choose(driver,
-           exporter->spaceField()->findChild<mirt::ui_kit::AppAnchoredDropdownField<QString>*>(
-               QStringLiteral("ExchangeSpaceDropdown")),
-           QStringLiteral("Travel"));
+    // The field is built again once the spaces have loaded: take it when it offers them.
+    const auto spaceDropdown = [&] {
+        QWidget* holder = exporter->spaceField();
+        return holder ? holder->findChild<mirt::ui_kit::AppAnchoredDropdownField<QString>*>(
+                            QStringLiteral("ExchangeSpaceDropdown"))
+                      : nullptr;
+    };
+    driver.waitFor(
+        [&] {
+            auto* field = spaceDropdown();
+            if (field == nullptr)
+                return false;
+            for (const auto& entry : field->entries())
+                if (entry.label == QLatin1String("Travel"))
+                    return true;
+            return false;
+        },
+        QStringLiteral("the export's space list"));
+    driver.settle(300);
+    choose(driver, spaceDropdown(), QStringLiteral("Travel"));
     driver.shot(QStringLiteral("export-form"));
     driver.click(exporter->runButton());
     driver.answerFileDialog(archive);
@@ -210,12 +236,12 @@ E2E_STAGE("exchange_round_trip")
     closeSettings(driver);
 
     // Back in under each strategy: the space's two notes are known already.
-    const QString skipped =
-        runImport(driver, archive, false, QStringLiteral("Skip existing notes"), QStringLiteral("skip"));
+    const QString skipped = runImport(driver, archive, false, QStringLiteral("Skip existing notes"),
+                                      QStringLiteral("skip"));
     E2E_CHECK(skipped.contains(QStringLiteral("Skipped=2")), skipped);
-    const QString overwritten = runImport(driver, archive, false,
-                                          QStringLiteral("Overwrite local notes"),
-                                          QStringLiteral("overwrite"));
+    const QString overwritten =
+        runImport(driver, archive, false, QStringLiteral("Overwrite local notes"),
+                  QStringLiteral("overwrite"));
     E2E_CHECK(overwritten.contains(QStringLiteral("Overwritten=2")), overwritten);
     const QString copies = runImport(driver, archive, false, QStringLiteral("Import as new copy"),
                                      QStringLiteral("copy"));
