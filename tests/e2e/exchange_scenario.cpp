@@ -77,17 +77,10 @@ void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
             index = i;
     E2E_CHECK(index >= 0, QStringLiteral("the dropdown offers \"%1\"").arg(label));
     // Scrolled into view first, as a user would.
-    const QPointer<QWidget> alive(field);
     for (QWidget* up = field->parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(up)) {
-            for (int i = 0; i < 20 && !area->viewport()->rect().contains(field->mapTo(
-                                          area->viewport(), field->rect().bottomLeft()));
-                 ++i) {
-                driver.wheel(area->viewport(), 1);
-                E2E_CHECK(
-                    alive,
-                    QStringLiteral("the dropdown for \"%1\" stays while scrolled to").arg(label));
-            }
+            area->ensureWidgetVisible(field);
+            driver.settle(100);
             break;
         }
     }
@@ -224,7 +217,6 @@ E2E_STAGE("exchange_round_trip")
             return false;
         },
         QStringLiteral("the export's space list"));
-    driver.settle(300);
     choose(driver, spaceDropdown(), QStringLiteral("Travel"));
     driver.shot(QStringLiteral("export-form"));
     driver.click(exporter->runButton());

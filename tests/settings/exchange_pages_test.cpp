@@ -1,7 +1,5 @@
 // The export and import pages on a fake core: validation, the options each form sends, the
 // space tokens, the result cards, the pickers and the reloads after an import.
-#include "qtest_registry.h"
-
 #include "../core_bridge/await_task.h"
 #include "analytics/analytics_service_provider.h"
 #include "core_bridge/core_lib.h"
@@ -11,6 +9,7 @@
 #include "platform/notifier.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
+#include "qtest_registry.h"
 #include "settings/exchange/exchange_date_field.h"
 #include "settings/exchange/exchange_date_popover.h"
 #include "settings/exchange/exchange_more_options_header.h"
@@ -23,6 +22,7 @@
 #include "settings/settings_route_pages.h"
 #include "spaces/app_space_dropdown_entries.h"
 #include "spaces/space_list_links.h"
+#include "spaces/space_list_notifier.h"
 #include "spaces/tag_input_widget.h"
 #include "ui_kit/app_anchored_dropdown_field.h"
 #include "ui_kit/file_dialogs_provider.h"
@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,10 +46,10 @@
 using namespace mirt;
 using namespace mirt::settings;
 using core_bridge::ExportNotesOptions;
-using mirt::testing::await;
 using core_bridge::ImportNoteIdConflict;
 using core_bridge::ImportNotesOptions;
 using core_bridge::ImportNotesResult;
+using mirt::testing::await;
 using platform::ProviderContainer;
 using spaces::AppSpaceDropdownEntries;
 using OptionalText = std::optional<QString>;
@@ -75,10 +76,7 @@ public:
             {{QStringLiteral("s1"), QStringLiteral("Work")},
              {QStringLiteral("s2"), QStringLiteral("Life")}})};
     }
-    QCoro::Task<core_bridge::NoteCount> noteCount() override
-    {
-        co_return core_bridge::NoteCount{};
-    }
+    QCoro::Task<core_bridge::NoteCount> noteCount() override { co_return core_bridge::NoteCount{}; }
     QCoro::Task<QString> exportNotes(QString, std::optional<ExportNotesOptions> options) override
     {
         exports << options.value_or(ExportNotesOptions{});
@@ -202,8 +200,9 @@ private slots:
         });
         const auto ready = [] { return spaces::SpaceListLinks::CoreReadiness{true, {}}; };
         m_container->read(spaces::spaceListLinksProvider).connectCoreReadiness(&m_ready, ready);
-        m_container->read(notes::noteListLinksProvider)
-            .connectCoreReadiness(&m_ready, [] { return notes::NoteListLinks::CoreReadiness{true, {}}; });
+        m_container->read(notes::noteListLinksProvider).connectCoreReadiness(&m_ready, [] {
+            return notes::NoteListLinks::CoreReadiness{true, {}};
+        });
         (void)m_container->read(ui_kit::fileDialogsProvider);
         (void)m_container->read(analytics::analyticsServiceProvider);
         m_window = std::make_unique<QWidget>();
@@ -231,8 +230,10 @@ private slots:
         QTest::newRow("export_all") << all << OptionalText() << OptionalText();
         QTest::newRow("import_unset") << unset << OptionalText() << OptionalText();
         QTest::newRow("inbox") << inbox << OptionalText(QString()) << OptionalText(QString());
-        QTest::newRow("space_by_name") << QStringLiteral("s2") << OptionalText("Life") << OptionalText("Life");
-        QTest::newRow("deleted_space") << QStringLiteral("gone") << OptionalText() << OptionalText();
+        QTest::newRow("space_by_name")
+            << QStringLiteral("s2") << OptionalText("Life") << OptionalText("Life");
+        QTest::newRow("deleted_space")
+            << QStringLiteral("gone") << OptionalText() << OptionalText();
     }
     void spaceTokensBecomeTheCoresSpaceFolder()
     {
@@ -255,7 +256,8 @@ private slots:
         page->setStartDate(QDate(2026, 3, 10));
         page->setEndDate(QDate(2026, 3, 9));
         await(page->runExport());
-        QCOMPARE(page->validationMessage(), OptionalText("Start date cannot be later than end date"));
+        QCOMPARE(page->validationMessage(),
+                 OptionalText("Start date cannot be later than end date"));
         QVERIFY(m_core->exports.isEmpty());
         QVERIFY(page->resultCard() == nullptr);
 
@@ -295,15 +297,16 @@ private slots:
         QVERIFY(page->resultCard() != nullptr);
         QCOMPARE(page->resultCard()->tone(), ExchangeResultTone::success);
         QCOMPARE(page->resultCard()->titleLabel()->text(), QStringLiteral("Export completed"));
-        QCOMPARE(page->resultCard()->messageLabel()->text(), QStringLiteral("File name: notes-1.zip"));
+        QCOMPARE(page->resultCard()->messageLabel()->text(),
+                 QStringLiteral("File name: notes-1.zip"));
         QVERIFY(QFile::exists(target));
 
         m_core->archivePath = m_dir->filePath(QStringLiteral("nowhere.zip"));
         await(page->runExport());
         QCOMPARE(page->resultCard()->tone(), ExchangeResultTone::error);
         QCOMPARE(page->resultCard()->titleLabel()->text(), QStringLiteral("Export failed"));
-        const QString expected = QStringLiteral("Exception: Export zip not found: ") +
-                                 m_core->archivePath;
+        const QString expected =
+            QStringLiteral("Exception: Export zip not found: ") + m_core->archivePath;
         QCOMPARE(page->resultCard()->messageLabel()->text(), expected);
         QCOMPARE(m_analytics->failures, QStringList{"notes_export_fail: " + expected});
     }
@@ -316,6 +319,12 @@ private slots:
         settleEvents();
         QVERIFY(page->spaceField()->dropdown() != nullptr);
         QCOMPARE(page->spaceField()->dropdown()->entries().size(), 4);
+        // A reloaded space list keeps the field the user may be choosing in.
+        const QPointer<QWidget> shown = page->spaceField()->dropdown();
+        await(m_container->read(spaces::spaceListNotifierProvider).refresh());
+        settleEvents();
+        QVERIFY(shown);
+        QCOMPARE(page->spaceField()->dropdown(), shown.data());
         page->setSpaceToken(QStringLiteral("s1"));
         QVERIFY(page->moreOptionsHeader()->badge()->isVisibleTo(page));
         await(page->runExport());
@@ -411,7 +420,8 @@ private slots:
                                << true << OptionalText(QString()) << OptionalFlag(true);
         QTest::newRow("space") << QStringLiteral("s1") << false << OptionalText("Work")
                                << OptionalFlag(false);
-        QTest::newRow("deleted") << QStringLiteral("gone") << true << OptionalText() << OptionalFlag();
+        QTest::newRow("deleted") << QStringLiteral("gone") << true << OptionalText()
+                                 << OptionalFlag();
     }
     void defaultSpaceDecidesDirAndForce()
     {
@@ -486,10 +496,8 @@ private slots:
         QVERIFY(card != nullptr);
         QCOMPARE(card->titleLabel()->text(), QStringLiteral("Import completed"));
         QVERIFY(card->messageLabel() == nullptr);
-        const QList<ExchangeResultMetric> expected{{"Added", "0"},
-                                                   {"Skipped", "3"},
-                                                   {"Overwritten", "0"},
-                                                   {"Copies", "5000000000"}};
+        const QList<ExchangeResultMetric> expected{
+            {"Added", "0"}, {"Skipped", "3"}, {"Overwritten", "0"}, {"Copies", "5000000000"}};
         QCOMPARE(card->metrics(), expected);
         QTRY_VERIFY(m_core->noteLists > listsBefore);
         QTRY_VERIFY(m_core->tagLevels > 0);
@@ -505,9 +513,9 @@ private slots:
         ExchangeResultCard* card = page->resultCard();
         QCOMPARE(card->tone(), ExchangeResultTone::error);
         QCOMPARE(card->titleLabel()->text(), QStringLiteral("Import failed"));
-        const QString text = vesko::wire::CoreCallException(
-                                 QStringLiteral("3 notes got in, then: disk full"))
-                                 .toString();
+        const QString text =
+            vesko::wire::CoreCallException(QStringLiteral("3 notes got in, then: disk full"))
+                .toString();
         QCOMPARE(card->messageLabel()->text(), text);
         QVERIFY(card->metrics().isEmpty());
         QCOMPARE(m_analytics->failures, QStringList{"notes_import_fail: " + text});
@@ -526,8 +534,10 @@ private slots:
 
     void settingsRoutesOpenTheRealPages()
     {
-        std::unique_ptr<QWidget> exporting(SettingsRoutePages::buildPage(*m_container, "export", true));
-        std::unique_ptr<QWidget> importing(SettingsRoutePages::buildPage(*m_container, "import", false));
+        std::unique_ptr<QWidget> exporting(
+            SettingsRoutePages::buildPage(*m_container, "export", true));
+        std::unique_ptr<QWidget> importing(
+            SettingsRoutePages::buildPage(*m_container, "import", false));
         QVERIFY(qobject_cast<ExportNotesSettingsScreen*>(exporting.get()) != nullptr);
         QVERIFY(qobject_cast<ImportNotesSettingsScreen*>(importing.get()) != nullptr);
     }

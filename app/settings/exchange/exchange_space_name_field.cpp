@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace mirt::settings {
 
@@ -27,12 +28,13 @@ ExchangeSpaceNameField::ExchangeSpaceNameField(spaces::SpaceListNotifier& spaceL
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto* label = new ui_kit::SettingsFieldLabel(m_options.label, false,
-                                                 [this] {
-                                                     if (m_options.onHelpToggle)
-                                                         m_options.onHelpToggle();
-                                                 },
-                                                 this);
+    auto* label = new ui_kit::SettingsFieldLabel(
+        m_options.label, false,
+        [this] {
+            if (m_options.onHelpToggle)
+                m_options.onHelpToggle();
+        },
+        this);
     label->textLabel()->setWordWrap(false);
     column->addWidget(label);
     m_controlSlot = new QVBoxLayout;
@@ -80,8 +82,8 @@ void ExchangeSpaceNameField::setToken(const QString& token)
     m_options.token = token;
     if (auto* field = dropdown()) {
         // Keeps the open list's field alive; only the shown entry changes.
-        field->setValue(AppSpaceDropdownEntries::coerceExchangeToken(field->entries(),
-                                                                     m_options.mode, token));
+        field->setValue(
+            AppSpaceDropdownEntries::coerceExchangeToken(field->entries(), m_options.mode, token));
         return;
     }
     rebuild();
@@ -107,6 +109,28 @@ QString ExchangeSpaceNameField::shownToken() const
 
 void ExchangeSpaceNameField::rebuild()
 {
+    const spaces::SpaceListWithCountOut* list =
+        m_spaceList ? m_spaceList->state().valueOrNull() : nullptr;
+    std::optional<spaces::SpaceDropdownEntries> entries;
+    if (list != nullptr) {
+        const auto localization = platform::ActiveLocalization::instance().kind();
+        entries = m_options.mode == spaces::ExchangeSpaceFieldMode::exportFilter
+                      ? AppSpaceDropdownEntries::forExchangeExport(localization, *list)
+                      : AppSpaceDropdownEntries::forExchangeImport(localization, *list);
+    }
+    // A reload (names or counts) updates the shown field in place: the user may have its list
+    // open.
+    if (auto* field = dropdown(); field != nullptr && m_spaceList) {
+        if (entries) {
+            field->setEntries(*entries);
+            field->setValue(AppSpaceDropdownEntries::coerceExchangeToken(*entries, m_options.mode,
+                                                                         m_options.token));
+            return;
+        }
+        // While it reloads, the last list stays.
+        if (!m_spaceList->state().hasError())
+            return;
+    }
     if (m_control != nullptr) {
         m_control->hide();
         m_control->deleteLater();
@@ -118,17 +142,12 @@ void ExchangeSpaceNameField::rebuild()
         return;
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
     const spaces::SpaceListValue& state = m_spaceList->state();
-    if (const spaces::SpaceListWithCountOut* list = state.valueOrNull()) {
-        const auto localization = platform::ActiveLocalization::instance().kind();
-        const bool exporting = m_options.mode == spaces::ExchangeSpaceFieldMode::exportFilter;
-        const spaces::SpaceDropdownEntries entries =
-            exporting ? AppSpaceDropdownEntries::forExchangeExport(localization, *list)
-                      : AppSpaceDropdownEntries::forExchangeImport(localization, *list);
+    if (entries) {
         auto* field = new ui_kit::AppAnchoredDropdownField<QString>(this);
         field->setObjectName(QStringLiteral("ExchangeSpaceDropdown"));
-        field->setEntries(entries);
-        field->setValue(
-            AppSpaceDropdownEntries::coerceExchangeToken(entries, m_options.mode, m_options.token));
+        field->setEntries(*entries);
+        field->setValue(AppSpaceDropdownEntries::coerceExchangeToken(*entries, m_options.mode,
+                                                                     m_options.token));
         field->setOnChanged([this](const QString& token) {
             // The page answers with setToken().
             if (m_options.onChanged)
