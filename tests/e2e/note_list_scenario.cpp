@@ -1,12 +1,13 @@
 // The note list: 2,000 notes made through the local API, searched in English and Chinese with
 // the hits marked, walked with the keyboard, several selected, pinned, deleted to the trash,
 // restored and deleted for good; the recent-notes switcher.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_local_api.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
-#include "shell/home_navigation_drawer.h"
+#include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "main_window.h"
 #include "notes/note_list_model.h"
@@ -14,10 +15,10 @@
 #include "notes/note_list_selection_toolbar.h"
 #include "notes/note_list_view.h"
 #include "notes/recent_opened_notes_content.h"
-#include "ui_kit/desktop_overlay_picker_row.h"
+#include "shell/home_navigation_drawer.h"
 #include "ui_kit/app_alert_dialog.h"
 #include "ui_kit/app_popup_menu_item.h"
-#include "editor/note_editor_save_button.h"
+#include "ui_kit/desktop_overlay_picker_row.h"
 #include "ui_kit/desktop_sidebar_list_item.h"
 
 #include <QElapsedTimer>
@@ -25,25 +26,10 @@
 #include <QListView>
 #include <QPointer>
 #include <QTest>
-#include <algorithm>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
-
-// The sidebar is hidden in a narrow window until its drawer is open.
-bool navigationHidden(E2eDriver& driver)
-{
-    if (driver.variant().narrow()) {
-        const auto drawers = driver.window().findChildren<mirt::shell::HomeNavigationDrawer*>();
-        return std::none_of(drawers.begin(), drawers.end(), [](auto* d) {
-            return d->isVisible() && d->isOpen() && d->progress() >= 1.0;
-        });
-    }
-    return driver.visible<QWidget>([](QWidget* w) {
-               return w->objectName() == QLatin1String("AppDirKey");
-           }).isEmpty();
-}
-
 
 using mirt::notes::NoteListView;
 
@@ -54,7 +40,8 @@ const QString kChineseWord = QStringLiteral("季度预算");
 // Every 400th note holds the English word, every 500th (offset) the Chinese one.
 QString seededNote(int n)
 {
-    QString text = QStringLiteral("Entry %1\nA routine line for entry %1.").arg(n, 4, 10, QLatin1Char('0'));
+    QString text =
+        QStringLiteral("Entry %1\nA routine line for entry %1.").arg(n, 4, 10, QLatin1Char('0'));
     if (n % 400 == 7)
         text += QStringLiteral("\nOrange %1 for breakfast.").arg(kEnglishWord);
     if (n % 500 == 11)
@@ -106,7 +93,8 @@ void clickRow(E2eDriver& driver, int row, Qt::KeyboardModifiers modifiers = Qt::
 
 void confirmDelete(E2eDriver& driver)
 {
-    auto* dialog = driver.find<mirt::ui_kit::AppAlertDialog>({}, QStringLiteral("the delete confirmation"));
+    auto* dialog =
+        driver.find<mirt::ui_kit::AppAlertDialog>({}, QStringLiteral("the delete confirmation"));
     driver.shot(QStringLiteral("confirm-delete"));
     driver.click(driver.findButtonIn(dialog, QStringLiteral("Delete")));
 }
@@ -120,8 +108,7 @@ mirt::ui_kit::AppPopupMenuItem* menuItem(E2eDriver& driver, const QString& value
 
 void showFilter(E2eDriver& driver, const QString& title)
 {
-    if (navigationHidden(driver))
-        {
+    if (navigationHidden(driver)) {
         const auto buttons = driver.visible<QWidget>([](QWidget* w) {
             return w->objectName() == QLatin1String("home-open-drawer") ||
                    w->objectName() == QLatin1String("note-list-navigation-toggle");
@@ -183,9 +170,9 @@ E2E_STAGE("note_list_use")
     driver.waitFor(
         [&] {
             const QStringList rows = shownRows(list);
-            return rows.size() == 5 &&
-                   std::all_of(rows.begin(), rows.end(), [](const QString& r) {
-                       return r.contains(QStringLiteral("<b>") + kEnglishWord + QStringLiteral("</b>"),
+            return rows.size() == 5 && std::all_of(rows.begin(), rows.end(), [](const QString& r) {
+                       return r.contains(QStringLiteral("<b>") + kEnglishWord +
+                                             QStringLiteral("</b>"),
                                          Qt::CaseInsensitive);
                    });
         },
@@ -196,7 +183,8 @@ E2E_STAGE("note_list_use")
     // Keyboard: a click puts the list under the keys, the arrows walk it, Enter opens.
     if (!driver.variant().narrow()) {
         clickRow(driver, 0);
-        driver.waitFor([&] { return list->listView()->hasFocus(); }, QStringLiteral("the list's focus"));
+        driver.waitFor([&] { return list->listView()->hasFocus(); },
+                       QStringLiteral("the list's focus"));
         driver.press(Qt::Key_Down);
         driver.press(Qt::Key_Down);
         E2E_CHECK(list->keyboardHighlight() == 2, "two rows down from the first");
@@ -212,9 +200,9 @@ E2E_STAGE("note_list_use")
     driver.waitFor(
         [&] {
             const QStringList rows = shownRows(list);
-            return rows.size() == 4 &&
-                   std::all_of(rows.begin(), rows.end(), [](const QString& r) {
-                       return r.contains(QStringLiteral("<b>") + kChineseWord + QStringLiteral("</b>"));
+            return rows.size() == 4 && std::all_of(rows.begin(), rows.end(), [](const QString& r) {
+                       return r.contains(QStringLiteral("<b>") + kChineseWord +
+                                         QStringLiteral("</b>"));
                    });
         },
         QStringLiteral("four marked hits for \"%1\" (rows: %2)")
@@ -245,8 +233,9 @@ E2E_STAGE("note_list_use")
         driver.shot(QStringLiteral("recent-notes"));
         driver.click(recent->filterField());
         driver.type(firstOpened.section(QLatin1Char(' '), -1));
-        driver.waitFor([&] { return recent->filteredNotes().size() == 1 && recent->rows().size() == 1; },
-                       QStringLiteral("one recent note for \"%1\"").arg(firstOpened));
+        driver.waitFor(
+            [&] { return recent->filteredNotes().size() == 1 && recent->rows().size() == 1; },
+            QStringLiteral("one recent note for \"%1\"").arg(firstOpened));
         QPointer<QWidget> recentGuard(recent);
         driver.click(recent->rows().first());
         driver.waitFor([&] { return !recentGuard || !recentGuard->isVisible(); },
@@ -254,20 +243,21 @@ E2E_STAGE("note_list_use")
         driver.waitFor([&] { return driver.editorText().startsWith(firstOpened); },
                        QStringLiteral("the switcher to open \"%1\"").arg(firstOpened));
         backToList(driver);
-
     }
 
     list = noteList(driver);
     search(driver, QString());
-    driver.waitFor([&] { return list->appliedSearchQuery().isEmpty() && list->model()->noteCount() >= 50; },
-                   QStringLiteral("the whole list back"));
+    driver.waitFor(
+        [&] { return list->appliedSearchQuery().isEmpty() && list->model()->noteCount() >= 50; },
+        QStringLiteral("the whole list back"));
 
     // Several selected with Ctrl, pinned: they lead the list.
     const QString a = list->model()->noteAt(3).id;
     const QString b = list->model()->noteAt(5).id;
     clickRow(driver, 3, Qt::ControlModifier);
     clickRow(driver, 5, Qt::ControlModifier);
-    auto* toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>({}, QStringLiteral("the selection toolbar"));
+    auto* toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>(
+        {}, QStringLiteral("the selection toolbar"));
     driver.shot(QStringLiteral("selected"));
     driver.click(toolbar->pinButton());
     driver.waitFor(
@@ -281,7 +271,8 @@ E2E_STAGE("note_list_use")
     // Both to the trash.
     clickRow(driver, 0, Qt::ControlModifier);
     clickRow(driver, 1, Qt::ControlModifier);
-    toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>({}, QStringLiteral("the selection toolbar"));
+    toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>(
+        {}, QStringLiteral("the selection toolbar"));
     driver.click(toolbar->deleteButton());
     confirmDelete(driver);
     driver.waitFor(
@@ -305,8 +296,9 @@ E2E_STAGE("note_list_use")
     driver.shot(QStringLiteral("trash-menu"));
     driver.click(menuItem(driver, QStringLiteral("editor.cmd.restore_note")));
     list = noteList(driver);
-    driver.waitFor([&] { return list->model()->noteCount() == 1 && list->model()->noteAt(0).id == purged; },
-                   QStringLiteral("the restored note to leave the trash"));
+    driver.waitFor(
+        [&] { return list->model()->noteCount() == 1 && list->model()->noteAt(0).id == purged; },
+        QStringLiteral("the restored note to leave the trash"));
     // The other one, deleted for good from its row's menu.
     driver.rightClick(list->listView()->viewport(), rowRect(list, 0).center());
     driver.click(menuItem(driver, QStringLiteral("delete")));
@@ -339,8 +331,7 @@ private slots:
         const bool passed = program.finish();
         // Known fault: at times the window does not close when asked at the end of a stage.
         // Only that failure is expected; the case passes outright once the window closes.
-        if (!passed &&
-            program.output().contains("waiting for: the window to close"))
+        if (!passed && program.output().contains("waiting for: the window to close"))
             QEXPECT_FAIL("", "the window at times does not close when asked", Continue);
         QVERIFY2(passed, program.failure().constData());
         qInfo("2,000 notes through the local API in %.1f s",

@@ -1,11 +1,11 @@
 // Properties: a note's front matter edited as a form and as YAML text, its tags and its space
 // set from the properties panel, all read back through the local API after the save.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_local_api.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
-#include "shell/home_navigation_drawer.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
@@ -18,10 +18,11 @@
 #include "properties/json_yaml_source_editor.h"
 #include "properties/note_editor_properties.h"
 #include "properties/note_meta_section.h"
+#include "shell/home_navigation_drawer.h"
 #include "spaces/tag_input_widget.h"
 #include "ui_kit/anchored_dropdown_list_item.h"
-#include "ui_kit/desktop_sidebar_list_item.h"
 #include "ui_kit/app_anchored_dropdown_field.h"
+#include "ui_kit/desktop_sidebar_list_item.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,33 +36,6 @@
 
 namespace {
 
-// The properties beside the editor (its chord), or on a narrow note page its (i) button.
-void openProperties(E2eDriver& driver)
-{
-    const auto info = driver.visible<QWidget>(
-        [](QWidget* w) { return w->objectName() == QLatin1String("NoteDetailProperties"); });
-    if (info.isEmpty())
-        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
-    else
-        driver.click(info.first());
-}
-
-
-// The sidebar is hidden in a narrow window until its drawer is open.
-bool navigationHidden(E2eDriver& driver)
-{
-    if (driver.variant().narrow()) {
-        const auto drawers = driver.window().findChildren<mirt::shell::HomeNavigationDrawer*>();
-        return std::none_of(drawers.begin(), drawers.end(), [](auto* d) {
-            return d->isVisible() && d->isOpen() && d->progress() >= 1.0;
-        });
-    }
-    return driver.visible<QWidget>([](QWidget* w) {
-               return w->objectName() == QLatin1String("AppDirKey");
-           }).isEmpty();
-}
-
-
 using mirt::properties::JsonNodeRow;
 
 const QString kContent = QStringLiteral("Field notes\nObservations from the trip");
@@ -70,7 +44,8 @@ mirt::properties::NoteEditorProperties* propertiesPanel(E2eDriver& driver)
 {
     if (driver.visible<mirt::properties::NoteEditorProperties>().isEmpty())
         openProperties(driver);
-    return driver.find<mirt::properties::NoteEditorProperties>({}, QStringLiteral("the properties panel"));
+    return driver.find<mirt::properties::NoteEditorProperties>(
+        {}, QStringLiteral("the properties panel"));
 }
 
 JsonNodeRow* metaRow(E2eDriver& driver, const QString& key)
@@ -116,11 +91,12 @@ E2E_STAGE("properties_edit")
     driver.waitFor([&] { return api.connectTo(E2eDriver::documentsRoot()); },
                    QStringLiteral("the local API's description file"));
     // The note comes through the local API with its front matter.
-    const E2eLocalApi::Reply made = api.request(
-        "POST", "/notes",
-        QJsonObject{{QStringLiteral("content"), kContent},
-                    {QStringLiteral("meta"), QJsonObject{{QStringLiteral("status"), QStringLiteral("draft")},
-                                                         {QStringLiteral("priority"), 2}}}});
+    const E2eLocalApi::Reply made =
+        api.request("POST", "/notes",
+                    QJsonObject{{QStringLiteral("content"), kContent},
+                                {QStringLiteral("meta"),
+                                 QJsonObject{{QStringLiteral("status"), QStringLiteral("draft")},
+                                             {QStringLiteral("priority"), 2}}}});
     E2E_CHECK(made.status == 201, "the local API made the note");
     const QString id = made.body.value(QStringLiteral("id")).toString();
 
@@ -138,8 +114,7 @@ E2E_STAGE("properties_edit")
                    QStringLiteral("the dialog to close"));
 
     // The note, opened from the list, which learns of it when its filter changes.
-    if (navigationHidden(driver))
-        {
+    if (navigationHidden(driver)) {
         const auto buttons = driver.visible<QWidget>([](QWidget* w) {
             return w->objectName() == QLatin1String("home-open-drawer") ||
                    w->objectName() == QLatin1String("note-list-navigation-toggle");
@@ -157,13 +132,17 @@ E2E_STAGE("properties_edit")
     driver.click(list->listView()->viewport(),
                  list->listView()->visualRect(list->model()->index(0)).center());
     mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return driver.editorText() == kContent; }, QStringLiteral("the note's text"));
+    driver.waitFor([&] { return driver.editorText() == kContent; },
+                   QStringLiteral("the note's text"));
     mirt::properties::NoteEditorProperties* panel = propertiesPanel(driver);
     mirt::properties::JsonPropertyDualModeEditor* meta = panel->metaSection()->editor();
     if (meta->isSourceMode())
         driver.click(meta->toggleButton()->button());
-    driver.waitFor([&] { return rowValue(metaRow(driver, QStringLiteral("status"))) == QStringLiteral("draft"); },
-                   QStringLiteral("the status field"));
+    driver.waitFor(
+        [&] {
+            return rowValue(metaRow(driver, QStringLiteral("status"))) == QStringLiteral("draft");
+        },
+        QStringLiteral("the status field"));
     driver.shot(QStringLiteral("form"));
 
     // The form: a value typed over.
@@ -173,13 +152,20 @@ E2E_STAGE("properties_edit")
     driver.press(QKeySequence(QStringLiteral("Ctrl+A")));
     driver.type(QStringLiteral("final"));
     driver.press(Qt::Key_Tab);
-    driver.waitFor([&] { return rowValue(metaRow(driver, QStringLiteral("status"))) == QStringLiteral("final"); },
-                   QStringLiteral("the form to take the new status"));
+    driver.waitFor(
+        [&] {
+            return rowValue(metaRow(driver, QStringLiteral("status"))) == QStringLiteral("final");
+        },
+        QStringLiteral("the form to take the new status"));
     save(driver, field);
     driver.waitFor(
-        [&] { return storedMeta(stored(api, id)).value(QStringLiteral("status")).toString() == QStringLiteral("final"); },
+        [&] {
+            return storedMeta(stored(api, id)).value(QStringLiteral("status")).toString() ==
+                   QStringLiteral("final");
+        },
         QStringLiteral("the saved status (stored: %1)")
-            .arg(QString::fromUtf8(QJsonDocument(storedMeta(stored(api, id))).toJson(QJsonDocument::Compact))));
+            .arg(QString::fromUtf8(
+                QJsonDocument(storedMeta(stored(api, id))).toJson(QJsonDocument::Compact))));
 
     // The YAML text: a line added, in Chinese.
     driver.click(meta->toggleButton()->button());
@@ -188,20 +174,29 @@ E2E_STAGE("properties_edit")
     driver.shot(QStringLiteral("yaml"));
     mirt::engine::CodeEditor* yaml = meta->sourceEditor()->codeEditor();
     auto* yamlField = driver.find<mirt::engine::CodeField>(
-        [&](mirt::engine::CodeField* f) { return yaml->isAncestorOf(f); }, QStringLiteral("the YAML field"));
+        [&](mirt::engine::CodeField* f) { return yaml->isAncestorOf(f); },
+        QStringLiteral("the YAML field"));
     // The field opens with the caret on its first line; a new first line goes there.
     driver.click(yamlField);
     driver.waitFor([&] { return yamlField->hasFocus(); }, QStringLiteral("the YAML field's caret"));
     E2E_CHECK(yamlField->selection().extentIndex == 0 && yamlField->selection().extentOffset == 0,
               "the caret at the start of the YAML text");
     driver.type(QStringLiteral("reviewer: 林小明\n"));
-    driver.waitFor([&] { return meta->sourceText().contains(QStringLiteral("reviewer: 林小明")) && !meta->parseError(); },
-                   QStringLiteral("the YAML to parse (text: %1)").arg(meta->sourceText()));
+    driver.waitFor(
+        [&] {
+            return meta->sourceText().contains(QStringLiteral("reviewer: 林小明")) &&
+                   !meta->parseError();
+        },
+        QStringLiteral("the YAML to parse (text: %1)").arg(meta->sourceText()));
     driver.shot(QStringLiteral("yaml-edited"));
     driver.click(meta->toggleButton()->button());
     driver.waitFor([&] { return !meta->isSourceMode(); }, QStringLiteral("the form again"));
-    driver.waitFor([&] { return rowValue(metaRow(driver, QStringLiteral("reviewer"))) == QStringLiteral("林小明"); },
-                   QStringLiteral("the form to show the reviewer"));
+    driver.waitFor(
+        [&] {
+            return rowValue(metaRow(driver, QStringLiteral("reviewer"))) ==
+                   QStringLiteral("林小明");
+        },
+        QStringLiteral("the form to show the reviewer"));
     save(driver, field);
     driver.waitFor(
         [&] {
@@ -210,7 +205,8 @@ E2E_STAGE("properties_edit")
                    m.value(QStringLiteral("priority")).toInt() == 2;
         },
         QStringLiteral("the saved reviewer (stored: %1)")
-            .arg(QString::fromUtf8(QJsonDocument(storedMeta(stored(api, id))).toJson(QJsonDocument::Compact))));
+            .arg(QString::fromUtf8(
+                QJsonDocument(storedMeta(stored(api, id))).toJson(QJsonDocument::Compact))));
 
     // Tags and space from the panel.
     mirt::spaces::TagInputWidget* tags = panel->tagInput();
@@ -231,8 +227,10 @@ E2E_STAGE("properties_edit")
     driver.waitFor(
         [&] {
             const QJsonObject note = stored(api, id);
-            return note.value(QStringLiteral("spaceName")).toString() == QStringLiteral("Research") &&
-                   note.value(QStringLiteral("tags")).toArray() == QJsonArray{QStringLiteral("trips/2026")};
+            return note.value(QStringLiteral("spaceName")).toString() ==
+                       QStringLiteral("Research") &&
+                   note.value(QStringLiteral("tags")).toArray() ==
+                       QJsonArray{QStringLiteral("trips/2026")};
         },
         QStringLiteral("the saved tags and space (stored: %1)")
             .arg(QString::fromUtf8(QJsonDocument(stored(api, id)).toJson(QJsonDocument::Compact))));

@@ -1,13 +1,14 @@
 // Spaces and tags: spaces created, renamed, reordered and deleted; notes with nested tags typed
 // in the chip editor; the sidebar's counts and tag tree after every save; the space selector.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
-#include "shell/home_navigation_drawer.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "main_window.h"
+#include "shell/home_navigation_drawer.h"
 #include "spaces/space_item_widget.h"
 #include "spaces/space_selector_content.h"
 #include "spaces/space_sidebar.h"
@@ -20,39 +21,12 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
-
-// The properties beside the editor (its chord), or on a narrow note page its (i) button.
-void openProperties(E2eDriver& driver)
-{
-    const auto info = driver.visible<QWidget>(
-        [](QWidget* w) { return w->objectName() == QLatin1String("NoteDetailProperties"); });
-    if (info.isEmpty())
-        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
-    else
-        driver.click(info.first());
-}
-
-
-// The sidebar is hidden in a narrow window until its drawer is open.
-bool navigationHidden(E2eDriver& driver)
-{
-    if (driver.variant().narrow()) {
-        const auto drawers = driver.window().findChildren<mirt::shell::HomeNavigationDrawer*>();
-        return std::none_of(drawers.begin(), drawers.end(), [](auto* d) {
-            return d->isVisible() && d->isOpen() && d->progress() >= 1.0;
-        });
-    }
-    return driver.visible<QWidget>([](QWidget* w) {
-               return w->objectName() == QLatin1String("AppDirKey");
-           }).isEmpty();
-}
-
 
 using mirt::spaces::SpaceItemWidget;
 using mirt::spaces::TagTreeRow;
@@ -86,8 +60,7 @@ void showSidebar(E2eDriver& driver)
 {
     // A narrow window shows a note on a page of its own; the sidebar is the home's.
     leaveNotePage(driver);
-    if (navigationHidden(driver))
-        {
+    if (navigationHidden(driver)) {
         const auto buttons = driver.visible<QWidget>([](QWidget* w) {
             return w->objectName() == QLatin1String("home-open-drawer") ||
                    w->objectName() == QLatin1String("note-list-navigation-toggle");
@@ -114,7 +87,7 @@ QStringList sidebarRows(E2eDriver& driver)
         if (labels.isEmpty() || !item->isVisibleTo(sidebar))
             continue;
         rows << QStringLiteral("%1 %2").arg(labels.first()->titleLabel()->fullText(),
-                                              labels.first()->trailingLabel()->text());
+                                            labels.first()->trailingLabel()->text());
     }
     return rows;
 }
@@ -237,8 +210,9 @@ SpaceItemWidget* spaceItem(E2eDriver& driver, const QString& name)
 QStringList managedOrder(E2eDriver& driver)
 {
     QList<SpaceItemWidget*> items = driver.visible<SpaceItemWidget>();
-    std::sort(items.begin(), items.end(),
-              [](auto* a, auto* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+    std::sort(items.begin(), items.end(), [](auto* a, auto* b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
     QStringList names;
     for (SpaceItemWidget* item : items)
         names << item->space().name;
@@ -268,9 +242,10 @@ E2E_STAGE("spaces_tags")
     showSidebar(driver);
     expandTag(driver, QStringLiteral("work"));
     expandTag(driver, QStringLiteral("work/projects"));
-    driver.waitFor([&] { return tagTreePaths(driver).contains(QStringLiteral("work/projects/alpha 1")); },
-                   QStringLiteral("alpha in the tag tree (tree: %1)")
-                       .arg(tagTreePaths(driver).join(QStringLiteral(", "))));
+    driver.waitFor(
+        [&] { return tagTreePaths(driver).contains(QStringLiteral("work/projects/alpha 1")); },
+        QStringLiteral("alpha in the tag tree (tree: %1)")
+            .arg(tagTreePaths(driver).join(QStringLiteral(", "))));
 
     // A second note; its chip renamed in place before the last save. The open tree follows.
     writeTaggedNote(driver, QStringLiteral("Beta review\n测试评审"),
@@ -288,8 +263,9 @@ E2E_STAGE("spaces_tags")
     tags->editField()->selectAll();
     driver.type(QStringLiteral("work/projects/gamma"));
     driver.press(Qt::Key_Return);
-    driver.waitFor([&] { return tags->tags() == QStringList{QStringLiteral("work/projects/gamma")}; },
-                   QStringLiteral("the renamed chip"));
+    driver.waitFor(
+        [&] { return tags->tags() == QStringList{QStringLiteral("work/projects/gamma")}; },
+        QStringLiteral("the renamed chip"));
     driver.click(driver.editor());
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     waitSaved(driver);
@@ -311,8 +287,8 @@ E2E_STAGE("spaces_tags")
     driver.findByName(QStringLiteral("SpaceSettingsList"));
     SpaceItemWidget* home = spaceItem(driver, QStringLiteral("Home"));
     driver.click(home->editButton());
-    auto* rename = driver.find<QLineEdit>(
-        [](QLineEdit* e) { return e->hasFocus(); }, QStringLiteral("the rename field"));
+    auto* rename = driver.find<QLineEdit>([](QLineEdit* e) { return e->hasFocus(); },
+                                          QStringLiteral("the rename field"));
     rename->selectAll();
     driver.type(QStringLiteral("Personal"));
     driver.press(Qt::Key_Return);
@@ -326,7 +302,8 @@ E2E_STAGE("spaces_tags")
     driver.drag(handle, handle->rect().center(), QPoint(handle->rect().center().x(), above.y()));
     driver.waitFor(
         [&] {
-            return managedOrder(driver) == QStringList{QStringLiteral("Personal"), QStringLiteral("Work"),
+            return managedOrder(driver) == QStringList{QStringLiteral("Personal"),
+                                                       QStringLiteral("Work"),
                                                        QStringLiteral("Errands")};
         },
         QStringLiteral("Personal to move first (order: %1)")
@@ -341,7 +318,8 @@ E2E_STAGE("spaces_tags")
             return managedOrder(driver) ==
                    QStringList{QStringLiteral("Personal"), QStringLiteral("Work")};
         },
-        QStringLiteral("Errands to go (order: %1)").arg(managedOrder(driver).join(QStringLiteral(", "))));
+        QStringLiteral("Errands to go (order: %1)")
+            .arg(managedOrder(driver).join(QStringLiteral(", "))));
     driver.click(driver.findByName(QStringLiteral("SpaceSettingsClose")));
     driver.waitFor([&] { return driver.visible<SpaceItemWidget>().isEmpty(); },
                    QStringLiteral("space management to close"));
@@ -353,7 +331,8 @@ E2E_STAGE("spaces_tags")
         return;
     driver.click(sidebarRow(driver, QStringLiteral("All Notes")));
     driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-    auto* selector = driver.find<mirt::spaces::SpaceSelectorContent>({}, QStringLiteral("the space selector"));
+    auto* selector =
+        driver.find<mirt::spaces::SpaceSelectorContent>({}, QStringLiteral("the space selector"));
     driver.shot(QStringLiteral("selector"));
     // A narrow window's sheet leaves the filter field to a tap.
     driver.click(selector->filterField());
@@ -381,12 +360,12 @@ E2E_STAGE("spaces_tags_reopen")
 }
 
 // Known fault: at times the window does not close when asked at the end of a stage (seen
-// most after a narrow window's navigation drawer was used; the close waits past the limit). Only that failure is expected; any other
-// fails the scenario, and the case passes outright once the window closes.
+// most after a narrow window's navigation drawer was used; the close waits past the limit). Only
+// that failure is expected; any other fails the scenario, and the case passes outright once the
+// window closes.
 void expectNarrowCloseFault(E2eProgram& program, bool passed)
 {
-    if (!passed &&
-        program.output().contains("waiting for: the window to close"))
+    if (!passed && program.output().contains("waiting for: the window to close"))
         QEXPECT_FAIL("", "the window at times does not close when asked", Continue);
 }
 
@@ -404,7 +383,8 @@ private slots:
             QVERIFY2(passed, program.failure().constData());
             sidebar = program.reported(QStringLiteral("sidebar")).toString();
         }
-        QVERIFY2(sidebar.startsWith(QStringLiteral("All Notes (2)|Inbox (0)|Trash |Personal (0)|Work (2)")),
+        QVERIFY2(sidebar.startsWith(
+                     QStringLiteral("All Notes (2)|Inbox (0)|Trash |Personal (0)|Work (2)")),
                  qPrintable(sidebar));
         E2eProgram reopen(home, QStringLiteral("spaces_tags_reopen"), {sidebar});
         const bool reopened = reopen.finish();
