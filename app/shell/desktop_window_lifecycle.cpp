@@ -147,8 +147,10 @@ QCoro::Task<void> DesktopWindowLifecycle::persistThenClose()
                           ui_kit::ToastKind::error, std::chrono::seconds(8));
         co_return;
     }
+    // Queued: when the persistence ended at once, this runs inside the close request that
+    // started it, and a nested close of the same window is dropped as already under way.
     if (m_window) {
-        m_window->close();
+        QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
     }
 }
 

@@ -328,12 +328,7 @@ private slots:
     {
         E2eHome home;
         E2eProgram program(home, QStringLiteral("note_list_use"));
-        const bool passed = program.finish();
-        // Known fault: at times the window does not close when asked at the end of a stage.
-        // Only that failure is expected; the case passes outright once the window closes.
-        if (!passed && program.output().contains("waiting for: the window to close"))
-            QEXPECT_FAIL("", "the window at times does not close when asked", Continue);
-        QVERIFY2(passed, program.failure().constData());
+        QVERIFY2(program.finish(), program.failure().constData());
         qInfo("2,000 notes through the local API in %.1f s",
               program.reported(QStringLiteral("seconds")).toDouble());
     }

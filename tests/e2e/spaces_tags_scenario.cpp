@@ -359,16 +359,6 @@ E2E_STAGE("spaces_tags_reopen")
     driver.shot(QStringLiteral("reopened"));
 }
 
-// Known fault: at times the window does not close when asked at the end of a stage (seen
-// most after a narrow window's navigation drawer was used; the close waits past the limit). Only
-// that failure is expected; any other fails the scenario, and the case passes outright once the
-// window closes.
-void expectNarrowCloseFault(E2eProgram& program, bool passed)
-{
-    if (!passed && program.output().contains("waiting for: the window to close"))
-        QEXPECT_FAIL("", "the window at times does not close when asked", Continue);
-}
-
 class SpacesTagsScenario final : public QObject {
     Q_OBJECT
 private slots:
@@ -378,18 +368,14 @@ private slots:
         QString sidebar;
         {
             E2eProgram program(home, QStringLiteral("spaces_tags"));
-            const bool passed = program.finish();
-            expectNarrowCloseFault(program, passed);
-            QVERIFY2(passed, program.failure().constData());
+            QVERIFY2(program.finish(), program.failure().constData());
             sidebar = program.reported(QStringLiteral("sidebar")).toString();
         }
         QVERIFY2(sidebar.startsWith(
                      QStringLiteral("All Notes (2)|Inbox (0)|Trash |Personal (0)|Work (2)")),
                  qPrintable(sidebar));
         E2eProgram reopen(home, QStringLiteral("spaces_tags_reopen"), {sidebar});
-        const bool reopened = reopen.finish();
-        expectNarrowCloseFault(reopen, reopened);
-        QVERIFY2(reopened, reopen.failure().constData());
+        QVERIFY2(reopen.finish(), reopen.failure().constData());
     }
 };
 

@@ -72,6 +72,27 @@ private slots:
         QCOMPARE(save.runs(), 1);
     }
 
+    void aSaveThatEndsAtOnceStillClosesTheWindow()
+    {
+        // Nothing to save: the persistence ends inside the first close request, and the window
+        // must still close rather than swallow the second request as part of the first.
+        int runs = 0;
+        QWidget window;
+        new DesktopWindowLifecycle(
+            new QWidget,
+            [&runs]() -> QCoro::Task<void> {
+                ++runs;
+                co_return;
+            },
+            &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        window.close();
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(runs, 1);
+    }
+
     void aHungSaveIsGivenUpAfterTheTimeLimit()
     {
         ControlledSave save;
