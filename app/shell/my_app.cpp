@@ -127,6 +127,8 @@ MyApp::MyApp(platform::ProviderContainer& container, MyAppOptions options, QWidg
                          : std::make_unique<AppLocalizationScope>(locale);
 
     auto& themeMode = container.read(ui_kit::themeModeProvider);
+    // Pages colour much of themselves when they are built: build them in the stored look.
+    themeMode.loadStoredModeNow();
     connect(&themeMode, &platform::NotifierBase::changed, this, [this] { applyTheme(true); });
     connect(m_localization.get(), &AppLocalizationScope::changed, this,
             [this] { applyTheme(false); });
@@ -246,8 +248,8 @@ void MyApp::applyTheme(bool animate)
         fadeFromSnapshot();
     m_theme = std::move(next);
     m_themeApplied = true;
-    m_container.read(ui_kit::appThemeProvider).setTheme(m_theme);
-    ui_kit::AppStyle::apply(m_theme);
+    m_container.read(ui_kit::appThemeProvider)
+        .install(m_theme, [](const ui_kit::AppTheme& theme) { ui_kit::AppStyle::apply(theme); });
 }
 
 void MyApp::fadeFromSnapshot()

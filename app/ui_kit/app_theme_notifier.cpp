@@ -9,6 +9,23 @@ namespace mirt::ui_kit {
 
 AppThemeNotifier::AppThemeNotifier(QObject* parent) : Notifier(fallback(), parent) {}
 
+void AppThemeNotifier::install(AppTheme theme, const std::function<void(const AppTheme&)>& applyStyle)
+{
+    const bool differs = !(state() == theme);
+    m_quiet = true;
+    setState(std::move(theme));
+    m_quiet = false;
+    if (applyStyle)
+        applyStyle(state());
+    if (differs)
+        emit changed();
+}
+
+bool AppThemeNotifier::updateShouldNotify(const AppTheme& previous, const AppTheme& next) const
+{
+    return !m_quiet && Notifier::updateShouldNotify(previous, next);
+}
+
 AppTheme AppThemeNotifier::fallback()
 {
     return DesktopCompactThemeApply::applyIfNeeded(

@@ -48,10 +48,16 @@ void ThemeModeNotifier::setTheme(ThemeMode mode)
     }
 }
 
+void ThemeModeNotifier::loadStoredModeNow()
+{
+    loadStoredMode();
+}
+
 void ThemeModeNotifier::loadStoredMode()
 {
-    if (m_chosenBeforeLoad)
+    if (m_chosenBeforeLoad || m_loaded)
         return;
+    m_loaded = true;
     std::optional<QString> stored;
     try {
         stored = m_preferences.getString(QString::fromLatin1(kPreferenceKey));

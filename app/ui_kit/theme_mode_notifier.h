@@ -28,6 +28,9 @@ public:
 
     // Sets the mode at once, then stores it; a failing store is logged and the mode stays.
     void setTheme(ThemeMode mode);
+    // Reads the stored choice now instead of in the later turn; once only. The frame calls it
+    // before it builds its pages, so that they are built in the chosen look from the start.
+    void loadStoredModeNow();
 
 private:
     void loadStoredMode();
@@ -35,6 +38,7 @@ private:
     platform::PreferencesStore& m_preferences;
     // A choice made before the stored one was read wins over it.
     bool m_chosenBeforeLoad = false;
+    bool m_loaded = false;
 };
 
 inline const platform::Provider<ThemeModeNotifier> themeModeProvider{

@@ -13,6 +13,7 @@
 #include "ui_kit/adaptive_modal_scaffold.h"
 #include "ui_kit/adaptive_modal_surface.h"
 #include "ui_kit/app_style.h"
+#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/frame_repair.h"
 #include "ui_kit/overlay_portal_scope.h"
 #include "ui_kit/route_page_app_bar.h"
@@ -51,6 +52,21 @@ std::unique_ptr<ProviderContainer> makeContainer(bool coreReady)
     });
     return container;
 }
+
+// Reads the theme whenever the application palette changes, as the list tab bar does.
+class PaletteFollower final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor seen;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            seen = mirt::ui_kit::AppThemeNotifier::of(this).scheme.surface;
+        QWidget::changeEvent(event);
+    }
+};
 
 MyAppOptions englishOptions()
 {
@@ -155,9 +171,26 @@ private slots:
         QVERIFY(app.router().go(QStringLiteral("/note/abc")));
         QWidget* page = app.routerView()->currentPage();
         QVERIFY(!app.theme().isDark());
+        // A screen colours its text from the theme when the theme changes, as the sidebar does.
+        auto* label = new QLabel(QStringLiteral("Mirt Note"), page);
+        auto& themes = container->read(mirt::ui_kit::appThemeProvider);
+        auto colourLabel = [label, &themes] {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, themes.state().scheme.onSurface);
+            label->setPalette(palette);
+        };
+        colourLabel();
+        label->show();
+        QObject::connect(&themes, &mirt::platform::NotifierBase::changed, label, colourLabel);
+        // Others recolour when the application palette changes, reading the theme then.
+        auto* follower = new PaletteFollower(page);
+        follower->show();
 
         container->read(mirt::ui_kit::themeModeProvider).setTheme(mirt::ui_kit::ThemeMode::dark);
         QVERIFY(app.theme().isDark());
+        // Applying the application's style sheet must not put back the palette of the old look.
+        QCOMPARE(label->palette().color(QPalette::WindowText), app.theme().scheme.onSurface);
+        QCOMPARE(follower->seen, app.theme().scheme.surface);
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x0F, 0x14, 0x17));
         QCOMPARE(app.routerView()->currentPage(), page);
         // The old look fades out above the page and then goes.
@@ -166,6 +199,17 @@ private slots:
 
         container->read(mirt::ui_kit::themeModeProvider).setTheme(mirt::ui_kit::ThemeMode::system);
         QVERIFY(!app.theme().isDark());
+    }
+
+    void pagesAreBuiltInTheStoredLook()
+    {
+        auto container = makeContainer(true);
+        container->read(mirt::platform::preferencesStoreProvider)
+            .setString(QString::fromLatin1(mirt::ui_kit::ThemeModeNotifier::kPreferenceKey),
+                       QStringLiteral("dark"));
+        MyApp app(*container, englishOptions());
+        // Dark before the first turn of the event loop, so no page is built in the light look.
+        QVERIFY(app.theme().isDark());
     }
 
     void textSizeScalesTheTheme()

@@ -114,6 +114,32 @@ private slots:
         QCOMPARE(w.sidebar->refreshTagsButton()->isVisible(), sectionButtons);
     }
 
+    void darkHeaderShowsTheTitleAndAMarkedLogo()
+    {
+        ScreensFixture fixture;
+        SidebarWindow w(fixture, 280, true);
+        SpaceSidebarHeader* header = w.sidebar->header();
+        const QImage image = header->grab().toImage();
+        const QColor background = image.pixelColor(2, 2);
+        auto brightestIn = [&image](const QRect& area) {
+            int best = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    best = std::max(best, qGray(image.pixel(x, y)));
+            return best;
+        };
+        // The product title is readable on the dark header.
+        QVERIFY(header->titleLabel()->isVisible());
+        const QRect title = header->titleLabel()->geometry().intersected(image.rect());
+        QVERIFY2(brightestIn(title) - qGray(background.rgb()) > 100,
+                 qPrintable(QString::number(brightestIn(title))));
+        // The white-tinted logo keeps its drawing: the page inside the tile stays dark.
+        const QPoint page = header->logoRect().topLeft() + QPoint(14, 12);
+        QVERIFY2(qGray(image.pixel(page)) < 128, qPrintable(QColor(image.pixel(page)).name()));
+        const QPoint tile(header->logoRect().left() + 6, header->logoRect().center().y());
+        QCOMPARE(qGray(image.pixel(tile)), 255);
+    }
+
     void showsCountsAndSpaces()
     {
         ScreensFixture fixture;
