@@ -1,5 +1,8 @@
 #include "ui_kit/app_icons.h"
 
+#include "ui_kit/app_style.h"
+#include "ui_kit/theme_recolour.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -221,18 +224,65 @@ void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const 
 
 QIcon AppIcons::icon(AppIcon icon, const QColor& color, int size)
 {
-    QIcon result;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            paint(painter, icon, QRectF(0, 0, size * scale, size * scale), color);
-        }
-        pixmap.setDevicePixelRatio(scale);
-        result.addPixmap(pixmap);
+    return QIcon(new ThemedIconEngine(icon, color, size));
+}
+
+AppIcons::ThemedIconEngine::ThemedIconEngine(AppIcon icon, const QColor& color, int size)
+    : m_icon(icon), m_color(color), m_size(std::max(1, size))
+{
+    if (const auto& applied = AppStyle::appliedTheme())
+        m_role = ThemeRecolour::roleOf(applied->scheme, color);
+}
+
+QColor AppIcons::ThemedIconEngine::colorFor(QIcon::Mode mode) const
+{
+    QColor color = m_color;
+    const auto& applied = AppStyle::appliedTheme();
+    if (m_role && applied) {
+        color = applied->scheme.*(*m_role);
+        color.setAlpha(m_color.alpha());
     }
-    return result;
+    if (mode == QIcon::Disabled)
+        color.setAlphaF(color.alphaF() * 0.38);
+    return color;
+}
+
+QSize AppIcons::ThemedIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
+{
+    // Like a picture of `m_size` pixels: never larger than that, smaller to fit.
+    const int side = std::min({size.width(), size.height(), m_size});
+    return {side, side};
+}
+
+void AppIcons::ThemedIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+                                       QIcon::State state)
+{
+    const QSize side = actualSize(rect.size(), mode, state);
+    QRect target(QPoint(), side);
+    target.moveCenter(rect.center());
+    AppIcons::paint(*painter, m_icon, target, colorFor(mode));
+}
+
+QPixmap AppIcons::ThemedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
+{
+    return scaledPixmap(size, mode, state, 1.0);
+}
+
+QPixmap AppIcons::ThemedIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode,
+                                                 QIcon::State, qreal scale)
+{
+    const int limit = int(std::lround(m_size * std::max<qreal>(1.0, scale)));
+    const int side = std::max(1, std::min({size.width(), size.height(), limit}));
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    AppIcons::paint(painter, m_icon, QRectF(0, 0, side, side), colorFor(mode));
+    return pixmap;
+}
+
+QIconEngine* AppIcons::ThemedIconEngine::clone() const
+{
+    return new ThemedIconEngine(*this);
 }
 
 } // namespace mirt::ui_kit

@@ -2,7 +2,11 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QIconEngine>
+#include <optional>
 #include <QRectF>
+
+#include "ui_kit/app_color_scheme.h"
 
 class QPainter;
 
@@ -46,8 +50,32 @@ class AppIcons final {
 public:
     // Paints `icon` into `rect` (a square works best) in `color`.
     static void paint(QPainter& painter, AppIcon icon, const QRectF& rect, const QColor& color);
-    // A crisp icon for buttons, rendered at 1x and 2x.
+    // A crisp icon for buttons, drawn at the size asked for (at most `size` logical pixels).
+    // A colour of the installed theme is taken as its role: after a theme switch the icon is
+    // drawn in that role's new colour, so buttons built earlier do not keep the old look.
     [[nodiscard]] static QIcon icon(AppIcon icon, const QColor& color, int size = 24);
+
+private:
+    class ThemedIconEngine final : public QIconEngine {
+    public:
+        ThemedIconEngine(AppIcon icon, const QColor& color, int size);
+
+        QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
+        void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+                   QIcon::State state) override;
+        QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
+        QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                             qreal scale) override;
+        [[nodiscard]] QIconEngine* clone() const override;
+
+    private:
+        [[nodiscard]] QColor colorFor(QIcon::Mode mode) const;
+
+        AppIcon m_icon;
+        QColor m_color;
+        int m_size;
+        std::optional<QColor AppColorScheme::*> m_role;
+    };
 };
 
 } // namespace mirt::ui_kit

@@ -1,8 +1,13 @@
 #include "platform/in_memory_preferences_store.h"
 #include "qtest_registry.h"
+#include "ui_kit/app_icons.h"
+#include "ui_kit/app_style.h"
+#include "ui_kit/app_theme.h"
 #include "ui_kit/theme_mode_notifier.h"
+#include "ui_kit/theme_recolour.h"
 #include "ui_kit/toast_layer.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace mirt::ui_kit;
@@ -90,6 +95,66 @@ private slots:
         QCOMPARE(notifier.state(), ThemeMode::dark);
         QCOMPARE(prefs.getString(QString::fromLatin1(ThemeModeNotifier::kPreferenceKey)),
                  std::optional<QString>(QStringLiteral("dark")));
+    }
+
+    void aThemeSwitchCarriesColoursAWidgetSetForItself()
+    {
+        const AppColorScheme light = AppColorScheme::light();
+        const AppColorScheme dark = AppColorScheme::dark();
+        QWidget window;
+        auto* title = new QLabel(QStringLiteral("Theme"), &window);
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, light.onSurface);
+        title->setPalette(palette);
+        auto* hint = new QLabel(QStringLiteral("Light theme"), &window);
+        hint->setStyleSheet(QStringLiteral("color: %1; border: 1px solid rgba(1, 2, 3, 255);")
+                                .arg(AppStyle::cssColor(light.onSurfaceVariant, 0.5)));
+        auto* plain = new QLabel(QStringLiteral("inherits"), &window);
+        auto* own = new QLabel(QStringLiteral("own colour"), &window);
+        QPalette ownPalette = own->palette();
+        ownPalette.setColor(QPalette::WindowText, QColor(1, 2, 3));
+        own->setPalette(ownPalette);
+
+        ThemeRecolour::apply(light, dark, {&window, title, hint, plain, own});
+
+        QCOMPARE(title->palette().color(QPalette::WindowText), dark.onSurface);
+        QCOMPARE(hint->styleSheet(),
+                 QStringLiteral("color: %1; border: 1px solid rgba(1, 2, 3, 255);")
+                     .arg(AppStyle::cssColor(dark.onSurfaceVariant, 0.5)));
+        QVERIFY(!plain->palette().isBrushSet(QPalette::Active, QPalette::WindowText));
+        QCOMPARE(own->palette().color(QPalette::WindowText), QColor(1, 2, 3));
+    }
+
+    void iconsInATextColourFollowTheTheme()
+    {
+        const AppTheme light = AppTheme::base(AppBrightness::light);
+        const AppTheme dark = AppTheme::base(AppBrightness::dark);
+        AppStyle::apply(light);
+        const QIcon themed = AppIcons::icon(AppIcon::add, light.scheme.onSurface, 20);
+        const QIcon fixed = AppIcons::icon(AppIcon::add, QColor(1, 200, 3), 20);
+        auto strongest = [](const QIcon& icon) {
+            const QImage image = icon.pixmap(20).toImage();
+            QColor best(Qt::transparent);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).alpha() > best.alpha())
+                        best = image.pixelColor(x, y);
+            best.setAlpha(255);
+            return best;
+        };
+        // Antialiased strokes: the most opaque pixel carries the colour to a few steps.
+        auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue()) <
+                   24;
+        };
+        QVERIFY(near(strongest(themed), light.scheme.onSurface));
+        QCOMPARE(themed.actualSize(QSize(32, 32)), QSize(20, 20));
+
+        AppStyle::apply(dark);
+        QVERIFY(near(strongest(themed), dark.scheme.onSurface));
+        QVERIFY(near(strongest(fixed), QColor(1, 200, 3)));
+        AppStyle::apply(light);
     }
 };
 
