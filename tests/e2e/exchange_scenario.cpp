@@ -65,6 +65,13 @@ QString cardText(mirt::settings::ExchangeResultCard* card)
     return texts.join(QLatin1Char('|'));
 }
 
+// Clicks `widget` once it has arrived where a user sees it (pages slide in).
+void tap(E2eDriver& driver, QWidget* widget)
+{
+    driver.waitUntilReachable(widget);
+    driver.click(widget);
+}
+
 // Opens a dropdown and clicks the row showing `label`.
 template <class T>
 void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
@@ -84,7 +91,7 @@ void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
             break;
         }
     }
-    driver.click(field);
+    tap(driver, field);
     auto* row = driver.find<mirt::ui_kit::AnchoredDropdownListItem>(
         [&](mirt::ui_kit::AnchoredDropdownListItem* item) {
             for (QLabel* text : item->findChildren<QLabel*>())
@@ -93,7 +100,7 @@ void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
             return false;
         },
         QStringLiteral("the row \"%1\"").arg(label));
-    driver.click(row);
+    tap(driver, row);
     driver.waitFor([&] { return field->value() == field->entries()[index].value; },
                    QStringLiteral("the choice of \"%1\"").arg(label));
     driver.settle(300);
@@ -139,13 +146,13 @@ QString runImport(E2eDriver& driver, const QString& source, bool folder, const Q
     openSettingsPage(driver, QStringLiteral("Import notes"));
     auto* page = driver.find<mirt::settings::ImportNotesSettingsScreen>(
         {}, QStringLiteral("the import page"));
-    driver.click(folder ? page->chooseFolderButton() : page->chooseFileButton());
+    tap(driver, folder ? page->chooseFolderButton() : page->chooseFileButton());
     driver.answerFileDialog(source);
     driver.waitFor([&] { return page->sourceLabel()->toolTip() == source; },
                    QStringLiteral("the source to be chosen"));
     if (!conflict.isEmpty())
         choose(driver, page->conflictField(), conflict);
-    driver.click(page->runButton());
+    tap(driver, page->runButton());
     driver.waitFor([&] { return page->resultCard() != nullptr && !page->isBusy(); },
                    QStringLiteral("the import's result"), 30000);
     driver.shot(shotName);
@@ -196,7 +203,7 @@ E2E_STAGE("exchange_round_trip")
     openSettingsPage(driver, QStringLiteral("Export notes"));
     auto* exporter = driver.find<mirt::settings::ExportNotesSettingsScreen>(
         {}, QStringLiteral("the export page"));
-    driver.click(exporter->moreOptionsHeader());
+    tap(driver, exporter->moreOptionsHeader());
     driver.waitFor([&] { return exporter->spaceField() != nullptr; },
                    QStringLiteral("the export's options"));
     // The field is built again once the spaces have loaded: take it when it offers them.
@@ -219,7 +226,7 @@ E2E_STAGE("exchange_round_trip")
         QStringLiteral("the export's space list"));
     choose(driver, spaceDropdown(), QStringLiteral("Travel"));
     driver.shot(QStringLiteral("export-form"));
-    driver.click(exporter->runButton());
+    tap(driver, exporter->runButton());
     driver.answerFileDialog(archive);
     driver.waitFor([&] { return exporter->resultCard() != nullptr && !exporter->isBusy(); },
                    QStringLiteral("the export's result"), 30000);

@@ -232,6 +232,28 @@ private slots:
         QVERIFY(!QCoro::waitFor(task).isValid());
     }
 
+    void pressOnAPageSlidingInStaysInsideTheDialog()
+    {
+        QWidget& w = window(900, 700);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes());
+        AdaptiveModalSurface* surface = openSurface(w);
+        ModalNavigator::setAnimationsEnabled(true);
+        QVERIFY(surface->navigator()->pushNamed(QStringLiteral("/details")));
+        ModalNavigator::setAnimationsEnabled(false);
+        // The new page still lies mostly beyond the dialog's edge: a press on one of its
+        // controls there is the page's own, never one on the barrier.
+        QWidget* page = surface->navigator()->currentPage();
+        auto* filler = page->findChild<QLabel*>();
+        QVERIFY(filler != nullptr);
+        const QPoint centre = filler->mapTo(surface, filler->rect().center());
+        QVERIFY2(!surface->rect().contains(centre), "the page has not slid in yet");
+        QTest::mouseClick(filler, Qt::LeftButton);
+        QCOMPARE(surface->navigator()->depth(), 2);
+        QVERIFY(!task.isReady());
+        surface->close();
+        QTRY_VERIFY(task.isReady());
+    }
+
     void unknownFirstPageYieldsNone()
     {
         QWidget& w = window(900, 700);
