@@ -148,7 +148,9 @@ QCoro::Task<void> DesktopWindowLifecycle::persistThenClose()
         co_return;
     }
     if (m_window) {
-        m_window->close();
+        // In a later turn: a save with nothing to do ends while the close that started it is
+        // still being delivered, and the window takes no second close until that one returns.
+        QMetaObject::invokeMethod(m_window.data(), &QWidget::close, Qt::QueuedConnection);
     }
 }
 

@@ -106,6 +106,25 @@ private slots:
         QCOMPARE(save.runs(), 1);
     }
 
+    void aSaveWithNothingToDoStillClosesTheWindow()
+    {
+        // No note open: the save ends before the close that started it has returned.
+        int runs = 0;
+        QWidget window;
+        new DesktopWindowLifecycle(
+            new QWidget,
+            [&runs]() -> QCoro::Task<void> {
+                ++runs;
+                co_return;
+            },
+            &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.close();
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(runs, 1);
+    }
+
     void withoutAPersistenceTheWindowClosesAtOnce()
     {
         QWidget window;
