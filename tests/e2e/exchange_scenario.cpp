@@ -232,6 +232,8 @@ E2E_STAGE("exchange_round_trip")
                    QStringLiteral("the export's result"), 30000);
     driver.shot(QStringLiteral("exported"));
     E2E_CHECK(QFileInfo(archive).size() > 100, "the archive is written");
+    const QString exported = cardText(exporter->resultCard());
+    E2E_CHECK(exported.contains(QStringLiteral("File name: travel.zip")), exported);
     closeSettings(driver);
 
     // Back in under each strategy: the space's two notes are known already.
