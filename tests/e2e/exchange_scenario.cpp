@@ -5,6 +5,7 @@
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "preview/note_preview_screen.h"
 #include "preview/preview_web_content.h"
@@ -236,14 +237,50 @@ E2E_STAGE("exchange_round_trip")
     E2E_CHECK(exported.contains(QStringLiteral("File name: travel.zip")), exported);
     closeSettings(driver);
 
+    // A local change after the export: skipping keeps it, overwriting takes the archive's text.
+    driver.clickItem(QStringLiteral("Plan"));
+    driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("The route")); },
+                   QStringLiteral("the note to open again"));
+    // The caret the note was left with comes back just after its text shows.
+    driver.settle(600);
+    driver.click(driver.editor());
+    // To the end of the note with the arrows: Ctrl+End is not taken by a note opened from the
+    // list (an editor fault noted for its owners).
+    for (int i = 0; i < 12; ++i)
+        driver.press(Qt::Key_Down);
+    driver.press(Qt::Key_End);
+    driver.type(QStringLiteral("\nA local line."));
+    E2E_CHECK(driver.editorText().endsWith(QStringLiteral("\nA local line.")),
+              driver.editorText());
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    driver.find<mirt::editor::NoteEditorSaveButton>(
+        [](auto* button) {
+            return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
+        },
+        QStringLiteral("the local change to be saved"));
+    const auto planShows = [&](bool localLine) {
+        driver.clickItem(QStringLiteral("Plan"));
+        driver.waitFor(
+            [&] {
+                const QString text = driver.editorText();
+                return text.contains(QStringLiteral("The route")) &&
+                       text.contains(QStringLiteral("A local line.")) == localLine;
+            },
+            localLine ? QStringLiteral("the local line to stay")
+                      : QStringLiteral("the archive's text to replace the local line"));
+    };
+
     // Back in under each strategy: the space's two notes are known already.
     const QString skipped = runImport(driver, archive, false, QStringLiteral("Skip existing notes"),
                                       QStringLiteral("skip"));
     E2E_CHECK(skipped.contains(QStringLiteral("Skipped=2")), skipped);
+    planShows(true);
     const QString overwritten =
         runImport(driver, archive, false, QStringLiteral("Overwrite local notes"),
                   QStringLiteral("overwrite"));
     E2E_CHECK(overwritten.contains(QStringLiteral("Overwritten=2")), overwritten);
+    planShows(false);
+    driver.shot(QStringLiteral("overwritten-note"));
     const QString copies = runImport(driver, archive, false, QStringLiteral("Import as new copy"),
                                      QStringLiteral("copy"));
     E2E_CHECK(copies.contains(QStringLiteral("Copies=2")), copies);
