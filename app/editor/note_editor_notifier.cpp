@@ -486,9 +486,16 @@ QCoro::Task<bool> NoteEditorNotifier::loadNote(QString noteId)
     co_return *mine.result;
 }
 
-QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId)
+QCoro::Task<bool> NoteEditorNotifier::reloadCurrentNote()
 {
-    if (m_currentNoteId == noteId && state().noteDetail && !state().isLoading) {
+    if (!m_currentNoteId || !state().noteDetail || state().isLoading)
+        co_return false;
+    co_return co_await loadNoteImpl(*m_currentNoteId, true);
+}
+
+QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId, bool reread)
+{
+    if (!reread && m_currentNoteId == noteId && state().noteDetail && !state().isLoading) {
         const NoteDetail& detail = *state().noteDetail;
         qCDebug(lcNoteEditor).noquote()
             << "[NOTE] loadNote SKIP noteId=" + noteId + " historyId=" + detail.historyId +

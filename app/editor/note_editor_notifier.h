@@ -82,6 +82,9 @@ public:
     // when the hand-over was refused, the load failed or its answer came too late. Two calls
     // for one id while it loads share one core call.
     QCoro::Task<bool> loadNote(QString noteId);
+    // Reads the open note again from the store after something other than the editor wrote
+    // it (an import that overwrote it); false when no note is open or the read failed.
+    QCoro::Task<bool> reloadCurrentNote();
     // The whole text of the open note. Refused while a note loads.
     void updateContent(const QString& text);
     // Full tag paths. Refused while a note loads.
@@ -145,7 +148,7 @@ private:
     void scheduleRecoveryWrite();
     void writeRecovery();
     [[nodiscard]] QString deviceName();
-    QCoro::Task<bool> loadNoteImpl(QString noteId);
+    QCoro::Task<bool> loadNoteImpl(QString noteId, bool reread = false);
     QCoro::Task<void> performSave(bool updateOpenedNoteIdAfterCreate);
     QCoro::Task<std::optional<QString>> createNoteInternal(bool updateOpenedNoteIdAfterCreate);
     QCoro::Task<void> startBlankNoteSessionImpl();

@@ -150,7 +150,7 @@ QCoro::Task<void> DesktopWindowLifecycle::persistThenClose()
     // Queued: when the persistence ended at once, this runs inside the close request that
     // started it, and a nested close of the same window is dropped as already under way.
     if (m_window) {
-        QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_window.data(), &QWidget::close, Qt::QueuedConnection);
     }
 }
 

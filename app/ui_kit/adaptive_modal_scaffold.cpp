@@ -90,6 +90,9 @@ AdaptiveModalScaffold::AdaptiveModalScaffold(const QString& title, QWidget* body
         m_bodyFrame->setAutoFillBackground(false);
         m_scroll->setWidget(m_bodyFrame);
         column->addWidget(m_scroll, 1);
+        // The scroll area keeps a body that grows or shrinks to itself; the dialog around it
+        // has to hear of it to follow.
+        m_bodyFrame->installEventFilter(this);
     } else {
         m_bodyFrame->setParent(this);
         column->addWidget(m_bodyFrame, 1);
@@ -113,6 +116,16 @@ void AdaptiveModalScaffold::showEvent(QShowEvent* event)
     // Whether there is a page to go back to is known once the page sits in its navigator.
     if (!m_titleRowBuilt || (m_options.leading == nullptr && m_leading == nullptr))
         rebuildTitleRow();
+}
+
+bool AdaptiveModalScaffold::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_bodyFrame && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        if (ModalNavigator* navigator = ModalNavigator::of(this))
+            navigator->updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AdaptiveModalScaffold::rebuildTitleRow()

@@ -255,7 +255,9 @@ void AdaptiveModalSurface::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QWidget::mousePressEvent(event);
+    // A press a control inside the card left unhandled ends here: the overlay judges by
+    // position, and a control of a page still sliding in may lie beyond the card's edge.
+    event->accept();
 }
 
 void AdaptiveModalSurface::mouseMoveEvent(QMouseEvent* event)

@@ -559,3 +559,19 @@ void E2eDriver::setClipboard(QMimeData* mime)
     QGuiApplication::clipboard()->setMimeData(mime);
     settle(50);
 }
+
+void E2eDriver::waitUntilReachable(QWidget* widget, int timeoutMs)
+{
+    if (!widget)
+        throw E2eFailure("no widget to reach");
+    const QPointer<QWidget> guard(widget);
+    waitFor(
+        [&] {
+            if (!guard || !guard->isVisible())
+                return false;
+            QWidget* top = guard->window();
+            QWidget* under = top->childAt(guard->mapTo(top, guard->rect().center()));
+            return under == guard || guard->isAncestorOf(under);
+        },
+        QStringLiteral("%1 to be in reach").arg(widget->metaObject()->className()), timeoutMs);
+}

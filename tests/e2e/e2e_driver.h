@@ -171,6 +171,10 @@ public:
     bool dropUrls(QPoint at, const QList<QUrl>& urls);
     // Puts `mime` on the system clipboard, as another program copying would.
     static void setClipboard(QMimeData* mime);
+    // Helpers added for the exchange scenario.
+    // Waits until `widget` is what lies under its own centre in its window: a page that slides
+    // in or a list that scrolls has arrived where a user would click it.
+    void waitUntilReachable(QWidget* widget, int timeoutMs = 15000);
 
 private:
     [[nodiscard]] QList<QWidget*> visibleWidgets() const;

@@ -5,6 +5,7 @@
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "preview/note_preview_screen.h"
 #include "preview/preview_web_content.h"
@@ -65,6 +66,13 @@ QString cardText(mirt::settings::ExchangeResultCard* card)
     return texts.join(QLatin1Char('|'));
 }
 
+// Clicks `widget` once it has arrived where a user sees it (pages slide in).
+void tap(E2eDriver& driver, QWidget* widget)
+{
+    driver.waitUntilReachable(widget);
+    driver.click(widget);
+}
+
 // Opens a dropdown and clicks the row showing `label`.
 template <class T>
 void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
@@ -84,7 +92,7 @@ void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
             break;
         }
     }
-    driver.click(field);
+    tap(driver, field);
     auto* row = driver.find<mirt::ui_kit::AnchoredDropdownListItem>(
         [&](mirt::ui_kit::AnchoredDropdownListItem* item) {
             for (QLabel* text : item->findChildren<QLabel*>())
@@ -93,7 +101,7 @@ void choose(E2eDriver& driver, mirt::ui_kit::AppAnchoredDropdownField<T>* field,
             return false;
         },
         QStringLiteral("the row \"%1\"").arg(label));
-    driver.click(row);
+    tap(driver, row);
     driver.waitFor([&] { return field->value() == field->entries()[index].value; },
                    QStringLiteral("the choice of \"%1\"").arg(label));
     driver.settle(300);
@@ -139,13 +147,13 @@ QString runImport(E2eDriver& driver, const QString& source, bool folder, const Q
     openSettingsPage(driver, QStringLiteral("Import notes"));
     auto* page = driver.find<mirt::settings::ImportNotesSettingsScreen>(
         {}, QStringLiteral("the import page"));
-    driver.click(folder ? page->chooseFolderButton() : page->chooseFileButton());
+    tap(driver, folder ? page->chooseFolderButton() : page->chooseFileButton());
     driver.answerFileDialog(source);
     driver.waitFor([&] { return page->sourceLabel()->toolTip() == source; },
                    QStringLiteral("the source to be chosen"));
     if (!conflict.isEmpty())
         choose(driver, page->conflictField(), conflict);
-    driver.click(page->runButton());
+    tap(driver, page->runButton());
     driver.waitFor([&] { return page->resultCard() != nullptr && !page->isBusy(); },
                    QStringLiteral("the import's result"), 30000);
     driver.shot(shotName);
@@ -196,7 +204,7 @@ E2E_STAGE("exchange_round_trip")
     openSettingsPage(driver, QStringLiteral("Export notes"));
     auto* exporter = driver.find<mirt::settings::ExportNotesSettingsScreen>(
         {}, QStringLiteral("the export page"));
-    driver.click(exporter->moreOptionsHeader());
+    tap(driver, exporter->moreOptionsHeader());
     driver.waitFor([&] { return exporter->spaceField() != nullptr; },
                    QStringLiteral("the export's options"));
     // The field is built again once the spaces have loaded: take it when it offers them.
@@ -219,22 +227,60 @@ E2E_STAGE("exchange_round_trip")
         QStringLiteral("the export's space list"));
     choose(driver, spaceDropdown(), QStringLiteral("Travel"));
     driver.shot(QStringLiteral("export-form"));
-    driver.click(exporter->runButton());
+    tap(driver, exporter->runButton());
     driver.answerFileDialog(archive);
     driver.waitFor([&] { return exporter->resultCard() != nullptr && !exporter->isBusy(); },
                    QStringLiteral("the export's result"), 30000);
     driver.shot(QStringLiteral("exported"));
     E2E_CHECK(QFileInfo(archive).size() > 100, "the archive is written");
+    const QString exported = cardText(exporter->resultCard());
+    E2E_CHECK(exported.contains(QStringLiteral("File name: travel.zip")), exported);
     closeSettings(driver);
+
+    // A local change after the export: skipping keeps it, overwriting takes the archive's text.
+    driver.clickItem(QStringLiteral("Plan"));
+    driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("The route")); },
+                   QStringLiteral("the note to open again"));
+    // The caret the note was left with comes back just after its text shows.
+    driver.settle(600);
+    driver.click(driver.editor());
+    // To the end of the note with the arrows: Ctrl+End is not taken by a note opened from the
+    // list (an editor fault noted for its owners).
+    for (int i = 0; i < 12; ++i)
+        driver.press(Qt::Key_Down);
+    driver.press(Qt::Key_End);
+    driver.type(QStringLiteral("\nA local line."));
+    E2E_CHECK(driver.editorText().endsWith(QStringLiteral("\nA local line.")),
+              driver.editorText());
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    driver.find<mirt::editor::NoteEditorSaveButton>(
+        [](auto* button) {
+            return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
+        },
+        QStringLiteral("the local change to be saved"));
+    const auto planShows = [&](bool localLine) {
+        driver.clickItem(QStringLiteral("Plan"));
+        driver.waitFor(
+            [&] {
+                const QString text = driver.editorText();
+                return text.contains(QStringLiteral("The route")) &&
+                       text.contains(QStringLiteral("A local line.")) == localLine;
+            },
+            localLine ? QStringLiteral("the local line to stay")
+                      : QStringLiteral("the archive's text to replace the local line"));
+    };
 
     // Back in under each strategy: the space's two notes are known already.
     const QString skipped = runImport(driver, archive, false, QStringLiteral("Skip existing notes"),
                                       QStringLiteral("skip"));
     E2E_CHECK(skipped.contains(QStringLiteral("Skipped=2")), skipped);
+    planShows(true);
     const QString overwritten =
         runImport(driver, archive, false, QStringLiteral("Overwrite local notes"),
                   QStringLiteral("overwrite"));
     E2E_CHECK(overwritten.contains(QStringLiteral("Overwritten=2")), overwritten);
+    planShows(false);
+    driver.shot(QStringLiteral("overwritten-note"));
     const QString copies = runImport(driver, archive, false, QStringLiteral("Import as new copy"),
                                      QStringLiteral("copy"));
     E2E_CHECK(copies.contains(QStringLiteral("Copies=2")), copies);

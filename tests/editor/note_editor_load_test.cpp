@@ -37,6 +37,28 @@ TEST_F(LoadTest, ConcurrentLoadsOfOneNoteShareOneCoreCall)
     EXPECT_EQ(core.detailCalls, 1) << "reloading the current note calls nothing";
 }
 
+TEST_F(LoadTest, AReloadShowsWhatAnImportWroteOverTheOpenNote)
+{
+    EXPECT_FALSE(runTask(editor->reloadCurrentNote())) << "no note open, nothing to read";
+    const QString a = createNote(u"A"_qs);
+    ASSERT_TRUE(runTask(editor->loadNote(a)));
+    // Something other than the editor writes the note, as an import that overwrites does.
+    (void)runTask(realCore().api().noteUpdate(core_bridge::NoteUpdateArgs{
+        .noteId = a,
+        .content = u"A from the archive"_qs,
+        .spaceId = std::nullopt,
+        .tags = {},
+        .meta = u"{}"_qs,
+        .deviceName = u"seed"_qs,
+        .parentHistoryId = coreDetail(a).historyId,
+        .branch = std::nullopt}));
+    EXPECT_TRUE(runTask(editor->reloadCurrentNote()));
+    EXPECT_EQ(editor->state().content, u"A from the archive"_qs);
+    EXPECT_EQ(editor->state().saveStatus, SaveStatus::saved);
+    ASSERT_TRUE(editor->state().noteDetail.has_value());
+    EXPECT_EQ(editor->state().noteDetail->historyId, coreDetail(a).historyId);
+}
+
 TEST_F(LoadTest, AnAnswerThatComesAfterAnotherNoteWasAskedForIsDropped)
 {
     const QString a = createNote(u"A"_qs);

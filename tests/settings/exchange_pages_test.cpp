@@ -297,8 +297,9 @@ private slots:
         QVERIFY(page->resultCard() != nullptr);
         QCOMPARE(page->resultCard()->tone(), ExchangeResultTone::success);
         QCOMPARE(page->resultCard()->titleLabel()->text(), QStringLiteral("Export completed"));
+        // The file the user chose, not the name the core gave its archive.
         QCOMPARE(page->resultCard()->messageLabel()->text(),
-                 QStringLiteral("File name: notes-1.zip"));
+                 QStringLiteral("File name: saved.zip"));
         QVERIFY(QFile::exists(target));
 
         m_core->archivePath = m_dir->filePath(QStringLiteral("nowhere.zip"));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSpacerItem>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -137,6 +138,27 @@ private slots:
         QTRY_VERIFY(task.isReady());
     }
 
+    void aPageThatGrowsGrowsItsDialog()
+    {
+        QWidget& w = window(1000, 800);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes(40));
+        AdaptiveModalSurface* surface = openSurface(w);
+        const int before = surface->height();
+        // A section of the form opens: the dialog follows instead of scrolling a short window.
+        auto* field = surface->navigator()->currentPage()->findChild<QLineEdit*>(
+            QStringLiteral("field"));
+        auto* section = new QWidget;
+        auto* column = new QVBoxLayout(section);
+        column->addSpacerItem(new QSpacerItem(10, 300, QSizePolicy::Minimum));
+        field->parentWidget()->layout()->addWidget(section);
+        QTRY_VERIFY2(surface->height() >= before + 250,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(surface->height())));
+        delete section;
+        QTRY_COMPARE(surface->height(), before);
+        surface->close();
+        QTRY_VERIFY(task.isReady());
+    }
+
     void aPageWrappingItsScaffoldGetsItsHeight()
     {
         QWidget& w = window(1000, 800);
@@ -230,6 +252,31 @@ private slots:
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
         QTRY_VERIFY(task.isReady());
         QVERIFY(!QCoro::waitFor(task).isValid());
+    }
+
+    void pressOnAPageSlidingInStaysInsideTheDialog()
+    {
+        QWidget& w = window(900, 700);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes());
+        AdaptiveModalSurface* surface = openSurface(w);
+        ModalNavigator::setAnimationsEnabled(true);
+        QVERIFY(surface->navigator()->pushNamed(QStringLiteral("/details")));
+        ModalNavigator::setAnimationsEnabled(false);
+        // The new page still lies mostly beyond the dialog's edge: a press on one of its
+        // controls there is the page's own, never one on the barrier.
+        QWidget* page = surface->navigator()->currentPage();
+        QLabel* filler = nullptr;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (label->text() == QLatin1String("filler"))
+                filler = label;
+        QVERIFY(filler != nullptr);
+        const QPoint centre = filler->mapTo(surface, filler->rect().center());
+        QVERIFY2(!surface->rect().contains(centre), "the page has not slid in yet");
+        QTest::mouseClick(filler, Qt::LeftButton);
+        QCOMPARE(surface->navigator()->depth(), 2);
+        QVERIFY(!task.isReady());
+        surface->close();
+        QTRY_VERIFY(task.isReady());
     }
 
     void unknownFirstPageYieldsNone()

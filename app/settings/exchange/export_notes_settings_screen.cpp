@@ -22,6 +22,7 @@
 #include "ui_kit/settings/settings_field_label.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -397,9 +398,12 @@ QCoro::Task<void> ExportNotesSettingsScreen::runExport()
         if (!self)
             co_return;
         if (saved) {
+            // The name the user gave the file, which is what they will look for.
+            const QString savedName = QFileInfo(*saved).fileName();
             showResult(ExchangeResultTone::success,
                        platform::localized("Export completed", "导出成功"),
-                       platform::localized("File name: ", "文件名：") + fileName);
+                       platform::localized("File name: ", "文件名：") +
+                           (savedName.isEmpty() ? fileName : savedName));
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();

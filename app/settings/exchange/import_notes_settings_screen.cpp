@@ -1,6 +1,7 @@
 #include "settings/exchange/import_notes_settings_screen.h"
 
 #include "analytics/analytics_service_provider.h"
+#include "editor/note_editor_providers.h"
 #include "core_bridge/core_lib.h"
 #include "notes/note_list_notifier.h"
 #include "platform/file_dialogs.h"
@@ -65,13 +66,19 @@ QString importForceHelp()
         "开启后一律使用上方「默认空间」解析结果，不再读取 METABLOCK 的 dir。");
 }
 
-// The list and the tag tree follow an import; the page may be gone by then, the holders not.
-QCoro::Task<void> refreshAfterImport(QPointer<platform::ProviderContainer> container)
+// The list and the tag tree follow an import, and the open note when the import wrote over
+// notes; the page may be gone by then, the holders not.
+QCoro::Task<void> refreshAfterImport(QPointer<platform::ProviderContainer> container,
+                                     bool overwrote)
 {
     if (!container)
         co_return;
     spaces::TagCatalog::invalidate(std::nullopt);
     try {
+        if (overwrote && container->exists(editor::noteEditorProvider))
+            (void)co_await container->read(editor::noteEditorProvider).reloadCurrentNote();
+        if (!container)
+            co_return;
         const spaces::FilterState filter = container->read(spaces::filterStateProvider).state();
         co_await container->read(notes::noteListProvider).refresh(filter);
         if (!container)
@@ -568,6 +575,14 @@ QCoro::Task<void> ImportNotesSettingsScreen::runImport()
         const QString documents =
             m_environment.documentsRoot ? m_environment.documentsRoot() : QString();
         const core_bridge::ImportNotesOptions options = importOptions(*spaceList);
+        // Edits of the open note still waiting for their save are stored first, so that the
+        // chosen strategy decides over them as over any stored note.
+        if (container && container->exists(editor::noteEditorProvider)) {
+            (void)co_await container->read(editor::noteEditorProvider)
+                .flushUnsavedBeforeSessionTransition();
+            if (!self)
+                co_return;
+        }
         const core_bridge::ImportNotesResult counts =
             co_await core_bridge::coreApi().importNotes(documents, sourcePath, options);
         if (!self)
@@ -575,7 +590,7 @@ QCoro::Task<void> ImportNotesSettingsScreen::runImport()
         showResult(ExchangeResultTone::success, platform::localized("Import completed", "导入成功"),
                    std::nullopt, counts);
         // The card shows while the list and the tag tree reload.
-        (void)refreshAfterImport(container);
+        (void)refreshAfterImport(container, counts.overwrittenCount > 0);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (!self)
