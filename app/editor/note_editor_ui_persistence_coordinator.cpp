@@ -321,6 +321,8 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
         beginStartupLifecycleSuppress();
     }
     qCDebug(lcUiPersistence).noquote() << "[restore] start reason=" + reason + " noteId=" + id;
+    // A user who clicks into the note while its saved place loads keeps their caret and focus.
+    const bool focusedAtStart = m_services.view.hasFocus();
     const std::optional<EditorUiState> record =
         co_await resolveEditorUiStateForRestore(std::move(hint), id, reason);
     if (!*alive) {
@@ -357,12 +359,18 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
         (*record->topLineIndex > 0 || record->topLinePixelOffset > kTopTolerance) && !scrolled) {
         co_return false;
     }
-    if (record->cursorOffset) {
+    const bool userTookFocus = !focusedAtStart && m_services.view.hasFocus();
+    if (record->cursorOffset && !userTookFocus) {
         const qint64 clamped =
             std::clamp<qint64>(*record->cursorOffset, 0, m_services.view.textLength());
         m_services.view.setCollapsedSelection(static_cast<int>(clamped));
     }
     clearStartupLifecycleSuppress();
+    if (userTookFocus) {
+        qCDebug(lcUiPersistence).noquote()
+            << "[restore] done (the user is typing: caret and focus kept) noteId=" + id;
+        co_return true;
+    }
     if (reason == QLatin1String("app_restore") && record->isKeyboardVisible.value_or(false)) {
         m_services.view.requestFocus();
         m_services.view.showSoftKeyboard(true);

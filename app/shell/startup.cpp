@@ -181,6 +181,21 @@ void resetStartupFailureForTesting()
     storedStartupStack().clear();
 }
 
+namespace {
+
+std::function<void(platform::ProviderContainer&)>& containerPreparation()
+{
+    static std::function<void(platform::ProviderContainer&)> prepare;
+    return prepare;
+}
+
+} // namespace
+
+void setContainerPreparationForTesting(std::function<void(platform::ProviderContainer&)> prepare)
+{
+    containerPreparation() = std::move(prepare);
+}
+
 StartupSteps StartupSteps::standard()
 {
     StartupSteps steps;
@@ -394,6 +409,8 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
     auto* container =
         new platform::ProviderContainer(guard ? static_cast<QObject*>(guard.data()) : nullptr);
+    if (containerPreparation())
+        containerPreparation()(*container);
     // The native menu bar's mirror talks to the host over the engine's link.
     if (guard) {
         auto* appEnd = dynamic_cast<platform::LinkedBinaryMessenger*>(&guard->appMessenger());

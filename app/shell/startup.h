@@ -74,4 +74,10 @@ void notifyLoadingCompleteAfterFirstFrame(QWidget* root, platform::BinaryMesseng
 // Forgets the start-up failure; for tests that run start-up more than once in a process.
 void resetStartupFailureForTesting();
 
+// For a test program that builds the real window: `prepare` runs on the state container as
+// soon as start-up makes it, before anything reads it, so the test can override providers
+// with its fakes (an in-memory secure store on a machine without a keyring). The executable
+// never sets one; an empty function removes it.
+void setContainerPreparationForTesting(std::function<void(platform::ProviderContainer&)> prepare);
+
 } // namespace mirt::shell

@@ -237,6 +237,13 @@ void AppStyle::apply(const AppTheme& theme)
             QApplication::setStyle(fusion);
     }
     QApplication::setPalette(palette(theme));
+    // Fusion frames a check box's box a shade darker than the window colour, which vanishes on
+    // a dark page: check boxes get a window colour whose darker shade is the theme's outline.
+    QPalette boxes = palette(theme);
+    const QColor frameBase = theme.scheme.outline.lighter(140);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        boxes.setColor(group, QPalette::Window, frameBase);
+    QApplication::setPalette(boxes, "QCheckBox");
     QApplication::setFont(theme.font(AppTextRole::bodyMedium));
     app->setStyleSheet(styleSheet(theme));
 }

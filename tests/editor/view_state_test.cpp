@@ -255,6 +255,28 @@ TEST_F(ViewStateTest, ARestoreWaitsForLayoutLandsAndIsGuardedForTheGracePeriod)
     EXPECT_EQ(view.pixels, 0) << "not after it";
 }
 
+TEST_F(ViewStateTest, AClickIntoTheNoteWhileItsPlaceLoadsKeepsTheCaretAndFocus)
+{
+    view.linesKnown = false;
+    bool done = false;
+    auto restore = [&]() -> QCoro::Task<void> {
+        co_await coordinator->restoreUiState(EditorUiState{.topLineIndex = 40, .cursorOffset = 0},
+                                             u"n1"_qs, u"open_note"_qs);
+        done = true;
+    };
+    auto task = restore();
+    QCoreApplication::processEvents();
+    // The user clicks at the end and starts typing before the layout is known.
+    view.focused = true;
+    view.sel = {700, 700};
+    view.linesKnown = true;
+    view.layoutPass();
+    view.layoutPass();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_TRUE(view.focused) << "the keyboard stays in the note";
+    EXPECT_EQ(view.sel, std::pair(700, 700)) << "the caret stays where the user put it";
+}
+
 TEST_F(ViewStateTest, ARestoreEndsAtTheClampedEndOrAfterThirtyLayoutPasses)
 {
     view.lines = 50; // the view scrolls at most 600 px: line 45 never comes to the top

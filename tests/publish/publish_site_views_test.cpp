@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <stdexcept>
@@ -642,6 +643,12 @@ private slots:
         QCOMPARE(m_dialogs->saveRequests().at(0).suggestedName, QStringLiteral("Blog-T.zip"));
         QCOMPARE(m_dialogs->saveRequests().at(0).extensions, QStringList{"zip"});
         QVERIFY(toasts().contains(QStringLiteral("Save cancelled")));
+        // The toast names the file the user chose, not the suggestion.
+        QTemporaryDir folder;
+        m_dialogs->queueAnswer(folder.filePath(QStringLiteral("site.zip")));
+        await(dialog->saveAs());
+        QVERIFY(toasts().contains(QStringLiteral("site.zip saved successfully")));
+        QVERIFY(!toasts().contains(QStringLiteral("Blog-T.zip saved successfully")));
         dialog->closeDialog();
         settle();
     }

@@ -1,5 +1,7 @@
 #include "analytics/analytics_lifecycle_host.h"
+#include "platform/in_memory_secure_store.h"
 #include "platform/method_channel.h"
+#include "platform/platform_service_providers.h"
 #include "platform/provider_container.h"
 #include "shell/app_engine_view.h"
 #include "shell/startup.h"
@@ -138,6 +140,26 @@ private slots:
         const auto* analytics = view.rootView()->findChild<analytics::AnalyticsLifecycleHost*>();
         QVERIFY(analytics);
         QCOMPARE(analytics->parent()->objectName(), QStringLiteral("AnalyticsLifecycleHost"));
+    }
+
+    // A test program that builds the real window gives it a secure store without a keyring.
+    void aTestProgramOverridesProvidersBeforeAnythingReadsThem()
+    {
+        shell::AppEngineView view;
+        Recorder recorder;
+        bool builtBeforeRead = false;
+        shell::setContainerPreparationForTesting([&](platform::ProviderContainer& container) {
+            builtBeforeRead = !container.exists(platform::secureStoreProvider);
+            container.overrideWith(platform::secureStoreProvider, [](platform::ProviderContainer&) {
+                return std::make_unique<platform::InMemorySecureStore>();
+            });
+        });
+        const auto outcome = run(view, recorder);
+        shell::setContainerPreparationForTesting({});
+        QVERIFY(outcome.state.isReady);
+        QVERIFY(builtBeforeRead);
+        QVERIFY(dynamic_cast<platform::InMemorySecureStore*>(
+            &outcome.container->read(platform::secureStoreProvider)));
     }
 
     void theFirstFrameDoesNotWaitForTheTimeZone()

@@ -5,10 +5,15 @@
 #include "ui_kit/overlay_portal_scope.h"
 #include "ui_kit/route_page_app_bar.h"
 
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 
 using namespace mirt::ui_kit;
 
@@ -53,6 +58,37 @@ private slots:
         QCOMPARE(theme.controls.chip, DesktopCompactInputs::resolveChipTheme(theme));
         QVERIFY(theme.uiTokens == DesktopUiTokens::compact());
         QCOMPARE(theme.uiFontScale, std::optional(textSize / 12.88));
+    }
+
+    // The box of a check box stands out from the page in both themes.
+    void checkBoxesShowTheirBox_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void checkBoxesShowTheirBox()
+    {
+        QFETCH(bool, dark);
+        const AppTheme theme = DesktopCompactThemeApply::applyIfNeeded(
+            AppTheme::base(dark ? AppBrightness::dark : AppBrightness::light), 14 / 12.88);
+        AppStyle::apply(theme);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto* box = new QCheckBox(&page);
+        box->resize(box->sizeHint());
+        const QImage image = page.grab(QRect(QPoint(0, 0), box->size())).toImage();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const int ground = qGray(theme.scheme.background.rgb());
+        int strongest = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+            for (int x = indicator.left(); x <= indicator.right(); ++x)
+                strongest = std::max(strongest, std::abs(qGray(image.pixel(x, y)) - ground));
+        QVERIFY2(strongest >= 48, qPrintable(QStringLiteral("contrast %1").arg(strongest)));
     }
 
     void tagInputTakesErrorColours_data()

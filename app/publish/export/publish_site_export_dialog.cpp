@@ -19,6 +19,7 @@
 #include "ui_kit/provider_scope.h"
 #include "ui_kit/toast.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -488,8 +489,11 @@ QCoro::Task<void> PublishSiteExportDialog::saveAs()
             co_await m_container.read(ui_kit::fileDialogsProvider).saveFile(std::move(request));
         if (!guard)
             co_return;
+        // Named after the file the user chose, which may differ from the suggestion.
         if (path && !path->isEmpty())
-            ui_kit::showToast(this, name + platform::localized(" saved successfully", " 保存成功"),
+            ui_kit::showToast(this,
+                              QFileInfo(*path).fileName() +
+                                  platform::localized(" saved successfully", " 保存成功"),
                               ui_kit::ToastKind::success);
         else
             ui_kit::showToast(this, platform::localized("Save cancelled", "已取消保存"),
