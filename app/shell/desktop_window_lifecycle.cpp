@@ -147,8 +147,16 @@ QCoro::Task<void> DesktopWindowLifecycle::persistThenClose()
                           ui_kit::ToastKind::error, std::chrono::seconds(8));
         co_return;
     }
+    // On a later turn: a persistence with nothing to do ends inside the close event that
+    // started it, and a close from within that event is dropped as already under way.
     if (m_window) {
-        m_window->close();
+        QMetaObject::invokeMethod(
+            m_window,
+            [window = m_window] {
+                if (window)
+                    window->close();
+            },
+            Qt::QueuedConnection);
     }
 }
 

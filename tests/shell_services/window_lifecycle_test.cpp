@@ -72,6 +72,19 @@ private slots:
         QCOMPARE(save.runs(), 1);
     }
 
+    // With no editor open there is nothing to save: the persistence ends before the close
+    // event that asked for it is over, and the window still closes.
+    void aSaveWithNothingToDoStillClosesTheWindow()
+    {
+        QWidget window;
+        new DesktopWindowLifecycle(new QLabel(QStringLiteral("frame")),
+                                   []() -> QCoro::Task<void> { co_return; }, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.close();
+        QTRY_VERIFY(!window.isVisible());
+    }
+
     void aHungSaveIsGivenUpAfterTheTimeLimit()
     {
         ControlledSave save;
