@@ -186,7 +186,6 @@ private slots:
 
     void menuBar()
     {
-        QSKIP("known fault: after the menu bar was used the window at times refuses to close");
         E2eHome home;
         E2E_RUN(home, QStringLiteral("commands_menu_bar"));
     }
