@@ -43,7 +43,6 @@ SpaceSidebarHeader::SpaceSidebarHeader(QWidget* parent) : QWidget(parent)
 void SpaceSidebarHeader::refresh()
 {
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
-    m_dark = theme.isDark();
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
     m_title->setPalette(palette);
@@ -136,24 +135,10 @@ void SpaceSidebarHeader::paintEvent(QPaintEvent*)
     painter.setClipRect(QRect(0, 0, width() - int(layout.headerHorizontalInset) + 1, height()));
     const double pad = layout.logoPadding;
     const QRectF target = QRectF(box).adjusted(pad, pad, -pad, -pad);
-    if (!m_dark) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_logo->render(&painter, target);
-        return;
-    }
-    // Every painted pixel of the logo turns white in dark mode.
-    const qreal dpr = devicePixelRatioF();
-    QImage image((target.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    {
-        QPainter logoPainter(&image);
-        logoPainter.setRenderHint(QPainter::Antialiasing);
-        m_logo->render(&logoPainter, QRectF(QPointF(0, 0), target.size()));
-        logoPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        logoPainter.fillRect(QRectF(QPointF(0, 0), target.size()), Qt::white);
-    }
-    painter.drawImage(target.topLeft(), image);
+    // Its own colours in both themes: the logo is a coloured tile with a white mark on it, which
+    // a white tint would turn into a blank square on a dark surface.
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_logo->render(&painter, target);
 }
 
 } // namespace mirt::spaces

@@ -14,8 +14,7 @@ class ElidedLabel;
 namespace mirt::spaces {
 
 // The product header at the top of the navigation sidebar: the logo, the product title and
-// the settings button, shrinking with the column's width (SpaceSidebarLayout). The logo is
-// tinted white in dark mode.
+// the settings button, shrinking with the column's width (SpaceSidebarLayout).
 class SpaceSidebarHeader final : public QWidget {
     Q_OBJECT
 public:
@@ -46,7 +45,6 @@ private:
     QSvgRenderer* m_logo;
     ui_kit::ElidedLabel* m_title;
     QToolButton* m_settings;
-    bool m_dark = false;
 };
 
 } // namespace mirt::spaces

@@ -114,6 +114,37 @@ private slots:
         QCOMPARE(w.sidebar->refreshTagsButton()->isVisible(), sectionButtons);
     }
 
+    // The logo is a coloured tile with the mark on it: tinting every pixel white in dark mode
+    // leaves a blank square, so it keeps its colours there too.
+    void theLogoShowsItsMarkInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void theLogoShowsItsMarkInBothThemes()
+    {
+        QFETCH(bool, dark);
+        ScreensFixture fixture;
+        SidebarWindow w(fixture, 304, dark);
+        SpaceSidebarHeader* header = w.sidebar->header();
+        const QImage image = header->grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("SIDEBAR_SHOT_DIR"))
+            image.save(qEnvironmentVariable("SIDEBAR_SHOT_DIR") + (dark ? "/header-dark.png" : "/header-light.png"));
+        const QRect logo = header->logoRect().adjusted(6, 6, -6, -6);
+        int white = 0;
+        int blue = 0;
+        const qreal dpr = image.devicePixelRatio();
+        for (int y = logo.top(); y <= logo.bottom(); ++y)
+            for (int x = logo.left(); x <= logo.right(); ++x) {
+                const QColor c = image.pixelColor(QPoint(int(x * dpr), int(y * dpr)));
+                white += c.lightness() > 240 ? 1 : 0;
+                blue += c.blue() > c.red() + 60 ? 1 : 0;
+            }
+        QVERIFY2(blue > 0 && white > 0, "the tile and its white mark");
+    }
+
     void showsCountsAndSpaces()
     {
         ScreensFixture fixture;
