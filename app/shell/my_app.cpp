@@ -246,8 +246,10 @@ void MyApp::applyTheme(bool animate)
         fadeFromSnapshot();
     m_theme = std::move(next);
     m_themeApplied = true;
-    m_container.read(ui_kit::appThemeProvider).setTheme(m_theme);
+    // The style first: switching it re-polishes every widget and puts back the colours they had
+    // before, so widgets that colour themselves on the theme's change must come after it.
     ui_kit::AppStyle::apply(m_theme);
+    m_container.read(ui_kit::appThemeProvider).setTheme(m_theme);
 }
 
 void MyApp::fadeFromSnapshot()

@@ -13,6 +13,7 @@
 #include "ui_kit/adaptive_modal_scaffold.h"
 #include "ui_kit/adaptive_modal_surface.h"
 #include "ui_kit/app_style.h"
+#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/frame_repair.h"
 #include "ui_kit/overlay_portal_scope.h"
 #include "ui_kit/route_page_app_bar.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -166,6 +168,33 @@ private slots:
 
         container->read(mirt::ui_kit::themeModeProvider).setTheme(mirt::ui_kit::ThemeMode::system);
         QVERIFY(!app.theme().isDark());
+    }
+
+    // Widgets that colour themselves when the theme changes (the sidebar's title) do it after
+    // the application's style has been switched: a style switch afterwards would put back the
+    // colours they had before, dark text on a dark page.
+    void coloursSetOnAThemeChangeOutliveTheStyleSwitch()
+    {
+        auto container = makeContainer(true);
+        MyApp app(*container, englishOptions());
+        auto* probe = new QLabel(QStringLiteral("Mirt Note"), &app);
+        auto& themes = container->read(mirt::ui_kit::appThemeProvider);
+        const auto follow = [probe, &themes] {
+            QPalette palette = probe->palette();
+            palette.setColor(QPalette::WindowText, themes.state().scheme.onSurface);
+            probe->setPalette(palette);
+        };
+        follow();
+        QObject::connect(&themes, &mirt::platform::NotifierBase::changed, probe, follow);
+        app.resize(600, 400);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        // As at start-up, before the first theme: the platform's own style.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+        container->read(mirt::ui_kit::themeModeProvider).setTheme(mirt::ui_kit::ThemeMode::dark);
+        QVERIFY(app.theme().isDark());
+        QCOMPARE(probe->palette().color(QPalette::WindowText), app.theme().scheme.onSurface);
+        container->read(mirt::ui_kit::themeModeProvider).setTheme(mirt::ui_kit::ThemeMode::light);
     }
 
     void textSizeScalesTheTheme()
