@@ -40,6 +40,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QShortcut>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -198,6 +199,17 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
                                       ? theme.scheme.surfaceContainerHigh
                                       : theme.scheme.surface;
         bar = ui_kit::buildRoutePageAppBar(this, title, std::move(options));
+    }
+    if (showBack) {
+        // A page of its own: Escape goes back like its arrow, once the outline beside it is shut.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
+                                     Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, [this] {
+            if (m_scaffold != nullptr && m_scaffold->progress() > 0)
+                m_scaffold->closeRight();
+            else if (m_services.goBack)
+                m_services.goBack();
+        });
     }
 
     // The preview, its Back-to-top button and the outline drawer.
