@@ -36,6 +36,8 @@
 #include "ui_kit/web/web_view_popup_menu_dismiss_coordinator.h"
 #include "vesko/wire/errors.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -473,6 +475,18 @@ void NotePreviewScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     announceFloating();
     placeBackToTop();
+    if (m_args.isEditorAttached || m_args.isFloating || !m_services.goBack)
+        return;
+    // A page of its own takes the keyboard from the page it covers, so that Escape and the
+    // application's chords reach it before anything is clicked.
+    QTimer::singleShot(0, this, [self = QPointer<NotePreviewScreen>(this)] {
+        if (!self || !self->isVisible())
+            return;
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || !focus->isVisible() ||
+            (focus->window() == self->window() && !self->isAncestorOf(focus)))
+            self->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void NotePreviewScreen::hideEvent(QHideEvent* event)

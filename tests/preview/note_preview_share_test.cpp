@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,9 @@ private slots:
         services.goBack = [&backs] { ++backs; };
         m_window = std::make_unique<QWidget>();
         m_window->resize(500, 800);
+        // The page it covers had the keyboard.
+        auto* covered = new QLineEdit(m_window.get());
+        covered->setFocus();
         auto* screen = new NotePreviewScreen(std::move(args), std::move(services), m_window.get());
         screen->resize(500, 800);
         m_window->show();
