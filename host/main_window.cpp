@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -118,6 +119,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         m_loadingView->setGeometry(m_engineView->rect());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // The first web view in the window switches it to a GPU surface, for which the system window
+    // is made anew; the new one is not given the keyboard by itself, so every key would go
+    // nowhere until a click. Ask for it back unless another window of ours has it.
+    if (event->type() == QEvent::WinIdChange && isVisible()) {
+        QWidget* active = QApplication::activeWindow();
+        if (active == nullptr || active == this) {
+            QPointer<MainWindow> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->isVisible())
+                    self->activateWindow();
+            });
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

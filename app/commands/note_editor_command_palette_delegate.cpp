@@ -419,14 +419,15 @@ bool NoteEditorCommandPaletteDelegate::runSearchCommand(const QString& id)
 bool NoteEditorCommandPaletteDelegate::runNoteCommand(const QString& id)
 {
     if (id == u"editor.cmd.open_preview") {
-        if (!m_operations.requestPreviewPanel || !m_operations.openPreview)
-            return false;
+        // The narrow note page has no panel beside its editor, only the full-page route.
         QWidget* context = contextWidget();
         const double width = context ? context->window()->width() : 0;
-        if (width >= kPreviewPanelMinWidth)
+        if (width >= kPreviewPanelMinWidth && m_operations.requestPreviewPanel)
             m_operations.requestPreviewPanel(width);
-        else
+        else if (m_operations.openPreview)
             m_operations.openPreview();
+        else
+            return false;
         return true;
     }
     if (id == u"editor.cmd.open_pdf_export")

@@ -358,7 +358,10 @@ void NoteDetailScreen::refresh()
         m_env.noteState != nullptr ? m_env.noteState->state() : editor::NoteEditorState{};
     const bool searching = isSearchActive();
     const bool deleted = state.noteDetail && state.noteDetail->deletedAt.has_value();
-    m_headerTitle->setState(!m_noteId.has_value(), deleted);
+    // A new note's page stays open when the note is first saved: from then on it edits a note
+    // that exists, though its route still says "new".
+    const bool isNew = !m_noteId.has_value() && (m_isLoading || !state.noteDetail.has_value());
+    m_headerTitle->setState(isNew, deleted);
     m_headerTitle->setVisible(!searching);
     m_back->setVisible(!searching);
     if (m_save != nullptr) {

@@ -36,10 +36,13 @@
 #include "ui_kit/web/web_view_popup_menu_dismiss_coordinator.h"
 #include "vesko/wire/errors.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QShortcut>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -198,6 +201,17 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
                                       ? theme.scheme.surfaceContainerHigh
                                       : theme.scheme.surface;
         bar = ui_kit::buildRoutePageAppBar(this, title, std::move(options));
+    }
+    if (showBack) {
+        // A page of its own: Escape goes back like its arrow, once the outline beside it is shut.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
+                                     Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, [this] {
+            if (m_scaffold != nullptr && m_scaffold->progress() > 0)
+                m_scaffold->closeRight();
+            else if (m_services.goBack)
+                m_services.goBack();
+        });
     }
 
     // The preview, its Back-to-top button and the outline drawer.
@@ -461,6 +475,18 @@ void NotePreviewScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     announceFloating();
     placeBackToTop();
+    if (m_args.isEditorAttached || m_args.isFloating || !m_services.goBack)
+        return;
+    // A page of its own takes the keyboard from the page it covers, so that Escape and the
+    // application's chords reach it before anything is clicked.
+    QTimer::singleShot(0, this, [self = QPointer<NotePreviewScreen>(this)] {
+        if (!self || !self->isVisible())
+            return;
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || !focus->isVisible() ||
+            (focus->window() == self->window() && !self->isAncestorOf(focus)))
+            self->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void NotePreviewScreen::hideEvent(QHideEvent* event)

@@ -2,16 +2,21 @@
 
 #include "ui_kit/route_page_app_bar.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mirt::settings {
 
 SettingsRoutePageFrame::SettingsRoutePageFrame(const QString& title, QWidget* body,
                                                std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), m_body(body)
+    : QWidget(parent), m_body(body), m_onBack(onBack)
 {
     setObjectName(QStringLiteral("SettingsRoutePageFrame"));
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -28,6 +33,29 @@ SettingsRoutePageFrame::SettingsRoutePageFrame(const QString& title, QWidget* bo
     body->setAutoFillBackground(false);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+}
+
+void SettingsRoutePageFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_onBack) {
+        event->accept();
+        m_onBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SettingsRoutePageFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // After the page's own widgets had their turn: a field that takes the caret keeps it.
+    QTimer::singleShot(0, this, [self = QPointer<SettingsRoutePageFrame>(this)] {
+        if (!self || !self->isVisible())
+            return;
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || !focus->isVisible())
+            self->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace mirt::settings

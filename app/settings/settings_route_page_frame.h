@@ -6,7 +6,8 @@
 namespace mirt::settings {
 
 // A settings page shown as a route: the routed-page app bar with its title and a back button
-// over the page, which scrolls.
+// over the page, which scrolls. Escape goes back as the arrow does; the page takes the keyboard
+// when it shows and nothing else has it, so that Escape reaches it.
 class SettingsRoutePageFrame final : public QWidget {
     Q_OBJECT
 public:
@@ -15,8 +16,13 @@ public:
 
     [[nodiscard]] QWidget* body() const { return m_body; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* m_body;
+    std::function<void()> m_onBack;
 };
 
 } // namespace mirt::settings

@@ -95,11 +95,15 @@ HomeNarrowAppBar::HomeNarrowAppBar(platform::ProviderContainer& container, Actio
     follow(container.read(spaces::spaceListNotifierProvider));
     follow(container.read(desktopLayoutProvider));
     follow(container.read(publish::publishSiteListProvider));
-    // A new interface language changes every text without changing what the bar shows.
-    connect(&container.read(localeProvider), &platform::NotifierBase::changed, this, [this] {
+    // A new interface language changes every text, and a new theme every icon's colour,
+    // without changing what the bar shows.
+    const auto redraw = [this] {
         m_built = false;
         refresh();
-    });
+    };
+    connect(&container.read(localeProvider), &platform::NotifierBase::changed, this, redraw);
+    connect(&container.read(ui_kit::appThemeProvider), &platform::NotifierBase::changed, this,
+            redraw);
     refresh();
 }
 

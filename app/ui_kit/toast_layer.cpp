@@ -22,7 +22,6 @@ namespace {
 MIRT_LOGGING_CATEGORY(lcToast, "mirt.ui_kit.ToastLayer")
 
 constexpr int kCardMaxWidth = 420;
-constexpr int kBottomMargin = 32;
 constexpr int kGap = 8;
 constexpr int kFadeMs = 150;
 
@@ -290,8 +289,9 @@ void ToastLayer::relayout()
         m_cards[i]->setGeometry(0, y, width, heights[i]);
         y += heights[i] + kGap;
     }
-    setGeometry((m_window->width() - width) / 2, m_window->height() - kBottomMargin - total, width,
-                total);
+    const int bottom =
+        m_window->width() < kNarrowWidth ? kNarrowBottomClearance : kBottomMargin;
+    setGeometry((m_window->width() - width) / 2, m_window->height() - bottom - total, width, total);
 }
 
 } // namespace mirt::ui_kit

@@ -13,6 +13,12 @@ class ToastLayer final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxVisible = 4;
+    // From the window's bottom edge to the lowest toast.
+    static constexpr int kBottomMargin = 32;
+    // Below this width the window's floating buttons (new note, preview: 48 high, 16 to 24 from
+    // the edge) share the bottom corner with the toasts, which then stand above them.
+    static constexpr int kNarrowWidth = 600;
+    static constexpr int kNarrowBottomClearance = 84;
 
     // Installs the layer on the top-level window of `window` (once; returns the existing one).
     static ToastLayer* install(QWidget* window);

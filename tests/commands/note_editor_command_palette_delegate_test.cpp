@@ -230,6 +230,19 @@ TEST(NoteEditorCommandPaletteDelegateTest, NoteTemplateTaskAndPreviewRowsReachTh
     EXPECT_EQ(unit.calls, QStringList{u"previewRoute"_qs});
 }
 
+TEST(NoteEditorCommandPaletteDelegateTest, TheNarrowNotePageOpensThePreviewWithoutAPanel)
+{
+    // The narrow note page has no panel beside its editor: it wires the full-page route alone.
+    BusFixture bus;
+    EditorUnit unit;
+    unit.operations.requestPreviewPanel = {};
+    unit.window.resize(500, 800);
+    unit.start(bus.container);
+    unit.editor.flush();
+    EXPECT_TRUE(bus.run(u"editor.cmd.open_preview"_qs));
+    EXPECT_EQ(unit.calls, QStringList{u"previewRoute"_qs});
+}
+
 class RecordingSearch final : public commands::NoteEditorSearchIndicatorCommands {
 public:
     [[nodiscard]] bool isSearchIndicatorActive() const override { return true; }

@@ -4,8 +4,7 @@ class E2eDriver;
 
 // Steps of the real program that several scenarios take the same way.
 
-// Opens the properties: beside the editor by their chord, on a narrow note page by its (i)
-// button.
+// Opens the properties by their chord: beside the editor, or a narrow note page's drawer.
 void openProperties(E2eDriver& driver);
 
 // Whether the sidebar is out of sight: in a narrow window until its drawer is fully open.

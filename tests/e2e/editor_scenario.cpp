@@ -237,16 +237,12 @@ class EditorScenario final : public QObject {
 private slots:
     void writingToolsWorkTogether()
     {
-        if (E2eVariant::fromEnvironment().narrow())
-            QSKIP("known fault: the narrow editor page takes no dropped picture");
         E2eHome home;
         E2E_RUN(home, QStringLiteral("editor_compose"));
     }
 
     void aLargeNoteStaysUsable()
     {
-        if (E2eVariant::fromEnvironment().narrow())
-            QSKIP("known fault: after a restart the narrow editor page ignores Ctrl+End");
         E2eHome home;
         QString length;
         {

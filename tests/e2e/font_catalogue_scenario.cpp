@@ -129,9 +129,6 @@ class FontCatalogueScenario final : public QObject {
 private slots:
     void fontFromTheCatalogue()
     {
-        if (E2eVariant::fromEnvironment().narrow())
-            QSKIP("known fault: the narrow settings page neither closes with Escape nor lets "
-                  "the window close");
         QVERIFY2(!fontArchive().isEmpty(), "a face to serve");
         LoopbackMirror mirror;
         mirror.setScript(catalogue(mirror));

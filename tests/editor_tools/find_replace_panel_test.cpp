@@ -18,6 +18,7 @@
 #include "ui_kit/desktop_compact_theme_apply.h"
 #include "ui_kit/modal_overlay.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -318,6 +319,30 @@ private slots:
         host.waitGone();
         QCOMPARE(host.editorFocusRequests, 1);
         QCOMPARE(host.indicator.state().keyword, u"b"_qs);
+    }
+
+    // The confirmation takes the keyboard while it asks; once answered the keyboard is back on
+    // the form, so Escape still leaves the narrow window's page.
+    void afterAConfirmedReplaceEscapeLeavesTheNarrowPage()
+    {
+        PanelHost host(u"a1 a2"_qs, 500);
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        host.open();
+        host.screen()->toggleReplaceMode(true);
+        host.type(u"a"_qs);
+        host.screen()->toggleMatchSelection(0);
+        host.screen()->replaceButton()->setFocus();
+        auto replace = host.screen()->performReplace();
+        host.answer(u"ok"_qs);
+        QTRY_VERIFY(replace.isReady());
+        QCOMPARE(host.editor.text(), u"1 a2"_qs);
+        auto* page = host.window.findChild<FindReplaceRoutePage*>();
+        QVERIFY(page != nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr && page->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        host.waitGone();
     }
 
     // Pictures for a person to look at: only when FIND_SCREENSHOT_DIR names a folder.

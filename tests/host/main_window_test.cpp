@@ -26,6 +26,27 @@ private slots:
         QTRY_VERIFY(!window.loadingView());
     }
 
+    // The first web view in the window remakes its system window, which is not given the
+    // keyboard by itself: the window asks for it back.
+    void aRemadeSystemWindowTakesTheKeyboardBack()
+    {
+        MainWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The keyboard goes elsewhere and nowhere, as when the system window is remade.
+        {
+            QWidget elsewhere;
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        }
+        QTRY_VERIFY(QApplication::activeWindow() == nullptr);
+        QEvent remade(QEvent::WinIdChange);
+        QApplication::sendEvent(&window, &remade);
+        QTRY_VERIFY(window.isActiveWindow());
+    }
+
     void secondReadyAndOtherMethodsAreHarmless()
     {
         MainWindow window;

@@ -1,10 +1,18 @@
 // The narrow note page's own rules, with the note work faked: applying the route's id, the
 // search title, the drawer before the page, and the hand-over decision.
 
+#include "analytics/analytics_service.h"
+#include "core_bridge/core_lib_api.h"
 #include "editor/editor_state_notifier.h"
+#include "editor/last_editor_session_manager.h"
+#include "editor/note_editor_explicit_blank_session_notifier.h"
 #include "editor/note_editor_header_title.h"
+#include "editor/note_editor_notifier.h"
 #include "editor_tools/find/note_editor_search_indicator_title.h"
 #include "editor_tools/note_editor_search_indicator_notifier.h"
+#include "notes/opened_note_id_notifier.h"
+#include "platform/fake_clock.h"
+#include "platform/in_memory_preferences_store.h"
 #include "platform/provider_container.h"
 #include "preview/note_detail_screen.h"
 
@@ -72,6 +80,26 @@ struct FakeNoteWork {
     }
 };
 
+// A core that creates notes and does nothing else.
+class CreatingCore final : public mirt::core_bridge::CoreLibApi {
+public:
+    QCoro::Task<mirt::core_bridge::NoteCreateOut> noteCreate(mirt::core_bridge::NoteCreateArgs args) override
+    {
+        co_return mirt::core_bridge::NoteCreateOut{.noteId = QStringLiteral("created"),
+                                                   .historyId = QStringLiteral("h1"),
+                                                   .time = QStringLiteral("2026-01-01T00:00:00Z"),
+                                                   .title = args.title,
+                                                   .summary = QString()};
+    }
+};
+
+class SilentAnalytics final : public mirt::analytics::AnalyticsService {
+public:
+    void trackPageView(const QString&, const QString&) override {}
+    void trackEvent(const QString&, const QVariantMap&) override {}
+    void trackFailure(const QString&, const QVariantMap&, const std::exception_ptr&, const QString&) override {}
+};
+
 mirt::editor_tools::MatchResult matchAt(int start)
 {
     mirt::editor_tools::MatchResult match;
@@ -104,6 +132,39 @@ private slots:
         QCOMPARE(page.headerTitle()->text(), QStringLiteral("New Note"));
         // No note detail: no information button.
         QVERIFY(page.infoButton()->isHidden());
+    }
+
+    // The page of a new note stays open once the note is saved: its title follows the note
+    // from "New Note" to an existing one.
+    void aSavedNewNoteIsNoLongerNew()
+    {
+        CreatingCore core;
+        mirt::platform::FakeClock clock{1'000'000};
+        SilentAnalytics analytics;
+        mirt::platform::InMemoryPreferencesStore preferences;
+        mirt::editor::LastEditorSessionManager sessions(preferences);
+        mirt::editor::NoteEditorExplicitBlankSessionNotifier explicitBlank;
+        mirt::notes::OpenedNoteIdNotifier opened;
+        mirt::editor::NoteEditorNotifier editor(mirt::editor::NoteEditorNotifier::Services{
+            .api = [&core]() -> mirt::core_bridge::CoreLibApi& { return core; },
+            .clock = clock,
+            .analytics = analytics,
+            .lastSession = sessions,
+            .explicitBlankSession = explicitBlank,
+            .openedNoteId = [&opened] { return &opened; },
+        });
+        FakeNoteWork work;
+        NoteDetailScreen::Environment env = work.environment(m_container);
+        env.noteState = &editor;
+        NoteDetailScreen page(std::move(env), std::nullopt, QStringLiteral("open_note"));
+        QTRY_VERIFY(!page.isLoading());
+        QCOMPARE(page.headerTitle()->text(), QStringLiteral("New Note"));
+        editor.updateContent(QStringLiteral("# Groceries\n\nmilk"));
+        auto save = editor.saveNow();
+        QTRY_VERIFY(save.isReady());
+        QVERIFY(editor.state().noteDetail.has_value());
+        QCOMPARE(page.headerTitle()->text(), QStringLiteral("Edit Note"));
+        QVERIFY(!page.infoButton()->isHidden());
     }
 
     void anExistingNoteLoadsAndAsksForItsViewState_data()

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +133,31 @@ private slots:
     {
         m_window.reset();
         m_container.reset();
+    }
+
+    // The full-page preview is a page of its own: Escape goes back from it like its arrow, also
+    // once the page itself has the keyboard.
+    void escapeLeavesTheFullPagePreview()
+    {
+        mirt::notes::NotePreviewArgs args;
+        args.content = QStringLiteral("# Trip");
+        int backs = 0;
+        NotePreviewScreen::Services services{.container = *m_container};
+        services.core = [this]() -> mirt::core_bridge::CoreLibApi& { return m_core; };
+        services.goBack = [&backs] { ++backs; };
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(500, 800);
+        // The page it covers had the keyboard.
+        auto* covered = new QLineEdit(m_window.get());
+        covered->setFocus();
+        auto* screen = new NotePreviewScreen(std::move(args), std::move(services), m_window.get());
+        screen->resize(500, 800);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr && screen->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(backs, 1);
     }
 
     void aNoteWithoutIdHasNoShareEntries()

@@ -20,6 +20,8 @@
 #include "core_bridge/core_lib_api.h"
 #include "publish/sites/publish_site_list_notifier.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
+#include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/provider_scope.h"
 #include "ui_kit/dismiss_counter_notifier.h"
 
 #include <QCoro/QCoroTask>
@@ -28,6 +30,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 using namespace mirt::shell;
@@ -299,6 +303,32 @@ private slots:
         QTRY_VERIFY(!home.narrowAppBar()->model().showNewNote);
         QCOMPARE(HomeNavigationDrawer::panelWidth(300), 244);
         QCOMPARE(HomeNavigationDrawer::panelWidth(1000), 304);
+    }
+
+    // The bar's icons are drawn in the theme's colours: a theme that changes after the bar was
+    // built (the stored dark theme at start-up) redraws them, or they stay dark on dark.
+    void theNarrowBarFollowsTheTheme()
+    {
+        HomeScreen& home = showHome(390);
+        mirt::ui_kit::ProviderScope::attach(&home, m_container.get());
+        m_container->read(mirt::ui_kit::appThemeProvider)
+            .setTheme(mirt::ui_kit::AppTheme::base(mirt::ui_kit::AppBrightness::dark));
+        const auto brightest = [&home](const char* name) {
+            auto* button = home.findChild<QToolButton*>(QString::fromLatin1(name));
+            if (button == nullptr)
+                return -1;
+            const QImage glyph = button->icon().pixmap(button->iconSize()).toImage();
+            int best = 0;
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x)
+                    if (glyph.pixelColor(x, y).alpha() > 200)
+                        best = std::max(best, glyph.pixelColor(x, y).lightness());
+            return best;
+        };
+        const int dark = mirt::ui_kit::AppTheme::base(mirt::ui_kit::AppBrightness::dark)
+                             .scheme.onSurfaceVariant.lightness();
+        QTRY_VERIFY(brightest("home-open-drawer") >= dark - 10);
+        QTRY_VERIFY(brightest("home-new-note") >= dark - 10);
     }
 
     void anEdgeDragInTheLeftThirdOpensTheDrawer_data()

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -210,6 +211,33 @@ private slots:
         MyApp app(*container, englishOptions());
         // Dark before the first turn of the event loop, so no page is built in the light look.
         QVERIFY(app.theme().isDark());
+    }
+
+    // Widgets that colour themselves when the theme changes (the sidebar's title) do it after
+    // the application's style has been switched: a style switch afterwards would put back the
+    // colours they had before, dark text on a dark page.
+    void coloursSetOnAThemeChangeOutliveTheStyleSwitch()
+    {
+        auto container = makeContainer(true);
+        MyApp app(*container, englishOptions());
+        auto* probe = new QLabel(QStringLiteral("Mirt Note"), &app);
+        auto& themes = container->read(mirt::ui_kit::appThemeProvider);
+        const auto follow = [probe, &themes] {
+            QPalette palette = probe->palette();
+            palette.setColor(QPalette::WindowText, themes.state().scheme.onSurface);
+            probe->setPalette(palette);
+        };
+        follow();
+        QObject::connect(&themes, &mirt::platform::NotifierBase::changed, probe, follow);
+        app.resize(600, 400);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        // As at start-up, before the first theme: the platform's own style.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+        container->read(mirt::ui_kit::themeModeProvider).setTheme(mirt::ui_kit::ThemeMode::dark);
+        QVERIFY(app.theme().isDark());
+        QCOMPARE(probe->palette().color(QPalette::WindowText), app.theme().scheme.onSurface);
+        container->read(mirt::ui_kit::themeModeProvider).setTheme(mirt::ui_kit::ThemeMode::light);
     }
 
     void textSizeScalesTheTheme()

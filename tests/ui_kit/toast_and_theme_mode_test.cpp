@@ -55,6 +55,33 @@ private slots:
         QVERIFY(!layer->isVisible());
     }
 
+    // A narrow window's floating buttons (new note, preview) sit in its bottom-right corner:
+    // the toasts stand above them there, and near the bottom edge on wide windows.
+    void toastsClearTheFloatingButtonsOfNarrowWindows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("clearance");
+        QTest::newRow("500") << 500 << ToastLayer::kNarrowBottomClearance;
+        QTest::newRow("800") << 800 << ToastLayer::kBottomMargin;
+    }
+
+    void toastsClearTheFloatingButtonsOfNarrowWindows()
+    {
+        QFETCH(int, width);
+        QFETCH(int, clearance);
+        QWidget window;
+        window.resize(width, 800);
+        window.show();
+        ToastLayer* layer = ToastLayer::install(&window);
+        showToast(&window, QStringLiteral("Unsaved edits from the last session were restored"),
+                  ToastKind::info);
+        QCOMPARE(window.height() - (layer->geometry().bottom() + 1), clearance);
+        // The preview button: 48 wide, 24 from the corner.
+        const QRect previewButton(width - 72, 800 - 72, 48, 48);
+        if (width < 600)
+            QVERIFY(!layer->geometry().intersects(previewButton));
+    }
+
     void storedThemeMode_data()
     {
         QTest::addColumn<QString>("stored");

@@ -841,7 +841,12 @@ QCoro::Task<void> FindReplaceScreen::performReplace()
          ui_kit::AppAlertAction{.id = QStringLiteral("ok"),
                                 .label = localized("OK", "好的"),
                                 .style = ui_kit::AppAlertActionStyle::filled}});
-    if (!self || answer != u"ok")
+    if (!self)
+        co_return;
+    // The confirmation held the keyboard and leaves nothing focused behind it: the form takes
+    // it back, or Escape and typing would reach nothing (or the editor under a narrow page).
+    m_findField->setFocus(Qt::OtherFocusReason);
+    if (answer != u"ok")
         co_return;
     const QString text = editorAdapter()->text();
     // The note changed since the search (a script may edit it): the stored ranges would cut
