@@ -432,6 +432,10 @@ private slots:
                                  "install package). Please try again later.";
         QTest::newRow("latest") << 1 << "You are on the latest version";
         QTest::newRow("error") << 2 << "Update check failed";
+        // A refused package is named as such: the user learns it was not installed and why.
+        QTest::newRow("refused package")
+            << 3 << "Update check failed: the downloaded package did not pass verification "
+                    "and was deleted";
     }
     void updateRowShowsEachSignalOnce()
     {
@@ -442,9 +446,11 @@ private slots:
         QTRY_COMPARE(row->versionSubtitle(), std::optional<QString>("v1.4.0 (12)"));
         m_updates.next.manualMetaInvalidSignal = signal == 0;
         m_updates.next.manualAlreadyLatestSignal = signal == 1;
-        m_updates.next.phaseIsError = signal == 2;
+        m_updates.next.phaseIsError = signal >= 2;
         if (signal == 2)
             m_updates.next.errorMessage = QStringLiteral("offline");
+        if (signal == 3)
+            m_updates.next.errorMessage = QStringLiteral("verify_failed");
         QCoro::waitFor(row->checkForUpdates());
         QTRY_COMPARE(toasts(), QStringList{toast});
         QCOMPARE(m_updates.current, SettingsUpdateState{});
