@@ -45,6 +45,8 @@ SettingsCheckForUpdatesTile::SettingsCheckForUpdatesTile(
     if (m_controller)
         connect(m_controller, &SettingsUpdateController::changed, this,
                 &SettingsCheckForUpdatesTile::applyState);
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
+            this, [this] { m_tile->setTitle(platform::localized("Check for updates", "检查更新")); });
     applyState();
 
     // The version arrives in a later turn; until then the row has no subtitle.
