@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -558,4 +559,32 @@ void E2eDriver::setClipboard(QMimeData* mime)
 {
     QGuiApplication::clipboard()->setMimeData(mime);
     settle(50);
+}
+
+// Generic helpers added for the settings and updates scenario.
+
+void E2eDriver::scrollIntoView(QWidget* widget)
+{
+    if (!widget)
+        throw E2eFailure("scroll to no widget");
+    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        QWidget* viewport = area->viewport();
+        // The mouse wheel over the list, a notch at a time, until the row is inside it.
+        for (int notch = 0; notch < 60; ++notch) {
+            const QRect row(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            if (row.top() < 0)
+                wheel(viewport, -1);
+            else if (row.bottom() > viewport->height())
+                wheel(viewport, 1);
+            else
+                break;
+        }
+        const QRect row(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        if (row.top() < 0 || row.bottom() > viewport->height())
+            throw E2eFailure("the wheel did not bring the row into view");
+    }
+    settle(100);
 }

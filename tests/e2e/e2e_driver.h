@@ -171,6 +171,10 @@ public:
     bool dropUrls(QPoint at, const QList<QUrl>& urls);
     // Puts `mime` on the system clipboard, as another program copying would.
     static void setClipboard(QMimeData* mime);
+    // Generic helpers added for the settings and updates scenario.
+    // Scrolls every scroll area around `widget` until it is in view, as a user scrolls to a
+    // row before clicking it (a click lands where the row is drawn, not where it is laid out).
+    void scrollIntoView(QWidget* widget);
 
 private:
     [[nodiscard]] QList<QWidget*> visibleWidgets() const;
