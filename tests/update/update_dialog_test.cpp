@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace mirt;
 using namespace mirt::update;
@@ -263,6 +264,24 @@ private slots:
         QCOMPARE(ui_kit::ToastLayer::of(m_window.get())->messages(),
                  QStringList{QStringLiteral("Update check failed: the downloaded package did not "
                                             "pass verification and was deleted")});
+    }
+
+    // The banner found at start sits in a navigation drawer that is shut: when the drawer opens
+    // wide enough, the whole text shows, not an ellipsis measured while it was hidden.
+    void bannerShownLaterShowsItsWholeText()
+    {
+        auto* drawer = new QWidget(m_window.get());
+        auto* column = new QVBoxLayout(drawer);
+        auto* banner = new OptionalDiscoveryBanner(*m_controller, drawer);
+        column->addWidget(banner);
+        drawer->setGeometry(0, 0, 10, 40);
+        drawer->hide();
+        runTask(m_controller->check(AppUpdateTrigger::coldStart));
+        settle();
+        drawer->setGeometry(0, 0, 300, 40);
+        drawer->show();
+        settle();
+        QTRY_COMPARE(banner->shownText(), QStringLiteral("New version available"));
     }
 
     void closingAnOptionalOfferLeavesTheBanner()
