@@ -9,6 +9,7 @@
 #include "platform/settings_preferences_store.h"
 #include "shell/documents_directory.h"
 #include "shell/privacy_policy_consent_gate.h"
+#include "ui_kit/provider_scope.h"
 #include "ui_kit/theme_mode_notifier.h"
 
 #include <QAbstractButton>
@@ -120,6 +121,10 @@ MainWindow& E2eDriver::window() const
 
 mirt::platform::ProviderContainer* E2eDriver::container() const
 {
+    // The application's container is the one its frame's widgets are scoped to.
+    if (auto* frame = window().findChild<QWidget*>(QStringLiteral("MyApp")))
+        if (auto* scoped = mirt::ui_kit::ProviderScope::containerOf(frame))
+            return scoped;
     return window().engineView()->findChild<mirt::platform::ProviderContainer*>();
 }
 

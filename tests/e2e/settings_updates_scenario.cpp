@@ -1,12 +1,16 @@
 // Settings and updates: the language switched to Chinese and back, and an update found on a
 // loopback feed: a package with one byte changed is refused with a message and deleted, the
 // signed one is downloaded and shown verified.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
 #include "loopback_http_server.h"
+#include "main_window.h"
+#include "update/app_update_controller_provider.h"
 #include "update/app_update_dialog.h"
+#include "platform/provider_container.h"
 
 #include <QAbstractButton>
 #include <QCryptographicHash>
@@ -157,6 +161,26 @@ private:
     LoopbackHttpServer m_server;
 };
 
+// A package of a few kilobytes signed for this run, its feed on loopback, and the program told
+// where both are: the feed's address and the run's public key.
+struct LocalRelease {
+    RunSigningKey key;
+    QByteArray package = [] {
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i)
+            bytes += char('a' + i % 26);
+        return bytes;
+    }();
+    LocalUpdateFeed feed{key, package};
+    QString cache = E2eDriver::documentsRoot() + QStringLiteral("/cache/app_update");
+
+    LocalRelease()
+    {
+        qputenv(kTestKeyVariable, key.publicKeyBase64());
+        qputenv("MIRT_UPDATE_BASE_URL", feed.baseUrl().toUtf8());
+    }
+};
+
 QStringList packagesIn(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.deb"), QStringLiteral("*.part")},
@@ -196,15 +220,11 @@ E2E_STAGE("settings_language")
 
 E2E_STAGE("settings_update")
 {
-    const RunSigningKey key;
-    QByteArray package;
-    for (int i = 0; i < 4096; ++i)
-        package += char('a' + i % 26);
-    LocalUpdateFeed feed(key, package);
+    LocalRelease release;
+    LocalUpdateFeed& feed = release.feed;
+    const QString& cache = release.cache;
+    const QByteArray& package = release.package;
     feed.serveChangedByte(true);
-    qputenv(kTestKeyVariable, key.publicKeyBase64());
-    qputenv("MIRT_UPDATE_BASE_URL", feed.baseUrl().toUtf8());
-    const QString cache = E2eDriver::documentsRoot() + QStringLiteral("/cache/app_update");
 
     driver.launch();
     openSettingsModal(driver);
@@ -240,6 +260,69 @@ E2E_STAGE("settings_update")
     leaveSettings(driver, {QStringLiteral("Language")});
 }
 
+// Shuts a narrow window's navigation drawer by a tap on the dimmed page beside it.
+void shutDrawer(E2eDriver& driver)
+{
+    if (navigationHidden(driver))
+        return;
+    const QSize size = driver.window().size();
+    driver.clickAt(QPoint(size.width() - 16, size.height() / 2));
+    driver.waitFor([&] { return navigationHidden(driver); },
+                   QStringLiteral("the navigation drawer to shut"));
+}
+
+// A narrow window finds the release at start: the banner in the navigation drawer opens the
+// offer, "Update now" downloads and checks. Argument "changed": the package arrives with one
+// byte changed.
+E2E_STAGE("update_from_banner")
+{
+    LocalRelease release;
+    const bool changed = driver.arguments().value(0) == QLatin1String("changed");
+    release.feed.serveChangedByte(changed);
+    driver.launch();
+    mirt::platform::ProviderContainer* container = driver.container();
+    E2E_CHECK(container != nullptr, "the program's providers");
+    auto& updates = container->read(mirt::update::appUpdateControllerProvider);
+    driver.waitFor(
+        [&] { return updates.state().phase == mirt::update::AppUpdatePhase::optionalDiscoveryBanner; },
+        QStringLiteral("the release found at start"), 30000);
+    if (navigationHidden(driver)) {
+        const auto menu = driver.visible<QWidget>(
+            [](QWidget* w) { return w->objectName() == QLatin1String("home-open-drawer"); });
+        E2E_CHECK(!menu.isEmpty(), "the home's menu button");
+        driver.click(menu.first());
+    }
+    QWidget* banner = driver.findByName(QStringLiteral("OptionalDiscoveryBannerOpen"));
+    driver.settle(400);
+    driver.shot(changed ? QStringLiteral("banner") : QStringLiteral("banner-again"));
+    driver.click(banner);
+    auto* dialog = driver.find<mirt::update::AppUpdateDialog>(
+        [](auto* d) { return d->title() == QStringLiteral("New version ") + kNewVersion; },
+        QStringLiteral("the offer"));
+    driver.click(driver.findButtonIn(dialog, QStringLiteral("Update now")));
+    if (changed) {
+        driver.waitFor([&] { return driver.showsText(QStringLiteral("verification")); },
+                       QStringLiteral("the refusal's message"), 30000);
+        driver.shot(QStringLiteral("refused"));
+        E2E_CHECK(packagesIn(release.cache).isEmpty(), packagesIn(release.cache).join(u' '));
+        shutDrawer(driver);
+        driver.report(QStringLiteral("checked"), true);
+        return;
+    }
+    dialog = driver.find<mirt::update::AppUpdateDialog>(
+        [](auto* d) { return d->title() == QStringLiteral("Ready to install ") + kNewVersion; },
+        QStringLiteral("the verified package offered for installation"), 30000);
+    driver.shot(QStringLiteral("verified"));
+    E2E_CHECK(packagesIn(release.cache) == QStringList{QStringLiteral("mirt-note.deb")},
+              packagesIn(release.cache).join(u' '));
+    QPointer<QWidget> open = dialog;
+    driver.click(driver.findButtonIn(dialog, QStringLiteral("Later")));
+    driver.waitFor([&] { return !open || !open->isVisible(); },
+                   QStringLiteral("the update dialog to close"));
+    shutDrawer(driver);
+    driver.report(QStringLiteral("checked"), true);
+}
+
 class SettingsUpdatesScenario final : public QObject {
     Q_OBJECT
 private slots:
@@ -254,11 +337,25 @@ private slots:
 
     void updateFromALocalFeed()
     {
-        if (E2eVariant::fromEnvironment().narrow())
-            QSKIP("known fault: the narrow settings page neither closes with Escape nor lets "
-                  "the window close");
         E2eHome home;
-        E2E_RUN(home, QStringLiteral("settings_update"));
+        if (!E2eVariant::fromEnvironment().narrow()) {
+            // From the settings row: refused with one byte changed, then verified.
+            E2E_RUN(home, QStringLiteral("settings_update"));
+            return;
+        }
+        // A narrow window's settings cannot yet be left (a known fault): the offer found at
+        // start is taken from the banner instead, once with a byte changed, then as signed.
+        for (const QStringList& arguments : {QStringList{QStringLiteral("changed")}, QStringList{}}) {
+            E2eProgram program(home, QStringLiteral("update_from_banner"), arguments);
+            const bool passed = program.finish();
+            // Known fault: after a narrow window's navigation drawer was used, the window at
+            // times does not close when asked. Only that failure, after every check passed, is
+            // expected; the case passes outright once the window closes.
+            if (!passed && program.reported(QStringLiteral("checked")).toBool() &&
+                program.output().contains("waiting for: the window to close"))
+                QEXPECT_FAIL("", "the narrow window at times does not close when asked", Continue);
+            QVERIFY2(passed, program.failure().constData());
+        }
     }
 };
 
