@@ -18,6 +18,8 @@ set(VESKO_TEST_ENV
     "MIRT_UPDATE_BASE_URL="
     "MIRT_THEME_HOSTS="
     "MIRT_FONT_HOSTS="
+    # No trusted update key beyond the build's unless a test hands one in.
+    "VESKO_UPDATE_TEST_PUBLIC_KEY="
 )
 
 # vesko_add_gtest(NAME name SOURCES ... LIBS ... [ENV ...])

@@ -73,9 +73,20 @@ void NoteEditorBodyCodeEditor::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // Rebuilt after the theme change has finished polishing every widget: a rebuild replaces
-    // the gutter, which must not go away while the style walks the widgets.
-    if (event->type() == QEvent::PaletteChange)
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    // the gutter, which must not go away while the style walks the widgets. A chosen font
+    // changes the theme's family but not its palette: the body text follows it too.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        if (m_rebuildQueued)
+            return;
+        m_rebuildQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_rebuildQueued = false;
+                rebuild();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void NoteEditorBodyCodeEditor::rebuild()

@@ -68,6 +68,8 @@ protected:
 private:
     Inputs m_inputs;
     engine::CodeEditor* m_editor;
+    // A rebuild is already on its way for a theme or font change.
+    bool m_rebuildQueued = false;
 };
 
 } // namespace mirt::editor

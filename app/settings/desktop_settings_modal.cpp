@@ -40,6 +40,14 @@ QCoro::Task<void> leaveGuardedPage(QPointer<QWidget> page, std::function<void(QW
         leave(page);
 }
 
+// The page's title speaks the language in effect, also when it is switched on the open page.
+void followLanguage(ui_kit::AdaptiveModalScaffold* page, const QString& name)
+{
+    QObject::connect(&platform::ActiveLocalization::instance(),
+                     &platform::ActiveLocalization::changed, page,
+                     [page, name] { page->setTitle(SettingsRoutePages::title(name)); });
+}
+
 QWidget* buildSettingsRootPage(platform::ProviderContainer& container, QWidget* openingContext)
 {
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(openingContext);
@@ -55,6 +63,7 @@ QWidget* buildSettingsRootPage(platform::ProviderContainer& container, QWidget* 
     auto* page =
         new ui_kit::AdaptiveModalScaffold(SettingsRoutePages::title({}), body, std::move(options));
     page->setObjectName(QStringLiteral("DesktopSettingsRootPage"));
+    followLanguage(page, {});
     *holder = page;
     navigation->setRootPage(page);
     return page;
@@ -92,6 +101,7 @@ QWidget* buildSettingsSubpage(platform::ProviderContainer& container, QWidget* o
     auto* page = new ui_kit::AdaptiveModalScaffold(SettingsRoutePages::title(name), body,
                                                    std::move(options));
     page->setObjectName(QStringLiteral("DesktopSettingsSubpage"));
+    followLanguage(page, name);
     page->setProperty("settingsPage", name);
     *holder = page;
     return page;

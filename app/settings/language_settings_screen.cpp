@@ -36,6 +36,17 @@ LanguageSettingsScreen::LanguageSettingsScreen(platform::ProviderContainer& cont
         if (id >= 0 && id < tags.size() && m_environment.setLocaleTag)
             m_environment.setLocaleTag(tags[id]);
     });
+    // The page stays open across the switch it makes: its own words follow it.
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
+            this, [this] {
+                if (QAbstractButton* system = m_choices->button(0))
+                    system->setText(platform::localized("Follow system", "跟随系统"));
+                if (m_heading)
+                    m_heading->setText(platform::localized("Language", "语言"));
+                if (m_note)
+                    m_note->setText(platform::localized("Menu bar items follow the in-app language.",
+                                                        "菜单栏各项随应用内语言。"));
+            });
     if (m_environment.localeNotifier != nullptr)
         connect(m_environment.localeNotifier, &platform::NotifierBase::changed, this,
                 &LanguageSettingsScreen::selectCurrent);

@@ -19,6 +19,13 @@ MIRT_LOGGING_CATEGORY(lcCheckForUpdatesTile, "mirt.settings.update")
 
 namespace mirt::settings {
 
+namespace {
+
+// The update controller's code for a package the core refused.
+const QString kRefusedPackageCode = QStringLiteral("verify_failed");
+
+} // namespace
+
 SettingsCheckForUpdatesTile::SettingsCheckForUpdatesTile(
     SettingsUpdateController* controller,
     std::function<std::optional<SettingsVersionInfo>()> packageInfo, bool divider,
@@ -38,6 +45,8 @@ SettingsCheckForUpdatesTile::SettingsCheckForUpdatesTile(
     if (m_controller)
         connect(m_controller, &SettingsUpdateController::changed, this,
                 &SettingsCheckForUpdatesTile::applyState);
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
+            this, [this] { m_tile->setTitle(platform::localized("Check for updates", "检查更新")); });
     applyState();
 
     // The version arrives in a later turn; until then the row has no subtitle.
@@ -113,6 +122,14 @@ QCoro::Task<void> SettingsCheckForUpdatesTile::checkForUpdates()
         ui_kit::showToast(this, platform::localized("You are on the latest version", "已是最新版本"),
                           ui_kit::ToastKind::info);
         controller->consumeManualAlreadyLatestSignal();
+    } else if (state.phaseIsError && state.errorMessage == kRefusedPackageCode) {
+        // Said plainly: a package was fetched but refused, so nothing will be installed.
+        ui_kit::showToast(this,
+                          platform::localized("Update check failed: the downloaded package did "
+                                              "not pass verification and was deleted",
+                                              "检查更新失败：下载的安装包未通过校验，已删除"),
+                          ui_kit::ToastKind::error);
+        controller->clearError();
     } else if (state.phaseIsError && state.errorMessage) {
         ui_kit::showToast(this, platform::localized("Update check failed", "检查更新失败"),
                           ui_kit::ToastKind::error);

@@ -65,28 +65,47 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     SettingsSubpageNavigation* nav = m_navigation.get();
+    // Each row's words again in the language in effect, for a switch while the list is shown.
+    const auto words = [this](ui_kit::SettingsListTile* tile, const char* en, const char* zh,
+                              const char* subtitleEn = nullptr, const char* subtitleZh = nullptr) {
+        m_wordings << [tile, en, zh, subtitleEn, subtitleZh] {
+            tile->setTitle(platform::localized(en, zh));
+            if (subtitleEn != nullptr)
+                tile->setSubtitle(platform::localized(subtitleEn, subtitleZh));
+        };
+        return tile;
+    };
 
-    m_entries << homeEntry(SettingsIcons::language(), platform::localized("Language", "语言"), {},
-                           homeChevron(), [nav] { nav->openLanguage(); }, this);
-    m_entries << homeEntry(SettingsIcons::theme(), platform::localized("Theme", "主题"), {},
-                           homeChevron(), [nav] { nav->openTheme(); }, this);
-    m_entries << homeEntry(SettingsIcons::font(), platform::localized("Font", "字体"), {},
-                           homeChevron(), [nav] { nav->openFont(); }, this);
+    m_entries << words(homeEntry(SettingsIcons::language(), platform::localized("Language", "语言"),
+                                 {}, homeChevron(), [nav] { nav->openLanguage(); }, this),
+                       "Language", "语言");
+    m_entries << words(homeEntry(SettingsIcons::theme(), platform::localized("Theme", "主题"), {},
+                                 homeChevron(), [nav] { nav->openTheme(); }, this),
+                       "Theme", "主题");
+    m_entries << words(homeEntry(SettingsIcons::font(), platform::localized("Font", "字体"), {},
+                                 homeChevron(), [nav] { nav->openFont(); }, this),
+                       "Font", "字体");
     m_entries << homeEntry(SettingsIcons::exportNotes(),
                            platform::localized("Export notes", "导出笔记"),
                            platform::localized("Export as zip or folder structure",
                                                "导出为 zip 或目录结构"),
                            homeChevron(), [nav] { nav->openExport(); }, this);
+    words(m_entries.last(), "Export notes", "导出笔记", "Export as zip or folder structure",
+          "导出为 zip 或目录结构");
     m_entries << homeEntry(SettingsIcons::importNotes(),
                            platform::localized("Import notes", "导入笔记"),
                            platform::localized("Import from zip, folder, or markdown file",
                                                "从 zip、文件夹或 markdown 文件导入"),
                            homeChevron(), [nav] { nav->openImport(); }, this);
+    words(m_entries.last(), "Import notes", "导入笔记", "Import from zip, folder, or markdown file",
+          "从 zip、文件夹或 markdown 文件导入");
     m_entries << homeEntry(SettingsIcons::deploy(),
                            platform::localized("Deploy targets", "部署位置"),
                            platform::localized("Configure Vercel, Netlify, or EdgeOne credentials",
                                                "配置 Vercel、Netlify 或 EdgeOne 凭证"),
                            homeChevron(), [nav] { nav->openDeploy(); }, this);
+    words(m_entries.last(), "Deploy targets", "部署位置",
+          "Configure Vercel, Netlify, or EdgeOne credentials", "配置 Vercel、Netlify 或 EdgeOne 凭证");
     for (ui_kit::SettingsListTile* entry : std::as_const(m_entries))
         column->addWidget(entry);
 
@@ -103,6 +122,7 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
                                    nav->openWebPage(documentation);
                            },
                            this);
+    words(help, "Help", "帮助", "Documentation", "在线文档");
     m_entries << help;
     column->addWidget(help);
 
@@ -118,6 +138,7 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
                               platform::localized("Contact us", "联系我们"),
                               email.isEmpty() ? std::nullopt : std::optional<QString>(email),
                               copyEmail, [this] { contactUs(); }, this);
+    words(contact, "Contact us", "联系我们");
     m_entries << contact;
     column->addWidget(contact);
 
@@ -198,6 +219,12 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
             connect(fontSetting, &platform::NotifierBase::changed, this,
                     &SettingsHomeListBody::refreshSubtitles);
     }
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
+            this, [this] {
+                for (const auto& wording : std::as_const(m_wordings))
+                    wording();
+                refreshSubtitles();
+            });
     refreshSubtitles();
 }
 

@@ -4,6 +4,7 @@
 #include "ui_kit/theme_mode_notifier.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,8 @@ private:
     SettingsEnvironment m_environment;
     bool m_isInSettingsModal;
     QList<ui_kit::SettingsListTile*> m_entries;
+    // Puts the rows' fixed words in the language in effect.
+    QList<std::function<void()>> m_wordings;
     QList<QWidget*> m_footerLinks;
 };
 

@@ -53,6 +53,11 @@ SettingsRebuildSearchIndexTile::SettingsRebuildSearchIndexTile(
     m_poll->setInterval(kPollMs);
     connect(m_poll, &QTimer::timeout, this, [this] { (void)m_status.refreshFromCore(); });
     m_poll->start();
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
+            this, [this] {
+                m_tile->setTitle(platform::localized("Rebuild search index", "重建搜索索引"));
+                applyStatus();
+            });
 }
 
 void SettingsRebuildSearchIndexTile::applyStatus()

@@ -1,5 +1,6 @@
 #include "ui_kit/modal_navigator.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QLayout>
 #include <QPropertyAnimation>
@@ -77,9 +78,15 @@ bool ModalNavigator::pop()
     if (!canPop())
         return false;
     const Page top = m_pages.takeLast();
+    const bool heldFocus =
+        top.widget && (top.widget == QApplication::focusWidget() ||
+                       top.widget->isAncestorOf(QApplication::focusWidget()));
     if (QWidget* below = currentPage()) {
         below->setGeometry(rect());
         below->show();
+        // The leaving page goes away with the keyboard; the page below keeps it in the modal.
+        if (heldFocus)
+            below->setFocus(Qt::OtherFocusReason);
     }
     if (top.widget) {
         top.widget->setAutoFillBackground(true);

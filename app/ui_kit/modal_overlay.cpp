@@ -64,6 +64,8 @@ void ModalOverlay::open()
     // Toasts stay above every modal layer.
     if (auto* toasts = m_window->findChild<ToastLayer*>(QString(), Qt::FindDirectChildrenOnly))
         toasts->raise();
+    if (QWidget* focus = QApplication::focusWidget(); focus && !isAncestorOf(focus))
+        m_focusBefore = focus;
     if (m_surface && !m_surface->isAncestorOf(QApplication::focusWidget()))
         m_surface->setFocus(Qt::PopupFocusReason);
 }
@@ -73,7 +75,18 @@ void ModalOverlay::close()
     if (m_closing)
         return;
     m_closing = true;
+    const bool heldFocus = isAncestorOf(QApplication::focusWidget());
     hide();
+    if (heldFocus) {
+        // Hiding hands the keyboard to the window's next widget, often one under the layers.
+        QWidget* back = m_focusBefore;
+        if (!back || !back->isVisible()) {
+            const QList<ModalOverlay*> below = openOverlays(m_window);
+            back = below.isEmpty() ? nullptr : below.last()->surface();
+        }
+        if (back && back->isVisible())
+            back->setFocus(Qt::OtherFocusReason);
+    }
     emit closed();
     deleteLater();
 }

@@ -28,7 +28,9 @@ public:
 
     // Shows the layer above everything else in the window.
     void open();
-    // Hides the layer, emits closed() once and deletes it later.
+    // Hides the layer, emits closed() once and deletes it later. When the layer held the
+    // keyboard, it goes back to where it was when the layer opened (a layer below, such as the
+    // settings under an update dialog), so Escape and typing reach what the user sees again.
     void close();
     [[nodiscard]] bool isClosing() const { return m_closing; }
 
@@ -62,6 +64,8 @@ protected:
 private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_surface;
+    // What held the keyboard when the layer opened.
+    QPointer<QWidget> m_focusBefore;
     Placement m_placement;
     QColor m_barrierColor = Qt::transparent;
     double m_bottomInset = 0;

@@ -1,6 +1,8 @@
 #include "update/app_update_dialog_host.h"
 
 #include "analytics/analytics_service.h"
+#include "platform/localized_text.h"
+#include "ui_kit/toast.h"
 #include "update/app_update_controller.h"
 #include "update/app_update_dialog.h"
 
@@ -22,7 +24,26 @@ AppUpdateDialogHost::AppUpdateDialogHost(AppUpdateController& controller,
 
 void AppUpdateDialogHost::onStateChanged()
 {
-    if (!isDialogPhase(m_controller.state().phase) || m_opening) {
+    const AppUpdateSessionState& state = m_controller.state();
+    const bool endedInError = isDialogPhase(m_lastPhase) && state.phase == AppUpdatePhase::error;
+    m_lastPhase = state.phase;
+    // The dialog closes with the error; without a word the user would not know the download or
+    // its check failed. A manual check has the settings row tell it instead.
+    if (endedInError && state.lastTrigger != AppUpdateTrigger::manual) {
+        QWidget* root = m_rootNavigator ? m_rootNavigator() : nullptr;
+        const QString text =
+            state.errorMessage == QLatin1String("verify_failed")
+                ? platform::localized("Update check failed: the downloaded package did not pass "
+                                      "verification and was deleted",
+                                      "检查更新失败：下载的安装包未通过校验，已删除")
+                : platform::localized("Update check failed", "检查更新失败");
+        if (root != nullptr) {
+            ui_kit::showToast(root, text, ui_kit::ToastKind::error);
+        } else {
+            ui_kit::showToast(text, ui_kit::ToastKind::error);
+        }
+    }
+    if (!isDialogPhase(state.phase) || m_opening) {
         return;
     }
     if (m_rootNavigator == nullptr || m_rootNavigator() == nullptr) {

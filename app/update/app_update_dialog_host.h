@@ -19,7 +19,8 @@ class AppUpdateController;
 // Opens the update dialog whenever the update state enters a dialog phase, one at a time, and
 // tells the controller when it was closed while an offer still stood. Lives in the frame's
 // chain of hosts; `rootNavigator` gives the widget the dialog opens over (none before the
-// frame exists).
+// frame exists). A download the dialog started that then fails is told as a toast there, unless
+// a check from the settings row is waiting to tell it.
 class AppUpdateDialogHost final : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ private:
     std::function<QWidget*()> m_rootNavigator;
     QPointer<AppUpdateDialog> m_dialog;
     bool m_opening = false;
+    // The phase at the last change: an error right after a dialog phase ended the dialog's work.
+    AppUpdatePhase m_lastPhase = AppUpdatePhase::idle;
 };
 
 } // namespace mirt::update

@@ -51,6 +51,9 @@ OptionalDiscoveryBanner::OptionalDiscoveryBanner(AppUpdateController& controller
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The label's own width decides the cut: a row laid out while hidden (a shut drawer) gets
+    // it only once shown, after the row's resize.
+    m_label->installEventFilter(this);
     inner->addWidget(m_icon);
     inner->addWidget(m_label, 1);
     row->addWidget(m_open, 1);
@@ -80,6 +83,11 @@ QString OptionalDiscoveryBanner::text() const
     return m_fullText;
 }
 
+QString OptionalDiscoveryBanner::shownText() const
+{
+    return m_label->text();
+}
+
 void OptionalDiscoveryBanner::refresh()
 {
     setVisible(m_controller.state().phase == AppUpdatePhase::optionalDiscoveryBanner);
@@ -101,6 +109,13 @@ void OptionalDiscoveryBanner::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     elideText();
+}
+
+bool OptionalDiscoveryBanner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_label && event->type() == QEvent::Resize)
+        elideText();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OptionalDiscoveryBanner::changeEvent(QEvent* event)

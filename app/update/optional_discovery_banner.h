@@ -20,10 +20,13 @@ public:
     [[nodiscard]] QToolButton* openButton() const { return m_open; }
     [[nodiscard]] QToolButton* closeButton() const { return m_close; }
     [[nodiscard]] QString text() const;
+    // The text as drawn: cut with an ellipsis where the row is too narrow.
+    [[nodiscard]] QString shownText() const;
 
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();

@@ -12,7 +12,6 @@ VESKO_CORE_OPERATIONS(ota)
         const QString filePath = in.readText();
         const QString sha256Hex = in.readText();
         const QString signatureBase64 = in.readText();
-        vesko::ota::OtaArtifactVerifier::withBuildKey().verify(filePath, sha256Hex,
-                                                               signatureBase64);
+        vesko::ota::OtaArtifactVerifier::trusted().verify(filePath, sha256Hex, signatureBase64);
     });
 }

@@ -58,13 +58,47 @@ bool ed25519Verify(const QByteArray& publicKey, const QByteArray& message,
 
 } // namespace
 
-OtaArtifactVerifier::OtaArtifactVerifier(QByteArray publicKey) : m_publicKey(std::move(publicKey))
+OtaArtifactVerifier::OtaArtifactVerifier(QByteArray publicKey)
+    : OtaArtifactVerifier(QList<QByteArray>{std::move(publicKey)})
 {
+}
+
+OtaArtifactVerifier::OtaArtifactVerifier(QList<QByteArray> publicKeys)
+{
+    for (QByteArray& key : publicKeys) {
+        if (!key.isEmpty()) {
+            m_publicKeys.append(std::move(key));
+        }
+    }
 }
 
 OtaArtifactVerifier OtaArtifactVerifier::withBuildKey()
 {
     return OtaArtifactVerifier(QByteArray::fromBase64(QByteArrayLiteral(VESKO_UPDATE_SIGNING_PUBLIC_KEY)));
+}
+
+bool OtaArtifactVerifier::readsTestKey()
+{
+#ifdef VESKO_UPDATE_TEST_KEY_FROM_ENVIRONMENT
+    return true;
+#else
+    return false;
+#endif
+}
+
+OtaArtifactVerifier OtaArtifactVerifier::trusted()
+{
+    QList<QByteArray> keys{
+        QByteArray::fromBase64(QByteArrayLiteral(VESKO_UPDATE_SIGNING_PUBLIC_KEY))};
+    if (readsTestKey()) {
+        // Only a key of the right form is added; anything else adds no trust.
+        const auto testKey = QByteArray::fromBase64Encoding(
+            qgetenv(kTestKeyVariable).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+        if (testKey && testKey.decoded.size() == kEd25519KeyBytes) {
+            keys.append(testKey.decoded);
+        }
+    }
+    return OtaArtifactVerifier(std::move(keys));
 }
 
 QByteArray OtaArtifactVerifier::fileSha256(const QString& filePath)
@@ -87,11 +121,13 @@ QByteArray OtaArtifactVerifier::fileSha256(const QString& filePath)
 void OtaArtifactVerifier::verify(const QString& filePath, const QString& sha256Hex,
                                  const QString& signatureBase64) const
 {
-    if (m_publicKey.isEmpty()) {
+    if (m_publicKeys.isEmpty()) {
         failVerification(QStringLiteral("update signing key is not configured"));
     }
-    if (m_publicKey.size() != kEd25519KeyBytes) {
-        failVerification(QStringLiteral("update signing key is not a valid Ed25519 key"));
+    for (const QByteArray& key : m_publicKeys) {
+        if (key.size() != kEd25519KeyBytes) {
+            failVerification(QStringLiteral("update signing key is not a valid Ed25519 key"));
+        }
     }
     const QString hexText = sha256Hex.trimmed();
     const QByteArray expected = QByteArray::fromHex(hexText.toLatin1());
@@ -108,7 +144,11 @@ void OtaArtifactVerifier::verify(const QString& filePath, const QString& sha256H
     if (fileSha256(filePath) != expected) {
         failVerification(QStringLiteral("update package digest mismatch: ") + filePath);
     }
-    if (!ed25519Verify(m_publicKey, expected, signature)) {
+    const bool signedByTrustedKey =
+        std::any_of(m_publicKeys.begin(), m_publicKeys.end(), [&](const QByteArray& key) {
+            return ed25519Verify(key, expected, signature);
+        });
+    if (!signedByTrustedKey) {
         failVerification(QStringLiteral("update package signature is invalid"));
     }
 }

@@ -1,6 +1,7 @@
 #include "ota/ota_artifact_verifier.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -126,4 +127,67 @@ TEST(OtaArtifactVerifierTest, BuildWithoutKeyRefusesEveryPackage)
     const QString error = verifyError(OtaArtifactVerifier::withBuildKey(), dir.filePath("x"),
                                       QString(64, u'0'), QString(88, u'A'));
     EXPECT_EQ(error, QStringLiteral("update signing key is not configured"));
+}
+
+TEST(OtaArtifactVerifierTest, AnyTrustedKeyMaySign)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pkg.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("signed by the second key");
+    }
+    const TestKeys first = TestKeys::make();
+    const TestKeys second = TestKeys::make();
+    const QByteArray digest = OtaArtifactVerifier::fileSha256(path);
+    const QString hex = QString::fromLatin1(digest.toHex());
+    const OtaArtifactVerifier both(QList<QByteArray>{first.publicKey, second.publicKey});
+    EXPECT_EQ(verifyError(both, path, hex, second.signBase64(digest)), QString());
+    EXPECT_EQ(verifyError(OtaArtifactVerifier(first.publicKey), path, hex,
+                          second.signBase64(digest)),
+              QStringLiteral("update package signature is invalid"));
+}
+
+// A development build (the one the smoke suite runs) also trusts a key from the environment; a
+// malformed one adds no trust, and a changed byte is refused whatever the key.
+TEST(OtaArtifactVerifierTest, TestKeyFromTheEnvironmentOnlyInDevelopmentBuilds)
+{
+    QTemporaryDir dir;
+    const QByteArray content("package from a local feed");
+    const QString path = dir.filePath("pkg.bin");
+    const QString changed = dir.filePath("changed.bin");
+    for (const auto& [file, bytes] :
+         {std::pair{path, content}, std::pair{changed, QByteArray(content).replace(0, 1, "P")}}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    const TestKeys keys = TestKeys::make();
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+    const QString hex = QString::fromLatin1(digest.toHex());
+    const QString signature = keys.signBase64(digest);
+    const auto restore = qScopeGuard([] { qunsetenv(OtaArtifactVerifier::kTestKeyVariable); });
+
+    qunsetenv(OtaArtifactVerifier::kTestKeyVariable);
+    EXPECT_EQ(verifyError(OtaArtifactVerifier::trusted(), path, hex, signature),
+              QStringLiteral("update signing key is not configured"));
+
+    qputenv(OtaArtifactVerifier::kTestKeyVariable, keys.publicKey.toBase64());
+    const QString withKey = verifyError(OtaArtifactVerifier::trusted(), path, hex, signature);
+    if (OtaArtifactVerifier::readsTestKey()) {
+        EXPECT_EQ(withKey, QString());
+        EXPECT_TRUE(verifyError(OtaArtifactVerifier::trusted(), changed, hex, signature)
+                        .startsWith(QStringLiteral("update package digest mismatch")));
+    } else {
+        EXPECT_EQ(withKey, QStringLiteral("update signing key is not configured"));
+    }
+
+    for (const QByteArray& bad : {keys.publicKey.toBase64().left(20), QByteArray("*not base64*"),
+                                 keys.publicKey.left(31).toBase64()}) {
+        qputenv(OtaArtifactVerifier::kTestKeyVariable, bad);
+        EXPECT_EQ(verifyError(OtaArtifactVerifier::trusted(), path, hex, signature),
+                  QStringLiteral("update signing key is not configured"))
+            << bad.constData();
+    }
 }

@@ -9,10 +9,12 @@
 #include "platform/settings_preferences_store.h"
 #include "shell/documents_directory.h"
 #include "shell/privacy_policy_consent_gate.h"
+#include "ui_kit/provider_scope.h"
 #include "ui_kit/theme_mode_notifier.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -119,6 +121,10 @@ MainWindow& E2eDriver::window() const
 
 mirt::platform::ProviderContainer* E2eDriver::container() const
 {
+    // The application's container is the one its frame's widgets are scoped to.
+    if (auto* frame = window().findChild<QWidget*>(QStringLiteral("MyApp")))
+        if (auto* scoped = mirt::ui_kit::ProviderScope::containerOf(frame))
+            return scoped;
     return window().engineView()->findChild<mirt::platform::ProviderContainer*>();
 }
 
@@ -574,4 +580,32 @@ void E2eDriver::waitUntilReachable(QWidget* widget, int timeoutMs)
             return under == guard || guard->isAncestorOf(under);
         },
         QStringLiteral("%1 to be in reach").arg(widget->metaObject()->className()), timeoutMs);
+}
+
+// Generic helpers added for the settings and updates scenario.
+
+void E2eDriver::scrollIntoView(QWidget* widget)
+{
+    if (!widget)
+        throw E2eFailure("scroll to no widget");
+    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        QWidget* viewport = area->viewport();
+        // The mouse wheel over the list, a notch at a time, until the row is inside it.
+        for (int notch = 0; notch < 60; ++notch) {
+            const QRect row(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+            if (row.top() < 0)
+                wheel(viewport, -1);
+            else if (row.bottom() > viewport->height())
+                wheel(viewport, 1);
+            else
+                break;
+        }
+        const QRect row(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        if (row.top() < 0 || row.bottom() > viewport->height())
+            throw E2eFailure("the wheel did not bring the row into view");
+    }
+    settle(100);
 }

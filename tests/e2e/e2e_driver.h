@@ -175,6 +175,10 @@ public:
     // Waits until `widget` is what lies under its own centre in its window: a page that slides
     // in or a list that scrolls has arrived where a user would click it.
     void waitUntilReachable(QWidget* widget, int timeoutMs = 15000);
+    // Generic helpers added for the settings and updates scenario.
+    // Scrolls every scroll area around `widget` until it is in view, as a user scrolls to a
+    // row before clicking it (a click lands where the row is drawn, not where it is laid out).
+    void scrollIntoView(QWidget* widget);
 
 private:
     [[nodiscard]] QList<QWidget*> visibleWidgets() const;

@@ -7,6 +7,10 @@
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "font_test_support.h"
+#include "preview/note_preview_screen.h"
+#include "preview/preview_web_content.h"
+#include "preview/preview_web_page.h"
+#include "preview/preview_web_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QWebEnginePage>
 
 using mirt::testing::LoopbackMirror;
 using mirt::testing::MirrorReply;
@@ -120,8 +125,31 @@ E2E_STAGE("fonts_install_and_use")
     driver.waitFor([] { return QApplication::font().families().contains(kFontId); },
                    QStringLiteral("the interface to take the font"));
     driver.shot(QStringLiteral("chosen"));
+    // The note's body text is drawn with it too, not only the interface around it.
+    driver.waitFor([&] { return field->textStyle().font.families().value(0) == kFontId; },
+                   QStringLiteral("the editor's body text to take the font"));
     closeSettings(driver);
     driver.shot(QStringLiteral("in-use"));
+
+    // And the live preview beside the editor.
+    driver.focus(field);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    auto* preview = driver.find<mirt::preview::NotePreviewScreen>(
+        [](auto* s) { return s->args().isEditorAttached; }, QStringLiteral("the live preview"),
+        30000);
+    driver.waitFor([&] { return preview->webContent() && preview->webContent()->page(); },
+                   QStringLiteral("the preview page"));
+    QWebEnginePage* page = preview->webContent()->page();
+    const QString bodyFont = QStringLiteral(
+        "document.body && document.body.innerText.includes('quick brown fox') ? "
+        "getComputedStyle(document.body).fontFamily : ''");
+    driver.waitFor([&] { return driver.evaluate(page, bodyFont).toString().contains(kFontId); },
+                   QStringLiteral("the preview's text to take the font"), 20000);
+    E2E_CHECK(driver.evaluate(page, QStringLiteral("document.fonts.check('16px \"%1\"')")
+                                        .arg(kFontId))
+                  .toBool(),
+              "the preview has the font's face loaded");
+    driver.shot(QStringLiteral("preview"));
 }
 
 class FontCatalogueScenario final : public QObject {

@@ -24,6 +24,8 @@
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
 #include "ui_kit/app_snack_bar.h"
+#include "ui_kit/app_style.h"
+#include "ui_kit/app_theme_notifier.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -323,6 +325,29 @@ TEST_F(NoteEditorContentTest, AThemeSwitchRebuildsTheGutterWithoutLosingTheEdito
     EXPECT_TRUE(gutters.front()->isVisibleTo(view));
     QApplication::setPalette(before);
     qApp->setStyleSheet(sheetBefore);
+}
+
+// The interface font the user chooses is installed as a new theme with the palette unchanged;
+// the body text follows it, not only the interface around it.
+TEST_F(NoteEditorContentTest, AChosenFontReachesTheBodyText)
+{
+    open(createNote(u"typeset"_qs));
+    NoteEditorContent* view = makeView();
+    const engine::CodeField* field = view->body()->editor()->field();
+    const ui_kit::AppTheme before = ui_kit::AppThemeNotifier::of(view);
+    ui_kit::AppStyle::apply(before);
+    QCoreApplication::processEvents();
+    ASSERT_NE(field->textStyle().font.families().value(0), u"Chosen Serif"_qs);
+    ui_kit::AppTheme chosen = before;
+    chosen.fontFamily = u"Chosen Serif"_qs;
+    ui_kit::AppStyle::apply(chosen);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->textStyle().font.families().value(0), u"Chosen Serif"_qs);
+    ui_kit::AppStyle::apply(before);
+    QCoreApplication::processEvents();
+    EXPECT_NE(field->textStyle().font.families().value(0), u"Chosen Serif"_qs);
+    EXPECT_TRUE(field->textStyle().font.families().value(0) == before.fontFamily ||
+                before.fontFamily.isEmpty());
 }
 
 // Ctrl+N on the blank note already shown changes no state; the request alone brings the caret.

@@ -113,6 +113,17 @@ public:
 
 } // namespace
 
+// A home list that goes nowhere.
+struct NoNavigation final : SettingsSubpageNavigation {
+    void openLanguage() override {}
+    void openTheme() override {}
+    void openFont() override {}
+    void openExport() override {}
+    void openImport() override {}
+    void openDeploy() override {}
+    void openWebPage(const QString&) override {}
+};
+
 class SettingsHomeTest final : public QObject {
     Q_OBJECT
 
@@ -191,15 +202,6 @@ private slots:
 
     void homeListHasTheTenEntriesInOrder()
     {
-        struct NoNavigation final : SettingsSubpageNavigation {
-            void openLanguage() override {}
-            void openTheme() override {}
-            void openFont() override {}
-            void openExport() override {}
-            void openImport() override {}
-            void openDeploy() override {}
-            void openWebPage(const QString&) override {}
-        };
         auto* list =
             place(new SettingsHomeListBody(*m_container, std::make_shared<NoNavigation>(), true));
         QStringList titles;
@@ -269,6 +271,44 @@ private slots:
         (void)DesktopSettingsModal::show(m_window.get(), *m_container);
         QTRY_VERIFY(!layer.activeSurfaceId());
         QVERIFY(m_analytics == nullptr || m_analytics->events.isEmpty());
+    }
+
+    // The language is switched on its own page while the modal stays open: the page's title and
+    // words follow at once, and come back.
+    void openLanguagePageFollowsTheSwitch()
+    {
+        auto& layer = m_container->read(ui_kit::appModalLayerCoordinatorProvider);
+        (void)DesktopSettingsModal::show(m_window.get(), *m_container, QStringLiteral("/language"));
+        QTRY_VERIFY(layer.activeSurfaceId() == ui_kit::AppModalSurfaceId::desktopSettings);
+        ui_kit::AdaptiveModalScaffold* page = nullptr;
+        QTRY_VERIFY((page = m_window->findChild<ui_kit::AdaptiveModalScaffold*>(
+                         QStringLiteral("DesktopSettingsSubpage"))));
+        auto* screen = page->findChild<LanguageSettingsScreen*>();
+        QVERIFY(screen);
+        for (const bool chinese : {true, false}) {
+            platform::ActiveLocalization::instance().setKind(
+                chinese ? std::optional(platform::LocalizationKind::ZhCn) : std::nullopt);
+            QCOMPARE(page->title(), chinese ? QStringLiteral("语言") : QStringLiteral("Language"));
+            QCOMPARE(screen->choices()->button(0)->text(),
+                     chinese ? QStringLiteral("跟随系统") : QStringLiteral("Follow system"));
+        }
+        // The home list under it, every row included.
+        SettingsHomeListBody* home = place(new SettingsHomeListBody(
+            *m_container, std::make_shared<NoNavigation>(), true));
+        for (const bool chinese : {true, false}) {
+            platform::ActiveLocalization::instance().setKind(
+                chinese ? std::optional(platform::LocalizationKind::ZhCn) : std::nullopt);
+            QStringList titles;
+            for (ui_kit::SettingsListTile* row : home->entries())
+                titles << row->titleLabel()->text();
+            QCOMPARE(titles.first(), chinese ? QStringLiteral("语言") : QStringLiteral("Language"));
+            QCOMPARE(titles.last(),
+                     chinese ? QStringLiteral("检查更新") : QStringLiteral("Check for updates"));
+            QCOMPARE(titles.contains(QStringLiteral("Help")), !chinese);
+            QCOMPARE(titles.contains(QStringLiteral("重建搜索索引")), chinese);
+        }
+        (void)DesktopSettingsModal::show(m_window.get(), *m_container);
+        QTRY_VERIFY(!layer.activeSurfaceId());
     }
 
     void guardedDeployPageAsksBeforeLeaving()
@@ -432,6 +472,10 @@ private slots:
                                  "install package). Please try again later.";
         QTest::newRow("latest") << 1 << "You are on the latest version";
         QTest::newRow("error") << 2 << "Update check failed";
+        // A refused package is named as such: the user learns it was not installed and why.
+        QTest::newRow("refused package")
+            << 3 << "Update check failed: the downloaded package did not pass verification "
+                    "and was deleted";
     }
     void updateRowShowsEachSignalOnce()
     {
@@ -442,9 +486,11 @@ private slots:
         QTRY_COMPARE(row->versionSubtitle(), std::optional<QString>("v1.4.0 (12)"));
         m_updates.next.manualMetaInvalidSignal = signal == 0;
         m_updates.next.manualAlreadyLatestSignal = signal == 1;
-        m_updates.next.phaseIsError = signal == 2;
+        m_updates.next.phaseIsError = signal >= 2;
         if (signal == 2)
             m_updates.next.errorMessage = QStringLiteral("offline");
+        if (signal == 3)
+            m_updates.next.errorMessage = QStringLiteral("verify_failed");
         QCoro::waitFor(row->checkForUpdates());
         QTRY_COMPARE(toasts(), QStringList{toast});
         QCOMPARE(m_updates.current, SettingsUpdateState{});

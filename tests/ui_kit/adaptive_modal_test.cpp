@@ -279,6 +279,28 @@ private slots:
         QTRY_VERIFY(task.isReady());
     }
 
+    // Back from a page that held the keyboard leaves it on the page below, so the next Escape
+    // still reaches the modal instead of the window under it.
+    void backKeepsTheKeyboardInTheModal()
+    {
+        QWidget& w = window(900, 700);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes());
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface->navigator()->pushNamed(QStringLiteral("/details")));
+        QWidget* details = surface->navigator()->currentPage();
+        auto* field = details->findChild<QLineEdit*>(QStringLiteral("field"));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(surface->navigator()->pop());
+        QTRY_VERIFY(!details->isVisible() || surface->navigator()->depth() == 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(400);
+        QVERIFY(surface->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(task.isReady());
+    }
+
     void unknownFirstPageYieldsNone()
     {
         QWidget& w = window(900, 700);

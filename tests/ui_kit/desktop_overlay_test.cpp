@@ -3,9 +3,12 @@
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/desktop_overlay.h"
 #include "ui_kit/frame_repair.h"
+#include "ui_kit/modal_overlay.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -85,6 +88,36 @@ private slots:
         QTRY_VERIFY(task.isReady());
         QLineEdit* expected = focused == QLatin1String("list") ? ws.list : ws.editor;
         QTRY_VERIFY(expected->hasFocus());
+    }
+
+    // A layer closing over another gives the keyboard back to the one below (an update dialog
+    // over the settings): Escape then reaches the settings, not the page under them.
+    void closingALayerGivesFocusBackToTheLayerBelow()
+    {
+        Workspace ws;
+        QVERIFY(QTest::qWaitForWindowActive(&ws.window));
+        ws.editor->setFocus();
+        QTRY_VERIFY(ws.editor->hasFocus());
+        const auto place = [](const QRect& area, const QWidget&) {
+            return QRect(area.center() - QPoint(100, 20), QSize(200, 40));
+        };
+        auto* below = new ModalOverlay(&ws.window);
+        auto* settingsField = new QLineEdit;
+        below->setSurface(settingsField, place);
+        below->open();
+        QTRY_VERIFY(settingsField->hasFocus());
+        QPointer<ModalOverlay> above = new ModalOverlay(&ws.window);
+        auto* dialogField = new QLineEdit;
+        above->setSurface(dialogField, place);
+        above->open();
+        QTRY_VERIFY(dialogField->hasFocus());
+        above->close();
+        QVERIFY(settingsField->hasFocus());
+        QSignalSpy escapes(below, &ModalOverlay::escapePressed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(escapes.count(), 1);
+        below->close();
+        QVERIFY(ws.editor->hasFocus());
     }
 
     void barrierPressLeavesFocusAlone()

@@ -7,6 +7,7 @@
 #include "platform/localized_text.h"
 #include "task_runner.h"
 #include "ui_kit/modal_overlay.h"
+#include "ui_kit/toast_layer.h"
 #include "update/app_update_controller.h"
 #include "update/app_update_dialog.h"
 #include "update/app_update_dialog_host.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace mirt;
 using namespace mirt::update;
@@ -72,7 +74,8 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<AppUpdateController> m_controller;
 
-    void makeController()
+    void makeController(AppUpdateController::Verify verify = [](const QString&, const QString&,
+                                                                const QString&) {})
     {
         m_http.setHandler([this](const platform::HttpRequest& request) {
             platform::HttpResponse response;
@@ -91,8 +94,7 @@ private:
         m_controller = std::make_unique<AppUpdateController>(
             environment,
             AppUpdateController::Services{m_http, *m_prefs, m_clock, m_installer, m_opener,
-                                          [](const QString&, const QString&, const QString&) {},
-                                          [] { return 1; }});
+                                          std::move(verify), [] { return 1; }});
     }
 
     AppUpdateDialog* openDialog() const
@@ -238,6 +240,48 @@ private slots:
         settle();
         QVERIFY(openDialog() == nullptr);
         QCOMPARE(m_controller->state().phase, AppUpdatePhase::idle);
+    }
+
+    // A download started from the banner's dialog whose package the core refuses: the dialog
+    // goes, and the user is told why rather than left with nothing.
+    void aRefusedPackageFromTheBannerIsToldAsSuch()
+    {
+        ui_kit::ToastLayer::install(m_window.get());
+        m_controller.reset();
+        makeController([](const QString&, const QString&, const QString&) {
+            throw std::runtime_error("update package digest mismatch");
+        });
+        AppUpdateDialogHost host(*m_controller, m_analytics, [this] { return m_window.get(); });
+        OptionalDiscoveryBanner banner(*m_controller, m_window.get());
+        runTask(m_controller->check(AppUpdateTrigger::coldStart));
+        banner.openButton()->click();
+        settle();
+        QVERIFY(openDialog() != nullptr);
+        openDialog()->primaryButton()->click();
+        QTRY_COMPARE(m_controller->state().phase, AppUpdatePhase::error);
+        settle();
+        QVERIFY(openDialog() == nullptr);
+        QCOMPARE(ui_kit::ToastLayer::of(m_window.get())->messages(),
+                 QStringList{QStringLiteral("Update check failed: the downloaded package did not "
+                                            "pass verification and was deleted")});
+    }
+
+    // The banner found at start sits in a navigation drawer that is shut: when the drawer opens
+    // wide enough, the whole text shows, not an ellipsis measured while it was hidden.
+    void bannerShownLaterShowsItsWholeText()
+    {
+        auto* drawer = new QWidget(m_window.get());
+        auto* column = new QVBoxLayout(drawer);
+        auto* banner = new OptionalDiscoveryBanner(*m_controller, drawer);
+        column->addWidget(banner);
+        drawer->setGeometry(0, 0, 10, 40);
+        drawer->hide();
+        runTask(m_controller->check(AppUpdateTrigger::coldStart));
+        settle();
+        drawer->setGeometry(0, 0, 300, 40);
+        drawer->show();
+        settle();
+        QTRY_COMPARE(banner->shownText(), QStringLiteral("New version available"));
     }
 
     void closingAnOptionalOfferLeavesTheBanner()
