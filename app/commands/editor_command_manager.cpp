@@ -146,6 +146,28 @@ void EditorCommandManager::applyTemplate(const QString& templateText,
     scrollCursorIntoView();
 }
 
+void EditorCommandManager::insertBlock(const QString& markdown)
+{
+    const QString text = m_adapter.text();
+    const engine::TextSelection selection = m_adapter.selection();
+    const int size = int(text.size());
+    const int start = std::clamp(selection.start(), 0, size);
+    const int end = std::clamp(selection.end(), 0, size);
+    const auto isBreak = [&text](int at) { return text.at(at) == QLatin1Char('\n'); };
+    QString block = markdown;
+    // Before: text on the caret's line needs a paragraph break, a line above it a blank line.
+    if (start > 0 && !isBreak(start - 1))
+        block.prepend(QStringLiteral("\n\n"));
+    else if (start > 1 && !isBreak(start - 2))
+        block.prepend(QLatin1Char('\n'));
+    // After: the same, mirrored.
+    if (end < size && !isBreak(end))
+        block.append(QStringLiteral("\n\n"));
+    else if (end + 1 < size && !isBreak(end + 1))
+        block.append(QLatin1Char('\n'));
+    applyTemplate(block);
+}
+
 void EditorCommandManager::templateNext()
 {
     m_templates.next(m_adapter);

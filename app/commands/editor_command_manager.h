@@ -100,6 +100,10 @@ public:
     void applyTemplate(const QString& templateText,
                        const std::optional<QString>& linePrefix = std::nullopt,
                        bool useNumberedPrefix = false);
+    // Inserts `markdown` (pictures, files) as paragraphs of its own at the caret: blank lines
+    // part it from text on the same or the neighbouring lines, so blocks inserted one after
+    // another never run together on one line.
+    void insertBlock(const QString& markdown);
     void templateNext();
     void templatePrev();
     void templateRemovePlaceholders();

@@ -216,8 +216,9 @@ void EditorCommandPaletteOverlay::startShortcutRecording(const QString& commandI
         return;
     endShortcutRecording();
     m_container->read(commandPaletteShortcutRecordingProvider).setActive(true);
-    // Over the palette's whole area, above the panel and its scrim.
-    QWidget* area = parentWidget() ? parentWidget() : this;
+    // Over the whole window, above the panel and its scrim: the palette's own area is only as
+    // tall as its rows, and a recorder inside it would be cut off over a short list.
+    QWidget* area = parentWidget() ? parentWidget()->window() : window();
     m_recording = new CommandShortcutRecordingOverlay(
         *m_container, commandId, [this] { platform::defer(this, [this] { endShortcutRecording(); }); },
         area);

@@ -383,7 +383,7 @@ bool NoteEditorCommandPaletteDelegate::runBuiltin(const QString& id)
                                         const QString& pictureTemplate) {
                 const auto live = alive.lock();
                 if (live && *live && !m_disposed)
-                    m_manager.applyTemplate(pictureTemplate);
+                    m_manager.insertBlock(pictureTemplate);
             });
         return true;
     }

@@ -37,9 +37,15 @@ NoteEditorBodyCodeEditor::NoteEditorBodyCodeEditor(Inputs inputs, QWidget* paren
                                             CodeShortcutType::newLine,
                                             CodeShortcutType::singleLineComment,
                                             CodeShortcutType::multiLineComment});
-    m_editor->setHostShortcutBindings(buildNoteEditorHostShortcutBindings(
-        m_inputs.contentAdapter, m_inputs.controller, m_inputs.templateKeyHandler));
     commands::EditorCommandManager* manager = &m_inputs.commandManager;
+    m_editor->setHostShortcutBindings(buildNoteEditorHostShortcutBindings(
+        m_inputs.contentAdapter, m_inputs.controller, m_inputs.templateKeyHandler,
+        [manager](bool toEnd) {
+            if (toEnd)
+                manager->scrollToBottom();
+            else
+                manager->scrollToTop();
+        }));
     m_editor->setShortcutOverrideActions(buildNoteEditorPasteOverrideActions(
         m_inputs.pasteAssets, [manager] { manager->pastePlainText(); }));
 

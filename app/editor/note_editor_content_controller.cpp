@@ -238,7 +238,7 @@ void NoteEditorContentController::init(Init init)
                                                  QWidget* at) {
             gallery(at, [self](const QString& markdown) {
                 if (self && self->mounted())
-                    self->m_commandManager->applyTemplate(markdown);
+                    self->m_commandManager->insertBlock(markdown);
             });
         };
     }
@@ -313,7 +313,7 @@ void NoteEditorContentController::attachEditor(engine::CodeEditor& editor)
             .insertMarkdown =
                 [self](const QString& markdown) {
                     if (self && self->mounted())
-                        self->m_commandManager->applyTemplate(markdown);
+                        self->m_commandManager->insertBlock(markdown);
                 },
         });
     }

@@ -35,10 +35,11 @@ QCoro::Task<void> pasteAssetsThenText(std::function<QCoro::Task<bool>()> pasteAs
 QList<engine::CodeEditorHostShortcutBinding>
 buildNoteEditorHostShortcutBindings(commands::CodeLineEditingControllerAdapter& adapter,
                                     engine::CodeLineEditingController& controller,
-                                    NoteEditorTools& templateKeys, bool macOS)
+                                    NoteEditorTools& templateKeys,
+                                    std::function<void(bool toEnd)> moveToNoteEdge, bool macOS)
 {
     using engine::CodeShortcutType;
-    return {
+    QList<engine::CodeEditorHostShortcutBinding> bindings{
         {hostBindingChords(CodeShortcutType::indent, macOS),
          [&adapter, &controller, &templateKeys] {
              if (!templateKeys.handleTab(adapter))
@@ -58,6 +59,23 @@ buildNoteEditorHostShortcutBindings(commands::CodeLineEditingControllerAdapter& 
              return true;
          }},
     };
+    // The engine leaves its note-edge chords to the host, which also brings the view there.
+    for (const bool toEnd : {false, true}) {
+        bindings.append(
+            {hostBindingChords(toEnd ? CodeShortcutType::cursorMovePageEnd
+                                     : CodeShortcutType::cursorMovePageStart,
+                               macOS),
+             [&controller, moveToNoteEdge, toEnd] {
+                 if (moveToNoteEdge)
+                     moveToNoteEdge(toEnd);
+                 else if (toEnd)
+                     controller.moveCursorToPageEnd();
+                 else
+                     controller.moveCursorToPageStart();
+                 return true;
+             }});
+    }
+    return bindings;
 }
 
 QHash<engine::CodeShortcutIntentClass, engine::CodeShortcutOverrideAction>

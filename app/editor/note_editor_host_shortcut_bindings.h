@@ -21,10 +21,13 @@ class NoteEditorTools;
 // Tab, Shift-Tab and Enter (the engine's default chords for indent, outdent and new line)
 // offered first to the template placeholders and otherwise to the controller's indent,
 // outdent and Markdown-aware new line. The engine's own bindings for them must be disabled.
+// The note-edge chords (Ctrl+Home, Ctrl+End and their kin, which the engine leaves to its host)
+// go to `moveToNoteEdge`: the caret to the note's start or end and the view with it.
 [[nodiscard]] QList<engine::CodeEditorHostShortcutBinding>
 buildNoteEditorHostShortcutBindings(commands::CodeLineEditingControllerAdapter& adapter,
                                     engine::CodeLineEditingController& controller,
                                     NoteEditorTools& templateKeys,
+                                    std::function<void(bool toEnd)> moveToNoteEdge = {},
                                     bool macOS = engine::kIsMacOS);
 
 // Paste tries pictures and files first (true when it inserted something) and pastes plain

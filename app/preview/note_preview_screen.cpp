@@ -298,6 +298,9 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
     syncButtons();
     if (m_args.noteId)
         (void)loadShare();
+    else if (m_services.editorNoteId && m_services.editorNoteChanges != nullptr)
+        connect(m_services.editorNoteChanges, &platform::NotifierBase::changed, this,
+                &NotePreviewScreen::adoptEditorNoteId);
 
     // Reported once, after the first frame.
     m_frames->addPostFrameCallback([guard] {
@@ -734,6 +737,20 @@ void NotePreviewScreen::setShare(std::optional<core_bridge::ShareResult> share)
 {
     m_share = std::move(share);
     emit shareChanged();
+}
+
+void NotePreviewScreen::adoptEditorNoteId()
+{
+    if (m_args.noteId || m_closed || !m_services.editorNoteId)
+        return;
+    const std::optional<QString> id = m_services.editorNoteId();
+    if (!id || id->trimmed().isEmpty())
+        return;
+    m_args.noteId = id;
+    if (m_services.editorNoteChanges != nullptr)
+        disconnect(m_services.editorNoteChanges, &platform::NotifierBase::changed, this,
+                   &NotePreviewScreen::adoptEditorNoteId);
+    (void)loadShare();
 }
 
 QCoro::Task<void> NotePreviewScreen::loadShare()

@@ -80,6 +80,11 @@ public:
         std::function<QString()> documentsRoot;
         // Opens a web address in the in-app browser; empty: share addresses are not opened.
         std::function<void(const QString&)> openWebBrowser;
+        // A preview of a note still without an id (a new one) takes the id the editor gives it
+        // on its first save, read here each time `editorNoteChanges` changes. Empty: the id
+        // stays as given.
+        std::function<std::optional<QString>()> editorNoteId;
+        platform::NotifierBase* editorNoteChanges = nullptr;
     };
 
     NotePreviewScreen(notes::NotePreviewArgs args, Services services, QWidget* parent = nullptr);
@@ -158,6 +163,7 @@ private:
     QCoro::Task<void> waitFrames(int count);
     [[nodiscard]] core_bridge::CoreLibApi& coreApi() const;
     QCoro::Task<void> loadShare();
+    void adoptEditorNoteId();
     void setShare(std::optional<core_bridge::ShareResult> share);
     void showLoadingDialog(const QString& message);
     void hideLoadingDialog();

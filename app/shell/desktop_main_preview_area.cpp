@@ -61,8 +61,11 @@ void DesktopMainPreviewArea::hideEvent(QHideEvent* event)
     if (event->spontaneous())
         return; // a minimised window keeps its preview
     // The shared web view goes back to the pool for the next surface (the floating preview).
-    if (m_preview) {
-        delete m_preview.data();
+    // Deleted once the hide is over: the preview takes its outline panel out of the window's
+    // overlay portal, a part of the tree the window's hide may still be walking.
+    if (QWidget* preview = m_preview.data()) {
+        m_preview = nullptr;
+        preview->deleteLater();
         m_label->show();
     }
 }

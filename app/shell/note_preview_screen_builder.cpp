@@ -68,6 +68,14 @@ NotePreviewScreenBuilder::build(platform::ProviderContainer& container, notes::N
                                       QString::fromLatin1(QUrl::toPercentEncoding(url)));
             },
     };
+    if (args.isEditorAttached) {
+        // A new note's preview learns the id its first save gives it (sharing needs one).
+        editor::NoteEditorNotifier& note = container.read(editor::noteEditorProvider);
+        services.editorNoteId = [guard = QPointer<editor::NoteEditorNotifier>(&note)] {
+            return guard ? guard->currentNoteId() : std::nullopt;
+        };
+        services.editorNoteChanges = &note;
+    }
     if (!args.isEditorAttached && !args.isFloating && router->canPop())
         services.goBack = [routerGuard] {
             if (routerGuard && routerGuard->canPop())

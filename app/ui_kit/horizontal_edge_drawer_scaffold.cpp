@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QInputMethod>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 namespace mirt::ui_kit {
 
@@ -253,6 +255,10 @@ void HorizontalEdgeDrawerScaffold::setProgress(double progress)
 
 void HorizontalEdgeDrawerScaffold::reportOpenState()
 {
+    if (m_progress == 0 && !isAnimating() && m_focusToRestore) {
+        restoreFocus();
+        m_focusToRestore = nullptr;
+    }
     const bool fullyOpen = m_progress == 1.0;
     if (fullyOpen == m_lastReportedFullyOpen)
         return;
@@ -278,17 +284,38 @@ void HorizontalEdgeDrawerScaffold::animateTo(double target)
 
 void HorizontalEdgeDrawerScaffold::prepareOpen()
 {
+    // The page's keyboard focus goes back there when the panel closes.
+    m_focusToRestore = nullptr;
+    if (m_progress == 0 || !m_focusBeforeOpen) {
+        // The window's own focus widget: it is kept while another window is active.
+        QWidget* focused = window()->focusWidget();
+        m_focusBeforeOpen = m_layer && isWithin(m_layer->panel(), focused) ? nullptr : focused;
+    }
     hideKeyboard();
 }
 
 void HorizontalEdgeDrawerScaffold::prepareClose()
 {
-    if (m_layer) {
-        QWidget* focused = QApplication::focusWidget();
-        if (isWithin(m_layer->panel(), focused))
-            focused->clearFocus();
-    }
+    QWidget* focused = window()->focusWidget();
+    if (m_layer && isWithin(m_layer->panel(), focused))
+        focused->clearFocus();
+    m_focusToRestore = std::exchange(m_focusBeforeOpen, nullptr);
+    restoreFocus();
     hideKeyboard();
+}
+
+void HorizontalEdgeDrawerScaffold::restoreFocus()
+{
+    // While the scrim covered the page only the panel and what it drove (a web page scrolled
+    // to a heading) could take the focus: the keys go back to where they went before, now and
+    // once more when the panel is gone.
+    QWidget* before = m_focusToRestore.data();
+    // Not while the page is torn down or hidden: its widgets may be going.
+    if (m_resetting || !isVisible() || window()->testAttribute(Qt::WA_WState_Hidden))
+        return;
+    if (before && before != window()->focusWidget() && before->isVisible() &&
+        before->isEnabled() && before->window() == window())
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 void HorizontalEdgeDrawerScaffold::openRight()
@@ -322,6 +349,8 @@ void HorizontalEdgeDrawerScaffold::forceReset()
 {
     const bool wasResetting = m_resetting;
     m_resetting = true;
+    m_focusBeforeOpen = nullptr;
+    m_focusToRestore = nullptr;
     m_panelDragActive = false;
     m_overscrollDragActive = false;
     m_overscrollEnd.stop();
@@ -397,9 +426,24 @@ bool HorizontalEdgeDrawerScaffold::eventFilter(QObject* watched, QEvent* event)
     }
     if (!m_rightDrawer || !watched->isWidgetType() || m_sendingCancel)
         return false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        return handleEscape(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::Wheel)
         return handleOverscroll(static_cast<QWidget*>(watched), static_cast<QWheelEvent*>(event));
     return handlePointer(static_cast<QWidget*>(watched), event);
+}
+
+bool HorizontalEdgeDrawerScaffold::handleEscape(QWidget* target, QKeyEvent* event)
+{
+    // Escape closes the panel as a tap on the dimmed page does; it goes no further while the
+    // panel is out, so no shortcut of the page under the scrim reacts to it.
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier ||
+        m_progress <= 0 || !isVisible() || target->window() != window())
+        return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+        closeRight();
+    return true;
 }
 
 bool HorizontalEdgeDrawerScaffold::handleOverscroll(QWidget* target, QWheelEvent* event)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QVariantAnimation;
+class QKeyEvent;
 class QWheelEvent;
 
 namespace mirt::ui_kit {
@@ -79,6 +80,8 @@ private:
     void announceController();
     bool handlePointer(QWidget* target, QEvent* event);
     bool handleOverscroll(QWidget* target, QWheelEvent* event);
+    bool handleEscape(QWidget* target, QKeyEvent* event);
+    void restoreFocus();
     void endOverscroll();
     bool pressStarts(QWidget* target, QPointF globalPos, DragSource& source) const;
     void cancelForPage(QWidget* target, QEvent* event);
@@ -105,6 +108,8 @@ private:
     HorizontalDragTracker m_tracker;
     DragSource m_dragSource = DragSource::none;
     QPointer<QWidget> m_pressTarget;
+    QPointer<QWidget> m_focusBeforeOpen;
+    QPointer<QWidget> m_focusToRestore;
     bool m_edgeDragCaptured = false;
     bool m_panelDragActive = false;
     bool m_sendingCancel = false;

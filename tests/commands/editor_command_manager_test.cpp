@@ -92,6 +92,41 @@ TEST(EditorCommandManagerTest, PasteTakesTheRichPasteFirstAndPlainTextOtherwise)
     }
 }
 
+struct BlockRow {
+    const char* name;
+    QString text;
+    TextSelection selection;
+    QString textAfter;
+};
+
+TEST(EditorCommandManagerTest, ABlockInsertedStandsInAParagraphOfItsOwn)
+{
+    const QString p = u"![](p.png)"_qs;
+    const QList<BlockRow> rows{
+        {"into an empty note as it is", {}, {0, 0}, p},
+        {"after a picture on its line", u"![](a.png)"_qs, {10, 10}, u"![](a.png)\n\n"_qs + p},
+        {"on the empty line under a picture", u"![](a.png)\n"_qs, {11, 11},
+         u"![](a.png)\n\n"_qs + p},
+        {"after a blank line as it is", u"ab\n\n"_qs, {4, 4}, u"ab\n\n"_qs + p},
+        {"inside a line splits it", u"abcd"_qs, {2, 2}, u"ab\n\n"_qs + p + u"\n\ncd"_qs},
+        {"on an empty line over text", u"\ncd"_qs, {0, 0}, p + u"\n\ncd"_qs},
+        {"over a selection", u"a[x]b"_qs, {1, 4}, u"a\n\n"_qs + p + u"\n\nb"_qs},
+    };
+    for (const BlockRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditorCommandsFixture f(row.text);
+        f.select(row.selection.baseOffset, row.selection.extentOffset);
+        f.manager->insertBlock(p);
+        EXPECT_EQ(f.controller.text(), row.textAfter);
+    }
+    // Two in a row, as two pastes make them.
+    EditorCommandsFixture f(u"Pictures:"_qs);
+    f.select(9, 9);
+    f.manager->insertBlock(u"![](a.png)"_qs);
+    f.manager->insertBlock(u"![](b.png)"_qs);
+    EXPECT_EQ(f.controller.text(), u"Pictures:\n\n![](a.png)\n\n![](b.png)"_qs);
+}
+
 struct BoundRow {
     const char* name;
     QString text;

@@ -275,7 +275,8 @@ TEST(NoteEditorCommandPaletteDelegateTest, SearchAndWiredDialogRowsRunOnceTheEdi
     EXPECT_EQ(search.calls, (QStringList{u"next"_qs, u"previous"_qs, u"clear"_qs}));
     EXPECT_EQ(dialogContext, &unit.window);
     ASSERT_EQ(unit.editor.templates.applied.size(), 1);
-    EXPECT_EQ(unit.editor.templates.applied[0].text, u"![${1}](a.png)"_qs);
+    // The picture goes in as a paragraph of its own, before the text at the caret.
+    EXPECT_EQ(unit.editor.templates.applied[0].text, u"![${1}](a.png)\n\n"_qs);
     EXPECT_TRUE(toggled);
 
     // The delegate's own dispatch goes over the bus.

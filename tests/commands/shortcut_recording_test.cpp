@@ -278,6 +278,32 @@ private slots:
         QTRY_VERIFY(!launcher.isOpen());
         QVERIFY(dispatched.isEmpty());
     }
+
+    void theRecorderOverAOneRowPaletteIsShownWhole()
+    {
+        RecordingFixture f;
+        f.container.read(commandPaletteRegistryProvider)
+            .registerSource(QStringLiteral("test"), {paletteEntry(kBold, "Bold")});
+        EditorCommandPaletteLauncher launcher(EditorCommandPaletteLauncher::Inputs{
+            .context = &f.window, .container = &f.container});
+        launcher.toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.overlay() != nullptr, 2000);
+        EditorCommandPaletteOverlay* palette = launcher.overlay();
+        QTRY_COMPARE(palette->listView()->model()->rowCount(), 1);
+        palette->startShortcutRecording(QString::fromLatin1(kBold));
+        CommandShortcutRecordingOverlay* overlay = palette->recordingOverlay();
+        QVERIFY(overlay);
+        QCoreApplication::processEvents();
+        CommandShortcutRecordingPopup* popup = overlay->popup();
+        QVERIFY(popup->height() >= popup->sizeHint().height());
+        QCOMPARE(popup->visibleRegion().boundingRect().size(), popup->size());
+        // The scrim still dims everything under the recorder, the palette with it.
+        const QRect scrim(overlay->mapTo(&f.window, QPoint()), overlay->size());
+        QVERIFY(scrim.contains(QRect(palette->mapTo(&f.window, QPoint()), palette->size())));
+        palette->dismiss(mirt::ui_kit::DesktopOverlayFocusRestoreReason::escape);
+        QVERIFY(!palette->recordingOverlay());
+        QTRY_VERIFY(!launcher.isOpen());
+    }
 };
 
 } // namespace

@@ -503,5 +503,31 @@ TEST_F(NoteEditorContentTest, OutlineJumpPutsTheHeadingLineOnTop)
     EXPECT_TRUE(model(*view).readViewportTopUtf16Offset().has_value());
 }
 
+TEST_F(NoteEditorContentTest, ControlHomeAndEndReachTheNotesStartAndEnd)
+{
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << u"line %1"_qs.arg(i);
+    const QString text = lines.join(u'\n');
+    open(createNote(text));
+    NoteEditorContent* view = makeView({600, 300});
+    engine::CodeField* field = view->body()->editor()->field();
+    commands::CodeLineEditingControllerAdapter& adapter = model(*view).contentAdapter();
+    field->setFocus();
+    adapter.setSelection(engine::TextSelection::collapsed(int(text.indexOf(u"line 60"_qs))));
+    flush(*view);
+
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    flush(*view);
+    EXPECT_EQ(adapter.selection(), engine::TextSelection::collapsed(int(text.size())));
+    EXPECT_GT(field->firstVisibleLineIndex(), 100) << "the view follows to the note's end";
+
+    QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
+    flush(*view);
+    EXPECT_EQ(adapter.selection(), engine::TextSelection::collapsed(0));
+    EXPECT_EQ(field->firstVisibleLineIndex(), 0) << "the view follows to the note's start";
+    EXPECT_EQ(editor->state().content, text) << "moving the caret is no edit";
+}
+
 } // namespace
 } // namespace mirt::testing

@@ -7,6 +7,8 @@
 
 using namespace mirt::engine;
 
+Q_DECLARE_METATYPE(CodeLinePosition)
+
 class GesturesTest final : public QObject {
     Q_OBJECT
 
@@ -64,6 +66,31 @@ private slots:
         // A shift-click records no tap: a plain click right after is a single click.
         f.click(f.pointAt({8, 1}), 1100);
         QVERIFY(f.controller->selection().isCollapsed());
+    }
+
+    void aClickUnderTheLastLineGoesToTheEndOfTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<CodeLinePosition>("expected");
+        QTest::newRow("under a line of text") << QStringLiteral("status: draft\nowner: me")
+                                              << CodeLinePosition{1, 9};
+        QTest::newRow("under an empty last line") << QStringLiteral("a: 1\n")
+                                                  << CodeLinePosition{1, 0};
+    }
+
+    void aClickUnderTheLastLineGoesToTheEndOfTheText()
+    {
+        QFETCH(QString, text);
+        QFETCH(CodeLinePosition, expected);
+        EditorFixture f(text);
+        // Under the text, in the column of the first line's third character.
+        const QPointF point(f.pointAt({0, 2}).x(), f.field()->viewport()->height() - 40);
+        f.click(point, 1000);
+        QCOMPARE(f.controller->selection(), CodeLineSelection::fromPosition(expected));
+        // On the last line itself the column still counts.
+        const int last = expected.index;
+        f.click(f.pointAt({last, 0}), 2000);
+        QCOMPARE(f.controller->selection().extentOffset, 0);
     }
 
     void clickInsideSelectionCollapsesOnRelease()

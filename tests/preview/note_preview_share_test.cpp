@@ -2,6 +2,7 @@
 // create opening the in-app browser, copy, delete after the question, failures as toasts, and
 // the progress dialog closing only itself. Needs an X server (the screen holds a web view).
 
+#include "platform/notifier.h"
 #include "core_bridge/core_lib_api.h"
 #include "platform/provider_container.h"
 #include "preview/note_preview_screen.h"
@@ -70,7 +71,8 @@ private:
     QStringList m_opened;
     std::unique_ptr<QWidget> m_window;
 
-    NotePreviewScreen* makeScreen(std::optional<QString> noteId)
+    NotePreviewScreen* makeScreen(std::optional<QString> noteId,
+                                  const std::function<void(NotePreviewScreen::Services&)>& more = {})
     {
         mirt::notes::NotePreviewArgs args;
         args.title = QStringLiteral("Trip");
@@ -80,6 +82,8 @@ private:
         services.core = [this]() -> mirt::core_bridge::CoreLibApi& { return m_core; };
         services.documentsRoot = [this] { return m_root.path(); };
         services.openWebBrowser = [this](const QString& url) { m_opened << url; };
+        if (more)
+            more(services);
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 700);
         auto* screen = new NotePreviewScreen(std::move(args), std::move(services), m_window.get());
@@ -166,6 +170,26 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(screen->moreActions(), (QList<MoreAction>{MoreAction::exportPdf, MoreAction::screenshot}));
         QVERIFY(m_core.calls.isEmpty());
+    }
+
+    void aNewNoteTakesItsIdFromTheEditorOnItsFirstSave()
+    {
+        // The editor's note, with no id until its first save.
+        struct EditorNote final : mirt::platform::Notifier<std::optional<QString>> {
+            EditorNote() : Notifier(std::nullopt) {}
+            void save(const QString& id) { setState(id); }
+        } editorNote;
+        NotePreviewScreen* screen = makeScreen(std::nullopt, [&](NotePreviewScreen::Services& services) {
+            services.editorNoteId = [&editorNote] { return editorNote.state(); };
+            services.editorNoteChanges = &editorNote;
+        });
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->moreActions(), (QList<MoreAction>{MoreAction::exportPdf, MoreAction::screenshot}));
+        editorNote.save(QStringLiteral("n1"));
+        QCOMPARE(screen->args().noteId, std::optional<QString>(QStringLiteral("n1")));
+        QTRY_COMPARE(m_core.calls, QStringList{QStringLiteral("get n1")});
+        QCOMPARE(screen->moreActions(),
+                 (QList<MoreAction>{MoreAction::exportPdf, MoreAction::screenshot, MoreAction::pavrinShare}));
     }
 
     void createOpensTheBrowserAndOffersTheFourEntries()

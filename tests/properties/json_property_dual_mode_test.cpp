@@ -21,6 +21,7 @@
 #include "properties/json_yaml_source_editor.h"
 #include "editor_engine/model/code_line_editing_controller.h"
 #include "editor_engine/view/code_editor.h"
+#include "editor_engine/view/code_field.h"
 #include "ui_kit/app_alert_dialog.h"
 
 #include <QLabel>
@@ -124,6 +125,25 @@ private slots:
         e.toggle();
         QVERIFY(!e.editor->isSourceMode());
         QCOMPARE(e.exported(), map.dump());
+    }
+
+    void aFirstClickUnderTheYamlTextPutsTheCaretAtItsEnd()
+    {
+        Editor e(ordered_json::parse(R"({"status":"draft","owner":"me"})"));
+        e.toggle();
+        QVERIFY(e.editor->sourceEditor() != nullptr);
+        settle();
+        mirt::engine::CodeEditor* code = e.editor->sourceEditor()->codeEditor();
+        mirt::engine::CodeField* field = code->field();
+        const QString text = e.editor->sourceEditor()->currentText();
+        const int lastLine = int(text.count(u'\n'));
+        QVERIFY(!field->hasFocus());
+        QWidget* surface = field->viewport();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(surface->width() / 2, surface->height() - 10));
+        settle();
+        QVERIFY(field->hasFocus());
+        QCOMPARE(code->controller().selection().extentIndex, lastLine);
+        QCOMPARE(code->controller().selection().extentOffset, int(text.section(u'\n', -1).size()));
     }
 
     void textThatDoesNotParseKeepsSourceMode_data()

@@ -9,9 +9,12 @@
 #include "ui_kit/desktop_panel_slide.h"
 #include "ui_kit/desktop_split_divider.h"
 #include "ui_kit/desktop_split_view.h"
+#include "ui_kit/horizontal_edge_drawer_scaffold.h"
+#include "ui_kit/overlay_portal_scope.h"
 #include "ui_kit/web/web_view_pointer_bypass.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <memory>
 
@@ -281,6 +284,34 @@ private slots:
         QVERIFY(host.view->editorHost()->editor()->isVisible());
         QVERIFY(host.view->editorPlaceholder()->noteText().contains(QStringLiteral("n1")));
         QVERIFY(host.view->previewArea()->text().contains(QStringLiteral("n1")));
+    }
+
+    void hidingThePreviewLeavesTheWindowsHideWhole()
+    {
+        // The live preview's outline panel lives in the window's overlay portal; the preview
+        // going away on hide takes that panel out of the tree the window is hiding.
+        auto* area = new DesktopMainPreviewArea;
+        QPointer<mirt::ui_kit::HorizontalEdgeDrawerScaffold> made;
+        area->setPreviewFactory([&made](const std::optional<QString>&, QWidget* parent) -> QWidget* {
+            auto* scaffold = new mirt::ui_kit::HorizontalEdgeDrawerScaffold(new QWidget, parent);
+            scaffold->setRightDrawer(new QLabel(QStringLiteral("outline")));
+            made = scaffold;
+            return scaffold;
+        });
+        mirt::ui_kit::OverlayPortalScope scope(area);
+        scope.resize(800, 600);
+        scope.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scope));
+        QVERIFY(made);
+        made->openRight();
+        QTRY_VERIFY(made->isRightOpen());
+        made->closeRight();
+        QTRY_COMPARE(made->progress(), 0.0);
+        scope.hide();
+        QVERIFY(area->preview() == nullptr);
+        QTRY_VERIFY(!made);
+        scope.show();
+        QTRY_VERIFY(made);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -222,6 +223,39 @@ private slots:
         QVERIFY(w.scaffold->rightDrawer()->hasFocus());
         w.scaffold->controller().toggleRight();
         QVERIFY(!w.scaffold->rightDrawer()->hasFocus());
+        QTRY_COMPARE(w.scaffold->progress(), 0.0);
+    }
+
+    void escapeClosesThePanelAndKeysGoBackToThePage()
+    {
+        DrawerWindow w(1000);
+        auto* typed = new QLineEdit(w.page);
+        auto* other = new QLineEdit(w.page);
+        other->move(0, 40);
+        typed->show();
+        other->show();
+        int pageEscapes = 0;
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), w.page);
+        QObject::connect(shortcut, &QShortcut::activated, [&] { ++pageEscapes; });
+        QApplication::setActiveWindow(w.scope);
+        typed->setFocus();
+        QTRY_VERIFY(typed->hasFocus());
+
+        // Opened over the page, Escape closes it, and no shortcut of the page sees the key.
+        w.scaffold->controller().openRight();
+        QTRY_VERIFY(w.scaffold->isRightOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(w.scaffold->progress(), 0.0);
+        QCOMPARE(pageEscapes, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(pageEscapes, 1);
+
+        // Something the panel drove took the focus meanwhile; a tap on the scrim gives it back.
+        w.scaffold->controller().openRight();
+        QTRY_VERIFY(w.scaffold->isRightOpen());
+        other->setFocus();
+        QTest::mouseClick(w.scaffold->layer(), Qt::LeftButton, {}, QPoint(100, 100));
+        QVERIFY(typed->hasFocus());
         QTRY_COMPARE(w.scaffold->progress(), 0.0);
     }
 

@@ -531,6 +531,10 @@ std::optional<CodeLinePosition> CodeField::calculateTextPosition(QPointF local)
     const auto paragraph = findDisplayParagraph(content, true);
     if (!paragraph)
         return std::nullopt;
+    // Under the last line of the text is past its end, whatever the column.
+    const int last = m_codes.length() - 1;
+    if (paragraph->index == last && content.y() >= paragraph->bottom())
+        return CodeLinePosition{last, int(m_codes[last].text().size()), TextAffinity::downstream};
     return paragraph->getPosition(content - paragraph->offset);
 }
 

@@ -1,0 +1,379 @@
+// The wide window's finer points: the editor's note-edge keys and pictures in a row, a click
+// under the YAML text, the chord recorder over a one-row palette, the outline drawer's keys,
+// and the share entries of the preview of a note that was new when it opened.
+#include "e2e_app_steps.h"
+#include "e2e_driver.h"
+#include "e2e_program.h"
+#include "e2e_scenarios.h"
+#include "e2e_stage.h"
+#include "commands/command_palette_display_row.h"
+#include "commands/command_palette_list_model.h"
+#include "commands/command_palette_row_delegate.h"
+#include "editor/note_editor_save_button.h"
+#include "editor/note_editor_title_bar.h"
+#include "editor_engine/view/code_editor.h"
+#include "editor_engine/view/code_field.h"
+#include "main_window.h"
+#include "preview/note_outline_list_tile.h"
+#include "preview/note_preview_screen.h"
+#include "properties/json_property_dual_mode_editor.h"
+#include "properties/json_property_edit_mode_toggle_button.h"
+#include "properties/json_yaml_source_editor.h"
+#include "properties/note_editor_properties.h"
+#include "properties/note_meta_section.h"
+#include "ui_kit/horizontal_edge_drawer_scaffold.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QListView>
+#include <QMimeData>
+#include <QTest>
+#include <QPushButton>
+#include <QToolButton>
+
+using mirt::preview::NotePreviewScreen;
+
+namespace {
+
+QString flat(QString text)
+{
+    if (text.size() > 240)
+        text = text.left(120) + QStringLiteral(" … ") + text.right(120);
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
+QByteArray widePng(const QColor& colour)
+{
+    QImage image(40, 24, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString manyLines(int count)
+{
+    QString text;
+    for (int line = 1; line <= count; ++line)
+        text += QStringLiteral("Line %1 of a note longer than the window\n").arg(line);
+    return text;
+}
+
+mirt::engine::CodeField* newNote(E2eDriver& driver)
+{
+    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
+    mirt::engine::CodeField* field = driver.editor();
+    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    return field;
+}
+
+void saveWide(E2eDriver& driver)
+{
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    driver.find<mirt::editor::NoteEditorSaveButton>(
+        [](auto* button) {
+            return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
+        },
+        QStringLiteral("the note to be saved"), 30000);
+}
+
+// A click where a hand would make it: on the window's innermost widget under the point (a
+// scroll area's viewport, not its frame, which Qt hands no presses to).
+void clickOver(E2eDriver& driver, QWidget* widget, QPoint at)
+{
+    driver.clickAt(widget->mapTo(&driver.window(), at));
+}
+
+} // namespace
+
+// Ctrl+Home and Ctrl+End reach the note's start and end, not the shown page's; two pictures
+// pasted one after the other stand in paragraphs of their own.
+E2E_STAGE("wide_editor_edges")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    const QString text = manyLines(120);
+    driver.paste(text);
+    driver.waitFor([&] { return driver.editorText() == text; }, QStringLiteral("the long paste"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Home")));
+    driver.settle(300);
+    driver.shot(QStringLiteral("ctrl-home"));
+    E2E_CHECK(field->selection().extentIndex == 0 && field->selection().extentOffset == 0,
+              QStringLiteral("Ctrl+Home puts the caret at the note's start (line %1)")
+                  .arg(field->selection().extentIndex));
+    E2E_CHECK(field->firstVisibleLineIndex() == 0, "Ctrl+Home shows the note's first line");
+    driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
+    driver.settle(300);
+    driver.shot(QStringLiteral("ctrl-end"));
+    E2E_CHECK(field->selection().extentIndex == 120,
+              QStringLiteral("Ctrl+End puts the caret at the note's end (line %1)")
+                  .arg(field->selection().extentIndex));
+
+    // Two pictures in a row, each on a line of its own.
+    driver.type(QStringLiteral("Pictures:"));
+    for (const QColor& colour : {QColor(Qt::darkCyan), QColor(Qt::darkMagenta)}) {
+        const int before = int(driver.editorText().count(QStringLiteral("![")));
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("image/png"), widePng(colour));
+        driver.setClipboard(mime);
+        driver.press(QKeySequence(QStringLiteral("Ctrl+V")));
+        driver.waitFor(
+            [&] { return int(driver.editorText().count(QStringLiteral("!["))) == before + 1; },
+            QStringLiteral("the pasted picture's link"));
+    }
+    driver.shot(QStringLiteral("pictures"));
+    const QStringList lines = driver.editorText().split(QLatin1Char('\n'));
+    const int pictureLines = int(std::count_if(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("![")) && l.count(QStringLiteral("![")) == 1;
+    }));
+    E2E_CHECK(pictureLines == 2, QStringLiteral("each picture on a line of its own: %1")
+                                     .arg(flat(driver.editorText().right(200))));
+}
+
+// A click into the YAML box under its last line gives it the caret at the end of the text.
+E2E_STAGE("wide_yaml_click")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    driver.type(QStringLiteral("Meta note"));
+    // Saved first: the panel is built anew when the new note gets its id.
+    saveWide(driver);
+    driver.settle(500);
+    if (driver.visible<mirt::properties::NoteEditorProperties>().isEmpty())
+        openProperties(driver);
+    auto* panel = driver.find<mirt::properties::NoteEditorProperties>(
+        {}, QStringLiteral("the properties panel"));
+    mirt::properties::JsonPropertyDualModeEditor* meta = panel->metaSection()->editor();
+    if (!meta->isSourceMode())
+        driver.click(meta->toggleButton()->button());
+    driver.waitFor([&] { return meta->isSourceMode() && meta->sourceEditor() != nullptr; },
+                   QStringLiteral("the YAML text"));
+    mirt::engine::CodeEditor* yaml = meta->sourceEditor()->codeEditor();
+    auto* yamlField = driver.find<mirt::engine::CodeField>(
+        [&](mirt::engine::CodeField* f) { return yaml->isAncestorOf(f); },
+        QStringLiteral("the YAML field"));
+    clickOver(driver, yamlField, QPoint(yamlField->width() / 2, 8));
+    driver.waitFor([&] { return yamlField->hasFocus(); }, QStringLiteral("the YAML field's caret"));
+    driver.type(QStringLiteral("status: draft\nowner: me"));
+    driver.waitFor([&] { return meta->sourceText().contains(QStringLiteral("owner: me")); },
+                   QStringLiteral("the YAML text typed"));
+    // Away to the note, then back by a click well under the text.
+    driver.click(field);
+    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the note's caret"));
+    clickOver(driver, yamlField, QPoint(yamlField->width() / 2, yamlField->height() - 24));
+    driver.settle(300);
+    driver.shot(QStringLiteral("yaml-click-below"));
+    E2E_CHECK(yamlField->hasFocus(), "a click under the YAML text focuses the field");
+    E2E_CHECK(yamlField->selection().extentIndex == 1 &&
+                  yamlField->selection().extentOffset == QStringLiteral("owner: me").size(),
+              QStringLiteral("the caret at the end of the YAML text (line %1, column %2)")
+                  .arg(yamlField->selection().extentIndex)
+                  .arg(yamlField->selection().extentOffset));
+
+    // A fresh box, made from the saved front matter: the first click, under the text.
+    driver.click(field);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    driver.settle(500);
+    driver.click(meta->toggleButton()->button());
+    driver.waitFor([&] { return !meta->isSourceMode(); }, QStringLiteral("the form"));
+    driver.click(meta->toggleButton()->button());
+    driver.waitFor([&] { return meta->isSourceMode() && meta->sourceEditor() != nullptr; },
+                   QStringLiteral("the YAML text again"));
+    yaml = meta->sourceEditor()->codeEditor();
+    yamlField = driver.find<mirt::engine::CodeField>(
+        [&](mirt::engine::CodeField* f) { return yaml->isAncestorOf(f); },
+        QStringLiteral("the new YAML field"));
+    const int lastLine = int(meta->sourceText().count(QLatin1Char('\n')));
+    clickOver(driver, yamlField, QPoint(yamlField->width() / 2, yamlField->height() / 2));
+    driver.settle(300);
+    driver.shot(QStringLiteral("yaml-first-click"));
+    E2E_CHECK(yamlField->hasFocus(), "the first click under the YAML text focuses the field");
+    E2E_CHECK(yamlField->selection().extentIndex == lastLine,
+              QStringLiteral("the first click puts the caret on the last line %1 (line %2, text %3)")
+                  .arg(lastLine)
+                  .arg(yamlField->selection().extentIndex)
+                  .arg(flat(meta->sourceText())));
+}
+
+// The chord recorder opened from a palette that shows a single row is shown whole.
+E2E_STAGE("wide_chord_recorder")
+{
+    driver.launch();
+    newNote(driver);
+    driver.type(QStringLiteral("Hello"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    driver.findByName(QStringLiteral("command-palette"));
+    auto* list = qobject_cast<QListView*>(driver.findByName(QStringLiteral("command-palette-list")));
+    driver.type(QStringLiteral("bold"));
+    int bold = -1;
+    driver.waitFor(
+        [&] {
+            const auto* model =
+                qobject_cast<mirt::commands::CommandPaletteListModel*>(list->model());
+            bold = -1;
+            if (model && model->rows().size() == 1 &&
+                model->rows().first().commandId == QLatin1String("editor.cmd.bold"))
+                bold = 0;
+            return bold == 0;
+        },
+        QStringLiteral("the palette to show the one Bold row"));
+    const QRect gear = mirt::commands::CommandPaletteRowDelegate::gearRect(
+        list->visualRect(list->model()->index(bold, 0)));
+    driver.click(list->viewport(), gear.center());
+    QWidget* popup = driver.findByName(QStringLiteral("shortcut-recording-popup"));
+    driver.settle(300);
+    driver.shot(QStringLiteral("recorder"));
+    const QRect shown = popup->visibleRegion().boundingRect();
+    E2E_CHECK(popup->height() >= popup->sizeHint().height() && shown.size() == popup->size(),
+              QStringLiteral("the recorder shown whole: %1x%2 of %3x%4 shown, %5 wanted")
+                  .arg(shown.width())
+                  .arg(shown.height())
+                  .arg(popup->width())
+                  .arg(popup->height())
+                  .arg(popup->sizeHint().height()));
+    // Escape ends the recording, then closes the palette.
+    driver.press(Qt::Key_Escape);
+    driver.waitFor(
+        [&] {
+            return driver.visible<QWidget>([](QWidget* w) {
+                               return w->objectName() == QLatin1String("shortcut-recording-popup");
+                           }).isEmpty();
+        },
+        QStringLiteral("the recording to end"));
+    driver.press(Qt::Key_Escape);
+    driver.waitFor(
+        [&] {
+            return driver.visible<QWidget>([](QWidget* w) {
+                               return w->objectName() == QLatin1String("command-palette");
+                           }).isEmpty();
+        },
+        QStringLiteral("the palette to close"));
+}
+
+// The outline drawer of the live preview closes on Escape; once closed by a tap beside it, the
+// keys go to the editor again.
+E2E_STAGE("wide_outline_keys")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    QString text = QStringLiteral("# Trip\n\n");
+    for (int day = 1; day <= 4; ++day) {
+        text += QStringLiteral("## Day %1\n\n").arg(day);
+        for (int line = 1; line <= 8; ++line)
+            text += QStringLiteral("Walked %1 km.\n\n").arg(line);
+    }
+    driver.paste(text);
+    driver.focus(field);
+    saveWide(driver);
+    driver.focus(field);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    auto* screen = driver.find<NotePreviewScreen>(
+        [](NotePreviewScreen* s) { return s->args().isEditorAttached; },
+        QStringLiteral("the live preview"), 30000);
+    driver.waitFor([&] { return screen->outlineButton()->isVisible(); },
+                   QStringLiteral("the outline button"), 30000);
+    const auto openOutline = [&] {
+        driver.click(screen->outlineButton());
+        driver.waitFor([&] { return screen->drawer()->isRightOpen(); },
+                       QStringLiteral("the outline to open"));
+    };
+    const auto typeReachesEditor = [&](const QString& letter, const QString& after) {
+        driver.waitFor([&] { return screen->drawer()->progress() == 0.0; },
+                       QStringLiteral("the outline to close"));
+        driver.type(letter);
+        driver.settle(200);
+        QWidget* focus = driver.window().focusWidget();
+        E2E_CHECK(driver.editorText().endsWith(letter),
+                  QStringLiteral("a key after %1 reaches the editor (focus: %2)")
+                      .arg(after, QString::fromLatin1(focus ? focus->metaObject()->className()
+                                                            : "none")));
+    };
+
+    // A heading chosen in the outline moves the page and closes it; typing goes on.
+    openOutline();
+    driver.shot(QStringLiteral("outline-open"));
+    driver.click(driver.find<mirt::preview::NoteOutlineListTile>(
+        [](auto* tile) { return tile->title() == QLatin1String("Day 3"); },
+        QStringLiteral("the outline's \"Day 3\"")));
+    typeReachesEditor(QStringLiteral("a"), QStringLiteral("a heading was chosen"));
+
+    // A tap on the dimmed page beside it.
+    openOutline();
+    driver.clickAt(screen->mapTo(&driver.window(), QPoint(24, screen->height() / 2)));
+    typeReachesEditor(QStringLiteral("b"), QStringLiteral("a tap beside the outline"));
+
+    // Escape.
+    openOutline();
+    driver.press(Qt::Key_Escape);
+    driver.settle(400);
+    driver.shot(QStringLiteral("outline-escape"));
+    E2E_CHECK(screen->drawer()->progress() == 0.0, "Escape closes the outline");
+    typeReachesEditor(QStringLiteral("c"), QStringLiteral("Escape"));
+    driver.shot(QStringLiteral("outline-keys"));
+}
+
+// A new note previewed before its first save: once saved, its More Actions offer sharing.
+E2E_STAGE("wide_new_note_share")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    driver.type(QStringLiteral("# Shared\n\nA new note to share."));
+    auto* bar = driver.find<mirt::editor::NoteEditorTitleBar>({}, QStringLiteral("the title bar"));
+    driver.click(driver.findButtonIn(bar, QStringLiteral("Preview")));
+    auto* screen = driver.find<NotePreviewScreen>({}, QStringLiteral("a preview"), 30000);
+    driver.report(QStringLiteral("floating"), screen->args().isFloating);
+    driver.focus(field);
+    saveWide(driver);
+    driver.settle(500);
+    driver.click(screen->moreButton());
+    driver.settle(400);
+    driver.shot(QStringLiteral("more"));
+    E2E_CHECK(screen->args().noteId.has_value(),
+              "the preview of the note, once saved, knows the note's id");
+    E2E_CHECK(driver.showsText(QStringLiteral("Create share")),
+              "More Actions offer to share the saved note");
+    driver.press(Qt::Key_Escape);
+}
+
+class WideWindowScenario final : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (E2eVariant::fromEnvironment().narrow())
+            QSKIP("the wide window's scenario");
+    }
+    void editorEdgesAndPictures()
+    {
+        E2eHome home;
+        E2E_RUN(home, QStringLiteral("wide_editor_edges"));
+    }
+    void yamlClickBelowText()
+    {
+        E2eHome home;
+        E2E_RUN(home, QStringLiteral("wide_yaml_click"));
+    }
+    void chordRecorderShownWhole()
+    {
+        E2eHome home;
+        E2E_RUN(home, QStringLiteral("wide_chord_recorder"));
+    }
+    void outlineDrawerKeys()
+    {
+        E2eHome home;
+        E2E_RUN(home, QStringLiteral("wide_outline_keys"));
+    }
+    void aNewNotesPreviewSharesOnceSaved()
+    {
+        E2eHome home;
+        E2E_RUN(home, QStringLiteral("wide_new_note_share"));
+    }
+};
+
+E2E_REGISTER_SCENARIO(WideWindowScenario)
+#include "wide_window_scenario.moc"
