@@ -1,6 +1,5 @@
 #include "shell/app_shell_commands.h"
 
-#include "commands/app_command_palette_bus.h"
 #include "commands/app_command_palette_lifecycle.h"
 #include "editor/note_editor_providers.h"
 #include "platform/provider_container.h"
@@ -48,15 +47,7 @@ void AppShellCommands::install(commands::AppCommandPaletteLifecycle& lifecycle,
                                });
     lifecycle.setCommandAction(QStringLiteral("app.cmd.toggle_properties"),
                                [guard](QWidget* context) {
-                                   if (!guard || context == nullptr)
-                                       return;
-                                   // A narrow window has no panel: its note page keeps the
-                                   // properties in a drawer of its own.
-                                   if (DesktopPanelToggleRequests::windowWidthOf(context) <
-                                       DesktopPanelToggleRequests::kWideWidth)
-                                       commands::AppCommandPaletteBus::dispatch(
-                                           *guard, QStringLiteral("editor.cmd.toggle_properties_drawer"));
-                                   else
+                                   if (guard)
                                        DesktopPanelToggleRequests::requestPropertiesFromContext(
                                            *guard, context);
                                });

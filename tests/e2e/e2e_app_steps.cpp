@@ -8,8 +8,12 @@
 
 void openProperties(E2eDriver& driver)
 {
-    // The chord, also on a narrow note page, where it opens the page's drawer like its (i).
-    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    const auto info = driver.visible<QWidget>(
+        [](QWidget* w) { return w->objectName() == QLatin1String("NoteDetailProperties"); });
+    if (info.isEmpty())
+        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    else
+        driver.click(info.first());
 }
 
 bool navigationHidden(E2eDriver& driver)

@@ -1,6 +1,5 @@
 #include "commands/app_command_palette_bus.h"
 #include "commands/app_command_palette_lifecycle.h"
-#include "commands/command_palette_bus.h"
 #include "notes/opened_note_id_notifier.h"
 #include "platform/frame_scheduler.h"
 #include "platform/in_memory_preferences_store.h"
@@ -253,43 +252,6 @@ private slots:
                                                        QStringLiteral("app.cmd.open_settings"));
         if (width < 600)
             QCOMPARE(router().location(), QStringLiteral("/settings"));
-        delete lifecycle;
-    }
-
-    // A narrow window has no properties panel: the chord opens the note page's own drawer.
-    void togglePropertiesCommandReachesTheNarrowPageDrawer_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("ticks");
-        QTest::addColumn<QStringList>("forwarded");
-        QTest::newRow("599") << 599 << 0
-                             << QStringList{QStringLiteral("editor.cmd.toggle_properties_drawer")};
-        QTest::newRow("600") << 600 << 1 << QStringList{};
-    }
-
-    void togglePropertiesCommandReachesTheNarrowPageDrawer()
-    {
-        QFETCH(int, width);
-        QFETCH(int, ticks);
-        QFETCH(QStringList, forwarded);
-        m_window->resize(width, 700);
-        auto* lifecycle = new mirt::commands::AppCommandPaletteLifecycle(
-            *m_container, [] { return new QWidget; }, m_window.get());
-        lifecycle->setContextResolver([this] { return m_window.get(); });
-        AppShellCommands::install(*lifecycle, *m_container);
-        // Stands for the editor of the narrow note page.
-        QStringList editorCommands;
-        m_container->read(mirt::commands::commandPaletteBusProvider)
-            .registerHandler(QStringLiteral("note_editor"),
-                             mirt::commands::makeCommandHandler(
-                                 [&editorCommands](const mirt::commands::CommandExecuteRequest& r) {
-                                     editorCommands << r.commandId;
-                                     return true;
-                                 }));
-        mirt::commands::AppCommandPaletteBus::dispatch(*m_container,
-                                                       QStringLiteral("app.cmd.toggle_properties"));
-        QCOMPARE(m_container->read(desktopPropertiesToggleRequestProvider).state(), ticks);
-        QCOMPARE(editorCommands, forwarded);
         delete lifecycle;
     }
 
