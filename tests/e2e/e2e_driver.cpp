@@ -32,6 +32,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QCompleter>
 #include <QPointer>
 #include <QTest>
 #include <cstdio>
@@ -465,7 +466,22 @@ void E2eDriver::answerFileDialog(const QString& path)
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(name, path);
     settle(100);
-    QTest::keyClick(name, Qt::Key_Return);
+    // The name field's completion list (filled as the folder is read, so it may open late)
+    // takes a Return for itself: closed first, and Return given again while the dialog stays.
+    const QPointer<QLineEdit> field(name);
+    const auto confirm = [&field] {
+        if (!field)
+            return;
+        if (QCompleter* completer = field->completer(); completer && completer->popup())
+            completer->popup()->hide();
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    confirm();
+    for (int i = 0; i < 3 && field && field->isVisible(); ++i) {
+        settle(700);
+        if (field && field->isVisible())
+            confirm();
+    }
     waitFor([&] { return visible<QFileDialog>().isEmpty(); },
             QStringLiteral("the file dialog to close"));
 }
