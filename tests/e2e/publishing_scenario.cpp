@@ -18,7 +18,9 @@
 #include "ui_kit/anchored_dropdown_list_item.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -105,6 +107,26 @@ void waitForSiteText(E2eDriver& driver, const QString& text)
         QStringLiteral("the site preview to show \"%1\"").arg(text), 30000);
 }
 
+// Types `path` into the open save dialog and confirms it. The name field's completer may pop up
+// over a typed path and take the first Return, as it would a typist's: then Return again.
+void answerSaveDialog(E2eDriver& driver, const QString& path)
+{
+    auto* dialog = driver.find<QFileDialog>({}, QStringLiteral("the save dialog"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    E2E_CHECK(name != nullptr, "the save dialog has a name field");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, path);
+    driver.settle(200);
+    for (int attempt = 0; attempt < 3 && !driver.visible<QFileDialog>().isEmpty(); ++attempt) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(name, Qt::Key_Return);
+        (void)QTest::qWaitFor([&] { return driver.visible<QFileDialog>().isEmpty(); }, 3000);
+    }
+    E2E_CHECK(driver.visible<QFileDialog>().isEmpty(), "the save dialog closes");
+}
+
 // Clicks the link showing `text` in the site preview, where the page draws it.
 void clickSiteLink(E2eDriver& driver, const QString& text)
 {
@@ -114,7 +136,7 @@ void clickSiteLink(E2eDriver& driver, const QString& text)
             .evaluate(view->page(),
                       QStringLiteral("(() => { const a = [...document.querySelectorAll('a')]"
                                      ".find(e => e.innerText.trim() === '%1');"
-                                     " if (!a) return []; a.scrollIntoView({block: 'center'});"
+                                     " if (!a) return [];"
                                      " const r = a.getBoundingClientRect();"
                                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
                           .arg(text))
@@ -123,27 +145,38 @@ void clickSiteLink(E2eDriver& driver, const QString& text)
     const qreal zoom = view->zoomFactor();
     QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
     const QPoint point(qRound(at[0].toDouble() * zoom), qRound(at[1].toDouble() * zoom));
-    // A hand moves to the link before it presses, and holds the button a moment.
-    QTest::mouseMove(surface, point);
-    driver.settle(100);
-    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, point);
-    driver.settle(60);
-    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, point);
-    driver.waitFor([&] { return !view->url().path().isEmpty() && view->url().path() != QLatin1String("/"); },
-                   QStringLiteral("the preview to open the link \"%1\"").arg(text));
+    const auto opened = [&] {
+        return !view->url().path().isEmpty() && view->url().path() != QLatin1String("/");
+    };
+    // A hand moves to the link before it presses, and holds the button a moment; a page still
+    // settling after its load may miss the first click, as it would a quick user's.
+    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
+        QTest::mouseMove(surface, point);
+        driver.settle(150);
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, point);
+        driver.settle(60);
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, point);
+        (void)QTest::qWaitFor(opened, 5000);
+    }
+    E2E_CHECK(opened(), QStringLiteral("the preview opens the link \"%1\"").arg(text));
 }
 
 // Opens a dropdown field and clicks its row that starts with `label`.
 void pickRow(E2eDriver& driver, QWidget* field, const QString& label, int timeoutMs = 15000)
 {
+    const auto matches = [&](mirt::ui_kit::AnchoredDropdownListItem* item) {
+        const QList<QLabel*> texts = item->findChildren<QLabel*>();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](QLabel* text) { return text->text().startsWith(label); });
+    };
+    // A page that slides in (a narrow window's full-screen form) takes the click once it stands.
+    driver.settle(400);
     driver.click(field);
+    if (!QTest::qWaitFor([&] { return !driver.visible<mirt::ui_kit::AnchoredDropdownListItem>().isEmpty(); },
+                         2000))
+        driver.click(field);
     auto* row = driver.find<mirt::ui_kit::AnchoredDropdownListItem>(
-        [&](mirt::ui_kit::AnchoredDropdownListItem* item) {
-            const QList<QLabel*> texts = item->findChildren<QLabel*>();
-            return std::any_of(texts.begin(), texts.end(),
-                               [&](QLabel* text) { return text->text().startsWith(label); });
-        },
-        QStringLiteral("the row \"%1\"").arg(label), timeoutMs);
+        matches, QStringLiteral("the row \"%1\"").arg(label), timeoutMs);
     driver.click(row);
     driver.settle(300);
 }
@@ -298,7 +331,7 @@ E2E_STAGE("publish_site")
     driver.shot(QStringLiteral("exported"));
     const QString archive = QDir(out).filePath(QStringLiteral("field-notes.zip"));
     driver.click(driver.findByName(QStringLiteral("PublishSiteExportSaveAs")));
-    driver.answerFileDialog(archive);
+    answerSaveDialog(driver, archive);
     driver.waitFor([&] { return QFileInfo(archive).size() > 100; }, QStringLiteral("the saved archive"));
     driver.shot(QStringLiteral("export-saved"));
     driver.report(QStringLiteral("archive"), archive);
@@ -395,18 +428,13 @@ private slots:
     {
         E2eHome home;
         {
-            // The core has kept both once it answered; the seed's window is not waited for,
-            // since one that saw the core make them can take many seconds to close (a fault
-            // still open, outside publishing).
             E2eProgram seed(home, QStringLiteral("publish_seed"));
-            QVERIFY2(seed.waitForReport(QStringLiteral("seeded")), seed.failure().constData());
-            seed.killHard();
+            QVERIFY2(seed.finish(), seed.failure().constData());
         }
         const QString out = home.path(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(out));
         E2eProgram program(home, QStringLiteral("publish_site"), {out});
-        const bool passed = program.finish();
-        QVERIFY2(passed, program.failure().constData());
+        QVERIFY2(program.finish(), program.failure().constData());
         checkArchive(program.reported(QStringLiteral("archive")).toString(),
                      program.reported(QStringLiteral("edited")).toBool());
         // The token lives in the secure store only: no file of the user's holds it.

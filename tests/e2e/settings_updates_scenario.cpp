@@ -343,18 +343,12 @@ private slots:
             E2E_RUN(home, QStringLiteral("settings_update"));
             return;
         }
-        // A narrow window's settings cannot yet be left (a known fault): the offer found at
-        // start is taken from the banner instead, once with a byte changed, then as signed.
+        // A narrow window takes the offer found at start from the banner in its navigation
+        // drawer, once with a byte changed, then as signed.
         for (const QStringList& arguments : {QStringList{QStringLiteral("changed")}, QStringList{}}) {
             E2eProgram program(home, QStringLiteral("update_from_banner"), arguments);
-            const bool passed = program.finish();
-            // Known fault: after a narrow window's navigation drawer was used, the window at
-            // times does not close when asked. Only that failure, after every check passed, is
-            // expected; the case passes outright once the window closes.
-            if (!passed && program.reported(QStringLiteral("checked")).toBool() &&
-                program.output().contains("waiting for: the window to close"))
-                QEXPECT_FAIL("", "the narrow window at times does not close when asked", Continue);
-            QVERIFY2(passed, program.failure().constData());
+            QVERIFY2(program.finish(), program.failure().constData());
+            QVERIFY(program.reported(QStringLiteral("checked")).toBool());
         }
     }
 };
