@@ -43,6 +43,26 @@ std::string platformMessage(const std::string& body)
     return {};
 }
 
+// An address override from the environment, taken only when it points at this machine: the
+// deploy token travels with every request, and the override exists for loopback fakes.
+std::string loopbackOverride(const char* name)
+{
+    const std::string value = environmentValue(name);
+    for (const char* scheme : {"http://", "https://"}) {
+        for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
+            const std::string prefix = std::string(scheme) + host;
+            if (value.rfind(prefix, 0) != 0) {
+                continue;
+            }
+            const char next = value.size() > prefix.size() ? value[prefix.size()] : '/';
+            if (next == ':' || next == '/') {
+                return value;
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 DeployClientOptions DeployClientOptions::forPlatform(const std::string& platform)
@@ -62,13 +82,14 @@ DeployClientOptions DeployClientOptions::forPlatform(const std::string& platform
         options.baseUrl = "https://pages-api.edgeone.ai/v1";
         variable = "VESKO_DEPLOY_EDGEONE_GLOBAL_API_BASE";
     }
-    if (const std::string base = environmentValue(variable.c_str()); !variable.empty() && !base.empty()) {
+    if (const std::string base = variable.empty() ? std::string() : loopbackOverride(variable.c_str());
+        !base.empty()) {
         options.baseUrl = base;
     }
     while (!options.baseUrl.empty() && options.baseUrl.back() == '/') {
         options.baseUrl.pop_back();
     }
-    options.storageBaseUrl = environmentValue("VESKO_DEPLOY_EDGEONE_STORAGE_BASE");
+    options.storageBaseUrl = loopbackOverride("VESKO_DEPLOY_EDGEONE_STORAGE_BASE");
     options.pollInterval = environmentMs("VESKO_DEPLOY_POLL_MS", options.pollInterval);
     options.retryDelay = environmentMs("VESKO_DEPLOY_RETRY_DELAY_MS", options.retryDelay);
     return options;

@@ -18,8 +18,9 @@ struct DeployClientOptions {
     HttpsClient::Limits limits;
 
     // The platform's public API root, or the environment's override for tests
-    // (VESKO_DEPLOY_<PLATFORM>_API_BASE, VESKO_DEPLOY_EDGEONE_STORAGE_BASE,
-    // VESKO_DEPLOY_POLL_MS, VESKO_DEPLOY_RETRY_DELAY_MS).
+    // (VESKO_DEPLOY_<PLATFORM>_API_BASE, VESKO_DEPLOY_EDGEONE_STORAGE_BASE: loopback addresses
+    // only, since the token goes with every request; VESKO_DEPLOY_POLL_MS,
+    // VESKO_DEPLOY_RETRY_DELAY_MS).
     [[nodiscard]] static DeployClientOptions forPlatform(const std::string& platform);
 };
 

@@ -436,6 +436,27 @@ TEST_F(DeployRunTest, AnUnknownSiteEndsInExportFailed)
     EXPECT_EQ(m_service.logList(m_store, 99).at(0).status, "failed");
 }
 
+TEST(DeployClientOptionsTest, AnAddressOverrideIsTakenOnlyForThisMachine)
+{
+    const struct {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"http://127.0.0.1:4567/", "http://127.0.0.1:4567"},
+        {"http://localhost:80/v1", "http://localhost:80/v1"},
+        {"https://[::1]:9", "https://[::1]:9"},
+        {"https://example.com", "https://api.vercel.com"},
+        {"http://127.0.0.1.example.com/", "https://api.vercel.com"},
+        {"http://localhost@example.com/", "https://api.vercel.com"},
+    };
+    for (const auto& c : cases) {
+        ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", c.value, 1);
+        EXPECT_EQ(vesko::deploy::DeployClientOptions::forPlatform("vercel").baseUrl, c.expected)
+            << c.value;
+    }
+    ::unsetenv("VESKO_DEPLOY_VERCEL_API_BASE");
+}
+
 TEST(HttpsClientTest, RefusesAnUntrustedCertificateAndPlainHttpBeyondLoopback)
 {
     LoopbackHttpServer tls([](const FakeRequest&) { return FakeResponse{200, "{}"}; }, true);
