@@ -98,7 +98,8 @@ TEST_F(EditorAssetSlotTest, PasteGoesThroughTheAttachedTools)
     auto& adapter = view->controller().editing().contentAdapter();
     adapter.setSelection(engine::TextSelection::collapsed(1));
     EXPECT_TRUE(runTask(view->controller().pasteAssets()));
-    EXPECT_EQ(adapter.text(), u"a![](vesko://assets/0123456789ab.png)b"_qs);
+    // The picture stands in a paragraph of its own, the line split around it.
+    EXPECT_EQ(adapter.text(), u"a\n\n![](vesko://assets/0123456789ab.png)\n\nb"_qs);
 }
 
 } // namespace
