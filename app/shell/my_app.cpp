@@ -16,6 +16,7 @@
 #include "shell/gesture_frame_repairer.h"
 #include "shell/locale_notifier.h"
 #include "shell/remote_debug_log.h"
+#include "platform/localized_text.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/theme_recolour.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -28,6 +29,7 @@
 #include "ui_kit/ui_text_scaler.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -155,6 +157,10 @@ MyApp::~MyApp()
     // Pages go before the localization scope: its teardown announces a language change that
     // live pages would answer by reading state the container may no longer hold.
     delete m_outermost.data();
+    // What outlives the pages (a modal still open over the window) must not answer it either:
+    // a settings row rebuilding itself then crashed the closing program.
+    const QSignalBlocker quiet(&platform::ActiveLocalization::instance());
+    m_localization.reset();
 }
 
 AppRouterView* MyApp::routerView() const

@@ -2,8 +2,11 @@
 
 #include "e2e_driver.h"
 #include "main_window.h"
+#include "notes/note_list_model.h"
+#include "notes/note_list_view.h"
 #include "shell/home_navigation_drawer.h"
 
+#include <QListView>
 #include <algorithm>
 
 void openProperties(E2eDriver& driver)
@@ -27,4 +30,21 @@ bool navigationHidden(E2eDriver& driver)
     return driver
         .visible<QWidget>([](QWidget* w) { return w->objectName() == QLatin1String("AppDirKey"); })
         .isEmpty();
+}
+
+QRect noteRowRect(E2eDriver& driver, int row)
+{
+    auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        if (list->model()->kindAt(i) == mirt::notes::NoteListModel::EntryKind::note && row-- == 0)
+            return list->listView()->visualRect(list->model()->index(i));
+    }
+    throw E2eFailure("no such note row in the list");
+}
+
+void clickNoteRow(E2eDriver& driver, int row, Qt::KeyboardModifiers modifiers)
+{
+    const QRect rect = noteRowRect(driver, row);
+    auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
+    driver.clickWith(list->listView()->viewport(), rect.center(), modifiers);
 }

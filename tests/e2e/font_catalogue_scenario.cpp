@@ -1,5 +1,6 @@
 // A font from a catalogue on this machine: listed, downloaded, checked, installed and chosen,
 // and the interface drawn with it.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
@@ -125,18 +126,24 @@ E2E_STAGE("fonts_install_and_use")
     driver.waitFor([] { return QApplication::font().families().contains(kFontId); },
                    QStringLiteral("the interface to take the font"));
     driver.shot(QStringLiteral("chosen"));
+    closeSettings(driver);
+    // A narrow window's settings are opened from the home list: the note is opened again.
+    if (driver.variant().narrow())
+        clickNoteRow(driver, 0);
+    field = driver.editor();
     // The note's body text is drawn with it too, not only the interface around it.
     driver.waitFor([&] { return field->textStyle().font.families().value(0) == kFontId; },
                    QStringLiteral("the editor's body text to take the font"));
-    closeSettings(driver);
     driver.shot(QStringLiteral("in-use"));
 
     // And the live preview beside the editor.
     driver.focus(field);
-    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    // Beside the editor in a wide window; a page of its own in a narrow one.
+    const bool narrow = driver.variant().narrow();
+    driver.press(QKeySequence(narrow ? QStringLiteral("Ctrl+Shift+R") : QStringLiteral("Ctrl+Shift+V")));
     auto* preview = driver.find<mirt::preview::NotePreviewScreen>(
-        [](auto* s) { return s->args().isEditorAttached; }, QStringLiteral("the live preview"),
-        30000);
+        [narrow](auto* s) { return narrow || s->args().isEditorAttached; },
+        QStringLiteral("the live preview"), 30000);
     driver.waitFor([&] { return preview->webContent() && preview->webContent()->page(); },
                    QStringLiteral("the preview page"));
     QWebEnginePage* page = preview->webContent()->page();

@@ -75,22 +75,6 @@ QStringList shownRows(NoteListView* list)
     return rows;
 }
 
-QRect rowRect(NoteListView* list, int row)
-{
-    for (int i = 0; i < list->model()->rowCount(); ++i) {
-        const QModelIndex index = list->model()->index(i);
-        if (list->model()->kindAt(i) == mirt::notes::NoteListModel::EntryKind::note && row-- == 0)
-            return list->listView()->visualRect(index);
-    }
-    return {};
-}
-
-void clickRow(E2eDriver& driver, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    NoteListView* list = noteList(driver);
-    driver.clickWith(list->listView()->viewport(), rowRect(list, row).center(), modifiers);
-}
-
 void confirmDelete(E2eDriver& driver)
 {
     auto* dialog =
@@ -182,7 +166,7 @@ E2E_STAGE("note_list_use")
 
     // Keyboard: a click puts the list under the keys, the arrows walk it, Enter opens.
     if (!driver.variant().narrow()) {
-        clickRow(driver, 0);
+        clickNoteRow(driver, 0);
         driver.waitFor([&] { return list->listView()->hasFocus(); },
                        QStringLiteral("the list's focus"));
         driver.press(Qt::Key_Down);
@@ -212,12 +196,12 @@ E2E_STAGE("note_list_use")
     // Open two of them for the switcher, then clear the search. A narrow window's note page
     // did not go back to the list under this harness, so the switcher runs wide only.
     if (!driver.variant().narrow()) {
-        clickRow(driver, 0);
+        clickNoteRow(driver, 0);
         const QString firstOpened = list->model()->noteAt(0).title;
         driver.waitFor([&] { return driver.editorText().startsWith(firstOpened); },
                        QStringLiteral("the first hit to open"));
         backToList(driver);
-        clickRow(driver, 1);
+        clickNoteRow(driver, 1);
         const QString secondOpened = noteList(driver)->model()->noteAt(1).title;
         driver.waitFor([&] { return driver.editorText().startsWith(secondOpened); },
                        QStringLiteral("the second hit to open"));
@@ -254,8 +238,8 @@ E2E_STAGE("note_list_use")
     // Several selected with Ctrl, pinned: they lead the list.
     const QString a = list->model()->noteAt(3).id;
     const QString b = list->model()->noteAt(5).id;
-    clickRow(driver, 3, Qt::ControlModifier);
-    clickRow(driver, 5, Qt::ControlModifier);
+    clickNoteRow(driver, 3, Qt::ControlModifier);
+    clickNoteRow(driver, 5, Qt::ControlModifier);
     auto* toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>(
         {}, QStringLiteral("the selection toolbar"));
     driver.shot(QStringLiteral("selected"));
@@ -269,8 +253,8 @@ E2E_STAGE("note_list_use")
     driver.shot(QStringLiteral("pinned"));
 
     // Both to the trash.
-    clickRow(driver, 0, Qt::ControlModifier);
-    clickRow(driver, 1, Qt::ControlModifier);
+    clickNoteRow(driver, 0, Qt::ControlModifier);
+    clickNoteRow(driver, 1, Qt::ControlModifier);
     toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>(
         {}, QStringLiteral("the selection toolbar"));
     driver.click(toolbar->deleteButton());
@@ -291,7 +275,7 @@ E2E_STAGE("note_list_use")
     // A trashed note opens read-only; its menu restores it.
     const QString restored = list->model()->noteAt(0).id;
     const QString purged = list->model()->noteAt(1).id;
-    clickRow(driver, 0);
+    clickNoteRow(driver, 0);
     driver.click(driver.findButton(QStringLiteral("More Actions")));
     driver.shot(QStringLiteral("trash-menu"));
     driver.click(menuItem(driver, QStringLiteral("editor.cmd.restore_note")));
@@ -300,7 +284,7 @@ E2E_STAGE("note_list_use")
         [&] { return list->model()->noteCount() == 1 && list->model()->noteAt(0).id == purged; },
         QStringLiteral("the restored note to leave the trash"));
     // The other one, deleted for good from its row's menu.
-    driver.rightClick(list->listView()->viewport(), rowRect(list, 0).center());
+    driver.rightClick(list->listView()->viewport(), noteRowRect(driver, 0).center());
     driver.click(menuItem(driver, QStringLiteral("delete")));
     confirmDelete(driver);
     driver.waitFor([&] { return list->model()->noteCount() == 0; },

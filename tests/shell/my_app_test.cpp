@@ -2,6 +2,7 @@
 #include "commands/command_palette_bus.h"
 #include "commands/command_palette_root_shortcuts.h"
 #include "platform/in_memory_preferences_store.h"
+#include "platform/localized_text.h"
 #include "platform/preferences_provider.h"
 #include "qtest_registry.h"
 #include "shell/app_router_view.h"
@@ -238,6 +239,20 @@ private slots:
         QVERIFY(app.theme().isDark());
         QCOMPARE(probe->palette().color(QPalette::WindowText), app.theme().scheme.onSurface);
         container->read(mirt::ui_kit::themeModeProvider).setTheme(mirt::ui_kit::ThemeMode::light);
+    }
+
+    void closingAnnouncesNoLanguageToWhatOutlivesThePages()
+    {
+        auto container = makeContainer(true);
+        QObject listener;
+        int heard = 0;
+        {
+            MyApp app(*container, englishOptions());
+            QObject::connect(&mirt::platform::ActiveLocalization::instance(),
+                             &mirt::platform::ActiveLocalization::changed, &listener,
+                             [&heard] { ++heard; });
+        }
+        QCOMPARE(heard, 0);
     }
 
     void textSizeScalesTheTheme()
