@@ -78,9 +78,10 @@ bool ModalNavigator::pop()
     if (!canPop())
         return false;
     const Page top = m_pages.takeLast();
+    // Nothing focused counts too: keys would go to the window under the modal.
+    QWidget* focus = QApplication::focusWidget();
     const bool heldFocus =
-        top.widget && (top.widget == QApplication::focusWidget() ||
-                       top.widget->isAncestorOf(QApplication::focusWidget()));
+        top.widget && (!focus || top.widget == focus || top.widget->isAncestorOf(focus));
     if (QWidget* below = currentPage()) {
         below->setGeometry(rect());
         below->show();
@@ -94,9 +95,12 @@ bool ModalNavigator::pop()
         QPointer<QWidget> leaving = top.widget;
         slide(
             top.widget, 0, width(), kPopMs,
-            [leaving] {
+            [this, leaving] {
                 if (leaving)
                     leaving->deleteLater();
+                // Still nobody holds the keyboard at the end of the slide: the page shown does.
+                if (QWidget* shown = currentPage(); shown && !QApplication::focusWidget())
+                    shown->setFocus(Qt::OtherFocusReason);
             },
             true);
     }
