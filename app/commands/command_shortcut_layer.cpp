@@ -19,7 +19,12 @@ CommandShortcutLayer::CommandShortcutLayer(platform::ProviderContainer& containe
     setObjectName(name);
 }
 
-CommandShortcutLayer::~CommandShortcutLayer() = default;
+CommandShortcutLayer::~CommandShortcutLayer()
+{
+    // The children go after this, in QWidget's destructor, and one may still change the scopes
+    // heard here (a palette ending its chord recording): the chord map is past rebuilding then.
+    m_container = nullptr;
+}
 
 void CommandShortcutLayer::connectSources()
 {

@@ -279,6 +279,20 @@ private slots:
         QVERIFY(dispatched.isEmpty());
     }
 
+    void closingWhileRecordingEndsCleanly()
+    {
+        RecordingFixture f;
+        f.container.read(commandPaletteRegistryProvider)
+            .registerSource(QStringLiteral("test"), {paletteEntry(kBold, "Bold")});
+        EditorCommandPaletteLauncher launcher(EditorCommandPaletteLauncher::Inputs{
+            .context = &f.window, .container = &f.container});
+        launcher.toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(launcher.overlay() != nullptr, 2000);
+        launcher.overlay()->startShortcutRecording(QString::fromLatin1(kBold));
+        QVERIFY(f.container.read(commandPaletteShortcutRecordingProvider).state());
+        // The window, the palette and the container go while the recorder is open.
+    }
+
     void theRecorderOverAOneRowPaletteIsShownWhole()
     {
         RecordingFixture f;
