@@ -4,6 +4,7 @@
 #include "commands/command_palette_display_row.h"
 #include "commands/command_palette_list_model.h"
 #include "commands/command_palette_row_delegate.h"
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
@@ -93,9 +94,7 @@ void chooseFromMenuBar(E2eDriver& driver, const QString& menuName, const QString
 E2E_STAGE("commands_palette")
 {
     driver.launch();
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    mirt::engine::CodeField* field = newNote(driver);
     driver.type(QStringLiteral("Hello world"));
 
     // A chord recorded on the Bold row's gear.

@@ -1,11 +1,15 @@
 #include "e2e_app_steps.h"
 
 #include "e2e_driver.h"
+#include "editor_engine/view/code_field.h"
 #include "main_window.h"
 #include "notes/note_list_model.h"
 #include "notes/note_list_view.h"
 #include "shell/home_navigation_drawer.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QKeySequence>
 #include <QListView>
 #include <algorithm>
 
@@ -47,4 +51,30 @@ void clickNoteRow(E2eDriver& driver, int row, Qt::KeyboardModifiers modifiers)
     const QRect rect = noteRowRect(driver, row);
     auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
     driver.clickWith(list->listView()->viewport(), rect.center(), modifiers);
+}
+
+mirt::engine::CodeField* newNote(E2eDriver& driver)
+{
+    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
+    mirt::engine::CodeField* field = driver.editor();
+    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    return field;
+}
+
+QByteArray onePicture(const QColor& colour, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString oneLine(QString text)
+{
+    if (text.size() > 240)
+        text = text.left(120) + QStringLiteral(" … ") + text.right(120);
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }

@@ -4,6 +4,12 @@
 #include <Qt>
 
 class E2eDriver;
+class QByteArray;
+class QColor;
+class QString;
+namespace mirt::engine {
+class CodeField;
+}
 
 // Steps of the real program that several scenarios take the same way.
 
@@ -18,3 +24,12 @@ bool navigationHidden(E2eDriver& driver);
 QRect noteRowRect(E2eDriver& driver, int row);
 // Clicks the `row`-th note of the note list (headers not counted), as a hand would.
 void clickNoteRow(E2eDriver& driver, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Ctrl+N, then the new note's editor once it holds the caret.
+mirt::engine::CodeField* newNote(E2eDriver& driver);
+
+// A PNG picture of `width` x `height` pixels in one colour, as another program would copy it.
+QByteArray onePicture(const QColor& colour, int width, int height);
+
+// A text on one line and at most about 240 characters, for failure messages.
+QString oneLine(QString text);

@@ -1,6 +1,7 @@
 // The editor as a writer uses it: highlighting, list continuation, a template's placeholders,
 // find and replace with a regular expression, a picture pasted and one dropped, undo back
 // across all of them; and a 1 MB note that opens, takes typing and scrolls.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
@@ -21,25 +22,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray editorPng(const QColor& colour)
-{
-    QImage image(48, 32, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// A text on one line, for failure messages.
-QString oneLine(QString text)
-{
-    if (text.size() > 200)
-        text = text.left(100) + QStringLiteral(" … ") + text.right(100);
-    return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-}
 
 int countOf(const QString& text, const QString& part)
 {
@@ -79,9 +61,7 @@ void saveNote(E2eDriver& driver)
 E2E_STAGE("editor_compose")
 {
     driver.launch();
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    mirt::engine::CodeField* field = newNote(driver);
 
     // A heading is styled once the core has read it; Return after a list item continues it.
     driver.type(QStringLiteral("# Plan\n- milk\n"));
@@ -137,7 +117,7 @@ E2E_STAGE("editor_compose")
 
     // A picture pasted from another program, then one dropped from a file manager.
     auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("image/png"), editorPng(Qt::darkCyan));
+    mime->setData(QStringLiteral("image/png"), onePicture(Qt::darkCyan, 48, 32));
     driver.setClipboard(mime);
     driver.type(QStringLiteral("\n"));
     const QString beforePaste = driver.editorText();
@@ -151,7 +131,7 @@ E2E_STAGE("editor_compose")
     {
         QFile file(dropped);
         E2E_CHECK(file.open(QIODevice::WriteOnly), "the dropped picture is written");
-        file.write(editorPng(Qt::darkMagenta));
+        file.write(onePicture(Qt::darkMagenta, 48, 32));
     }
     const QPoint over = field->mapTo(field->window(), field->rect().center());
     E2E_CHECK(driver.dropUrls(over, {QUrl::fromLocalFile(dropped)}),
@@ -191,9 +171,7 @@ E2E_STAGE("editor_large_write")
     driver.launch();
     driver.waitFor([] { return QApplication::activeWindow() != nullptr; },
                    QStringLiteral("the window to be active"));
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    newNote(driver);
     QString big = QStringLiteral("# Large\n");
     for (int line = 0; big.size() < 1024 * 1024; ++line)
         big += QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog, *twice*.\n")

@@ -108,9 +108,7 @@ void closeSettings(E2eDriver& driver)
 E2E_STAGE("fonts_install_and_use")
 {
     driver.launch();
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    mirt::engine::CodeField* field = newNote(driver);
     driver.type(QStringLiteral("# Type\nThe quick brown fox."));
     saveNote(driver);
 

@@ -2,6 +2,7 @@
 // text stays in the editor, and once there is room again it is saved and survives a restart.
 // Without root there is no small file system to fill, so the stage caps the size of every
 // file its process writes (RLIMIT_FSIZE): each write then fails as it would on a full disk.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
@@ -52,9 +53,7 @@ void freeTheDisk(const rlimit& saved)
 E2E_STAGE("full_disk_write")
 {
     driver.launch();
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    newNote(driver);
     driver.type(kSaved);
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     waitForSaveButton(driver, Shown::more, QStringLiteral("the first lines to be saved"));

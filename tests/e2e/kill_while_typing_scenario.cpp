@@ -1,5 +1,6 @@
 // A kill -9 while typing: what was saved stays saved, and the typing that was not saved yet is
 // put back at the next start with a notice, ready to be saved.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
@@ -29,9 +30,7 @@ void waitForSaveButton(E2eDriver& driver, Shown shown, const QString& what)
 E2E_STAGE("typing_before_kill")
 {
     driver.launch();
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    newNote(driver);
     driver.type(kSaved);
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     waitForSaveButton(driver, Shown::more, QStringLiteral("the first lines to be saved"));

@@ -1,5 +1,6 @@
 // The core library missing at start: the failure screen says so, Retry while it is still
 // missing keeps saying so, and Retry once the library is put back starts the program.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
@@ -57,9 +58,7 @@ E2E_STAGE("missing_core")
     driver.shot(QStringLiteral("home"));
 
     // The core now answers: a note is written and saved.
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    newNote(driver);
     driver.type(QStringLiteral("Back in business"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     driver.find<mirt::editor::NoteEditorSaveButton>(

@@ -1,6 +1,7 @@
 // Preview: the live preview beside the editor follows typing and scrolling both ways, the
 // outline moves the page, the full-page preview, a share opened in the in-app browser (a
 // loopback page), and PDF export with its options, viewer, save and print to file.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
@@ -141,9 +142,7 @@ E2E_STAGE("preview_live")
     }
     driver.launch();
     driver.activate();
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    mirt::engine::CodeField* field = newNote(driver);
     driver.paste(tripNote());
     driver.focus(field);
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));

@@ -1,6 +1,7 @@
 // Not a scenario: the stage that bench/startup runs to measure the real program. "home" starts
 // it and reports once the home screen shows the note list (or the empty home); "preview" then
 // writes one note, opens the live preview beside it and reports the memory in use.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_stage.h"
 #include "editor/note_editor_save_button.h"
@@ -94,9 +95,7 @@ E2E_STAGE("startup_figures")
         return;
     }
 
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    newNote(driver);
     driver.type(kNote);
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     driver.find<mirt::editor::NoteEditorSaveButton>(

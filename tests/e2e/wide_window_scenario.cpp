@@ -37,24 +37,6 @@ using mirt::preview::NotePreviewScreen;
 
 namespace {
 
-QString flat(QString text)
-{
-    if (text.size() > 240)
-        text = text.left(120) + QStringLiteral(" … ") + text.right(120);
-    return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-}
-
-QByteArray widePng(const QColor& colour)
-{
-    QImage image(40, 24, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QString manyLines(int count)
 {
     QString text;
@@ -63,13 +45,6 @@ QString manyLines(int count)
     return text;
 }
 
-mirt::engine::CodeField* newNote(E2eDriver& driver)
-{
-    driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
-    mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
-    return field;
-}
 
 void saveWide(E2eDriver& driver)
 {
@@ -118,7 +93,7 @@ E2E_STAGE("wide_editor_edges")
     for (const QColor& colour : {QColor(Qt::darkCyan), QColor(Qt::darkMagenta)}) {
         const int before = int(driver.editorText().count(QStringLiteral("![")));
         auto* mime = new QMimeData;
-        mime->setData(QStringLiteral("image/png"), widePng(colour));
+        mime->setData(QStringLiteral("image/png"), onePicture(colour, 40, 24));
         driver.setClipboard(mime);
         driver.press(QKeySequence(QStringLiteral("Ctrl+V")));
         driver.waitFor(
@@ -131,7 +106,7 @@ E2E_STAGE("wide_editor_edges")
         return l.startsWith(QStringLiteral("![")) && l.count(QStringLiteral("![")) == 1;
     }));
     E2E_CHECK(pictureLines == 2, QStringLiteral("each picture on a line of its own: %1")
-                                     .arg(flat(driver.editorText().right(200))));
+                                     .arg(oneLine(driver.editorText().right(200))));
 }
 
 // A click into the YAML box under its last line gives it the caret at the end of the text.
@@ -196,7 +171,7 @@ E2E_STAGE("wide_yaml_click")
               QStringLiteral("the first click puts the caret on the last line %1 (line %2, text %3)")
                   .arg(lastLine)
                   .arg(yamlField->selection().extentIndex)
-                  .arg(flat(meta->sourceText())));
+                  .arg(oneLine(meta->sourceText())));
 }
 
 // The chord recorder opened from a palette that shows a single row is shown whole.
