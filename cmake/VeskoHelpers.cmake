@@ -22,11 +22,29 @@ set(VESKO_TEST_ENV
     "VESKO_UPDATE_TEST_PUBLIC_KEY="
 )
 
+# vesko_shared_test_mains(out sources...)
+# The sources with the shared test mains replaced by their objects, compiled once for all.
+function(vesko_shared_test_mains out)
+    set(result)
+    foreach(source ${ARGN})
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(path STREQUAL "${PROJECT_SOURCE_DIR}/tests/shell_services/gtest_qt_main.cpp")
+            list(APPEND result $<TARGET_OBJECTS:vesko_gtest_qt_main>)
+        elseif(path STREQUAL "${PROJECT_SOURCE_DIR}/tests/ui_kit/qtest_main.cpp")
+            list(APPEND result $<TARGET_OBJECTS:vesko_qtest_main>)
+        else()
+            list(APPEND result ${source})
+        endif()
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # vesko_add_gtest(NAME name SOURCES ... LIBS ... [ENV ...])
 # A GoogleTest program; each TEST becomes its own CTest case.
 function(vesko_add_gtest)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
+    vesko_shared_test_mains(sources ${T_SOURCES})
+    add_executable(${T_NAME} ${sources})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
@@ -38,7 +56,8 @@ endfunction()
 # that test.sh starts (web views need one), otherwise it renders offscreen.
 function(vesko_add_qtest)
     cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
+    vesko_shared_test_mains(sources ${T_SOURCES})
+    add_executable(${T_NAME} ${sources})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(env "${VESKO_TEST_ENV}")

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  g++ clang-16 libclang-rt-16-dev cmake ninja-build ccache pkg-config git
+  g++ clang-16 libclang-rt-16-dev lld-16 cmake ninja-build ccache pkg-config git
   # Qt
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-pdf-dev
   qt6-svg-dev qt6-httpserver-dev qt6-image-formats-plugins qtkeychain-qt6-dev libgl-dev

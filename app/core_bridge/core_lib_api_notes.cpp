@@ -11,7 +11,7 @@ using vesko::wire::Op;
 using vesko::wire::Reader;
 using vesko::wire::Writer;
 
-const auto readUnit = [](Reader&) {};
+const auto notesReadUnit = [](Reader&) {};
 
 template <class Record> auto readRecord()
 {
@@ -71,21 +71,21 @@ QCoro::Task<void> CoreLibApiImpl::noteDelete(QStringList noteIds)
 {
     return m_wire.callAsync(
         Op::noteDelete, [noteIds](Writer& w) { note_arguments::writeNoteIds(w, noteIds); },
-        readUnit);
+        notesReadUnit);
 }
 
 QCoro::Task<void> CoreLibApiImpl::noteDeletePermanent(QStringList noteIds)
 {
     return m_wire.callAsync(
         Op::noteDeletePermanent,
-        [noteIds](Writer& w) { note_arguments::writeNoteIds(w, noteIds); }, readUnit);
+        [noteIds](Writer& w) { note_arguments::writeNoteIds(w, noteIds); }, notesReadUnit);
 }
 
 QCoro::Task<void> CoreLibApiImpl::noteRestoreDelete(QStringList noteIds)
 {
     return m_wire.callAsync(
         Op::noteRestoreDelete,
-        [noteIds](Writer& w) { note_arguments::writeNoteIds(w, noteIds); }, readUnit);
+        [noteIds](Writer& w) { note_arguments::writeNoteIds(w, noteIds); }, notesReadUnit);
 }
 
 QCoro::Task<void> CoreLibApiImpl::noteMaskAsPinned(QString noteId, bool pinned)
@@ -96,7 +96,7 @@ QCoro::Task<void> CoreLibApiImpl::noteMaskAsPinned(QString noteId, bool pinned)
             w.writeText(noteId);
             w.writeBool(pinned);
         },
-        readUnit);
+        notesReadUnit);
 }
 
 QCoro::Task<NoteCount> CoreLibApiImpl::noteCount()
@@ -123,13 +123,13 @@ QCoro::Task<void> CoreLibApiImpl::spaceUpdate(QString id, QString name)
             w.writeText(id);
             w.writeText(name);
         },
-        readUnit);
+        notesReadUnit);
 }
 
 QCoro::Task<void> CoreLibApiImpl::spaceDelete(QString id)
 {
     return m_wire.callAsync(
-        Op::spaceDelete, [id](Writer& w) { w.writeText(id); }, readUnit);
+        Op::spaceDelete, [id](Writer& w) { w.writeText(id); }, notesReadUnit);
 }
 
 QCoro::Task<void> CoreLibApiImpl::spaceUpdateOrder(QString movedId, std::optional<QString> prevId,
@@ -140,7 +140,7 @@ QCoro::Task<void> CoreLibApiImpl::spaceUpdateOrder(QString movedId, std::optiona
         [movedId, prevId, nextId](Writer& w) {
             space_tag_arguments::writeSpaceUpdateOrder(w, movedId, prevId, nextId);
         },
-        readUnit);
+        notesReadUnit);
 }
 
 QCoro::Task<TagListWithNoteCountOut>

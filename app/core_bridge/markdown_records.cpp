@@ -1,5 +1,7 @@
 #include "core_bridge/markdown_records.h"
 
+#include "core_bridge/record_wire_values.h"
+
 #include <array>
 
 namespace mirt::core_bridge {
@@ -7,19 +9,8 @@ namespace mirt::core_bridge {
 using vesko::wire::Reader;
 using vesko::wire::Writer;
 
-namespace {
-
-std::optional<QString> readOptionalText(Reader& r)
-{
-    return r.readOption([](Reader& in) { return in.readText(); });
-}
-
-void writeOptionalText(Writer& w, const std::optional<QString>& text)
-{
-    w.writeOption(text, [](Writer& out, const QString& value) { out.writeText(value); });
-}
-
-} // namespace
+using record_wire::readOptionalText;
+using record_wire::writeOptionalText;
 
 QString mdNodeTypeName(MdNodeType type)
 {

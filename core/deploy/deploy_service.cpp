@@ -148,7 +148,7 @@ DeploySite DeployService::collectSite(const std::filesystem::path& dist) const
 
 void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
                         const DeployParams& params, std::int32_t siteId,
-                        const std::function<bool(const DeployEvent&)>& emit,
+                        const std::function<bool(const DeployEvent&)>& deliver,
                         const std::function<bool()>& stopRequested) const
 {
     const SecretScrubber scrubber(params.secrets());
@@ -165,7 +165,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
 
     std::atomic<bool> listening{true};
     const auto send = [&](const DeployEvent& event) {
-        if (!listening.load() || !emit(event)) {
+        if (!listening.load() || !deliver(event)) {
             listening = false;
             throw RunStopped();
         }
@@ -229,7 +229,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
                         if (!listening.load()) {
                             return false;
                         }
-                        if (!emit(out)) {
+                        if (!deliver(out)) {
                             listening = false;
                             return false;
                         }
@@ -303,7 +303,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
         const std::string message = scrubber.scrub(error.what());
         history.finishFailed(entry.id, "failed", message, elapsedMs());
         if (listening.load()) {
-            (void)emit({.kind = DeployEvent::Kind::Error, .text = message});
+            (void)deliver({.kind = DeployEvent::Kind::Error, .text = message});
         }
     }
 }

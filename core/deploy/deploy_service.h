@@ -37,13 +37,13 @@ public:
     [[nodiscard]] std::uint32_t validate(const DeployParams& params) const;
     [[nodiscard]] std::vector<RemoteSite> listRemoteSites(const DeployParams& params) const;
 
-    // Runs one deploy: `emit` receives started, the export events (when it exports), preparing,
+    // Runs one deploy: `deliver` receives started, the export events (when it exports), preparing,
     // preparingDone, uploading (at most ten a second), deploying, then done or error (or
     // exportFailed). It answers false once nobody listens, which stops the run; its history
     // entry then reads "interrupted". `stopRequested`, when given, is also watched while the
     // run waits on the network, so a listener that left is noticed within a fraction of a second.
     void run(const std::shared_ptr<store::NotesStore>& store, const DeployParams& params,
-             std::int32_t siteId, const std::function<bool(const DeployEvent&)>& emit,
+             std::int32_t siteId, const std::function<bool(const DeployEvent&)>& deliver,
              const std::function<bool()>& stopRequested = {}) const;
 
     [[nodiscard]] std::vector<DeployLogEntry> logList(const std::shared_ptr<store::NotesStore>& store,

@@ -60,9 +60,9 @@ void putTable(std::uint8_t* out, std::uint32_t pos, std::uint32_t vtable)
 {
     putI32(out, pos, static_cast<std::int32_t>(pos - vtable));
 }
-void putVtable(std::uint8_t* out, std::uint32_t pos, std::initializer_list<std::uint16_t> slots)
+void putVtable(std::uint8_t* out, std::uint32_t pos, std::initializer_list<std::uint16_t> fields)
 {
-    for (const std::uint16_t slot : slots) {
+    for (const std::uint16_t slot : fields) {
         put16(out, pos, slot);
         pos += 2;
     }

@@ -305,7 +305,7 @@ void PublishService::exportCancel(std::int32_t siteId)
 void PublishService::exportSite(const std::shared_ptr<store::NotesStore>& store,
                                 std::int32_t siteId, const std::string& outputFolder,
                                 bool cleanFirst,
-                                const std::function<bool(const ExportEvent&)>& emit)
+                                const std::function<bool(const ExportEvent&)>& deliver)
 {
     if (!outputFolder.empty()) {
         throw std::runtime_error("an export goes to the site's own output folder; "
@@ -340,7 +340,7 @@ void PublishService::exportSite(const std::shared_ptr<store::NotesStore>& store,
     }
     bool listening = true;
     const auto send = [&](const ExportEvent& event) {
-        if (listening && !emit(event)) {
+        if (listening && !deliver(event)) {
             listening = false;
         }
     };

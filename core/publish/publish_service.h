@@ -78,14 +78,14 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> distZipBytes(const std::filesystem::path& root,
                                                          std::int32_t siteId) const;
 
-    // Exports the site: `emit` receives started, progress (at most ten a second), then done or
+    // Exports the site: `deliver` receives started, progress (at most ten a second), then done or
     // failed; it answers false once nobody listens, which cancels. `outputFolder` must be ""
     // (the default dist folder); `cleanFirst` replaces the dist, otherwise files of the earlier
     // dist that the new export did not write are kept. Throws, before started, for an unknown
     // site, a refused output folder or a second export of the same site.
     void exportSite(const std::shared_ptr<store::NotesStore>& store, std::int32_t siteId,
                     const std::string& outputFolder, bool cleanFirst,
-                    const std::function<bool(const ExportEvent&)>& emit);
+                    const std::function<bool(const ExportEvent&)>& deliver);
     void exportCancel(std::int32_t siteId);
 
     // The site was saved: a running preview of it shows the new settings.

@@ -20,7 +20,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-NoteListQuery allNotes()
+NoteListQuery everyNote()
 {
     NoteListQuery query;
     query.filter = "all";
@@ -43,8 +43,8 @@ TEST(StoreMigration, BringsAVersionOneFileUpToDate)
         EXPECT_EQ(StoreSchema::version(old), 1);
     }
     NotesStore store(root.path());
-    EXPECT_EQ(store.noteSearch(allNotes(), "中文").items.size(), 1u);
-    EXPECT_EQ(store.noteSearch(allNotes(), "search").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(everyNote(), "中文").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(everyNote(), "search").items.size(), 1u);
     EXPECT_EQ(store.noteDetail("11111111-1111-4111-8111-111111111111").title, "Old");
 }
 
@@ -95,10 +95,10 @@ TEST(StoreMigration, RebuildsAVersionThreeIndexWithoutPositions)
     NotesStoreOptions options;
     options.searchWalkNotes = 0; // straight to the index
     NotesStore store(root.path(), options);
-    EXPECT_EQ(store.noteSearch(allNotes(), "γάμμα").items.size(), 1u);
-    EXPECT_EQ(store.noteSearch(allNotes(), "OLD SCHEMA").items.size(), 1u);
-    EXPECT_EQ(store.noteSearch(allNotes(), "schema old").items.size(), 1u);
-    EXPECT_EQ(store.noteSearch(allNotes(), "indexes").items.size(), 0u);
+    EXPECT_EQ(store.noteSearch(everyNote(), "γάμμα").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(everyNote(), "OLD SCHEMA").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(everyNote(), "schema old").items.size(), 1u);
+    EXPECT_EQ(store.noteSearch(everyNote(), "indexes").items.size(), 0u);
 
     SqliteConnection db(file, SqliteConnection::Access::ReadWrite, false);
     EXPECT_EQ(StoreSchema::version(db), StoreSchema::kCurrentVersion);
@@ -155,8 +155,8 @@ TEST(StoreConcurrency, ReadersRunWhileTheWriterWrites)
         readers.emplace_back([&] {
             while (!stop.load()) {
                 try {
-                    (void)store.noteList(allNotes());
-                    (void)store.noteSearch(allNotes(), "note");
+                    (void)store.noteList(everyNote());
+                    (void)store.noteSearch(everyNote(), "note");
                     (void)store.noteCount();
                 } catch (const std::exception&) {
                     failures.fetch_add(1);

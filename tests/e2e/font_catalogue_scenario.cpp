@@ -79,7 +79,7 @@ void openSettings(E2eDriver& driver)
     driver.settle(600);
 }
 
-void saveNote(E2eDriver& driver)
+void saveFontNote(E2eDriver& driver)
 {
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     driver.find<mirt::editor::NoteEditorSaveButton>(
@@ -90,7 +90,7 @@ void saveNote(E2eDriver& driver)
 }
 
 // Escape until the settings are gone (a routed page goes back one page at a time).
-void closeSettings(E2eDriver& driver)
+void closeFontSettings(E2eDriver& driver)
 {
     const auto shown = [&] {
         return driver.showsText(QStringLiteral("Language")) ||
@@ -110,7 +110,7 @@ E2E_STAGE("fonts_install_and_use")
     driver.launch();
     mirt::engine::CodeField* field = newNote(driver);
     driver.type(QStringLiteral("# Type\nThe quick brown fox."));
-    saveNote(driver);
+    saveFontNote(driver);
 
     openSettings(driver);
     driver.click(driver.findText(QStringLiteral("Font")));
@@ -124,7 +124,7 @@ E2E_STAGE("fonts_install_and_use")
     driver.waitFor([] { return QApplication::font().families().contains(kFontId); },
                    QStringLiteral("the interface to take the font"));
     driver.shot(QStringLiteral("chosen"));
-    closeSettings(driver);
+    closeFontSettings(driver);
     // A narrow window's settings are opened from the home list: the note is opened again.
     if (driver.variant().narrow())
         clickNoteRow(driver, 0);

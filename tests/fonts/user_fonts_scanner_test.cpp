@@ -19,7 +19,7 @@ using namespace std::chrono;
 const FontTimestamp kEarlier = sys_days{year{2024} / 1 / 1} + 1h;
 const FontTimestamp kLater = sys_days{year{2024} / 6 / 1} + 2h + 3us;
 
-void touch(const QString& path, const QByteArray& bytes = "x")
+void touchFile(const QString& path, const QByteArray& bytes = "x")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -102,7 +102,7 @@ TEST(UserFontsScanner, ScanTable)
         const QDir fonts(FontPaths::userFontsDir(root.path()));
         fonts.mkpath(".");
         for (const QString& name : c.files) {
-            touch(fonts.filePath(name));
+            touchFile(fonts.filePath(name));
         }
         for (const QString& name : c.folders) {
             fonts.mkpath(name);
@@ -111,7 +111,7 @@ TEST(UserFontsScanner, ScanTable)
             FontManifestService().write(root.path(), c.before);
         }
         if (c.catalogue) {
-            touch(FontPaths::remoteIndexCacheFile(root.path()), kCatalogue);
+            touchFile(FontPaths::remoteIndexCacheFile(root.path()), kCatalogue);
         }
         UserFontsScanner scanner({}, [] { return kLater; });
         const UserFontsScanResult result = scanner.scanAndUpdateManifest(root.path());
@@ -125,9 +125,9 @@ TEST(UserFontsScanner, NewLocalEntryAndUnchangedFolder)
 {
     QTemporaryDir root;
     const QDir fonts(FontPaths::userFontsDir(root.path()));
-    touch(fonts.filePath("MyFont-Regular.ttf"));
-    touch(fonts.filePath("MyFont-Bold.ttf"));
-    touch(fonts.filePath("Only.ttc"));
+    touchFile(fonts.filePath("MyFont-Regular.ttf"));
+    touchFile(fonts.filePath("MyFont-Bold.ttf"));
+    touchFile(fonts.filePath("Only.ttc"));
     UserFontsScanner scanner({}, [] { return kLater; });
     const FontManifest first = scanner.scanAndUpdateManifest(root.path()).manifest;
     const InstalledFontEntry* entry = first.installed.find("MyFont");
@@ -160,11 +160,11 @@ TEST(UserFontsScanner, NoFolderAndBlankManifest)
     EXPECT_TRUE(result.discoveredLocalFontIds.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(FontPaths::manifestFile(root.path())));
 
-    touch(FontPaths::manifestFile(root.path()), " \n\t ");
+    touchFile(FontPaths::manifestFile(root.path()), " \n\t ");
     mirt::testing::FontLogCapture log;
     EXPECT_TRUE(FontManifestService().read(root.path()).installed.isEmpty());
     EXPECT_TRUE(log.lines().isEmpty());
-    touch(FontPaths::manifestFile(root.path()), "[1]");
+    touchFile(FontPaths::manifestFile(root.path()), "[1]");
     EXPECT_TRUE(FontManifestService().read(root.path()).installed.isEmpty());
     EXPECT_EQ(log.count("manifest.json 根对象不是 JSON object"), 1);
 }

@@ -97,7 +97,7 @@ struct ActionHost : ListHost {
     }
 };
 
-QStringList ids(std::initializer_list<int> rows)
+QStringList rowIds(std::initializer_list<int> rows)
 {
     QStringList list;
     for (const int row : rows) {
@@ -113,10 +113,10 @@ private slots:
     void theMenuActsOnTheRowOrOnTheWholeSelection()
     {
         ActionHost host(800);
-        host.select(ids({0, 1, 2}));
+        host.select(rowIds({0, 1, 2}));
         host.rightClick(4);
         QTRY_VERIFY(host.menu() != nullptr);
-        QCOMPARE(host.selected.state(), ids({4}));
+        QCOMPARE(host.selected.state(), rowIds({4}));
         QCOMPARE(host.menuValues(), QStringList({"pin", "unpin", "delete"}));
         // Pinning reloads the rows.
         host.core.pages.push_back(rowsOf(QStringLiteral("n"), 6));
@@ -125,7 +125,7 @@ private slots:
         QTRY_COMPARE(host.lastToast(), QStringLiteral("Pinned 1 notes"));
         QVERIFY(!host.selectionMode.state());
 
-        host.select(ids({0, 1, 2}));
+        host.select(rowIds({0, 1, 2}));
         host.core.changes.clear();
         host.rightClick(1);
         QTRY_VERIFY(host.menu() != nullptr);
@@ -137,7 +137,7 @@ private slots:
     void theTrashMenuOnlyDeletesForGoodAndCancelChangesNothing()
     {
         ActionHost host(800, true);
-        host.select(ids({1, 2}));
+        host.select(rowIds({1, 2}));
         host.rightClick(2);
         QTRY_VERIFY(host.menu() != nullptr);
         QCOMPARE(host.menuValues(), QStringList{"delete"});
@@ -150,7 +150,7 @@ private slots:
         host.answer(QStringLiteral("cancel"));
         QVERIFY(host.core.changes.isEmpty());
         QVERIFY(host.selectionMode.state());
-        QCOMPARE(host.selected.state(), ids({1, 2}));
+        QCOMPARE(host.selected.state(), rowIds({1, 2}));
         QCOMPARE(host.notes->state().items.size(), 6);
 
         // Confirmed, it deletes for good.
@@ -170,14 +170,14 @@ private slots:
     void aFailingPinKeepsTheSelection()
     {
         ActionHost host(800);
-        host.select(ids({2, 3}));
+        host.select(rowIds({2, 3}));
         host.core.failChange = true;
         host.view->selectionToolbar()->pinButton()->click();
         settle();
         QTRY_VERIFY(host.lastToast().startsWith(QStringLiteral("Operation failed: ")));
         QVERIFY(host.lastToast().contains(QStringLiteral("change refused")));
         QVERIFY(host.selectionMode.state());
-        QCOMPARE(host.selected.state(), ids({2, 3}));
+        QCOMPARE(host.selected.state(), rowIds({2, 3}));
     }
 
     void theToolbarFollowsTheSelectionAndTheTrash()
@@ -196,7 +196,7 @@ private slots:
         QVERIFY(toolbar->pinButton()->isEnabled());
 
         ActionHost trash(800, true);
-        trash.select(ids({0}));
+        trash.select(rowIds({0}));
         QVERIFY(trash.view->selectionToolbar()->pinButton()->isHidden());
         trash.view->selectionToolbar()->restoreButton()->click();
         settle();
@@ -208,7 +208,7 @@ private slots:
     {
         ActionHost host(800);
         host.opened.set(QStringLiteral("n1"));
-        host.select(ids({0, 1}));
+        host.select(rowIds({0, 1}));
         host.view->selectionToolbar()->deleteButton()->click();
         host.answer(QStringLiteral("delete"));
         QTRY_COMPARE(host.lastToast(), QStringLiteral("Deleted 2 notes"));
@@ -225,7 +225,7 @@ private slots:
         // Deleting only other notes leaves the editor alone.
         host.opened.set(QStringLiteral("n3"));
         host.editorCalls.clear();
-        host.select(ids({4}));
+        host.select(rowIds({4}));
         host.view->selectionToolbar()->deleteButton()->click();
         host.answer(QStringLiteral("delete"));
         QTRY_COMPARE(host.lastToast(), QStringLiteral("Deleted 1 notes"));
@@ -236,7 +236,7 @@ private slots:
     {
         ActionHost host(390);
         host.opened.set(QStringLiteral("n1"));
-        host.select(ids({1}));
+        host.select(rowIds({1}));
         host.view->selectionToolbar()->deleteButton()->click();
         host.answer(QStringLiteral("delete"));
         QTRY_COMPARE(host.lastToast(), QStringLiteral("Deleted 1 notes"));
@@ -364,7 +364,7 @@ private slots:
                 ActionHost host(1000);
                 host.window.resize(1000, 640);
                 host.opened.set(QStringLiteral("n1"));
-                host.select(ids({1, 3}));
+                host.select(rowIds({1, 3}));
                 save(host.window, QStringLiteral("note_list_selection_1000"));
                 host.rightClick(3);
                 QTRY_VERIFY(host.menu() != nullptr);

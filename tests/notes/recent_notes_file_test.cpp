@@ -3,6 +3,7 @@
 
 #include "notes/editor_ui_state.h"
 #include "notes/recent_opened_notes_file.h"
+#include "recent_notes_fixture.h"
 #include "test_printers.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace mirt::notes;
+using mirt::testing::idsOf;
 
 namespace {
 
@@ -32,14 +34,6 @@ RecentOpenedNoteList goldenNotes()
     };
 }
 
-QStringList idsOf(const RecentOpenedNoteList& notes)
-{
-    QStringList ids;
-    for (const RecentOpenedNote& note : notes) {
-        ids << note.noteId;
-    }
-    return ids;
-}
 
 } // namespace
 

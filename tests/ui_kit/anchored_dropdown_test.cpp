@@ -29,7 +29,7 @@ using Field = AppAnchoredDropdownField<QString>;
 
 namespace {
 
-AppTheme compactTheme(AppBrightness brightness)
+AppTheme dropdownTheme(AppBrightness brightness)
 {
     return DesktopCompactThemeApply::applyIfNeeded(
         AppTheme::base(brightness), DesktopCompactTypography::userScaleForTextSize(14));
@@ -103,7 +103,7 @@ private slots:
         while (AppAnchoredDropdownOverlay::dismissAnyOpen()) {
         }
         m_window.reset();
-        AppStyle::apply(compactTheme(AppBrightness::light));
+        AppStyle::apply(dropdownTheme(AppBrightness::light));
         QCoreApplication::processEvents();
     }
 
@@ -391,7 +391,7 @@ private slots:
     {
         QFETCH(bool, dark);
         QFETCH(int, width);
-        const AppTheme theme = compactTheme(dark ? AppBrightness::dark : AppBrightness::light);
+        const AppTheme theme = dropdownTheme(dark ? AppBrightness::dark : AppBrightness::light);
         AppStyle::apply(theme);
         m_picks.clear();
         auto* content = new QWidget;

@@ -190,7 +190,7 @@ QStringList sampleItems()
             "Drafts", "Ideas"};
 }
 
-AppTheme compactTheme(AppBrightness brightness)
+AppTheme pickerTheme(AppBrightness brightness)
 {
     return DesktopCompactThemeApply::applyIfNeeded(
         AppTheme::base(brightness), DesktopCompactTypography::userScaleForTextSize(14));
@@ -227,7 +227,7 @@ private slots:
     void cleanup()
     {
         m_picker.reset();
-        AppStyle::apply(compactTheme(AppBrightness::light));
+        AppStyle::apply(pickerTheme(AppBrightness::light));
     }
 
     void restingMouseKeepsTheKeyboardHighlightUntilItMoves2Px()
@@ -332,7 +332,7 @@ private slots:
     {
         QFETCH(bool, dark);
         QFETCH(int, width);
-        AppStyle::apply(compactTheme(dark ? AppBrightness::dark : AppBrightness::light));
+        AppStyle::apply(pickerTheme(dark ? AppBrightness::dark : AppBrightness::light));
         SamplePicker& p = picker(width, 420);
         QTest::keyClick(p.field(), Qt::Key_Down);
         QTest::keyClick(p.field(), Qt::Key_Down);

@@ -8,7 +8,7 @@ using namespace vesko::wire;
 
 namespace {
 
-QByteArray hex(const char* spaced)
+QByteArray replyHex(const char* spaced)
 {
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
 }
@@ -31,7 +31,7 @@ class ReplyDecodingTest : public testing::TestWithParam<ReplyCase> {};
 TEST_P(ReplyDecodingTest, DecodesAsTheErrorStyleSays)
 {
     const ReplyCase& c = GetParam();
-    const QByteArray bytes = hex(c.replyHex);
+    const QByteArray bytes = replyHex(c.replyHex);
     try {
         decodeReply(Reader{QByteArrayView(bytes)}, c.style, [](Reader&) {});
         EXPECT_FALSE(c.isExpectedType) << "decoded without an error";
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReplyDecodingTest, ProtocolErrorKeepsTheRawReply)
 {
-    const QByteArray bytes = hex("01 09");
+    const QByteArray bytes = replyHex("01 09");
     try {
         decodeReply(Reader{QByteArrayView(bytes)}, ErrorStyle::None, [](Reader&) {});
         FAIL();
@@ -90,7 +90,7 @@ TEST(ReplyDecodingTest, CoreCallExceptionKeepsTheBareMessage)
 
 TEST(ReplyDecodingTest, SuccessPayloadIsDecoded)
 {
-    const QByteArray bytes = hex("00 02 00 00 00 55 54");
+    const QByteArray bytes = replyHex("00 02 00 00 00 55 54");
     const QString zone = decodeReply(Reader{QByteArrayView(bytes)}, ErrorStyle::None,
                                      [](Reader& r) { return r.readText(); });
     EXPECT_EQ(zone, QStringLiteral("UT"));
@@ -100,7 +100,7 @@ TEST(ReplyWritingTest, ErrorAndFaultRepliesRoundTrip)
 {
     Writer error;
     writeErrorReply(error, "abc");
-    EXPECT_EQ(error.toByteArray(), hex("01 03 00 00 00 61 62 63"));
+    EXPECT_EQ(error.toByteArray(), replyHex("01 03 00 00 00 61 62 63"));
 
     Writer fault;
     writeFaultReply(fault, "bad \xff byte");
