@@ -30,11 +30,14 @@ public:
 #define E2E_STAGE_CAT2(a, b) a##b
 #define E2E_STAGE_CAT(a, b) E2E_STAGE_CAT2(a, b)
 // E2E_STAGE("name") { ...uses `driver`... }
-#define E2E_STAGE(name)                                                                            \
-    static void E2E_STAGE_CAT(e2eStageBody, __LINE__)(E2eDriver & driver);                         \
-    static const E2eStageRegistration E2E_STAGE_CAT(e2eStageRegistration, __LINE__){               \
-        name, &E2E_STAGE_CAT(e2eStageBody, __LINE__)};                                             \
-    static void E2E_STAGE_CAT(e2eStageBody, __LINE__)(E2eDriver & driver)
+// The names are numbered by __COUNTER__, not by line: two scenario files compiled as one unit
+// can hold stages on the same line.
+#define E2E_STAGE(name) E2E_STAGE_NUMBERED(name, __COUNTER__)
+#define E2E_STAGE_NUMBERED(name, id)                                                               \
+    static void E2E_STAGE_CAT(e2eStageBody, id)(E2eDriver & driver);                               \
+    static const E2eStageRegistration E2E_STAGE_CAT(e2eStageRegistration, id){                     \
+        name, &E2E_STAGE_CAT(e2eStageBody, id)};                                                   \
+    static void E2E_STAGE_CAT(e2eStageBody, id)(E2eDriver & driver)
 
 // Fails the stage with `what` (and where) unless `condition` holds.
 #define E2E_CHECK(condition, what)                                                                 \
