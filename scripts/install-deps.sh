@@ -20,6 +20,8 @@ packages=(
   libheif-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # the secure store test's private session bus (dbus-run-session)
+  dbus-daemon
   # fonts
   fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji fonts-firacode
 )

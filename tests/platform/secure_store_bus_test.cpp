@@ -1,4 +1,5 @@
-// Run inside a private session bus (dbus-run-session) on which no keyring service exists.
+// Run inside a private session bus (dbus-run-session with keyringless_session_bus.conf) that
+// has no keyring service and starts none on demand, whatever the machine has installed.
 #include "platform/keychain_secure_store.h"
 
 #include <QDirIterator>
