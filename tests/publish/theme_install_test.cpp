@@ -40,6 +40,9 @@ QByteArray makeThemeZip(const QList<ThemeZipEntry>& entries)
             zip_source_buffer(archive, copy, zip_uint64_t(entry.bytes.size()), 1);
         const zip_int64_t index =
             zip_file_add(archive, entry.name.constData(), source, ZIP_FL_OVERWRITE);
+        // A fixed time: an archive stamped when it was made differs from one made a moment
+        // later, and the tests compare the bytes of archives made at different times.
+        zip_file_set_mtime(archive, zip_uint64_t(index), 1'700'000'000, 0);
         if (entry.link) {
             zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(S_IFLNK | 0777) << 16);
