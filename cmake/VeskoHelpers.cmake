@@ -61,12 +61,16 @@ function(vesko_add_qtest)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(env "${VESKO_TEST_ENV}")
+    set(timeout 180)
     if(T_DISPLAY)
         list(REMOVE_ITEM env "QT_QPA_PLATFORM=offscreen")
         list(APPEND env "QT_QPA_PLATFORM=xcb")
         set_tests_properties(${T_NAME} PROPERTIES LABELS display)
+        # Each case starts a web engine of its own: a program that takes under a minute alone
+        # takes over three on two cores shared with the rest of the suite.
+        set(timeout 600)
     endif()
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env};${T_ENV}" TIMEOUT 180)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env};${T_ENV}" TIMEOUT ${timeout})
 endfunction()
 
 # vesko_add_bench(NAME name SOURCES ... LIBS ...)
