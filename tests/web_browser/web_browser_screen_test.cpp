@@ -91,7 +91,11 @@ private slots:
 
         const QString second = server.page("untitled");
         screen.webView()->load(QUrl(second));
-        QTRY_VERIFY_WITH_TIMEOUT(screen.currentUrl() == second && screen.progress() == 1.0, 15000);
+        // The progress reaches 1 before the load has finished and the title is read: wait for
+        // the reset timer that the finished load starts.
+        QTRY_VERIFY_WITH_TIMEOUT(screen.currentUrl() == second && m_clock.activeTimerCount() == 1,
+                                 15000);
+        QCOMPARE(screen.progress(), 1.0);
         // Without a title the address shows alone, without its scheme.
         QVERIFY(screen.pageTitle().isEmpty());
         QVERIFY(screen.titleArea()->titleLabel() == nullptr);
