@@ -317,6 +317,10 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
             << "[restore] skip reason=" + reason + " target=" + id + " bound=" + bound;
         co_return false;
     }
+    // This restore takes over: one still waiting ends now and, when it resumes, leaves this
+    // one's state alone.
+    abandonScrollRestore();
+    const quint64 generation = m_restoreGeneration;
     if (reason == QLatin1String("app_restore")) {
         beginStartupLifecycleSuppress();
     }
@@ -325,7 +329,7 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
     const bool focusedAtStart = m_services.view.hasFocus();
     const std::optional<EditorUiState> record =
         co_await resolveEditorUiStateForRestore(std::move(hint), id, reason);
-    if (!*alive) {
+    if (!*alive || generation != m_restoreGeneration) {
         co_return false;
     }
     if (!record) {
@@ -347,12 +351,10 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
                         : QStringLiteral("null"));
     bool scrolled = true;
     if (record->topLineIndex) {
-        scrolled = co_await restoreScrollPosition(id, static_cast<int>(*record->topLineIndex),
-                                                  record->topLinePixelOffset);
-    } else {
-        clearPendingScrollRestore();
+        scrolled = co_await restoreScrollPosition(
+            generation, id, static_cast<int>(*record->topLineIndex), record->topLinePixelOffset);
     }
-    if (!*alive || !m_services.view.isMounted()) {
+    if (!*alive || generation != m_restoreGeneration || !m_services.view.isMounted()) {
         co_return false;
     }
     if (record->topLineIndex &&
@@ -453,7 +455,8 @@ NoteEditorUiPersistenceCoordinator::resolveEditorUiStateForRestore(
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreScrollPosition(QString noteId,
+QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreScrollPosition(quint64 generation,
+                                                                            QString noteId,
                                                                             int line,
                                                                             double pixelOffset)
 {
@@ -467,16 +470,14 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreScrollPosition(QStr
     m_pendingRestoreLine = line;
     m_pendingRestorePixelOffset = pixelOffset;
     m_services.view.clearFirstLayoutReady();
-    if (m_restoreLoop) {
-        m_restoreLoop->finish();
-    }
     const platform::SharedCompletion loop;
     m_restoreLoop = loop;
     m_restorePasses = 0;
     m_services.view.setLayoutChangedCallback([this] { restoreAttempt(); });
     restoreAttempt();
     co_await loop.waitIgnoringFailure();
-    if (!*alive) {
+    // A newer restore owns the pending place and the in-flight flag now.
+    if (!*alive || generation != m_restoreGeneration) {
         co_return false;
     }
     const bool satisfied = isScrollRestoreSatisfied(line, pixelOffset);
@@ -487,7 +488,13 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreScrollPosition(QStr
 
 void NoteEditorUiPersistenceCoordinator::restoreAttempt()
 {
-    if (!m_restoreLoop || m_restoreLoop->isFinished() || !m_pendingRestoreLine) {
+    if (!m_restoreLoop || m_restoreLoop->isFinished()) {
+        return;
+    }
+    // The place was dropped (the scroll offset was reset): the restore ends instead of waiting
+    // for ever.
+    if (!m_pendingRestoreLine) {
+        finishRestoreLoop();
         return;
     }
     ++m_restorePasses;
@@ -573,6 +580,14 @@ void NoteEditorUiPersistenceCoordinator::commitRestoredAnchor(int line, double p
     m_restoredTopLinePixelOffset = pixelOffset;
     m_services.view.setRememberedTopLineAnchor({line, pixelOffset});
     m_restoreGraceUntil = m_services.clock.currentMSecsSinceEpoch() + kRestoreGrace.count();
+    clearPendingScrollRestore();
+}
+
+void NoteEditorUiPersistenceCoordinator::abandonScrollRestore()
+{
+    ++m_restoreGeneration;
+    finishRestoreLoop();
+    m_isRestoreInFlight = false;
     clearPendingScrollRestore();
 }
 

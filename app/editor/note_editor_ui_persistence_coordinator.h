@@ -101,13 +101,16 @@ private:
     resolveEditorUiStateForRestore(std::optional<notes::EditorUiState> hint, QString noteId,
                                    QString reason);
     [[nodiscard]] std::optional<notes::EditorUiState> readEditorUiStateFromHolder(const QString& id) const;
-    QCoro::Task<bool> restoreScrollPosition(QString noteId, int line, double pixelOffset);
+    QCoro::Task<bool> restoreScrollPosition(quint64 generation, QString noteId, int line,
+                                            double pixelOffset);
     void restoreAttempt();
     void finishRestoreLoop();
     [[nodiscard]] bool isScrollRestoreSatisfied(int line, double pixelOffset) const;
     bool applyScrollOffset(double target);
     void commitRestoredAnchor(int line, double pixelOffset);
     void clearPendingScrollRestore();
+    // Ends the restore in progress, if any; when it resumes it finds itself superseded.
+    void abandonScrollRestore();
 
     Services m_services;
     std::optional<QString> m_noteIdForPersistence;
@@ -125,6 +128,8 @@ private:
     std::unique_ptr<platform::SingleShotTimer> m_startupLifecycleSuppressTimer;
     std::optional<platform::SharedCompletion> m_restoreLoop;
     int m_restorePasses = 0;
+    // Counts restores; one that resumes under a newer count touches none of the shared state.
+    quint64 m_restoreGeneration = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
