@@ -14,6 +14,7 @@
 
 #include <QTest>
 #include <cmath>
+#include <deque>
 
 using namespace std::chrono_literals;
 using namespace mirt::editor;
@@ -113,6 +114,17 @@ protected:
     {
         coordinator = makeCoordinator();
     }
+    ~ViewStateTest() override
+    {
+        // Ends the restores a test left waiting (a failed assertion returns early): each resumes
+        // once, finds the coordinator gone and answers, before the answers and the view go.
+        coordinator.reset();
+        for (QCoro::Task<void>& restore : restores) {
+            runTask(std::move(restore));
+        }
+        // No store read or write outlives the test's folders.
+        settle();
+    }
 
     std::unique_ptr<NoteEditorUiPersistenceCoordinator> makeCoordinator()
     {
@@ -126,6 +138,19 @@ protected:
                 .openedNoteId = [this] { return openedNoteId; },
                 .clock = clock},
             u"n1"_qs, u"Title"_qs);
+    }
+
+    // Starts a restore of n1; its answer lives in the fixture, which outlives the restore.
+    std::optional<bool>& startRestore(EditorUiState record)
+    {
+        std::optional<bool>& answer = answers.emplace_back();
+        restores.push_back(
+            keepAnswer(coordinator->restoreUiState(record, u"n1"_qs, u"open_note"_qs), &answer));
+        return answer;
+    }
+    static QCoro::Task<void> keepAnswer(QCoro::Task<bool> restore, std::optional<bool>* into)
+    {
+        *into = co_await std::move(restore);
     }
 
     // The record stored for the note, after every queued write.
@@ -155,6 +180,8 @@ protected:
     FakeViewPort view;
     std::optional<QString> openedNoteId;
     std::unique_ptr<NoteEditorUiPersistenceCoordinator> coordinator;
+    std::deque<std::optional<bool>> answers;
+    std::vector<QCoro::Task<void>> restores;
 };
 
 TEST_F(ViewStateTest, AnUnfocusedCaptureHasNoKeyboardFlag)
@@ -227,22 +254,15 @@ TEST_F(ViewStateTest, TheStartupGuardKeepsTheTopFromOverwritingTheSavedPlaceForT
 TEST_F(ViewStateTest, ARestoreWaitsForLayoutLandsAndIsGuardedForTheGracePeriod)
 {
     view.linesKnown = false;
-    bool done = false;
-    bool answer = false;
-    auto restore = [&]() -> QCoro::Task<void> {
-        answer = co_await coordinator->restoreUiState(
-            EditorUiState{.topLineIndex = 40, .topLinePixelOffset = 3, .cursorOffset = 5000},
-            u"n1"_qs, u"open_note"_qs);
-        done = true;
-    };
-    auto task = restore();
+    const std::optional<bool>& answer =
+        startRestore({.topLineIndex = 40, .topLinePixelOffset = 3, .cursorOffset = 5000});
     QCoreApplication::processEvents();
-    EXPECT_FALSE(done) << "waits for layout";
+    EXPECT_FALSE(answer.has_value()) << "waits for layout";
     view.linesKnown = true;
     view.layoutPass(); // moves the view
     view.layoutPass(); // finds the line at the top
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
-    EXPECT_TRUE(answer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(*answer);
     EXPECT_LE(std::abs(view.pixels - 803), 2);
     EXPECT_EQ(view.sel, std::pair(1000, 1000)) << "the caret is clamped to the text";
 
@@ -258,13 +278,7 @@ TEST_F(ViewStateTest, ARestoreWaitsForLayoutLandsAndIsGuardedForTheGracePeriod)
 TEST_F(ViewStateTest, AClickIntoTheNoteWhileItsPlaceLoadsKeepsTheCaretAndFocus)
 {
     view.linesKnown = false;
-    bool done = false;
-    auto restore = [&]() -> QCoro::Task<void> {
-        co_await coordinator->restoreUiState(EditorUiState{.topLineIndex = 40, .cursorOffset = 0},
-                                             u"n1"_qs, u"open_note"_qs);
-        done = true;
-    };
-    auto task = restore();
+    const std::optional<bool>& answer = startRestore({.topLineIndex = 40, .cursorOffset = 0});
     QCoreApplication::processEvents();
     // The user clicks at the end and starts typing before the layout is known.
     view.focused = true;
@@ -272,7 +286,7 @@ TEST_F(ViewStateTest, AClickIntoTheNoteWhileItsPlaceLoadsKeepsTheCaretAndFocus)
     view.linesKnown = true;
     view.layoutPass();
     view.layoutPass();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
     EXPECT_TRUE(view.focused) << "the keyboard stays in the note";
     EXPECT_EQ(view.sel, std::pair(700, 700)) << "the caret stays where the user put it";
 }
@@ -280,34 +294,46 @@ TEST_F(ViewStateTest, AClickIntoTheNoteWhileItsPlaceLoadsKeepsTheCaretAndFocus)
 TEST_F(ViewStateTest, ARestoreEndsAtTheClampedEndOrAfterThirtyLayoutPasses)
 {
     view.lines = 50; // the view scrolls at most 600 px: line 45 never comes to the top
-    bool answer = false;
-    auto restore = [&]() -> QCoro::Task<void> {
-        answer = co_await coordinator->restoreUiState(EditorUiState{.topLineIndex = 45}, u"n1"_qs,
-                                                      u"open_note"_qs);
-    };
-    auto clamped = restore();
+    const std::optional<bool>& clamped = startRestore({.topLineIndex = 45});
     view.layoutPass();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator->isRestoreInFlight(); }, 5000));
-    EXPECT_TRUE(answer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clamped.has_value(); }, 5000));
+    EXPECT_TRUE(*clamped);
+    EXPECT_FALSE(coordinator->isRestoreInFlight());
     EXPECT_EQ(view.pixels, 600);
 
     // A line the engine never places: the loop gives up instead of waiting forever.
     view.pixels = 0;
     view.linesKnown = false;
-    answer = true;
-    auto never = [&]() -> QCoro::Task<void> {
-        answer = co_await coordinator->restoreUiState(EditorUiState{.topLineIndex = 40}, u"n1"_qs,
-                                                      u"open_note"_qs);
-    };
-    auto stuck = never();
+    const std::optional<bool>& never = startRestore({.topLineIndex = 40});
     int passes = 1;
     // The loop drops its layout callback when it ends.
     for (; passes < 40 && view.layoutCallback; ++passes) {
         view.layoutPass();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator->isRestoreInFlight(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return never.has_value(); }, 5000));
+    EXPECT_FALSE(coordinator->isRestoreInFlight());
     EXPECT_EQ(passes, NoteEditorUiPersistenceCoordinator::kMaxRestorePasses);
-    EXPECT_FALSE(answer);
+    EXPECT_FALSE(*never);
+}
+
+TEST_F(ViewStateTest, ARestoreStartedWhileAnotherWaitsForLayoutKeepsItsOwnPlace)
+{
+    view.linesKnown = false;
+    const std::optional<bool>& first = startRestore({.topLineIndex = 40});
+    const std::optional<bool>& second = startRestore({.topLineIndex = 60});
+    // The first gives way; the second still waits for layout.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 5000));
+    EXPECT_FALSE(*first);
+    EXPECT_TRUE(coordinator->isRestoreInFlight());
+    EXPECT_FALSE(second.has_value());
+
+    view.linesKnown = true;
+    view.layoutPass();
+    view.layoutPass();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, 5000));
+    EXPECT_TRUE(*second);
+    EXPECT_EQ(view.pixels, 1200);
+    EXPECT_FALSE(coordinator->isRestoreInFlight());
 }
 
 TEST_F(ViewStateTest, PersistenceCopiesAtOnceAndNothingRunsOnADisposedCoordinator)
