@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcPreviewScrollSync, "mirt.preview.scroll_sync")
@@ -66,6 +67,7 @@ bool NotePreviewScrollSync::isTruthy(const QVariant& value)
 
 void NotePreviewScrollSync::markDroveEditor()
 {
+    m_requestedLine.reset();
     if (auto* drove = m_services.droveEditorAt ? m_services.droveEditorAt() : nullptr)
         drove->markDroveAt(m_services.clock.currentMSecsSinceEpoch());
 }
@@ -76,6 +78,26 @@ bool NotePreviewScrollSync::droveWithin(std::chrono::milliseconds window) const
     if (drove == nullptr || !drove->state())
         return false;
     return m_services.clock.currentMSecsSinceEpoch() - *drove->state() < window.count();
+}
+
+void NotePreviewScrollSync::requestEditorOffset(editor::PreviewToEditorScrollNotifier& toEditor, int offset)
+{
+    markDroveEditor();
+    m_requestedLine =
+        logicalLine1FromUtf16Offset(m_services.currentText ? m_services.currentText() : QString(), offset);
+    toEditor.requestOffset(offset);
+}
+
+bool NotePreviewScrollSync::isRequestedLine(int offset) const
+{
+    if (!m_requestedLine)
+        return false;
+    const QString text = m_services.currentText ? m_services.currentText() : QString();
+    // The editor reports the start of its top line, the top offset rounded to a multiple of 4,
+    // which can land a code unit or two either side of it.
+    constexpr int kRoundingSlack = 2;
+    return logicalLine1FromUtf16Offset(text, offset) == *m_requestedLine ||
+           std::abs(offset - utf16OffsetForLogicalLine1(text, *m_requestedLine)) <= kRoundingSlack;
 }
 
 bool NotePreviewScrollSync::canSync() const
@@ -108,8 +130,7 @@ void NotePreviewScrollSync::onScrollAnchor(const QJsonValue& firstArgument)
                                             int(std::trunc(line.toDouble())));
     if (!offset)
         return;
-    markDroveEditor();
-    toEditor->requestOffset(*offset);
+    requestEditorOffset(*toEditor, *offset);
 }
 
 void NotePreviewScrollSync::onScrollKnot(const QJsonValue& firstArgument)
@@ -120,8 +141,7 @@ void NotePreviewScrollSync::onScrollKnot(const QJsonValue& firstArgument)
     auto* toEditor = m_services.toEditor ? m_services.toEditor() : nullptr;
     if (toEditor == nullptr)
         return;
-    markDroveEditor();
-    toEditor->requestOffset(int(std::trunc(u16.toDouble())));
+    requestEditorOffset(*toEditor, int(std::trunc(u16.toDouble())));
 }
 
 void NotePreviewScrollSync::onViewportPayloadChanged()
@@ -184,6 +204,10 @@ QCoro::Task<void> NotePreviewScrollSync::applyTopOffsetToPage(int offset)
 {
     if (!m_services.hasPage() || !m_services.isMounted() || droveWithin(kTopOffsetHoldBack))
         co_return;
+    // A busy machine can report the editor's arrival after the hold-back; the page is there.
+    if (isRequestedLine(offset))
+        co_return;
+    m_requestedLine.reset();
     try {
         (void)co_await m_services.evaluate(
             QStringLiteral("window.veskoSetPreviewScrollFromSourceU16 && "

@@ -28,7 +28,8 @@ namespace mirt::preview {
 // The preview's side of keeping an editor-attached preview and its editor at the same reading
 // position. The editor's published position goes to the page; the page's reports become
 // requests to the editor. After the preview moved the editor, the editor's top offset is
-// ignored for 120 ms and its anchor for 400 ms, so a movement does not come back as an echo.
+// ignored for 120 ms and its anchor for 400 ms, so a movement does not come back as an echo;
+// the line the preview last asked for is not sent back however late the editor reports it.
 class NotePreviewScrollSync final {
 public:
     static constexpr std::chrono::milliseconds kTopOffsetHoldBack{120};
@@ -81,12 +82,18 @@ public:
     QCoro::Task<void> applyTopOffsetToPage(int offset);
 
     // The page will be synced to the editor once it holds content.
-    void setPending() { m_pending = true; }
+    void setPending()
+    {
+        m_pending = true;
+        m_requestedLine.reset();
+    }
     [[nodiscard]] bool isPending() const { return m_pending; }
     QCoro::Task<void> runPending();
 
 private:
     [[nodiscard]] bool droveWithin(std::chrono::milliseconds window) const;
+    void requestEditorOffset(editor::PreviewToEditorScrollNotifier& toEditor, int offset);
+    [[nodiscard]] bool isRequestedLine(int offset) const;
     QCoro::Task<void> applyInitialSync();
     [[nodiscard]] bool canSync() const;
 
@@ -94,6 +101,9 @@ private:
     bool m_pending = false;
     // The last payload seen lay at an edge (its top offsets were held back meanwhile).
     bool m_lastPayloadAtEdge = false;
+    // The 1-based line the preview last put at the editor's top, until the editor reports
+    // another position.
+    std::optional<int> m_requestedLine;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

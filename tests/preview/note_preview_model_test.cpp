@@ -310,6 +310,35 @@ TEST(NotePreviewScrollSyncTest, LeavingAnEdgeInOneJumpSendsTheHeldBackTopOffset)
     EXPECT_EQ(topCalls(), 1);
 }
 
+TEST(NotePreviewScrollSyncTest, TheEditorReachingTheRequestedLineLateIsNotSentBack)
+{
+    SyncFixture f;
+    // The third line starts at 9, which the top offset rounds to 8 (in the second line).
+    f.text = QStringLiteral("# Notes\n\nAlpha beta.\n\nGamma delta.\n");
+    const auto topCalls = [&f] {
+        return f.scripts.filter(QStringLiteral("veskoSetPreviewScrollFromSourceU16(")).size();
+    };
+    f.payload.applyViewportOffset(0, true, false);
+    f.sync->onViewportPayloadChanged();
+    // The preview scrolls into the third line; the editor, busy, reports it after every window.
+    f.sync->onScrollKnot(QJsonObject{{QStringLiteral("u16"), 15}});
+    f.clock.advance(NotePreviewScrollSync::kAnchorHoldBack + 100ms);
+    f.payload.applyViewportOffset(9, false, false);
+    f.sync->onViewportPayloadChanged();
+    f.top.setUtf16Top(9);
+    f.sync->onTopOffsetChanged();
+    EXPECT_EQ(topCalls(), 0);
+    // The user scrolls the editor on, and back to that line: both reach the page.
+    f.top.setUtf16Top(22);
+    f.sync->onTopOffsetChanged();
+    ASSERT_EQ(topCalls(), 1);
+    EXPECT_TRUE(f.scripts.last().endsWith(QStringLiteral("(24)")));
+    f.top.setUtf16Top(9);
+    f.sync->onTopOffsetChanged();
+    ASSERT_EQ(topCalls(), 2);
+    EXPECT_TRUE(f.scripts.last().endsWith(QStringLiteral("(8)")));
+}
+
 TEST(NotePreviewScrollSyncTest, DisabledSyncSendsNothingToThePage)
 {
     SyncFixture f;
