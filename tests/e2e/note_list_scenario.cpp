@@ -8,6 +8,7 @@
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
 #include "editor/note_editor_save_button.h"
+#include "editor_engine/model/code_lines.h"
 #include "editor_engine/view/code_field.h"
 #include "main_window.h"
 #include "notes/note_list_model.h"
@@ -244,8 +245,11 @@ E2E_STAGE("note_list_use")
         {}, QStringLiteral("the selection toolbar"));
     driver.shot(QStringLiteral("selected"));
     driver.click(toolbar->pinButton());
+    // The pin refreshes the list, which holds no rows until the new first page arrives.
     driver.waitFor(
         [&] {
+            if (list->model()->noteCount() < 2)
+                return false;
             const QStringList top{list->model()->noteAt(0).id, list->model()->noteAt(1).id};
             return top.contains(a) && top.contains(b) && list->model()->noteAt(0).isPinned();
         },
@@ -275,7 +279,14 @@ E2E_STAGE("note_list_use")
     // A trashed note opens read-only; its menu restores it.
     const QString restored = list->model()->noteAt(0).id;
     const QString purged = list->model()->noteAt(1).id;
+    const QString restoredTitle = list->model()->noteAt(0).title;
     clickNoteRow(driver, 0);
+    // The menu offers what fits the note shown when it opens: the trashed one, not the last.
+    driver.find<mirt::engine::CodeField>(
+        [&](auto* field) {
+            return field->readOnly() && field->codes().asString().startsWith(restoredTitle);
+        },
+        QStringLiteral("the trashed note \"%1\" to open read-only").arg(restoredTitle));
     driver.click(driver.findButton(QStringLiteral("More Actions")));
     driver.shot(QStringLiteral("trash-menu"));
     driver.click(menuItem(driver, QStringLiteral("editor.cmd.restore_note")));
