@@ -338,8 +338,9 @@ E2E_STAGE("spaces_tags")
     driver.click(selector->filterField());
     driver.type(QStringLiteral("Pers"));
     driver.settle(300);
-    driver.press(Qt::Key_Return);
+    // Watched from before the Return: the choice closes the selector and deletes it.
     QPointer<QWidget> selectorGuard(selector);
+    driver.press(Qt::Key_Return);
     driver.waitFor([&] { return !selectorGuard || !selectorGuard->isVisible(); },
                    QStringLiteral("the selector to close"));
     showSidebar(driver);
