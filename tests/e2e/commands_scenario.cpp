@@ -35,13 +35,6 @@ const QString kUserCommands = QStringLiteral(
 
 const QString kChord = QStringLiteral("Ctrl+Alt+J");
 
-QListView* openPalette(E2eDriver& driver)
-{
-    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
-    driver.findByName(QStringLiteral("command-palette"));
-    return qobject_cast<QListView*>(driver.findByName(QStringLiteral("command-palette-list")));
-}
-
 // The palette's row whose command id or title is `key`, after the query narrowed the list.
 int paletteRow(E2eDriver& driver, QListView* list, const QString& key)
 {
@@ -98,8 +91,8 @@ E2E_STAGE("commands_palette")
     driver.type(QStringLiteral("Hello world"));
 
     // A chord recorded on the Bold row's gear.
-    QListView* list = openPalette(driver);
-    driver.type(QStringLiteral("bold"));
+    QListView* list = openCommandPalette(driver);
+    queryCommandPalette(driver, QStringLiteral("bold"));
     const int bold = paletteRow(driver, list, QStringLiteral("editor.cmd.bold"));
     driver.shot(QStringLiteral("palette"));
     const QRect gear = mirt::commands::CommandPaletteRowDelegate::gearRect(
@@ -128,8 +121,8 @@ E2E_STAGE("commands_palette")
 
     // The user's own script command, from the palette.
     driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
-    list = openPalette(driver);
-    driver.type(QStringLiteral("stamp"));
+    list = openCommandPalette(driver);
+    queryCommandPalette(driver, QStringLiteral("stamp"));
     (void)paletteRow(driver, list, QStringLiteral("Stamp the note"));
     driver.shot(QStringLiteral("user-command"));
     driver.press(Qt::Key_Return);

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QListView>
 #include <algorithm>
 
@@ -51,6 +52,27 @@ void clickNoteRow(E2eDriver& driver, int row, Qt::KeyboardModifiers modifiers)
     const QRect rect = noteRowRect(driver, row);
     auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
     driver.clickWith(list->listView()->viewport(), rect.center(), modifiers);
+}
+
+QListView* openCommandPalette(E2eDriver& driver)
+{
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    driver.findByName(QStringLiteral("command-palette"));
+    // The search field takes the keys a turn after the palette shows: a query typed before
+    // is lost, and Return then runs the first command of the whole list.
+    QWidget* field = driver.findByName(QStringLiteral("command-palette-search"));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the palette's search field to take the keys"));
+    return qobject_cast<QListView*>(driver.findByName(QStringLiteral("command-palette-list")));
+}
+
+void queryCommandPalette(E2eDriver& driver, const QString& query)
+{
+    driver.type(query);
+    auto* field =
+        qobject_cast<QLineEdit*>(driver.findByName(QStringLiteral("command-palette-search")));
+    driver.waitFor([&] { return field && field->text() == query; },
+                   QStringLiteral("the palette's query \"%1\"").arg(query));
 }
 
 mirt::engine::CodeField* newNote(E2eDriver& driver)

@@ -6,6 +6,7 @@
 class E2eDriver;
 class QByteArray;
 class QColor;
+class QListView;
 class QString;
 namespace mirt::engine {
 class CodeField;
@@ -24,6 +25,11 @@ bool navigationHidden(E2eDriver& driver);
 QRect noteRowRect(E2eDriver& driver, int row);
 // Clicks the `row`-th note of the note list (headers not counted), as a hand would.
 void clickNoteRow(E2eDriver& driver, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Ctrl+Shift+P, then the palette's list once its search field takes the keys.
+QListView* openCommandPalette(E2eDriver& driver);
+// Types `query` into the open palette's search field and waits until the field shows it.
+void queryCommandPalette(E2eDriver& driver, const QString& query);
 
 // Ctrl+N, then the new note's editor once it holds the caret.
 mirt::engine::CodeField* newNote(E2eDriver& driver);

@@ -180,10 +180,8 @@ E2E_STAGE("wide_chord_recorder")
     driver.launch();
     newNote(driver);
     driver.type(QStringLiteral("Hello"));
-    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
-    driver.findByName(QStringLiteral("command-palette"));
-    auto* list = qobject_cast<QListView*>(driver.findByName(QStringLiteral("command-palette-list")));
-    driver.type(QStringLiteral("bold"));
+    QListView* list = openCommandPalette(driver);
+    queryCommandPalette(driver, QStringLiteral("bold"));
     int bold = -1;
     driver.waitFor(
         [&] {
