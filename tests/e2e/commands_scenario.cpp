@@ -112,7 +112,8 @@ E2E_STAGE("commands_palette")
                            }).isEmpty(); },
         QStringLiteral("the recording to end"));
     driver.press(Qt::Key_Escape);
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the caret back in the note"));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the caret back in the note"));
 
     selectWord(driver, 5);
     driver.press(QKeySequence(kChord));

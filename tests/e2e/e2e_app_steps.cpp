@@ -79,7 +79,9 @@ mirt::engine::CodeField* newNote(E2eDriver& driver)
 {
     driver.press(QKeySequence(QStringLiteral("Ctrl+N")));
     mirt::engine::CodeField* field = driver.editor();
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    // The caret is the window's to give; another program may hold the activation meanwhile.
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the new note's caret"));
     return field;
 }
 

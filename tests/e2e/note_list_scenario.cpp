@@ -168,7 +168,7 @@ E2E_STAGE("note_list_use")
     // Keyboard: a click puts the list under the keys, the arrows walk it, Enter opens.
     if (!driver.variant().narrow()) {
         clickNoteRow(driver, 0);
-        driver.waitFor([&] { return list->listView()->hasFocus(); },
+        driver.waitFor([&] { return E2eDriver::holdsFocus(list->listView()); },
                        QStringLiteral("the list's focus"));
         driver.press(Qt::Key_Down);
         driver.press(Qt::Key_Down);

@@ -181,11 +181,12 @@ void writeTaggedNote(E2eDriver& driver, const QString& text, const QString& tag)
     driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+N")));
     mirt::engine::CodeField* field = driver.editor();
     // From the sidebar the new note may open without the caret; a click puts it there.
-    if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 2000)) {
+    if (!QTest::qWaitFor([&] { return E2eDriver::holdsFocus(field); }, 2000)) {
         driver.report(QStringLiteral("new-note-without-caret"), true);
         driver.click(field);
     }
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the new note's caret"));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the new note's caret"));
     driver.type(text);
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     waitSaved(driver);
@@ -257,7 +258,7 @@ E2E_STAGE("spaces_tags")
         [&](mirt::spaces::TagChip* c) { return tags->isAncestorOf(c); },
         QStringLiteral("the beta chip"));
     driver.click(chip->findChild<QWidget*>(QStringLiteral("TagChipLabel")));
-    driver.waitFor([&] { return tags->editField()->hasFocus(); },
+    driver.waitFor([&] { return E2eDriver::holdsFocus(tags->editField()); },
                    QStringLiteral("the chip's edit field"));
     driver.shot(QStringLiteral("chip-editing"));
     tags->editField()->selectAll();
@@ -287,7 +288,7 @@ E2E_STAGE("spaces_tags")
     driver.findByName(QStringLiteral("SpaceSettingsList"));
     SpaceItemWidget* home = spaceItem(driver, QStringLiteral("Home"));
     driver.click(home->editButton());
-    auto* rename = driver.find<QLineEdit>([](QLineEdit* e) { return e->hasFocus(); },
+    auto* rename = driver.find<QLineEdit>([](QLineEdit* e) { return E2eDriver::holdsFocus(e); },
                                           QStringLiteral("the rename field"));
     rename->selectAll();
     driver.type(QStringLiteral("Personal"));

@@ -132,17 +132,19 @@ E2E_STAGE("wide_yaml_click")
         [&](mirt::engine::CodeField* f) { return yaml->isAncestorOf(f); },
         QStringLiteral("the YAML field"));
     clickOver(driver, yamlField, QPoint(yamlField->width() / 2, 8));
-    driver.waitFor([&] { return yamlField->hasFocus(); }, QStringLiteral("the YAML field's caret"));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(yamlField); },
+                   QStringLiteral("the YAML field's caret"));
     driver.type(QStringLiteral("status: draft\nowner: me"));
     driver.waitFor([&] { return meta->sourceText().contains(QStringLiteral("owner: me")); },
                    QStringLiteral("the YAML text typed"));
     // Away to the note, then back by a click well under the text.
     driver.click(field);
-    driver.waitFor([&] { return field->hasFocus(); }, QStringLiteral("the note's caret"));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the note's caret"));
     clickOver(driver, yamlField, QPoint(yamlField->width() / 2, yamlField->height() - 24));
     driver.settle(300);
     driver.shot(QStringLiteral("yaml-click-below"));
-    E2E_CHECK(yamlField->hasFocus(), "a click under the YAML text focuses the field");
+    E2E_CHECK(E2eDriver::holdsFocus(yamlField), "a click under the YAML text focuses the field");
     E2E_CHECK(yamlField->selection().extentIndex == 1 &&
                   yamlField->selection().extentOffset == QStringLiteral("owner: me").size(),
               QStringLiteral("the caret at the end of the YAML text (line %1, column %2)")
@@ -166,7 +168,8 @@ E2E_STAGE("wide_yaml_click")
     clickOver(driver, yamlField, QPoint(yamlField->width() / 2, yamlField->height() / 2));
     driver.settle(300);
     driver.shot(QStringLiteral("yaml-first-click"));
-    E2E_CHECK(yamlField->hasFocus(), "the first click under the YAML text focuses the field");
+    E2E_CHECK(E2eDriver::holdsFocus(yamlField),
+              "the first click under the YAML text focuses the field");
     E2E_CHECK(yamlField->selection().extentIndex == lastLine,
               QStringLiteral("the first click puts the caret on the last line %1 (line %2, text %3)")
                   .arg(lastLine)
