@@ -30,8 +30,11 @@ status=0
 if ! run_tests -j "$jobs" "$@" 2>&1 | tee "$log"; then
   failed=$(cut -d: -f2 "$build_dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
   echo "Running the failed tests again, one at a time, to tell a fault from a flaky case:"
-  run_tests --rerun-failed -j 1 "$@" 2>&1 | tee -a "$log" || true
-  still=$(cut -d: -f2 "$build_dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
+  # CTest rewrites its list of failed tests only when some failed again.
+  still=""
+  if ! run_tests --rerun-failed -j 1 "$@" 2>&1 | tee -a "$log"; then
+    still=$(cut -d: -f2 "$build_dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
+  fi
   for name in $failed; do
     if grep -qxF "$name" <<<"$still"; then
       echo "FAILED: $name"

@@ -178,7 +178,8 @@ E2E_STAGE("properties_edit")
         QStringLiteral("the YAML field"));
     // The field opens with the caret on its first line; a new first line goes there.
     driver.click(yamlField);
-    driver.waitFor([&] { return yamlField->hasFocus(); }, QStringLiteral("the YAML field's caret"));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(yamlField); },
+                   QStringLiteral("the YAML field's caret"));
     E2E_CHECK(yamlField->selection().extentIndex == 0 && yamlField->selection().extentOffset == 0,
               "the caret at the start of the YAML text");
     driver.type(QStringLiteral("reviewer: 林小明\n"));

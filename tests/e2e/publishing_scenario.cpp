@@ -307,9 +307,10 @@ E2E_STAGE("publish_site")
         driver.click(field->viewport(),
                      QPoint(field->viewport()->width() / 2, field->viewport()->height() - 40));
         driver.settle(300);
-        if (!field->hasFocus())
+        if (!E2eDriver::holdsFocus(field))
             driver.focus(field);
-        E2E_CHECK(field->hasFocus() && field->selection().extentIndex > 1, "the caret at the note's end");
+        E2E_CHECK(E2eDriver::holdsFocus(field) && field->selection().extentIndex > 1,
+                  "the caret at the note's end");
         // The note ends with a line break: its last line is empty and takes the new text.
         driver.type(QStringLiteral("second text"));
         E2E_CHECK(driver.editorText().endsWith(QStringLiteral("first text\n\nsecond text")) ||
