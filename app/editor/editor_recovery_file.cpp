@@ -1,8 +1,11 @@
 #include "editor/editor_recovery_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/config_paths.h"
 #include "platform/logging.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,9 +23,14 @@ nlohmann::ordered_json optionalText(const std::optional<QString>& text)
 
 } // namespace
 
-QString EditorRecoveryFile::pathIn(const QString& folder)
+EditorRecoveryFile EditorRecoveryFile::forRoot(const QString& folder, const QString& documentsRoot)
 {
-    return QDir(folder).filePath(QString::fromLatin1(kFileName));
+    const QString root = platform::ConfigPaths::folderKey(documentsRoot);
+    // A short digest keeps the name a plain file name whatever the root's path holds.
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    return EditorRecoveryFile(
+        QDir(folder).filePath(QStringLiteral("editor_unsaved_note-%1.json").arg(digest)), root);
 }
 
 bool EditorRecoveryFile::write(const EditorRecoveryRecord& record) const
@@ -37,6 +45,7 @@ bool EditorRecoveryFile::write(const EditorRecoveryRecord& record) const
     json["tags"] = std::move(tags);
     json["meta"] = record.meta.is_object() ? record.meta : nlohmann::ordered_json::object();
     json["draftSpaceId"] = optionalText(record.draftSpaceId);
+    json["documentsRoot"] = m_documentsRoot.toStdString();
     QDir().mkpath(QFileInfo(m_path).path());
     const QString failure = platform::writeFileAtomically(
         m_path, QByteArray::fromStdString(
@@ -57,7 +66,52 @@ void EditorRecoveryFile::remove() const
 
 std::optional<EditorRecoveryRecord> EditorRecoveryFile::load() const
 {
-    QFile file(m_path);
+    std::optional<EditorRecoveryRecord> record = read(m_path);
+    if (record && !record->documentsRoot.isEmpty() && record->documentsRoot != m_documentsRoot) {
+        qCWarning(lcRecovery).noquote() << "恢复文件属于另一个文档目录:" << record->documentsRoot;
+        return std::nullopt;
+    }
+    return record;
+}
+
+QString EditorRecoveryFile::keepAside() const
+{
+    if (!QFile::exists(m_path)) {
+        return {};
+    }
+    const QFileInfo info(m_path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept;
+    for (int attempt = 0; kept.isEmpty() || QFile::exists(kept); ++attempt) {
+        kept = info.dir().filePath(info.completeBaseName() + QStringLiteral(".kept-") + stamp +
+                                   (attempt ? QStringLiteral("-%1").arg(attempt) : QString()) +
+                                   QStringLiteral(".json"));
+    }
+    if (!QFile::rename(m_path, kept)) {
+        qCWarning(lcRecovery).noquote() << "未能移开恢复文件:" << m_path;
+        return {};
+    }
+    return kept;
+}
+
+void EditorRecoveryFile::adoptSharedFile() const
+{
+    const QString shared = QFileInfo(m_path).dir().filePath(QLatin1String(kSharedFileName));
+    if (QFile::exists(m_path) || !QFile::exists(shared)) {
+        return;
+    }
+    const std::optional<EditorRecoveryRecord> record = read(shared);
+    if (record && !record->documentsRoot.isEmpty() && record->documentsRoot != m_documentsRoot) {
+        return;
+    }
+    if (!QFile::rename(shared, m_path)) {
+        qCWarning(lcRecovery).noquote() << "未能接管旧的恢复文件:" << shared;
+    }
+}
+
+std::optional<EditorRecoveryRecord> EditorRecoveryFile::read(const QString& path)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
@@ -71,7 +125,7 @@ std::optional<EditorRecoveryRecord> EditorRecoveryFile::load() const
         return QString::fromStdString(it->get<std::string>());
     };
     if (!json.is_object() || !text("content")) {
-        qCWarning(lcRecovery).noquote() << "恢复文件无法读取:" << m_path;
+        qCWarning(lcRecovery).noquote() << "恢复文件无法读取:" << path;
         return std::nullopt;
     }
     EditorRecoveryRecord record;
@@ -88,6 +142,7 @@ std::optional<EditorRecoveryRecord> EditorRecoveryFile::load() const
         record.meta = *meta;
     }
     record.draftSpaceId = text("draftSpaceId");
+    record.documentsRoot = text("documentsRoot").value_or(QString());
     return record;
 }
 

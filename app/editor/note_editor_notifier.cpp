@@ -91,9 +91,16 @@ void NoteEditorNotifier::scheduleRecoveryWrite()
 
 void NoteEditorNotifier::writeRecovery()
 {
-    // Edits found at launch and not yet put back keep their file until they are.
-    if (!m_services.recoveryFile || m_pendingRecovery) {
-        return;
+    if (m_services.recoveryFile) {
+        writeRecoveryFile();
+    }
+}
+
+void NoteEditorNotifier::writeRecoveryFile()
+{
+    // Edits found at launch that were not put back move aside rather than block these.
+    if (m_pendingRecovery) {
+        keepPendingRecoveryAside();
     }
     // A failed write leaves an older file in place, still to be removed once saved.
     m_recoveryWritten = m_services.recoveryFile->write(
@@ -542,6 +549,9 @@ QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId, bool reread)
         if (rules::noteEditorErrorIsNotFound(error)) {
             co_await m_services.lastSession.clear();
         }
+        if (m_pendingRecovery && m_pendingRecovery->noteId == noteId) {
+            keepPendingRecoveryAside();
+        }
         if (m_generation != generation) {
             co_return false;
         }
@@ -730,14 +740,7 @@ QCoro::Task<void> NoteEditorNotifier::saveForExit()
     const bool pending = state().saveStatus != SaveStatus::saved || m_inFlightSave.has_value();
     if (pending && m_services.recoveryFile) {
         m_recoveryTimer.reset();
-        // Kept even over edits still waiting to be put back: these are the newer ones.
-        m_recoveryWritten = m_services.recoveryFile->write(
-                                EditorRecoveryRecord{.noteId = m_currentNoteId,
-                                                     .content = state().content,
-                                                     .tags = state().tags,
-                                                     .meta = state().meta,
-                                                     .draftSpaceId = state().draftSpaceId}) ||
-                            m_recoveryWritten;
+        writeRecoveryFile();
     }
     if (m_inFlightSave) {
         co_await m_inFlightSave->waitIgnoringFailure();
@@ -751,17 +754,33 @@ QCoro::Task<void> NoteEditorNotifier::saveForExit()
     }
 }
 
-void NoteEditorNotifier::adoptRecovery(EditorRecoveryRecord record, std::function<void()> applied)
+void NoteEditorNotifier::adoptRecovery(EditorRecoveryRecord record, RecoveryNotices notices)
 {
+    if (record.noteId) {
+        record.noteId = record.noteId->trimmed();
+        if (record.noteId->isEmpty()) {
+            record.noteId.reset();
+        }
+    }
     m_pendingRecovery = std::move(record);
-    m_recoveryApplied = std::move(applied);
+    m_recoveryNotices = std::move(notices);
     // The file stays until the edits are saved again.
     m_recoveryWritten = true;
+    // A note never created has nothing to load: the blank note on screen takes its edits.
+    const NoteEditorState& shown = state();
+    if (!m_pendingRecovery->noteId && !m_currentNoteId && !shown.noteDetail && !shown.isLoading &&
+        shown.content.isEmpty() && m_loadsInFlight.isEmpty()) {
+        applyPendingRecoveryFor(std::nullopt);
+    }
 }
 
 void NoteEditorNotifier::applyPendingRecoveryFor(const std::optional<QString>& noteId)
 {
-    if (!m_pendingRecovery || m_pendingRecovery->noteId != noteId) {
+    if (!m_pendingRecovery) {
+        return;
+    }
+    if (m_pendingRecovery->noteId != noteId) {
+        keepPendingRecoveryAside();
         return;
     }
     const EditorRecoveryRecord record = std::move(*m_pendingRecovery);
@@ -780,8 +799,27 @@ void NoteEditorNotifier::applyPendingRecoveryFor(const std::optional<QString>& n
         m_services.recoveryFile->remove();
         m_recoveryWritten = false;
     }
-    if (const std::function<void()> notify = std::move(m_recoveryApplied)) {
+    const std::function<void()> notify = std::move(m_recoveryNotices.restored);
+    m_recoveryNotices = {};
+    if (notify) {
         notify();
+    }
+}
+
+void NoteEditorNotifier::keepPendingRecoveryAside()
+{
+    if (!m_pendingRecovery) {
+        return;
+    }
+    qCWarning(lcNoteEditor).noquote()
+        << "上次未保存的编辑无法放回笔记，已移开: noteId=" + nullable(m_pendingRecovery->noteId);
+    m_pendingRecovery.reset();
+    const QString kept = m_services.recoveryFile ? m_services.recoveryFile->keepAside() : QString();
+    m_recoveryWritten = false;
+    const std::function<void(const QString&)> notify = std::move(m_recoveryNotices.keptAside);
+    m_recoveryNotices = {};
+    if (notify) {
+        notify(kept);
     }
 }
 

@@ -111,10 +111,19 @@ public:
     // the core, waits for the save in flight, saves, and removes the file once nothing is
     // left unsaved.
     QCoro::Task<void> saveForExit();
+    // What the user is told about edits found at launch.
+    struct RecoveryNotices {
+        // They are back as unsaved edits.
+        std::function<void()> restored;
+        // They could not be put back and were moved aside to the given file (empty when even
+        // that failed).
+        std::function<void(const QString& keptPath)> keptAside;
+    };
     // Edits found in the recovery file at launch, put back as unsaved edits when their note is
-    // loaded (or, for a never-created note, when the next blank note starts). `applied` runs
-    // once they are back (for the notice to the user).
-    void adoptRecovery(EditorRecoveryRecord record, std::function<void()> applied = {});
+    // loaded; a never-created note's go into the blank note shown now (or the next one). When
+    // another note or blank note comes first, or their note cannot be loaded, they are kept
+    // aside instead, so they never stop newer edits from reaching the file.
+    void adoptRecovery(EditorRecoveryRecord record, RecoveryNotices notices = {});
 
     // Where unsaved edits are kept at exit; set once the application-support folder is known.
     void setRecoveryFile(std::optional<EditorRecoveryFile> file) { m_services.recoveryFile = std::move(file); }
@@ -156,6 +165,8 @@ private:
     void reportSaveFailure(quint64 generation, const std::exception_ptr& error);
     void noteSaveSucceeded();
     void applyPendingRecoveryFor(const std::optional<QString>& noteId);
+    void keepPendingRecoveryAside();
+    void writeRecoveryFile();
     void setOpenedNoteId(std::optional<QString> id);
 
     Services m_services;
@@ -178,7 +189,7 @@ private:
     bool m_recoveryWritten = false;
     std::optional<QString> m_saveFailureMessage;
     std::optional<EditorRecoveryRecord> m_pendingRecovery;
-    std::function<void()> m_recoveryApplied;
+    RecoveryNotices m_recoveryNotices;
 };
 
 } // namespace mirt::editor

@@ -2,6 +2,7 @@
 
 #include "fonts/font_paths.h"
 #include "notes/recent_opened_notes_file.h"
+#include "platform/config_paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,6 +34,14 @@ QString RecentNotesEnvironment::legacyFile() const
         throw std::runtime_error("Unable to get application documents directory");
     }
     return fonts::FontPaths::recentOpenedNotesFile(documentsRoot());
+}
+
+QString RecentNotesEnvironment::documentsRootKey() const
+{
+    if (!documentsRoot) {
+        return {};
+    }
+    return platform::ConfigPaths::folderKey(documentsRoot());
 }
 
 qint64 RecentNotesEnvironment::now() const

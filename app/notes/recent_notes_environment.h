@@ -25,6 +25,9 @@ struct RecentNotesEnvironment {
     // The older location: "cache/recent_opened_notes.json" in the documents root; nothing
     // is created.
     [[nodiscard]] QString legacyFile() const;
+    // The documents root as the list's entries name it (its canonical path); empty when there
+    // is none.
+    [[nodiscard]] QString documentsRootKey() const;
     [[nodiscard]] qint64 now() const;
 };
 

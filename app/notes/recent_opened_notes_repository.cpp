@@ -61,14 +61,20 @@ QString resolveStorageFile(const RecentNotesEnvironment& environment)
     return file;
 }
 
+// The list of the current documents root; the file also keeps other roots' entries.
+RecentOpenedNotesFile::RootedList loadRootedUnlocked(const RecentNotesEnvironment& environment)
+{
+    const QString file = resolveStorageFile(environment);
+    if (!QFileInfo::exists(file)) {
+        return {};
+    }
+    return RecentOpenedNotesFile::decodeForRoot(readWhole(file), environment.documentsRootKey());
+}
+
 RecentOpenedNoteList loadUnlocked(const RecentNotesEnvironment& environment)
 {
     try {
-        const QString file = resolveStorageFile(environment);
-        if (!QFileInfo::exists(file)) {
-            return {};
-        }
-        return RecentOpenedNotesFile::decode(readWhole(file));
+        return loadRootedUnlocked(environment).own;
     } catch (...) {
         logError({}, std::current_exception());
         return {};
@@ -77,9 +83,11 @@ RecentOpenedNoteList loadUnlocked(const RecentNotesEnvironment& environment)
 
 void saveUnlocked(const RecentNotesEnvironment& environment, const RecentOpenedNoteList& notes)
 {
-    const QString file = resolveStorageFile(environment);
     try {
-        writeWhole(file, RecentOpenedNotesFile::encode(notes));
+        const QString file = resolveStorageFile(environment);
+        const RecentOpenedNotesFile::RootedList current = loadRootedUnlocked(environment);
+        writeWhole(file, RecentOpenedNotesFile::encodeForRoot(
+                             notes, environment.documentsRootKey(), current.others));
     } catch (...) {
         logError({}, std::current_exception());
         throw;

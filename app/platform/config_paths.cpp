@@ -1,6 +1,7 @@
 #include "platform/config_paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace mirt::platform {
@@ -17,6 +18,13 @@ QString ConfigPaths::configDir()
 QString ConfigPaths::preferencesFile()
 {
     return QDir(configDir()).filePath(QStringLiteral("preferences.ini"));
+}
+
+QString ConfigPaths::folderKey(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 } // namespace mirt::platform

@@ -12,6 +12,9 @@ public:
     // $MIRT_CONFIG_DIR when set and not empty, else the platform's application config folder.
     [[nodiscard]] static QString configDir();
     [[nodiscard]] static QString preferencesFile();
+    // A folder as stored records name it (the documents root of a recovery record or a recent
+    // note): its canonical path, or its clean absolute path while it does not exist.
+    [[nodiscard]] static QString folderKey(const QString& folder);
 };
 
 } // namespace mirt::platform

@@ -25,8 +25,9 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
 
     std::optional<editor::EditorRecoveryRecord> recovered;
     try {
-        const editor::EditorRecoveryFile file(
-            editor::EditorRecoveryFile::pathIn(appSupportDirectory()));
+        const editor::EditorRecoveryFile file = editor::EditorRecoveryFile::forRoot(
+            appSupportDirectory(), appDocumentsDirectory());
+        file.adoptSharedFile();
         noteEditor.setRecoveryFile(file);
         recovered = file.load();
     } catch (...) {
@@ -46,10 +47,13 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
         const std::optional<editor::LastEditorSession> session = co_await sessions.load();
         QString noteId = session ? session->noteId.value_or(QString()).trimmed() : QString();
         bool resume = session && session->resumeOnLaunch;
-        // Unsaved edits of a note win over the stored session: that note must open.
+        // Unsaved edits win over the stored session: their note must open, or the blank note
+        // when they belong to one never created.
         if (recovered && recovered->noteId && !recovered->noteId->trimmed().isEmpty()) {
             noteId = recovered->noteId->trimmed();
             resume = true;
+        } else if (recovered) {
+            resume = false;
         }
         if (!resume || noteId.isEmpty()) {
             explicitBlank.enable();
@@ -66,12 +70,50 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
         co_await sessions.clear();
         explicitBlank.enable();
     }
-    if (recovered) {
-        noteEditor.adoptRecovery(std::move(*recovered), [] {
-            ui_kit::showToast(platform::localized("Unsaved edits from the last session were restored",
-                                                  "已恢复上次未保存的编辑"),
-                              ui_kit::ToastKind::info);
-        });
+    if (!recovered) {
+        co_return;
+    }
+    const std::optional<QString> recoveredNoteId = recovered->noteId;
+    {
+        noteEditor.adoptRecovery(
+            std::move(*recovered),
+            {.restored =
+                 [] {
+                     ui_kit::showToast(
+                         platform::localized("Unsaved edits from the last session were restored",
+                                             "已恢复上次未保存的编辑"),
+                         ui_kit::ToastKind::info);
+                 },
+             .keptAside = [](const QString& kept) {
+                 ui_kit::showToast(
+                     kept.isEmpty()
+                         ? platform::localized(
+                               "Unsaved edits from the last session could not be put back",
+                               "上次未保存的编辑无法放回笔记")
+                         : platform::localized(
+                               "Unsaved edits from the last session could not be put back; "
+                               "they are kept in %1",
+                               "上次未保存的编辑无法放回笔记，已保存在 %1")
+                               .arg(kept),
+                     ui_kit::ToastKind::warning);
+             }});
+    }
+    try {
+        // The launch's own session restore opens the stored session's note: make it the one
+        // these edits belong to. A never-created note is created now, so that every layout
+        // opens it as it opens any note.
+        if (!recoveredNoteId && !noteEditor.currentNoteId() && !noteEditor.state().content.isEmpty()) {
+            co_await noteEditor.saveNow();
+        }
+        if (const std::optional<QString> id = recoveredNoteId ? recoveredNoteId
+                                                                : noteEditor.currentNoteId()) {
+            co_await sessions.setLastEditor(id->trimmed());
+            container.read(notes::openedNoteIdProvider).set(id->trimmed());
+            explicitBlank.disable();
+        }
+    } catch (...) {
+        platform::Logging::logFailure(lcEditorStartup(), QStringLiteral("恢复的编辑未能保存:"),
+                                      std::current_exception());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui_kit/app_icons.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace mirt::ui_kit {
 
@@ -24,6 +26,21 @@ MIRT_LOGGING_CATEGORY(lcToast, "mirt.ui_kit.ToastLayer")
 constexpr int kCardMaxWidth = 420;
 constexpr int kGap = 8;
 constexpr int kFadeMs = 150;
+// A toast raised while no window is up yet (during start-up) waits this long for one.
+constexpr qint64 kHeldToastMs = 30000;
+
+struct HeldToast {
+    QString message;
+    ToastKind kind;
+    std::chrono::milliseconds duration;
+    QElapsedTimer age;
+};
+
+QList<HeldToast>& heldToasts()
+{
+    static QList<HeldToast> held;
+    return held;
+}
 
 AppIcon iconOf(ToastKind kind)
 {
@@ -166,7 +183,10 @@ void showToast(const QString& message, ToastKind kind,
         layer->addToast(message, kind, duration.value_or(defaultToastDuration(kind)));
         return;
     }
-    qCInfo(lcToast).noquote() << "没有可显示提示的窗口:" << message;
+    qCInfo(lcToast).noquote() << "没有可显示提示的窗口，等窗口出现后显示:" << message;
+    HeldToast held{message, kind, duration.value_or(defaultToastDuration(kind)), {}};
+    held.age.start();
+    heldToasts().append(std::move(held));
 }
 
 void showToast(QWidget* context, const QString& message, ToastKind kind,
@@ -189,6 +209,14 @@ ToastLayer::ToastLayer(QWidget* window) : QWidget(window), m_window(window)
     setAttribute(Qt::WA_TranslucentBackground);
     window->installEventFilter(this);
     QWidget::hide();
+    // What start-up said before there was a window to say it in.
+    QTimer::singleShot(0, this, [this] {
+        for (const HeldToast& held : std::exchange(heldToasts(), {})) {
+            if (held.age.elapsed() < kHeldToastMs) {
+                addToast(held.message, held.kind, held.duration);
+            }
+        }
+    });
 }
 
 ToastLayer* ToastLayer::install(QWidget* window)

@@ -1,23 +1,22 @@
-// A kill -9 while typing: what was saved stays saved, and the typing that was not saved yet is
-// put back at the next start with a notice, ready to be saved.
+// Kills (-9) while typing, several in a row, into a new note and into an existing one: every
+// character typed longer ago than the recovery interval comes back at the next start with a
+// notice, ready to be saved, and what was saved stays saved.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
-#include "editor/editor_recovery_file.h"
+#include "editor/note_editor_notifier.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
-#include "shell/documents_directory.h"
 
 #include <QTest>
 
 namespace {
 
-const QString kSaved = QStringLiteral("Lab notebook\nSample A weighed 12.5 g");
-const QString kTyped = QStringLiteral("\nSample B still on the scale 天平");
-
 using Shown = mirt::editor::NoteEditorSaveButton::Shown;
+
+const QString kRestoredNotice = QStringLiteral("Unsaved edits from the last session were restored");
 
 void waitForSaveButton(E2eDriver& driver, Shown shown, const QString& what)
 {
@@ -25,27 +24,52 @@ void waitForSaveButton(E2eDriver& driver, Shown shown, const QString& what)
         [shown](auto* button) { return button->shown() == shown; }, what);
 }
 
+// Comfortably more than the recovery file may lag behind the typing.
+constexpr int kPastTheRecoveryInterval =
+    static_cast<int>(mirt::editor::NoteEditorNotifier::kRecoveryWriteDelay.count()) + 700;
+
+// Waits for the typing the last kill left, from `expected` on, with its notice, and saves it
+// (a note the kill left uncreated comes back created already).
+void saveWhatCameBack(E2eDriver& driver, const QString& expected)
+{
+    driver.waitFor([&] { return driver.editorText().startsWith(expected); },
+                   QStringLiteral("the typing before the kill put back: ") + expected, 30000);
+    driver.findText(kRestoredNotice);
+    driver.shot(QStringLiteral("restored"));
+    driver.editor()->setFocus();
+    driver.waitFor([&] { return E2eDriver::holdsFocus(driver.editor()); },
+                   QStringLiteral("the caret in the put-back note"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    waitForSaveButton(driver, Shown::more, QStringLiteral("the put-back typing to be saved"));
+}
+
 } // namespace
 
-E2E_STAGE("typing_before_kill")
+// Arguments: where to type ("new" note or the "open" one), the text the last kill must have
+// left (empty on the first start), the text to type and keep, the text typed just before the
+// kill. Reports "kept": the editor's text once the kept text had time to reach the disk.
+E2E_STAGE("type_until_killed")
 {
+    const QStringList& arguments = driver.arguments();
+    E2E_CHECK(arguments.size() == 4, "four arguments");
+    const bool intoNewNote = arguments[0] == QStringLiteral("new");
     driver.launch();
-    newNote(driver);
-    driver.type(kSaved);
-    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
-    waitForSaveButton(driver, Shown::more, QStringLiteral("the first lines to be saved"));
-
-    driver.type(kTyped);
-    waitForSaveButton(driver, Shown::save, QStringLiteral("the new typing to show as unsaved"));
-    // What the program keeps on disk for a crash, read as the next start will read it.
-    const mirt::editor::EditorRecoveryFile recovery(
-        mirt::editor::EditorRecoveryFile::pathIn(mirt::shell::appSupportDirectory()));
-    driver.waitFor(
-        [&] {
-            const auto record = recovery.load();
-            return record && record->content == kSaved + kTyped;
-        },
-        QStringLiteral("the unsaved typing to reach the disk"), 5000);
+    if (!arguments[1].isEmpty()) {
+        saveWhatCameBack(driver, arguments[1]);
+    }
+    if (intoNewNote) {
+        newNote(driver);
+    } else {
+        driver.editor()->setFocus();
+        driver.waitFor([&] { return E2eDriver::holdsFocus(driver.editor()); },
+                       QStringLiteral("the caret in the open note"));
+        driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
+    }
+    driver.type(arguments[2]);
+    waitForSaveButton(driver, Shown::save, QStringLiteral("the typing to show as unsaved"));
+    driver.settle(kPastTheRecoveryInterval);
+    driver.report(QStringLiteral("kept"), driver.editorText());
+    driver.type(arguments[3]);
     driver.shot(QStringLiteral("typing"));
     driver.report(QStringLiteral("typed"), true);
     // The scenario kills the program now; staying alive long enough is all that is left.
@@ -53,43 +77,57 @@ E2E_STAGE("typing_before_kill")
     throw E2eFailure("the program was not killed");
 }
 
-E2E_STAGE("start_after_kill")
+// Argument: the text the last kill left.
+E2E_STAGE("save_after_last_kill")
 {
     driver.launch();
-    driver.waitFor([&] { return driver.editorText() == kSaved + kTyped; },
-                   QStringLiteral("the note with the unsaved typing put back"), 30000);
-    driver.findText(QStringLiteral("Unsaved edits from the last session were restored"));
-    waitForSaveButton(driver, Shown::save, QStringLiteral("the put-back typing to be unsaved"));
-    driver.shot(QStringLiteral("restored"));
-    driver.editor()->setFocus();
-    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
-    waitForSaveButton(driver, Shown::more, QStringLiteral("the put-back typing to be saved"));
+    saveWhatCameBack(driver, driver.arguments().value(0));
 }
 
-E2E_STAGE("start_after_restore")
+// Argument: the start of the note's text. It was saved; nothing is put back a second time.
+E2E_STAGE("start_after_last_save")
 {
+    const QString expected = driver.arguments().value(0);
     driver.launch();
-    driver.waitFor([&] { return driver.editorText() == kSaved + kTyped; },
+    driver.waitFor([&] { return driver.editorText().startsWith(expected); },
                    QStringLiteral("the saved note"), 30000);
     driver.settle(500);
-    E2E_CHECK(!driver.showsText(QStringLiteral("Unsaved edits from the last session")),
-              "nothing is put back twice");
+    E2E_CHECK(!driver.showsText(kRestoredNotice), "nothing is put back twice");
     waitForSaveButton(driver, Shown::more, QStringLiteral("the note to show as saved"));
 }
 
 class KillWhileTypingScenario final : public QObject {
     Q_OBJECT
 private slots:
-    void savedTextStaysAndUnsavedTypingComesBack()
+    void everyKillKeepsTheTypingBeforeTheRecoveryInterval()
     {
+        struct Round {
+            const char* where;
+            QString kept;
+            QString beforeKill;
+        };
+        // A new note first: never created when the kill comes, so only the recovery file holds
+        // it; then the same note reopened, then a second new note and the note again.
+        const Round rounds[] = {
+            {"new", QStringLiteral("Lab notebook, sample A weighed 12.5 g on the scale"),
+             QStringLiteral(" and B")},
+            {"open", QStringLiteral("\nSample B still on the scale 天平"), QStringLiteral(" rising")},
+            {"new", QStringLiteral("Second page: the centrifuge ran 4 min"), QStringLiteral(" at")},
+            {"open", QStringLiteral("\nthen cooled for 10 min 冷却"), QStringLiteral(" more")},
+        };
         E2eHome home;
-        {
-            E2eProgram typing(home, QStringLiteral("typing_before_kill"));
+        QString expected;
+        for (const Round& round : rounds) {
+            E2eProgram typing(home, QStringLiteral("type_until_killed"),
+                              {QString::fromLatin1(round.where), expected, round.kept,
+                               round.beforeKill});
             QVERIFY2(typing.waitForReport(QStringLiteral("typed")), typing.failure().constData());
             typing.killHard();
+            expected = typing.reported(QStringLiteral("kept")).toString();
+            QVERIFY2(expected.endsWith(round.kept), qPrintable(expected));
         }
-        E2E_RUN(home, QStringLiteral("start_after_kill"));
-        E2E_RUN(home, QStringLiteral("start_after_restore"));
+        E2E_RUN(home, QStringLiteral("save_after_last_kill"), {expected});
+        E2E_RUN(home, QStringLiteral("start_after_last_save"), {expected});
     }
 };
 

@@ -163,7 +163,8 @@ TEST_F(SaveCycleTest, SwitchingNotesSavesTheOpenNoteFirst)
 TEST_F(SaveCycleTest, TheExitSaveFlushesAndAHungCoreLeavesARecoveryFileForTheNextLaunch)
 {
     QTemporaryDir support;
-    const editor::EditorRecoveryFile file(editor::EditorRecoveryFile::pathIn(support.path()));
+    const editor::EditorRecoveryFile file =
+        editor::EditorRecoveryFile::forRoot(support.path(), support.filePath(u"documents"_qs));
     editor = makeEditor(file);
     const QString id = createNote(u"exit"_qs);
     ASSERT_TRUE(runTask(editor->loadNote(id)));
@@ -192,7 +193,7 @@ TEST_F(SaveCycleTest, TheExitSaveFlushesAndAHungCoreLeavesARecoveryFileForTheNex
     EXPECT_EQ(record->noteId, id);
     auto next = makeEditor(file);
     bool noticed = false;
-    next->adoptRecovery(*record, [&] { noticed = true; });
+    next->adoptRecovery(*record, {.restored = [&] { noticed = true; }});
     ASSERT_TRUE(runTask(next->loadNote(id)));
     EXPECT_TRUE(noticed);
     EXPECT_EQ(next->state().content, u"exit typed while the core hangs"_qs);
@@ -209,7 +210,8 @@ TEST_F(SaveCycleTest, UnsavedTypingReachesTheRecoveryFileWithinHalfASecondAndLea
 {
     // A kill while typing runs no exit save: the file must already hold what was typed.
     QTemporaryDir support;
-    const editor::EditorRecoveryFile file(editor::EditorRecoveryFile::pathIn(support.path()));
+    const editor::EditorRecoveryFile file =
+        editor::EditorRecoveryFile::forRoot(support.path(), support.filePath(u"documents"_qs));
     editor = makeEditor(file);
     const QString id = createNote(u"kept"_qs);
     ASSERT_TRUE(runTask(editor->loadNote(id)));
@@ -236,6 +238,112 @@ TEST_F(SaveCycleTest, UnsavedTypingReachesTheRecoveryFileWithinHalfASecondAndLea
     EXPECT_FALSE(QFile::exists(file.path())) << "saved edits need no recovery";
     advance(1s);
     EXPECT_FALSE(QFile::exists(file.path()));
+}
+
+TEST_F(SaveCycleTest, ANeverCreatedNotesEditsComeBackIntoTheBlankNoteAndAreCreated)
+{
+    QTemporaryDir support;
+    const editor::EditorRecoveryFile file =
+        editor::EditorRecoveryFile::forRoot(support.path(), support.filePath(u"documents"_qs));
+    ASSERT_TRUE(file.write({.noteId = std::nullopt, .content = u"# Draft\n\ntyped before the kill"_qs}));
+    editor = makeEditor(file);
+    int noticed = 0;
+    editor->adoptRecovery(*file.load(), {.restored = [&] { ++noticed; }});
+    EXPECT_EQ(noticed, 1);
+    EXPECT_EQ(editor->state().content, u"# Draft\n\ntyped before the kill"_qs);
+    EXPECT_EQ(editor->state().saveStatus, SaveStatus::unsaved);
+
+    runTask(editor->saveNow());
+    ASSERT_EQ(core.creates.size(), 1u);
+    ASSERT_TRUE(editor->currentNoteId());
+    EXPECT_EQ(coreDetail(*editor->currentNoteId()).content, u"# Draft\n\ntyped before the kill"_qs);
+    EXPECT_FALSE(QFile::exists(file.path()));
+
+    // The next kill keeps the next typing: nothing found at launch stands in its way.
+    editor->updateContent(u"# Draft\n\ntyped before the kill, and more"_qs);
+    advance(500ms);
+    const std::optional<editor::EditorRecoveryRecord> record = file.load();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->noteId, editor->currentNoteId());
+    EXPECT_EQ(record->content, u"# Draft\n\ntyped before the kill, and more"_qs);
+}
+
+TEST_F(SaveCycleTest, EditsThatCannotBePutBackMoveAsideAndNewTypingStillReachesTheFile)
+{
+    struct Case {
+        const char* name;
+        // The id the found edits name; empty: one created here.
+        QString recoveredId;
+        // Loads the editor runs first: the found note, or another one.
+        bool loadsAnotherNoteFirst;
+    };
+    for (const Case& c : {Case{"their note is gone", u"no-such-note"_qs, false},
+                          Case{"another note opens first", QString(), true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir support;
+        const editor::EditorRecoveryFile file =
+            editor::EditorRecoveryFile::forRoot(support.path(), support.filePath(u"documents"_qs));
+        const QString recoveredId = c.recoveredId.isEmpty() ? createNote(u"found"_qs) : c.recoveredId;
+        const QString other = createNote(u"other"_qs);
+        ASSERT_TRUE(file.write({.noteId = recoveredId, .content = u"found typing"_qs}));
+        editor = makeEditor(file);
+        QStringList kept;
+        int restored = 0;
+        editor->adoptRecovery(*file.load(),
+                              {.restored = [&] { ++restored; },
+                               .keptAside = [&](const QString& path) { kept << path; }});
+        if (!c.loadsAnotherNoteFirst) {
+            EXPECT_FALSE(runTask(editor->loadNote(recoveredId)));
+        }
+        ASSERT_TRUE(runTask(editor->loadNote(other)));
+        EXPECT_EQ(restored, 0);
+        ASSERT_EQ(kept.size(), 1) << "said once";
+        EXPECT_EQ(QFileInfo(kept[0]).path(), support.path());
+        editor::EditorRecoveryFile aside(kept[0], file.documentsRoot());
+        ASSERT_TRUE(aside.load());
+        EXPECT_EQ(aside.load()->content, u"found typing"_qs);
+        EXPECT_FALSE(QFile::exists(file.path()));
+
+        editor->updateContent(u"other typed"_qs);
+        advance(500ms);
+        ASSERT_TRUE(file.load());
+        EXPECT_EQ(file.load()->content, u"other typed"_qs);
+        EXPECT_EQ(file.load()->noteId, other);
+        EXPECT_EQ(kept.size(), 1);
+        editor.reset();
+        settle();
+    }
+}
+
+TEST_F(SaveCycleTest, RecoveryFilesOfTwoDocumentsRootsSharingAFolderStayApart)
+{
+    QTemporaryDir support;
+    const editor::EditorRecoveryFile first =
+        editor::EditorRecoveryFile::forRoot(support.path(), support.filePath(u"first"_qs));
+    const editor::EditorRecoveryFile second =
+        editor::EditorRecoveryFile::forRoot(support.path(), support.filePath(u"second"_qs));
+    ASSERT_NE(first.path(), second.path());
+    ASSERT_TRUE(first.write({.noteId = u"n1"_qs, .content = u"first root"_qs}));
+    EXPECT_FALSE(second.load());
+    ASSERT_TRUE(second.write({.noteId = u"n2"_qs, .content = u"second root"_qs}));
+    EXPECT_EQ(first.load()->content, u"first root"_qs);
+    EXPECT_EQ(second.load()->content, u"second root"_qs);
+    // A file copied under another root's name is not taken for its own.
+    ASSERT_TRUE(QFile::remove(second.path()));
+    ASSERT_TRUE(QFile::copy(first.path(), second.path()));
+    EXPECT_FALSE(second.load());
+
+    // The one file older versions shared goes to the root it names, or to the first root to
+    // start when it names none; never to another root.
+    ASSERT_TRUE(QFile::remove(second.path()));
+    const QString shared = QDir(support.path()).filePath(
+        QLatin1String(editor::EditorRecoveryFile::kSharedFileName));
+    ASSERT_TRUE(QFile::rename(first.path(), shared));
+    second.adoptSharedFile();
+    EXPECT_FALSE(second.load());
+    first.adoptSharedFile();
+    EXPECT_EQ(first.load()->content, u"first root"_qs);
+    EXPECT_FALSE(QFile::exists(shared));
 }
 
 TEST_F(SaveCycleTest, ABlankNoteIsCreatedOnItsFirstSave)

@@ -7,6 +7,7 @@
 #include "recent_notes_fixture.h"
 #include "test_printers.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <functional>
@@ -247,6 +248,48 @@ TEST(RecentNotesRepositoryTest, AfterClearTheListStaysEmptyWhileTheOlderFileExis
     EXPECT_TRUE(runTask(repository.load()).isEmpty());
     EXPECT_EQ(idsOf(runTask(repository.recordOpened("x", "X"))), QStringList({"x"}));
     EXPECT_EQ(RecentNotesFolders::read(folders.legacyFile()), legacy);
+}
+
+// Two documents roots share the application-support folder and so the list file: each sees,
+// changes and clears only its own entries.
+TEST(RecentNotesRepositoryTest, TwoDocumentsRootsSharingTheFileKeepTheirOwnLists)
+{
+    RecentNotesFolders folders;
+    const QTemporaryDir otherRoot;
+    RecentNotesEnvironment otherEnvironment = folders.environment();
+    otherEnvironment.documentsRoot = [path = otherRoot.path()] { return path; };
+    const RecentOpenedNotesRepository first(folders.environment());
+    const RecentOpenedNotesRepository second(otherEnvironment);
+
+    runTask(first.recordOpened("a", "A"));
+    folders.setNow(RecentNotesFolders::kNow + 1);
+    runTask(second.recordOpened("b", "B"));
+    folders.setNow(RecentNotesFolders::kNow + 2);
+    runTask(first.updateEditorState(stateAt(4), "c", "C"));
+    EXPECT_EQ(idsOf(runTask(first.load())), QStringList({"c", "a"}));
+    EXPECT_EQ(idsOf(runTask(second.load())), QStringList({"b"}));
+
+    runTask(second.removeAll({"a", "c"}));
+    EXPECT_EQ(idsOf(runTask(first.load())), QStringList({"c", "a"}));
+    runTask(first.clear());
+    EXPECT_TRUE(runTask(first.load()).isEmpty());
+    EXPECT_EQ(idsOf(runTask(second.load())), QStringList({"b"}));
+    // The file stays in the list's own format, one array newest first, every entry naming
+    // its root.
+    const RecentOpenedNoteList all =
+        RecentOpenedNotesFile::decode(*RecentNotesFolders::read(folders.listFile()));
+    EXPECT_EQ(idsOf(all), QStringList({"b"}));
+    EXPECT_TRUE(RecentNotesFolders::read(folders.listFile())->contains("\"documentsRoot\": \""));
+}
+
+// Entries written before roots were recorded belong to whichever root reads them.
+TEST(RecentNotesRepositoryTest, EntriesNamingNoRootAreTheReadersOwn)
+{
+    RecentNotesFolders folders;
+    RecentNotesFolders::write(folders.listFile(), fileOf(generatedNotes(2)));
+    const RecentOpenedNotesRepository repository(folders.environment());
+    EXPECT_EQ(runTask(repository.load()), generatedNotes(2));
+    EXPECT_EQ(idsOf(runTask(repository.recordOpened("x", "X"))), QStringList({"x", "e0", "e1"}));
 }
 
 // Holds the process's file-size limit low while it lives, so that a write beyond it fails

@@ -12,6 +12,7 @@
 #include "shell/editor_session_startup.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace mirt;
@@ -28,12 +29,17 @@ private:
         bool explicitBlank = false;
     };
 
+    static editor::EditorRecoveryFile recoveryFile()
+    {
+        return editor::EditorRecoveryFile::forRoot(shell::appSupportDirectory(),
+                                                   shell::appDocumentsDirectory());
+    }
+
     // One launch with the stored preference value (none: absent) and recovery record.
     static Launch launch(std::optional<QString> stored,
                          std::optional<editor::EditorRecoveryRecord> recovered = std::nullopt)
     {
-        const editor::EditorRecoveryFile file(
-            editor::EditorRecoveryFile::pathIn(shell::appSupportDirectory()));
+        const editor::EditorRecoveryFile file = recoveryFile();
         file.remove();
         if (recovered) {
             file.write(*recovered);
@@ -83,6 +89,43 @@ private slots:
                                                               .content = QStringLiteral("typed")});
         QCOMPARE(result.openedNoteId, std::optional<QString>(QStringLiteral("n7")));
         QVERIFY(!result.explicitBlank);
+    }
+
+    void recoveredEditsOfANeverCreatedNoteOpenTheBlankNote()
+    {
+        const Launch result =
+            launch(QStringLiteral(R"({"noteId":"n1","resumeOnLaunch":true})"),
+                   editor::EditorRecoveryRecord{.noteId = std::nullopt,
+                                                .content = QStringLiteral("typed")});
+        QCOMPARE(result.openedNoteId, std::nullopt);
+        QVERIFY(result.explicitBlank);
+    }
+
+    // Two documents roots share one application-support folder: a launch on one never opens
+    // the note of the other's unsaved edits, nor touches them.
+    void anotherRootsRecoveredEditsStayForThatRoot()
+    {
+        const QByteArray previous = qgetenv(shell::kDocumentsRootVariable);
+        const QTemporaryDir roots;
+        qputenv(shell::kDocumentsRootVariable, roots.filePath(QStringLiteral("first")).toUtf8());
+        const editor::EditorRecoveryFile first = recoveryFile();
+        QVERIFY(first.write({.noteId = QStringLiteral("n7"), .content = QStringLiteral("typed")}));
+
+        qputenv(shell::kDocumentsRootVariable, roots.filePath(QStringLiteral("second")).toUtf8());
+        const Launch second = launch(std::nullopt);
+        QCOMPARE(second.openedNoteId, std::nullopt);
+        QVERIFY(QFile::exists(first.path()));
+
+        qputenv(shell::kDocumentsRootVariable, roots.filePath(QStringLiteral("first")).toUtf8());
+        platform::ProviderContainer container;
+        container.overrideWith(platform::preferencesStoreProvider, [](platform::ProviderContainer&) {
+            return std::make_unique<platform::InMemoryPreferencesStore>();
+        });
+        runTask(shell::restoreLastEditorSessionAtStartup(container));
+        QCOMPARE(container.read(notes::openedNoteIdProvider).state(),
+                 std::optional<QString>(QStringLiteral("n7")));
+        first.remove();
+        qputenv(shell::kDocumentsRootVariable, previous);
     }
 };
 

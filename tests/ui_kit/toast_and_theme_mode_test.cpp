@@ -55,6 +55,23 @@ private slots:
         QVERIFY(!layer->isVisible());
     }
 
+    // Start-up can report something before the window is up: the first window shows it.
+    void aToastRaisedBeforeAnyWindowShowsInTheFirstOne()
+    {
+        showToast(QStringLiteral("Unsaved edits from the last session were restored"),
+                  ToastKind::info);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ToastLayer* layer = ToastLayer::install(&window);
+        QTRY_COMPARE(layer->messages(),
+                     QStringList{QStringLiteral("Unsaved edits from the last session were restored")});
+        QWidget second;
+        ToastLayer* secondLayer = ToastLayer::install(&second);
+        QTest::qWait(50);
+        QCOMPARE(secondLayer->toastCount(), 0);
+    }
+
     // A narrow window's floating buttons (new note, preview) sit in its bottom-right corner:
     // the toasts stand above them there, and near the bottom edge on wide windows.
     void toastsClearTheFloatingButtonsOfNarrowWindows_data()
