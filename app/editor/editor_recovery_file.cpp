@@ -83,7 +83,7 @@ QString EditorRecoveryFile::keepAside() const
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept;
     for (int attempt = 0; kept.isEmpty() || QFile::exists(kept); ++attempt) {
-        kept = info.dir().filePath(info.completeBaseName() + QStringLiteral(".kept-") + stamp +
+        kept = info.dir().filePath(QStringLiteral("unsaved_edits_kept_") + stamp +
                                    (attempt ? QStringLiteral("-%1").arg(attempt) : QString()) +
                                    QStringLiteral(".json"));
     }

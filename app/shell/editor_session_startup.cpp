@@ -9,11 +9,24 @@
 #include "shell/documents_directory.h"
 #include "ui_kit/toast.h"
 
+#include <QDir>
 #include <QPointer>
 
 namespace mirt::shell {
 
 MIRT_LOGGING_CATEGORY(lcEditorStartup, "mirt.shell.editor_session")
+
+namespace {
+
+// A path as short as a notice can show it: the home folder as "~".
+QString homeRelative(const QString& path)
+{
+    const QString home = QDir::homePath();
+    return path.startsWith(home + QLatin1Char('/')) ? QStringLiteral("~") + path.mid(home.size())
+                                                      : path;
+}
+
+} // namespace
 
 QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer& container)
 {
@@ -94,7 +107,7 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
                                "Unsaved edits from the last session could not be put back; "
                                "they are kept in %1",
                                "上次未保存的编辑无法放回笔记，已保存在 %1")
-                               .arg(kept),
+                               .arg(homeRelative(kept)),
                      ui_kit::ToastKind::warning);
              }});
     }
