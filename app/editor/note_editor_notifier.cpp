@@ -502,7 +502,9 @@ QCoro::Task<bool> NoteEditorNotifier::reloadCurrentNote()
 
 QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId, bool reread)
 {
-    if (!reread && m_currentNoteId == noteId && state().noteDetail && !state().isLoading) {
+    // Shown under a failed load's error, the note is loaded again so the error goes.
+    if (!reread && m_currentNoteId == noteId && state().noteDetail && !state().isLoading &&
+        !state().error) {
         const NoteDetail& detail = *state().noteDetail;
         qCDebug(lcNoteEditor).noquote()
             << "[NOTE] loadNote SKIP noteId=" + noteId + " historyId=" + detail.historyId +

@@ -291,9 +291,13 @@ QWidget* NoteEditorScreen::buildStatePage(const QString& objectName, bool isErro
         m_errorText->setTextFormat(Qt::PlainText);
         m_errorText->setWordWrap(true);
         m_errorText->setAlignment(Qt::AlignCenter);
+        m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_errorText->setStyleSheet(
             QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
-        box->addWidget(m_errorText, 0, Qt::AlignHCenter);
+        // Across the page's width: a wrapped label centred by the layout gets its one-line
+        // width and cuts the lines it wraps into.
+        box->setContentsMargins(32, 0, 32, 0);
+        box->addWidget(m_errorText);
     }
     box->addStretch(1);
     return page;
@@ -386,9 +390,11 @@ void NoteEditorScreen::onOpenedNoteIdChanged()
     // The route page loads its note itself.
     if (m_inputs.isRoutePage)
         return;
-    // The note just created or already shown needs no load.
-    if (m_env.noteState.currentNoteId() == next && m_env.noteState.state().noteDetail &&
-        !m_env.noteState.state().isLoading)
+    // The note just created or already shown needs no load; one shown under the error of a
+    // failed load is loaded again, which replaces the error.
+    const NoteEditorState& shown = m_env.noteState.state();
+    if (m_env.noteState.currentNoteId() == next && shown.noteDetail && !shown.isLoading &&
+        !shown.error)
         return;
     (void)followOpenedNote(previous, *next);
 }

@@ -337,6 +337,25 @@ TEST_F(NoteEditorScreenTest, AMissingNoteFromTheEmptyStateFallsBackWithOneToastP
     EXPECT_EQ(toasts(), 2);
 }
 
+TEST_F(NoteEditorScreenTest, ANoteThatFailsToLoadGivesThePreviousNoteBack)
+{
+    const QString a = createNote(u"note A"_qs);
+    makeScreen();
+    opened().set(a);
+    ASSERT_TRUE(waitFor([&] { return editor->state().content == u"note A"_qs; }));
+    settle();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        opened().set(u"missing-note"_qs);
+        ASSERT_TRUE(waitFor([&] { return opened().state() == a; }));
+        ASSERT_TRUE(waitFor([&] { return screen->viewState() == NoteEditorScreen::ViewState::editing; }));
+        EXPECT_EQ(editor->state().content, u"note A"_qs);
+        EXPECT_EQ(editor->currentNoteId(), a);
+        EXPECT_FALSE(editor->state().error);
+        EXPECT_EQ(screen->titleBar()->title()->text(), u"Edit Note"_qs);
+    }
+}
+
 TEST_F(NoteEditorScreenTest, ANoteOpenedWhileAnotherLoadsSupersedesItSilently)
 {
     const QString a = createNote(u"note A"_qs);
