@@ -550,6 +550,11 @@ QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId, bool reread)
                                       error);
         if (rules::noteEditorErrorIsNotFound(error)) {
             co_await m_services.lastSession.clear();
+            // Nor is it offered again among the recent notes.
+            if (notes::RecentOpenedNotesNotifier* recent =
+                    m_services.recentNotes ? m_services.recentNotes() : nullptr) {
+                (void)recent->removeAll({noteId});
+            }
         }
         if (m_pendingRecovery && m_pendingRecovery->noteId == noteId) {
             keepPendingRecoveryAside();

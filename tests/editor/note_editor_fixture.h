@@ -9,6 +9,7 @@
 #include "editor/note_editor_explicit_blank_session_notifier.h"
 #include "editor/note_editor_notifier.h"
 #include "notes/opened_note_id_notifier.h"
+#include "notes/recent_opened_notes_notifier.h"
 #include "platform/fake_clock.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/shared_completion.h"
@@ -139,7 +140,7 @@ protected:
             .explicitBlankSession = explicitBlank,
             .openedNoteId = [this] { return &openedNoteId; },
             .selectedNoteIds = {},
-            .recentNotes = {},
+            .recentNotes = [this] { return recentNotes; },
             .patchNoteList = [this](const notes::EditorNoteSave& save) { patches.push_back(save); },
             .filterSpaceId = [this] { return filterSpaceId; },
             .tagsChanged = [this](const std::optional<QString>&) { ++tagRefreshes; },
@@ -194,6 +195,8 @@ protected:
     std::vector<notes::EditorNoteSave> patches;
     std::optional<QString> filterSpaceId;
     int tagRefreshes = 0;
+    // None unless a test gives one.
+    notes::RecentOpenedNotesNotifier* recentNotes = nullptr;
     std::unique_ptr<editor::NoteEditorNotifier> editor;
 };
 

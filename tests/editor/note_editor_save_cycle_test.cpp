@@ -240,6 +240,25 @@ TEST_F(SaveCycleTest, UnsavedTypingReachesTheRecoveryFileWithinHalfASecondAndLea
     EXPECT_FALSE(QFile::exists(file.path()));
 }
 
+TEST_F(SaveCycleTest, ANoteThatNoLongerExistsLeavesTheRecentNotes)
+{
+    QTemporaryDir folder;
+    notes::RecentOpenedNotesNotifier recent(notes::RecentNotesEnvironment{
+        .appSupportDirectory = [path = folder.path()] { return path; },
+        .documentsRoot = [path = folder.path()] { return path; },
+        .nowMs = {}});
+    const QString kept = createNote(u"kept"_qs);
+    runTask(recent.recordOpened(u"gone-note"_qs, u"Gone"_qs));
+    runTask(recent.recordOpened(kept, u"Kept"_qs));
+    recentNotes = &recent;
+    editor = makeEditor();
+    EXPECT_FALSE(runTask(editor->loadNote(u"gone-note"_qs)));
+    ASSERT_TRUE(waitFor([&] { return recent.state().size() == 1; }));
+    EXPECT_EQ(recent.state().first().noteId, kept);
+    editor.reset();
+    recentNotes = nullptr;
+}
+
 TEST_F(SaveCycleTest, ANeverCreatedNotesEditsComeBackIntoTheBlankNoteAndAreCreated)
 {
     QTemporaryDir support;
