@@ -199,6 +199,7 @@ QString NoteEditorNotifier::deviceName()
 
 QCoro::Task<void> NoteEditorNotifier::saveNow(bool updateOpenedNoteIdAfterCreate)
 {
+    const std::weak_ptr<bool> alive = m_alive;
     cancelSaveTimer();
     if (state().saveStatus != SaveStatus::unsaved) {
         if (m_inFlightSave) {
@@ -214,12 +215,17 @@ QCoro::Task<void> NoteEditorNotifier::saveNow(bool updateOpenedNoteIdAfterCreate
         if (previous) {
             co_await previous->waitIgnoringFailure();
         }
-        co_await performSave(updateOpenedNoteIdAfterCreate);
+        if (!alive.expired()) {
+            co_await performSave(updateOpenedNoteIdAfterCreate);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     platform::SharedCompletion done = mine;
     done.finish(failure);
+    if (alive.expired()) {
+        co_return;
+    }
     if (m_inFlightSave && m_inFlightSave->sameAs(mine)) {
         m_inFlightSave.reset();
     }
@@ -230,6 +236,7 @@ QCoro::Task<void> NoteEditorNotifier::saveNow(bool updateOpenedNoteIdAfterCreate
 
 QCoro::Task<void> NoteEditorNotifier::performSave(bool updateOpenedNoteIdAfterCreate)
 {
+    const std::weak_ptr<bool> alive = m_alive;
     const quint64 generation = m_generation;
     if (state().saveStatus != SaveStatus::unsaved || state().isLoading) {
         co_return;
@@ -237,6 +244,9 @@ QCoro::Task<void> NoteEditorNotifier::performSave(bool updateOpenedNoteIdAfterCr
     if (!m_currentNoteId && !state().noteDetail) {
         const std::optional<QString> created =
             co_await createNoteInternal(updateOpenedNoteIdAfterCreate);
+        if (alive.expired()) {
+            co_return;
+        }
         if (created && m_generation == generation) {
             m_currentNoteId = created;
         }
@@ -291,6 +301,9 @@ QCoro::Task<void> NoteEditorNotifier::performSave(bool updateOpenedNoteIdAfterCr
                                         .deviceName = device,
                                         .parentHistoryId = detail.historyId,
                                         .branch = detail.branch});
+        if (alive.expired()) {
+            co_return;
+        }
         if (m_generation != generation || m_currentNoteId != id) {
             qCDebug(lcNoteEditor).noquote()
                 << "[NOTE] _performSave DISCARD: note switched during noteUpdate. saveTarget=" +
@@ -329,7 +342,9 @@ QCoro::Task<void> NoteEditorNotifier::performSave(bool updateOpenedNoteIdAfterCr
         resetBaseline(sentContent, sentMeta, sentTags, answer.title);
         noteSaveSucceeded();
     } catch (...) {
-        reportSaveFailure(generation, std::current_exception());
+        if (!alive.expired()) {
+            reportSaveFailure(generation, std::current_exception());
+        }
     }
 }
 
@@ -344,6 +359,7 @@ NoteEditorNotifier::createNoteInternal(bool updateOpenedNoteIdAfterCreate)
     }
     const QString title =
         current.title.isEmpty() ? rules::extractTitleFromContent(current.content) : current.title;
+    const std::weak_ptr<bool> alive = m_alive;
     const quint64 generation = m_generation;
     const QString sentContent = current.content;
     const QStringList sentTags = current.tags;
@@ -370,6 +386,9 @@ NoteEditorNotifier::createNoteInternal(bool updateOpenedNoteIdAfterCreate)
                                                                   .tags = sentTags,
                                                                   .meta = metaText,
                                                                   .deviceName = device});
+        if (alive.expired()) {
+            co_return std::nullopt;
+        }
         // The note exists whatever the user did meanwhile, so the list learns of it anyway.
         if (m_services.patchNoteList) {
             m_services.patchNoteList(notes::EditorNoteSave{.noteId = answer.noteId,
@@ -416,7 +435,9 @@ NoteEditorNotifier::createNoteInternal(bool updateOpenedNoteIdAfterCreate)
         }
         co_return answer.noteId;
     } catch (...) {
-        reportSaveFailure(generation, std::current_exception());
+        if (!alive.expired()) {
+            reportSaveFailure(generation, std::current_exception());
+        }
         co_return std::nullopt;
     }
 }
@@ -469,6 +490,7 @@ void NoteEditorNotifier::reportSaveFailure(quint64 generation, const std::except
 
 QCoro::Task<bool> NoteEditorNotifier::loadNote(QString noteId)
 {
+    const std::weak_ptr<bool> alive = m_alive;
     if (const auto it = m_loadsInFlight.constFind(noteId); it != m_loadsInFlight.constEnd()) {
         const LoadInFlight shared = it.value();
         co_await shared.done.wait();
@@ -483,6 +505,9 @@ QCoro::Task<bool> NoteEditorNotifier::loadNote(QString noteId)
         failure = std::current_exception();
     }
     mine.done.finish(failure);
+    if (alive.expired()) {
+        co_return false;
+    }
     if (const auto it = m_loadsInFlight.constFind(noteId);
         it != m_loadsInFlight.constEnd() && it->done.sameAs(mine.done)) {
         m_loadsInFlight.remove(noteId);
@@ -502,6 +527,7 @@ QCoro::Task<bool> NoteEditorNotifier::reloadCurrentNote()
 
 QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId, bool reread)
 {
+    const std::weak_ptr<bool> alive = m_alive;
     // Shown under a failed load's error, the note is loaded again so the error goes.
     if (!reread && m_currentNoteId == noteId && state().noteDetail && !state().isLoading &&
         !state().error) {
@@ -512,7 +538,7 @@ QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId, bool reread)
         syncRecentOpenedNotesAfterLoad(detail);
         co_return true;
     }
-    if (!co_await flushUnsavedBeforeSessionTransition()) {
+    if (!co_await flushUnsavedBeforeSessionTransition() || alive.expired()) {
         co_return false;
     }
     cancelSaveTimer();
@@ -536,6 +562,9 @@ QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId, bool reread)
     } catch (...) {
         error = std::current_exception();
     }
+    if (alive.expired()) {
+        co_return false;
+    }
     if (m_generation != generation || m_currentNoteId != noteId) {
         qCDebug(lcNoteEditor).noquote()
             << "[NOTE] loadNote STALE noteId=" + noteId +
@@ -550,6 +579,9 @@ QCoro::Task<bool> NoteEditorNotifier::loadNoteImpl(QString noteId, bool reread)
                                       error);
         if (rules::noteEditorErrorIsNotFound(error)) {
             co_await m_services.lastSession.clear();
+            if (alive.expired()) {
+                co_return false;
+            }
             // Nor is it offered again among the recent notes.
             if (notes::RecentOpenedNotesNotifier* recent =
                     m_services.recentNotes ? m_services.recentNotes() : nullptr) {
@@ -611,8 +643,12 @@ void NoteEditorNotifier::syncRecentOpenedNotesAfterLoad(const NoteDetail& detail
 
 QCoro::Task<bool> NoteEditorNotifier::flushUnsavedBeforeSessionTransition()
 {
+    const std::weak_ptr<bool> alive = m_alive;
     if (m_inFlightSave) {
         co_await m_inFlightSave->waitIgnoringFailure();
+        if (alive.expired()) {
+            co_return false;
+        }
     }
     if (state().saveStatus == SaveStatus::unsaved) {
         try {
@@ -620,6 +656,9 @@ QCoro::Task<bool> NoteEditorNotifier::flushUnsavedBeforeSessionTransition()
         } catch (...) {
             platform::Logging::logFailure(lcNoteEditor(), QStringLiteral("切换前保存失败:"),
                                           std::current_exception());
+        }
+        if (alive.expired()) {
+            co_return false;
         }
     }
     co_return state().saveStatus != SaveStatus::unsaved;
@@ -629,6 +668,7 @@ QCoro::Task<bool> NoteEditorNotifier::flushUnsavedBeforeSessionTransition()
 
 QCoro::Task<void> NoteEditorNotifier::startBlankNoteSession()
 {
+    const std::weak_ptr<bool> alive = m_alive;
     const std::optional<platform::SharedCompletion> previous = m_inFlightBlankSession;
     const platform::SharedCompletion mine;
     m_inFlightBlankSession = mine;
@@ -637,12 +677,17 @@ QCoro::Task<void> NoteEditorNotifier::startBlankNoteSession()
         if (previous) {
             co_await previous->waitIgnoringFailure();
         }
-        co_await startBlankNoteSessionImpl();
+        if (!alive.expired()) {
+            co_await startBlankNoteSessionImpl();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     platform::SharedCompletion done = mine;
     done.finish(failure);
+    if (alive.expired()) {
+        co_return;
+    }
     if (m_inFlightBlankSession && m_inFlightBlankSession->sameAs(mine)) {
         m_inFlightBlankSession.reset();
     }
@@ -653,7 +698,8 @@ QCoro::Task<void> NoteEditorNotifier::startBlankNoteSession()
 
 QCoro::Task<void> NoteEditorNotifier::startBlankNoteSessionImpl()
 {
-    if (!co_await flushUnsavedBeforeSessionTransition()) {
+    const std::weak_ptr<bool> alive = m_alive;
+    if (!co_await flushUnsavedBeforeSessionTransition() || alive.expired()) {
         co_return;
     }
     ++m_generation;
@@ -749,11 +795,15 @@ QCoro::Task<void> NoteEditorNotifier::saveForExit()
         m_recoveryTimer.reset();
         writeRecoveryFile();
     }
+    const std::weak_ptr<bool> alive = m_alive;
     if (m_inFlightSave) {
         co_await m_inFlightSave->waitIgnoringFailure();
     }
-    if (state().saveStatus == SaveStatus::unsaved) {
+    if (!alive.expired() && state().saveStatus == SaveStatus::unsaved) {
         co_await saveNow();
+    }
+    if (alive.expired()) {
+        co_return;
     }
     if (state().saveStatus == SaveStatus::saved && m_recoveryWritten && m_services.recoveryFile) {
         m_services.recoveryFile->remove();

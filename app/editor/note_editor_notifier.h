@@ -190,6 +190,9 @@ private:
     std::optional<QString> m_saveFailureMessage;
     std::optional<EditorRecoveryRecord> m_pendingRecovery;
     RecoveryNotices m_recoveryNotices;
+    // The core may answer after the holder is gone (a window closed mid-save, a test's holder
+    // replaced): its coroutines look at this before touching the holder again.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace mirt::editor

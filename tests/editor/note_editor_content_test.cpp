@@ -131,6 +131,41 @@ TEST_F(NoteEditorContentTest, TypingReachesTheNoteAndIsSaved)
     EXPECT_EQ(coreDetail(id).content, u"hello world"_qs);
 }
 
+// Typed through the key path into a blank note: created once with what was typed, shown once,
+// and the holder answered after the view and the holder are gone touches neither.
+TEST_F(NoteEditorContentTest, TypingIntoABlankNoteCreatesItOnceWithTheTypedText)
+{
+    runTask(editor->startBlankNoteSession());
+    NoteEditorContent* view = makeView();
+    engine::CodeField* field = view->body()->editor()->field();
+    field->setFocus();
+    QTest::keyClicks(field, u"# Plan"_qs);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, u"first step"_qs);
+    const QString typed = u"# Plan\nfirst step"_qs;
+    EXPECT_EQ(editor->state().content, typed);
+    advance(editor::NoteEditorNotifier::kSaveDelay);
+    ASSERT_TRUE(waitFor([&] { return editor->state().saveStatus == editor::SaveStatus::saved; }));
+    ASSERT_EQ(core.creates.size(), 1u);
+    ASSERT_TRUE(editor->currentNoteId());
+    flush(*view);
+    EXPECT_EQ(model(*view).contentAdapter().text(), typed);
+    EXPECT_EQ(coreDetail(*editor->currentNoteId()).content, typed);
+
+    // More typing, then the view and the holder go while its save is held in the core.
+    const QString id = *editor->currentNoteId();
+    QTest::keyClicks(field, u" done"_qs);
+    core.holdUpdates();
+    advance(editor::NoteEditorNotifier::kSaveDelay);
+    ASSERT_EQ(editor->state().saveStatus, editor::SaveStatus::saving);
+    views.clear();
+    editor.reset();
+    core.releaseUpdates();
+    ASSERT_TRUE(waitFor([&] { return core.updatesDone == 1; }));
+    settle();
+    EXPECT_EQ(coreDetail(id).content, typed + u" done"_qs);
+}
+
 TEST_F(NoteEditorContentTest, ASaveAskedForThatFailsSaysWhyWhileAutosavesStayQuiet)
 {
     const QString id = createNote(u"hello"_qs);
