@@ -8,7 +8,8 @@
 namespace mirt::spaces {
 
 // The one rule for a space name, shared by the new-space dialog and the inline name fields.
-// The name that is handed on is always the trimmed text.
+// The name that is handed on is always the trimmed text. The core's store applies the same
+// rule to every name it is sent (core/store/space_name_rule.h); change both together.
 namespace SpaceNameRule {
 
 // What the fields let through: user-perceived characters, typed or pasted.

@@ -1,6 +1,7 @@
 #include "store/space_repository.h"
 
 #include "store/note_scope.h"
+#include "store/space_name_rule.h"
 #include "store/sqlite_connection.h"
 #include "store/store_error.h"
 #include "store/uuid.h"
@@ -30,25 +31,12 @@ bool SpaceRepository::exists(SqliteConnection& db, std::string_view id)
 std::string SpaceRepository::cleanName(SqliteConnection& db, std::string_view name,
                                        std::string_view exceptId)
 {
-    const QString trimmed =
-        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed();
-    if (trimmed.isEmpty()) {
-        throw StoreError("Space name cannot be empty");
-    }
-    if (trimmed.size() > kMaxNameLength) {
-        throw StoreError("Space name cannot exceed 50 characters");
-    }
-    for (const QChar c : trimmed) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator) {
-            throw StoreError("Space name cannot contain line breaks or control characters");
-        }
-    }
-    const std::string clean = trimmed.toStdString();
+    const std::string clean = SpaceNameRule::clean(name);
+    const QString text = QString::fromStdString(clean);
     // Two spaces of one name could not be told apart in any list.
     for (const SpaceItem& space : list(db)) {
         if (space.id != exceptId &&
-            QString::fromStdString(space.name).compare(trimmed, Qt::CaseInsensitive) == 0) {
+            QString::fromStdString(space.name).compare(text, Qt::CaseInsensitive) == 0) {
             throw StoreError("A space named \"" + clean + "\" already exists");
         }
     }

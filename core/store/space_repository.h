@@ -14,8 +14,6 @@ class SqliteConnection;
 // Spaces in the notes database, kept in the user's order. Callers hold the transaction.
 class SpaceRepository final {
 public:
-    static constexpr int kMaxNameLength = 50;
-
     [[nodiscard]] static std::vector<SpaceItem> list(SqliteConnection& db);
     [[nodiscard]] static bool exists(SqliteConnection& db, std::string_view id);
     [[nodiscard]] static std::string create(SqliteConnection& db, std::string_view name,
@@ -34,6 +32,7 @@ public:
     resolveNoteSpace(SqliteConnection& db, const std::optional<std::string>& spaceId);
 
 private:
+    // The name under SpaceNameRule, unique without regard to case.
     [[nodiscard]] static std::string cleanName(SqliteConnection& db, std::string_view name,
                                                std::string_view exceptId);
     static void requireUserSpace(SqliteConnection& db, std::string_view id);

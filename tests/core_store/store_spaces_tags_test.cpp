@@ -49,8 +49,19 @@ TEST_P(BadSpaceName, IsRefused)
     EXPECT_THAT(names(), ElementsAre("Taken", "Other"));
 }
 
+// The rule of the name fields holds for every caller: "../.." could come from an imported file.
 INSTANTIATE_TEST_SUITE_P(Table, BadSpaceName,
-                         ::testing::Values("", "   ", std::string(51, 'x'), "a\nb", "taken"));
+                         ::testing::Values("", "   ", std::string(51, 'x'), "a\nb", "taken", "../..",
+                                           "..", ".hidden", "-dash", "a/b", "Caf\u00e9",
+                                           "\U0001F600"));
+
+TEST_F(SpacesTest, NamesTheFieldsLetThroughAreTaken)
+{
+    for (const char* name : {"工作 2026", "a.b-c_d", "_x", "9 lives", "\u3000Wide\u3000"}) {
+        EXPECT_NO_THROW((void)store().spaceCreate(name)) << name;
+    }
+    EXPECT_THAT(names(), ElementsAre("工作 2026", "a.b-c_d", "_x", "9 lives", "Wide"));
+}
 
 TEST_F(SpacesTest, SpaceOperationsRefuseUnknownAndSystemIds)
 {
