@@ -37,9 +37,21 @@ struct ImportNotesResult {
 
 // Limits of one import, so that a crafted archive cannot exhaust memory or disk.
 struct ImportLimits {
+    // Entries of an archive (all of them: libzip holds its whole directory), Markdown files of
+    // a folder.
     std::uint64_t maxEntries = 100000;
     std::uint64_t maxEntryBytes = 32ull << 20;
     std::uint64_t maxTotalBytes = 1ull << 30;
+    // A front matter block, counted with its aliases expanded; past any of these it stays in
+    // the note's text. Values (scalars, lists and mappings): yaml-cpp spends about 460 bytes
+    // on each one it reads.
+    std::uint64_t maxFrontMatterValues = 100000;
+    // Aliases expanded, those inside expanded values included.
+    std::uint64_t maxFrontMatterAliases = 1000;
+    // Text that aliases add to what the block itself holds.
+    std::uint64_t maxFrontMatterAliasBytes = 1ull << 20;
+    // The block's mapping and the 64 levels the store keeps in meta (JsonNesting::kMaxDepth).
+    int maxFrontMatterDepth = 65;
 };
 
 } // namespace vesko::exchange

@@ -1,7 +1,9 @@
 #include "exchange/notes_importer.h"
 
 #include "exchange/exchange_path_name.h"
+#include "exchange/front_matter_measure.h"
 #include "store/notes_store.h"
+#include "store/space_name_rule.h"
 #include "store/store_error.h"
 #include "store/store_records.h"
 #include "store/tag_path.h"
@@ -31,13 +33,18 @@ namespace vesko::exchange {
 namespace {
 
 constexpr std::size_t kBatchSize = 500;
+// Texts a batch holds at most before it is stored, so that large notes are not kept by the
+// hundred.
+constexpr std::uint64_t kBatchBytes = 16ull << 20;
 constexpr const char* kDevice = "import";
 
-struct SourceFile {
+// One file of the source, read when its turn comes so that only one is held at a time.
+struct SourceEntry {
+    std::string name; // as the messages show it
     std::vector<std::string> folders; // below the source's root
-    std::string bytes;
-    // The file's folder on disk, for a folder or one file; empty inside a zip.
-    std::filesystem::path folder;
+    std::uint64_t declaredBytes = 0; // what the archive's directory or the file system says
+    zip_uint64_t index = 0; // inside a zip
+    std::filesystem::path file; // of a folder or one file; empty inside a zip
 };
 
 bool isMarkdownName(const std::string& name)
@@ -61,111 +68,204 @@ std::vector<std::string> splitFolders(const std::string& path)
 class Budget final {
 public:
     explicit Budget(const ImportLimits& limits) : m_limits(limits) {}
-    void countEntry()
+    void countEntries(std::uint64_t entries) const
     {
-        if (++m_entries > m_limits.maxEntries) {
+        if (entries > m_limits.maxEntries) {
             throw std::runtime_error("the source holds too many files (at most " +
                                      std::to_string(m_limits.maxEntries) + ")");
         }
     }
+    // Sizes that archives and folders claim, before anything is read.
+    void countDeclared(std::uint64_t entryBytes, const std::string& name)
+    {
+        refuseEntry(entryBytes, name);
+        m_declared += entryBytes;
+        if (m_declared > m_limits.maxTotalBytes) {
+            refuseTotal();
+        }
+    }
     void countBytes(std::uint64_t entryBytes, std::uint64_t more, const std::string& name)
+    {
+        refuseEntry(entryBytes, name);
+        m_total += more;
+        if (m_total > m_limits.maxTotalBytes) {
+            refuseTotal();
+        }
+    }
+
+private:
+    void refuseEntry(std::uint64_t entryBytes, const std::string& name) const
     {
         if (entryBytes > m_limits.maxEntryBytes) {
             throw std::runtime_error("a file inflates past " + std::to_string(m_limits.maxEntryBytes) +
                                      " bytes: " + name);
         }
-        m_total += more;
-        if (m_total > m_limits.maxTotalBytes) {
-            throw std::runtime_error("the source inflates past " + std::to_string(m_limits.maxTotalBytes) +
-                                     " bytes in all");
-        }
+    }
+    [[noreturn]] void refuseTotal() const
+    {
+        throw std::runtime_error("the source inflates past " + std::to_string(m_limits.maxTotalBytes) +
+                                 " bytes in all");
     }
 
-private:
     ImportLimits m_limits;
-    std::uint64_t m_entries = 0;
+    std::uint64_t m_declared = 0;
     std::uint64_t m_total = 0;
 };
 
-std::vector<SourceFile> readZip(const std::filesystem::path& file, Budget& budget)
-{
-    int error = 0;
-    zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    if (zip == nullptr) {
-        throw std::runtime_error("not a readable zip archive: " + file.string());
+// A zip, a folder or one file: its Markdown entries listed (and their claimed sizes checked)
+// up front, each read only when the import reaches it.
+class ImportSource final {
+public:
+    ImportSource(const std::filesystem::path& source, Budget& budget)
+        : m_budget(budget), m_zip(nullptr, &zip_discard)
+    {
+        const auto status = std::filesystem::symlink_status(source);
+        if (std::filesystem::is_directory(status)) {
+            m_root = source;
+            listFolder(source);
+        } else if (std::filesystem::is_regular_file(status)) {
+            m_root = source.parent_path();
+            if (isZip(source)) {
+                listZip(source);
+            } else {
+                m_budget.countEntries(1);
+                addFile(source, {});
+            }
+        } else {
+            throw std::runtime_error("nothing to import at: " + source.string());
+        }
     }
-    std::unique_ptr<zip_t, decltype(&zip_discard)> owner(zip, &zip_discard);
-    std::vector<SourceFile> files;
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        budget.countEntry();
-        const char* raw = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        const std::string name = raw == nullptr ? std::string() : std::string(raw);
-        if (name.empty() || name.back() == '/' || !isMarkdownName(name)) {
-            continue;
-        }
-        if (!ExchangePathName::safeEntryName(name)) {
-            qWarning().noquote() << "import: skipped an unsafe archive entry" << QString::fromStdString(name);
-            continue;
-        }
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 &&
-            system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) {
-            qWarning().noquote() << "import: skipped a symlink entry" << QString::fromStdString(name);
-            continue;
-        }
-        zip_file_t* entry = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
-        if (entry == nullptr) {
-            throw std::runtime_error("cannot read archive entry: " + name);
-        }
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entryOwner(entry, &zip_fclose);
-        SourceFile source;
-        source.folders = splitFolders(name);
+
+    [[nodiscard]] const std::vector<SourceEntry>& entries() const { return m_entries; }
+    // The folder pictures are taken from; only they may be read beside the notes.
+    [[nodiscard]] const std::filesystem::path& root() const { return m_root; }
+
+    // The entry's bytes. Nothing past what it claims (at most an entry's cap) is kept, and the
+    // inflating stops one chunk past it: a header that understates its entry cannot get by.
+    [[nodiscard]] std::string read(const SourceEntry& entry)
+    {
+        std::string bytes;
+        bytes.reserve(static_cast<std::size_t>(entry.declaredBytes));
         char chunk[65536];
-        for (;;) {
-            const zip_int64_t got = zip_fread(entry, chunk, sizeof chunk);
-            if (got < 0) {
+        const auto take = [&](std::uint64_t got) {
+            if (bytes.size() + got > entry.declaredBytes) {
+                throw std::runtime_error(
+                    (entry.file.empty() ? "an archive entry inflates past the " : "a file grew past the ") +
+                    std::to_string(entry.declaredBytes) + " bytes " +
+                    (entry.file.empty() ? "its header gives: " : "it had when listed: ") + entry.name);
+            }
+            bytes.append(chunk, static_cast<std::size_t>(got));
+            m_budget.countBytes(bytes.size(), got, entry.name);
+        };
+        if (entry.file.empty()) {
+            zip_file_t* file = zip_fopen_index(m_zip.get(), entry.index, 0);
+            if (file == nullptr) {
+                throw std::runtime_error("cannot read archive entry: " + entry.name);
+            }
+            std::unique_ptr<zip_file_t, decltype(&zip_fclose)> owner(file, &zip_fclose);
+            for (;;) {
+                const zip_int64_t got = zip_fread(file, chunk, sizeof chunk);
+                if (got < 0) {
+                    throw std::runtime_error("cannot read archive entry: " + entry.name);
+                }
+                if (got == 0) {
+                    break;
+                }
+                take(static_cast<std::uint64_t>(got));
+            }
+        } else {
+            std::ifstream in(entry.file, std::ios::binary);
+            if (!in) {
+                throw std::runtime_error("cannot read the file: " + entry.name);
+            }
+            while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+                take(static_cast<std::uint64_t>(in.gcount()));
+            }
+        }
+        return bytes;
+    }
+
+private:
+    static bool isZip(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        char magic[4] = {};
+        in.read(magic, 4);
+        return in.gcount() == 4 && magic[0] == 'P' && magic[1] == 'K';
+    }
+
+    void listZip(const std::filesystem::path& file)
+    {
+        int error = 0;
+        zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
+        if (zip == nullptr) {
+            throw std::runtime_error("not a readable zip archive: " + file.string());
+        }
+        m_zip.reset(zip);
+        const zip_int64_t count = zip_get_num_entries(zip, 0);
+        m_budget.countEntries(static_cast<std::uint64_t>(std::max<zip_int64_t>(count, 0)));
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const auto index = static_cast<zip_uint64_t>(i);
+            const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
+            const std::string name = raw == nullptr ? std::string() : std::string(raw);
+            if (name.empty() || name.back() == '/' || !isMarkdownName(name)) {
+                continue;
+            }
+            if (!ExchangePathName::safeEntryName(name)) {
+                qWarning().noquote() << "import: skipped an unsafe archive entry" << QString::fromStdString(name);
+                continue;
+            }
+            zip_uint8_t system = 0;
+            zip_uint32_t attributes = 0;
+            if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) == 0 &&
+                system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK) {
+                qWarning().noquote() << "import: skipped a symlink entry" << QString::fromStdString(name);
+                continue;
+            }
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(zip, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
                 throw std::runtime_error("cannot read archive entry: " + name);
             }
-            if (got == 0) {
-                break;
+            m_budget.countDeclared(stat.size, name);
+            SourceEntry entry;
+            entry.name = name;
+            entry.folders = splitFolders(name);
+            entry.declaredBytes = stat.size;
+            entry.index = index;
+            m_entries.push_back(std::move(entry));
+        }
+    }
+
+    void addFile(const std::filesystem::path& file, std::vector<std::string> folders)
+    {
+        SourceEntry entry;
+        entry.name = file.string();
+        entry.folders = std::move(folders);
+        entry.declaredBytes = std::filesystem::file_size(file);
+        entry.file = file;
+        m_budget.countDeclared(entry.declaredBytes, entry.name);
+        m_entries.push_back(std::move(entry));
+    }
+
+    void listFolder(const std::filesystem::path& root)
+    {
+        // The iterator does not descend into linked folders; linked files are skipped below.
+        for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (it->is_symlink() || !it->is_regular_file() || !isMarkdownName(it->path().filename().string())) {
+                continue;
             }
-            source.bytes.append(chunk, static_cast<std::size_t>(got));
-            budget.countBytes(source.bytes.size(), static_cast<std::uint64_t>(got), name);
+            m_budget.countEntries(m_entries.size() + 1);
+            const std::filesystem::path relative = std::filesystem::relative(it->path(), root);
+            addFile(it->path(), splitFolders(relative.generic_string()));
         }
-        files.push_back(std::move(source));
     }
-    return files;
-}
 
-SourceFile readPlainFile(const std::filesystem::path& file, std::vector<std::string> folders,
-                         Budget& budget)
-{
-    budget.countEntry();
-    const auto size = std::filesystem::file_size(file);
-    budget.countBytes(size, size, file.string());
-    std::ifstream in(file, std::ios::binary);
-    SourceFile source;
-    source.folders = std::move(folders);
-    source.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    source.folder = file.parent_path();
-    return source;
-}
-
-std::vector<SourceFile> readFolder(const std::filesystem::path& root, Budget& budget)
-{
-    std::vector<SourceFile> files;
-    // The iterator does not descend into linked folders; linked files are skipped below.
-    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it) {
-        if (it->is_symlink() || !it->is_regular_file() || !isMarkdownName(it->path().filename().string())) {
-            continue;
-        }
-        const std::filesystem::path relative = std::filesystem::relative(it->path(), root);
-        files.push_back(readPlainFile(it->path(), splitFolders(relative.generic_string()), budget));
-    }
-    return files;
-}
+    Budget& m_budget;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> m_zip;
+    std::filesystem::path m_root;
+    std::vector<SourceEntry> m_entries;
+};
 
 bool isPictureExtension(const QString& extension)
 {
@@ -236,11 +336,11 @@ std::optional<std::string> storePicture(const std::filesystem::path& folder, con
 }
 
 // Points the note's local pictures ("![map](img/map.png)") at stored copies.
-std::string importPictures(const std::string& content, const SourceFile& file,
+std::string importPictures(const std::string& content, const SourceEntry& entry,
                            const std::filesystem::path& sourceRoot,
                            const std::filesystem::path& documentsRoot, Budget& budget)
 {
-    if (file.folder.empty() || content.find("![") == std::string::npos) {
+    if (entry.file.empty() || content.find("![") == std::string::npos) {
         return content;
     }
     static const QRegularExpression picture(
@@ -256,7 +356,7 @@ std::string importPictures(const std::string& content, const SourceFile& file,
             target = target.mid(1, target.size() - 2);
         }
         const std::optional<std::string> stored =
-            storePicture(file.folder, target, sourceRoot, documentsRoot, budget);
+            storePicture(entry.file.parent_path(), target, sourceRoot, documentsRoot, budget);
         if (!stored) {
             continue;
         }
@@ -269,14 +369,6 @@ std::string importPictures(const std::string& content, const SourceFile& file,
     }
     result += text.mid(copied);
     return result.toStdString();
-}
-
-bool isZip(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    char magic[4] = {};
-    in.read(magic, 4);
-    return in.gcount() == 4 && magic[0] == 'P' && magic[1] == 'K';
 }
 
 // YAML's core schema: a plain scalar may be null, a bool, an integer or a float; a quoted
@@ -338,7 +430,9 @@ struct ParsedNote {
     std::string content;
 };
 
-ParsedNote parseNote(const std::string& bytes)
+// A block that cannot be read (not YAML, not a mapping, or past the limits of its expansion)
+// leaves the whole file as the note's text.
+ParsedNote parseNote(const std::string& bytes, const std::string& name, const ImportLimits& limits)
 {
     ParsedNote note;
     note.content = bytes;
@@ -358,9 +452,15 @@ ParsedNote parseNote(const std::string& bytes)
             return note;
         }
     }
+    const std::string text = bytes.substr(open.size(), end + 1 - open.size());
+    if (const std::optional<std::string> problem = FrontMatterMeasure::problem(text, limits)) {
+        qWarning().noquote() << "import: kept the front matter of" << QString::fromStdString(name)
+                             << "as text:" << QString::fromStdString(*problem);
+        return note;
+    }
     YAML::Node block;
     try {
-        block = YAML::Load(bytes.substr(open.size(), end + 1 - open.size()));
+        block = YAML::Load(text);
     } catch (const YAML::Exception&) {
         return note;
     }
@@ -432,7 +532,7 @@ public:
         }
     }
     // The space id of a name, "" for the inbox; none when the name is not a usable space.
-    std::optional<std::string> idOf(const std::string& name, bool create)
+    std::optional<std::string> idOf(const std::string& name)
     {
         if (name.empty()) {
             return std::string();
@@ -440,15 +540,30 @@ public:
         if (const auto found = m_ids.find(name); found != m_ids.end()) {
             return found->second;
         }
-        if (!create || QString::fromStdString(name).trimmed().toStdString() != name) {
-            return std::nullopt;
+        return std::nullopt;
+    }
+    // The same, creating a missing space. A name is held to the rule of a typed one, cleaned
+    // as the name fields clean it or refused ("../.." from a crafted file), and a refusal is
+    // logged for the file.
+    std::optional<std::string> idOrCreate(const std::string& name, const std::string& file,
+                                          const std::string& fallback)
+    {
+        if (std::optional<std::string> id = idOf(name)) {
+            return id;
         }
         try {
-            const std::string id = m_store.spaceCreate(name);
-            m_ids.emplace(name, id);
+            const std::string clean = store::SpaceNameRule::clean(name);
+            if (std::optional<std::string> id = idOf(clean)) {
+                return id;
+            }
+            const std::string id = m_store.spaceCreate(clean);
+            m_ids.emplace(clean, id);
             return id;
         } catch (const std::exception& error) {
-            qWarning().noquote() << "import: cannot create space" << QString::fromStdString(name) << error.what();
+            qWarning().noquote() << "import:" << QString::fromStdString(file) << "names the space"
+                                 << QString::fromStdString(name) << "that cannot be made ("
+                                 << error.what() << "); the note goes to"
+                                 << QString::fromStdString(fallback);
             return std::nullopt;
         }
     }
@@ -466,32 +581,27 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
                                              const ImportLimits& limits)
 {
     Budget budget(limits);
-    std::vector<SourceFile> files;
-    const auto status = std::filesystem::symlink_status(source);
-    const std::filesystem::path sourceRoot =
-        std::filesystem::is_directory(status) ? source : source.parent_path();
-    if (std::filesystem::is_directory(status)) {
-        files = readFolder(source, budget);
-    } else if (std::filesystem::is_regular_file(status)) {
-        files = isZip(source) ? readZip(source, budget) : std::vector<SourceFile>{readPlainFile(source, {}, budget)};
-    } else {
-        throw std::runtime_error("nothing to import at: " + source.string());
-    }
-    if (files.empty()) {
+    // Everything the archive's directory or the file system claims is checked here, before
+    // anything is read or stored.
+    ImportSource files(source, budget);
+    if (files.entries().empty()) {
         throw std::runtime_error("no notes found in: " + source.string());
     }
 
     SpaceNames spaces(store);
     std::optional<std::string> fallbackSpace;
     if (options.defaultDir) {
-        fallbackSpace = spaces.idOf(*options.defaultDir, false);
+        fallbackSpace = spaces.idOf(*options.defaultDir);
     }
     const bool force = options.defaultDir && options.forceDir.value_or(false);
+    const std::string fallbackName =
+        fallbackSpace && !fallbackSpace->empty() ? "the space " + *options.defaultDir : "the inbox";
 
     ImportNotesResult result;
     std::vector<store::NoteCreateIn> batch;
     std::set<std::string> batchIds;
     std::set<std::string> importedIds;
+    std::uint64_t batchBytes = 0;
     std::uint64_t landed = 0;
     const auto flush = [&] {
         if (!batch.empty()) {
@@ -499,12 +609,13 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
             landed += batch.size();
             batch.clear();
             batchIds.clear();
+            batchBytes = 0;
         }
     };
     try {
-        for (const SourceFile& file : files) {
-            ParsedNote note = parseNote(file.bytes);
-            note.content = importPictures(note.content, file, sourceRoot, store.documentsRoot(), budget);
+        for (const SourceEntry& file : files.entries()) {
+            ParsedNote note = parseNote(files.read(file), file.name, limits);
+            note.content = importPictures(note.content, file, files.root(), store.documentsRoot(), budget);
             std::vector<std::string> tags;
             const auto addTag = [&](const std::string& tag) {
                 if (!validTag(tag)) {
@@ -537,7 +648,7 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
             if (force) {
                 spaceId = fallbackSpace;
             } else if (note.dir) {
-                spaceId = spaces.idOf(*note.dir, true);
+                spaceId = spaces.idOrCreate(*note.dir, file.name, fallbackName);
             }
             if (!spaceId) {
                 spaceId = fallbackSpace.value_or(std::string());
@@ -599,8 +710,9 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
                     importedIds.insert(*note.id);
                 }
             }
+            batchBytes += in.content.size() + in.meta.size();
             batch.push_back(std::move(in));
-            if (batch.size() >= kBatchSize) {
+            if (batch.size() >= kBatchSize || batchBytes >= kBatchBytes) {
                 flush();
             }
         }
