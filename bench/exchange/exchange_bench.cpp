@@ -6,6 +6,17 @@
 //   BM_Import        vs BM_ImportRef_CreateMany: the store's batch creation of the same notes in
 //                    batches of 500 (what an import cannot do with less work).
 // Targets: export within 3x of its reference, import within 2x.
+//
+// Peak memory of imports of hostile and large sources (one run each; counter peak_MiB is the
+// growth of resident memory over the run), each beside a reference on the same input that shows
+// the floor: libzip streaming every Markdown entry of the archive through one 64 KiB buffer,
+// stopping at the size the entry claims (for the note file, the same bytes without the front
+// matter imported as plain text):
+//   BM_ImportPeak_AliasBomb      a note whose 400-byte front matter expands to a 30 MB meta;
+//   BM_ImportPeak_ClaimsTooMuch  40 entries of 30 MiB in 1.2 MB (1.2 GiB, past the total cap);
+//   BM_ImportPeak_Understated    the same with headers that claim 1,000 bytes each;
+//   BM_ImportPeak_TinyEntries    150,000 one-byte entries (past the entry count cap);
+//   BM_ImportPeak_LargeNotes     24 notes of 4 MiB, within every cap (imported).
 
 #include "exchange/notes_exporter.h"
 #include "exchange/notes_importer.h"
@@ -14,9 +25,13 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <zip.h>
@@ -222,5 +237,257 @@ void BM_ImportRef_CreateMany(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ImportRef_CreateMany)->Unit(benchmark::kMillisecond);
+
+// Growth of resident memory from its construction on: the kernel's high-water mark is reset to
+// what is resident now (freed heap handed back first), so the figure is this run's own.
+class ResidentPeak final {
+public:
+    ResidentPeak()
+    {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_start = statusKiB("VmRSS:");
+    }
+    [[nodiscard]] double grownMiB() const { return static_cast<double>(statusKiB("VmHWM:") - m_start) / 1024.0; }
+
+private:
+    static std::int64_t statusKiB(const std::string& key)
+    {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(key, 0) == 0)
+                return std::stoll(line.substr(key.size()));
+        }
+        return 0;
+    }
+
+    std::int64_t m_start = 0;
+};
+
+std::string peakRepeated(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i == 0 ? "" : ",") + piece;
+    return text;
+}
+
+// The hostile and large sources, written once into a folder of their own.
+struct PeakSources {
+    PeakSources() : folder(benchFolder("exchange-bench-peak-"))
+    {
+        std::string block = "a: &a [" + peakRepeated("\"lol\"", 9) + "]\n";
+        for (char level = 'b'; level <= 'g'; ++level)
+            block += std::string(1, level) + ": &" + level + " [" +
+                     peakRepeated("*" + std::string(1, static_cast<char>(level - 1)), 9) + "]\n";
+        block += "meta: {x: *g}\n";
+        bomb = folder / "bomb.md";
+        std::ofstream(bomb, std::ios::binary) << "---\n" << block << "---\nbody\n";
+        plain = folder / "plain.md";
+        std::ofstream(plain, std::ios::binary) << block << "body\n";
+
+        int error = 0;
+        const std::string large(30u << 20, 'a');
+        const auto single = folder / "single.zip";
+        zip_t* one = zip_open(single.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_file_add(one, "n.md", zip_source_buffer(one, large.data(), large.size(), 0), 0);
+        zip_close(one);
+        claimsTooMuch = copies(single, "forty.zip", 40);
+        understated = copies(single, "understated.zip", 40);
+        understate(understated, 1000);
+
+        tiny = folder / "tiny.zip";
+        zip_t* zip = zip_open(tiny.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        static const char text[] = "x";
+        for (int i = 0; i < 150000; ++i) {
+            const zip_int64_t index = zip_file_add(zip, ("n" + std::to_string(i) + ".md").c_str(),
+                                                   zip_source_buffer(zip, text, 1, 0), 0);
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
+        zip_close(zip);
+
+        std::mt19937 rng(5);
+        std::string note;
+        while (note.size() < (4u << 20))
+            note += benchText(rng, false);
+        note.resize(4u << 20);
+        const auto singleNote = folder / "single-note.zip";
+        one = zip_open(singleNote.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_file_add(one, "n.md", zip_source_buffer(one, note.data(), note.size(), 0), 0);
+        zip_close(one);
+        largeNotes = copies(singleNote, "large.zip", 24);
+    }
+    ~PeakSources()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // An archive of `count` copies of the one entry of `single`, copied without inflating.
+    std::filesystem::path copies(const std::filesystem::path& single, const std::string& name, int count)
+    {
+        int error = 0;
+        zip_t* one = zip_open(single.c_str(), ZIP_RDONLY, &error);
+        const auto archive = folder / name;
+        zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        for (int i = 0; i < count; ++i)
+            zip_file_add(zip, ("n" + std::to_string(i) + ".md").c_str(), zip_source_zip(zip, one, 0, 0, 0, -1), 0);
+        zip_close(zip);
+        zip_discard(one);
+        return archive;
+    }
+
+    // Every entry's central and local header claims `size` inflated bytes (libzip's layout: no
+    // zip64, no comment).
+    static void understate(const std::filesystem::path& archive, std::uint32_t size)
+    {
+        std::string bytes;
+        {
+            std::ifstream in(archive, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const auto field = [&](std::size_t at, std::size_t width) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, bytes.data() + at, width);
+            return std::size_t{value};
+        };
+        const std::size_t end = bytes.size() - 22;
+        std::size_t record = field(end + 16, 4);
+        for (std::size_t i = 0; i < field(end + 10, 2); ++i) {
+            std::memcpy(bytes.data() + record + 24, &size, sizeof size);
+            std::memcpy(bytes.data() + field(record + 42, 4) + 22, &size, sizeof size);
+            record += 46 + field(record + 28, 2) + field(record + 30, 2) + field(record + 32, 2);
+        }
+        std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path bomb;
+    std::filesystem::path plain;
+    std::filesystem::path claimsTooMuch;
+    std::filesystem::path understated;
+    std::filesystem::path tiny;
+    std::filesystem::path largeNotes;
+};
+
+PeakSources& peakSources()
+{
+    static PeakSources sources;
+    return sources;
+}
+
+// One import into an empty documents root; the counters say how much resident memory grew and
+// whether the import went through.
+void importPeak(benchmark::State& state, const std::filesystem::path& source)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto root = benchFolder("exchange-bench-dst-");
+        auto target = BenchLibrary::openStore(root);
+        state.ResumeTiming();
+        const ResidentPeak peak;
+        bool imported = true;
+        try {
+            (void)exchange::NotesImporter::importNotes(*target, source, {});
+        } catch (const std::runtime_error&) {
+            imported = false;
+        }
+        state.counters["peak_MiB"] = peak.grownMiB();
+        state.counters["imported"] = imported ? 1 : 0;
+        state.PauseTiming();
+        target.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        state.ResumeTiming();
+    }
+}
+
+// The floor: every Markdown entry streamed through one buffer, no further than it claims.
+void streamPeak(benchmark::State& state, const std::filesystem::path& archive)
+{
+    for (auto _ : state) {
+        const ResidentPeak peak;
+        int error = 0;
+        zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+        std::vector<char> chunk(65536);
+        std::uint64_t total = 0;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+            zip_stat_t stat;
+            zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
+            zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+            for (std::uint64_t read = 0; read <= stat.size;) {
+                const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
+                if (got <= 0)
+                    break;
+                read += static_cast<std::uint64_t>(got);
+                total += static_cast<std::uint64_t>(got);
+            }
+            zip_fclose(file);
+        }
+        zip_discard(zip);
+        benchmark::DoNotOptimize(total);
+        state.counters["peak_MiB"] = peak.grownMiB();
+    }
+}
+
+void BM_ImportPeak_AliasBomb(benchmark::State& state)
+{
+    importPeak(state, peakSources().bomb);
+}
+BENCHMARK(BM_ImportPeak_AliasBomb)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeakRef_PlainNote(benchmark::State& state)
+{
+    importPeak(state, peakSources().plain);
+}
+BENCHMARK(BM_ImportPeakRef_PlainNote)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeak_ClaimsTooMuch(benchmark::State& state)
+{
+    importPeak(state, peakSources().claimsTooMuch);
+}
+BENCHMARK(BM_ImportPeak_ClaimsTooMuch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeakRef_StreamClaimsTooMuch(benchmark::State& state)
+{
+    streamPeak(state, peakSources().claimsTooMuch);
+}
+BENCHMARK(BM_ImportPeakRef_StreamClaimsTooMuch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeak_Understated(benchmark::State& state)
+{
+    importPeak(state, peakSources().understated);
+}
+BENCHMARK(BM_ImportPeak_Understated)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeakRef_StreamUnderstated(benchmark::State& state)
+{
+    streamPeak(state, peakSources().understated);
+}
+BENCHMARK(BM_ImportPeakRef_StreamUnderstated)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeak_TinyEntries(benchmark::State& state)
+{
+    importPeak(state, peakSources().tiny);
+}
+BENCHMARK(BM_ImportPeak_TinyEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeakRef_StreamTinyEntries(benchmark::State& state)
+{
+    streamPeak(state, peakSources().tiny);
+}
+BENCHMARK(BM_ImportPeakRef_StreamTinyEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeak_LargeNotes(benchmark::State& state)
+{
+    importPeak(state, peakSources().largeNotes);
+}
+BENCHMARK(BM_ImportPeak_LargeNotes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPeakRef_StreamLargeNotes(benchmark::State& state)
+{
+    streamPeak(state, peakSources().largeNotes);
+}
+BENCHMARK(BM_ImportPeakRef_StreamLargeNotes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
