@@ -1,3 +1,4 @@
+#include "../editor_engine/marked_text.h"
 #include "editor_fixture.h"
 #include "qtest_registry.h"
 
@@ -21,6 +22,26 @@ void sendInputMethod(QWidget* target, const QString& preedit, const QString& com
     if (!commit.isNull())
         event.setCommitString(commit);
     QCoreApplication::sendEvent(target, &event);
+}
+
+// Presses the keys of `keys` on a widget: a line feed is Return, a backspace character is
+// Backspace, anything else is typed.
+void pressKeys(QWidget* target, const QString& keys)
+{
+    QString run;
+    const auto flush = [&] {
+        QTest::keyClicks(target, run);
+        run.clear();
+    };
+    for (const QChar c : keys) {
+        if (c == u'\n' || c == u'\b') {
+            flush();
+            QTest::keyClick(target, c == u'\n' ? Qt::Key_Return : Qt::Key_Backspace);
+        } else {
+            run.append(c);
+        }
+    }
+    flush();
 }
 
 } // namespace
@@ -60,7 +81,8 @@ private slots:
         QTest::newRow("surplus closing after the caret") << "a))" << 1 << 1 << "(" << "a())" << 2;
         QTest::newRow("quote with one quote in the line") << "a\"b" << 3 << 3 << "\"" << "a\"b\""
                                                           << 4;
-        QTest::newRow("quote with two quotes pairs") << "\"\"" << 1 << 1 << "\"" << "\"\"\"\"" << 2;
+        QTest::newRow("quote before its closer steps over") << "\"\"" << 1 << 1 << "\"" << "\"\""
+                                                            << 2;
         QTest::newRow("bracket wraps a selection") << "say word" << 4 << 8 << "[" << "say [word]"
                                                    << 9;
         QTest::newRow("plain letter") << "ab" << 1 << 1 << "x" << "axb" << 2;
@@ -87,6 +109,48 @@ private slots:
             QCOMPARE(f.controller->text(), expected);
             QCOMPARE(f.controller->selection().extentOffset, caret);
         }
+    }
+
+    // Whole strings typed key by key; '|' marks the caret and '^' the selection's base.
+    void typedText_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("prose with apostrophes and a quotation")
+            << "|" << "I don't know, it's \"x\"" << "I don't know, it's \"x\"|";
+        QTest::newRow("code span") << "|" << "`code`" << "`code`|";
+        QTest::newRow("empty quotes") << "|" << "''" << "''|";
+        QTest::newRow("code fence with a language and Return")
+            << "|" << "```python\nprint(1)" << "```python\nprint(1)|";
+        QTest::newRow("code fence typed to its end")
+            << "|" << "```js\nlet a = `b`;\n```\n" << "```js\nlet a = `b`;\n```\n|";
+        QTest::newRow("triple quotes") << "|" << "\"\"\"" << "\"\"\"|";
+        QTest::newRow("nested brackets") << "|" << "f(a[1], {b})" << "f(a[1], {b})|";
+        QTest::newRow("strings among brackets")
+            << "|" << "f(\"a\", 'b')" << "f(\"a\", 'b')|";
+        QTest::newRow("apostrophe inside single quotes") << "|" << "'it's'" << "'it's'|";
+        QTest::newRow("escaped quote inside a string")
+            << "|" << "\"a\\\"b\"" << "\"a\\\"b\"|";
+        QTest::newRow("no pair before a word") << "|word" << "\"" << "\"|word";
+        QTest::newRow("no pair after a digit") << "5|" << "\"" << "5\"|";
+        QTest::newRow("quote wraps a selection") << "say ^word|" << "\"" << "say \"^word|\"";
+        QTest::newRow("backtick wraps a selection") << "run ^ls|" << "`" << "run `^ls|`";
+        QTest::newRow("backspace after a paired quote") << "a |" << "\"\b" << "a |";
+        QTest::newRow("backspace after a paired backtick") << "|" << "`\b" << "|";
+        QTest::newRow("backspace after a paired bracket") << "f|" << "(\b" << "f|";
+    }
+
+    void typedText()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+        const MarkedText marked = MarkedText::parse(before);
+        EditorFixture f(QString(before).remove(u'|').remove(u'^'));
+        f.controller->setSelection(marked.selection);
+        pressKeys(f.field(), keys);
+        QCOMPARE(MarkedText::render(f.controller->value()), after);
     }
 
     void wrappedSelectionStaysSelected()

@@ -63,22 +63,73 @@ bool shouldAutoClosed(const QString& s, int o, const ClosureSymbol& pair)
     return qMax(left, 0) >= right;
 }
 
+// Whether a letter or digit (with any combining marks) ends right before `o`: a quote there is
+// an apostrophe or a closing quote, never an opening one.
+bool letterOrDigitBefore(const QString& s, int o)
+{
+    int i = qMin(o, int(s.size()));
+    while (i > 0) {
+        char32_t c = s.at(i - 1).unicode();
+        int width = 1;
+        if (QChar::isLowSurrogate(c) && i >= 2 && s.at(i - 2).isHighSurrogate()) {
+            c = QChar::surrogateToUcs4(s.at(i - 2), s.at(i - 1));
+            width = 2;
+        }
+        if (!QChar::isMark(c))
+            return QChar::isLetterOrNumber(c);
+        i -= width;
+    }
+    return false;
+}
+
+bool letterOrDigitAt(const QString& s, int o)
+{
+    if (o < 0 || o >= s.size())
+        return false;
+    char32_t c = s.at(o).unicode();
+    if (QChar::isHighSurrogate(c) && o + 1 < s.size() && s.at(o + 1).isLowSurrogate())
+        c = QChar::surrogateToUcs4(s.at(o), s.at(o + 1));
+    return QChar::isLetterOrNumber(c);
+}
+
+// A backslash escapes string quotes; in a Markdown code span it is a plain character, so a
+// backtick is never escaped.
+bool escapedQuoteAt(const QString& s, int o, QChar quote)
+{
+    if (quote == u'`')
+        return false;
+    int backslashes = 0;
+    while (o - backslashes > 0 && s.at(o - backslashes - 1) == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// Whether a quote opened before `o` is still open there. Quotes are matched left to right; one
+// after a letter or digit opens nothing, so apostrophes (don't, it's) never count as openers.
+bool quoteOpenAt(const QString& s, int o, QChar quote)
+{
+    bool open = false;
+    const int end = qMin(o, int(s.size()));
+    for (int i = 0; i < end; ++i) {
+        if (s.at(i) != quote || escapedQuoteAt(s, i, quote))
+            continue;
+        if (open)
+            open = false;
+        else if (!letterOrDigitBefore(s, i))
+            open = true;
+    }
+    return open;
+}
+
+// A pair opens only between separators: next to a letter or digit the quote is part of a word,
+// and next to the same quote it lengthens a run (a code fence, a doubled delimiter).
 bool shouldAutoQuoted(const QString& s, QChar quote, int o)
 {
-    if (s.isEmpty())
-        return true;
-    const QStringList characters = graphemes(s);
-    int before = 0;
-    int after = 0;
-    for (int i = 0; i < characters.size(); ++i) {
-        if (characters[i] != QString(quote))
-            continue;
-        if (i < o)
-            ++before;
-        else
-            ++after;
-    }
-    return before % 2 == after % 2;
+    if (letterOrDigitBefore(s, o) || letterOrDigitAt(s, o))
+        return false;
+    if (o > 0 && s.at(o - 1) == quote)
+        return false;
+    return o >= s.size() || s.at(o) != quote;
 }
 
 bool shouldSkipClosed(const QString& s, int o, const ClosureSymbol& pair)
@@ -86,6 +137,16 @@ bool shouldSkipClosed(const QString& s, int o, const ClosureSymbol& pair)
     if (s.isEmpty() || o >= s.size() || o < 0)
         return false;
     return s.at(o) == pair.closing;
+}
+
+// The typed closing character moves the caret over the one already there.
+CodeTextEditingDelta steppedOver(const CodeTextEditingDelta& delta)
+{
+    CodeTextEditingDelta skip = delta;
+    skip.kind = CodeTextEditingDelta::Kind::nonTextUpdate;
+    skip.text.clear();
+    skip.selection = TextSelection::collapsed(delta.start + 1);
+    return skip;
 }
 
 } // namespace
@@ -129,17 +190,20 @@ CodeTextEditingDelta CodeInputController::smartInsertion(const CodeTextEditingDe
         if (typed == pair.closing) {
             if (!shouldSkipClosed(s, o, pair))
                 return delta;
-            CodeTextEditingDelta skip = delta;
-            skip.kind = CodeTextEditingDelta::Kind::nonTextUpdate;
-            skip.text.clear();
-            skip.selection = TextSelection::collapsed(o + 1);
-            return skip;
+            return steppedOver(delta);
         }
     }
     for (const QChar quote : kQuotes) {
         if (typed != quote)
             continue;
-        if (!shouldAutoQuoted(s, quote, o))
+        if (escapedQuoteAt(s, o, quote))
+            return delta;
+        const bool open = quoteOpenAt(s, o, quote);
+        if (open && o < s.size() && s.at(o) == quote) {
+            // The closer is already there, typed or paired before: step over it.
+            return steppedOver(delta);
+        }
+        if (open || !shouldAutoQuoted(s, quote, o))
             return delta;
         CodeTextEditingDelta paired = delta;
         paired.text = QString(quote) + quote;

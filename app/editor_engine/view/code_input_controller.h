@@ -23,8 +23,9 @@ class CodeLineEditingController;
 // Connects one editor to the input method. The input method sees one line: the line of the
 // selection's base, with the selection projected onto it and the controller's composing range.
 // Typed keys and input-method events both become one-line deltas; single typed brackets and
-// quotes become pairs on the way, and a typed line break runs the new-line rule. It also
-// drives the floating caret from touchpad points.
+// quotes become pairs on the way (quotes only between separators, so apostrophes and code
+// fences stay single), a typed closer steps over the same closer at the caret, and a typed
+// line break runs the new-line rule. It also drives the floating caret from touchpad points.
 class CodeInputController final {
 public:
     static constexpr int kFloatingCursorAutoScrollMs = 50;
