@@ -9,9 +9,11 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -26,20 +28,24 @@ constexpr auto kShutdownGrace = std::chrono::seconds(5);
 
 thread_local CoreRuntime* tl_current = nullptr;
 thread_local bool tl_inSync = false;
+thread_local bool tl_failureRepliesFail = false;
 
 // Marks the calling thread as running an operation of `runtime` for the scope.
 class CurrentScope final {
 public:
     CurrentScope(CoreRuntime* runtime, bool sync)
-        : m_previous(tl_current), m_previousSync(tl_inSync)
+        : m_previous(tl_current), m_previousSync(tl_inSync),
+          m_previousFailureRepliesFail(tl_failureRepliesFail)
     {
         tl_current = runtime;
         tl_inSync = sync;
+        tl_failureRepliesFail = false;
     }
     ~CurrentScope()
     {
         tl_current = m_previous;
         tl_inSync = m_previousSync;
+        tl_failureRepliesFail = m_previousFailureRepliesFail;
     }
     CurrentScope(const CurrentScope&) = delete;
     CurrentScope& operator=(const CurrentScope&) = delete;
@@ -47,7 +53,26 @@ public:
 private:
     CoreRuntime* m_previous;
     bool m_previousSync;
+    bool m_previousFailureRepliesFail;
 };
+
+constexpr std::string_view kUnwrittenText = "the core could not write its answer";
+
+constexpr auto makeUnwrittenFault()
+{
+    std::array<uint8_t, 1 + 4 + kUnwrittenText.size()> bytes{};
+    bytes[0] = static_cast<uint8_t>(wire::ReplyKind::Fault);
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[1 + i] = static_cast<uint8_t>(kUnwrittenText.size() >> (8 * i));
+    }
+    for (size_t i = 0; i < kUnwrittenText.size(); ++i) {
+        bytes[5 + i] = static_cast<uint8_t>(kUnwrittenText[i]);
+    }
+    return bytes;
+}
+
+// Not const only because a synchronous reply's pointer is not; nothing writes to it.
+constinit auto g_unwrittenFault = makeUnwrittenFault();
 
 size_t defaultWorkerCount()
 {
@@ -127,6 +152,15 @@ public:
             m_runtime.postReply(m_port, reply, m_operation);
         }
     }
+    // The reply, or unwrittenFault() when there is none.
+    void post(const std::optional<wire::Writer>& reply)
+    {
+        if (reply) {
+            post(*reply);
+        } else if (!m_sent.exchange(true)) {
+            m_runtime.postUnwrittenFault(m_port);
+        }
+    }
     [[nodiscard]] int64_t port() const noexcept { return m_port; }
     [[nodiscard]] const std::string& operation() const noexcept { return m_operation; }
 
@@ -186,6 +220,21 @@ bool CoreRuntime::inSyncOperation() noexcept
     return tl_inSync;
 }
 
+std::span<const uint8_t> CoreRuntime::unwrittenFault() noexcept
+{
+    return g_unwrittenFault;
+}
+
+VeskoSyncReply CoreRuntime::unwrittenSyncFault() noexcept
+{
+    return VeskoSyncReply{g_unwrittenFault.data(), static_cast<int32_t>(g_unwrittenFault.size())};
+}
+
+void CoreRuntime::failFailureRepliesOfThisCall() noexcept
+{
+    tl_failureRepliesFail = true;
+}
+
 void CoreRuntime::countDispatch(int32_t op) noexcept
 {
     if (!isUncountedOperation(op)) {
@@ -220,35 +269,32 @@ void CoreRuntime::postFault(int64_t port, const std::string& message) const noex
         if (!m_poster.postBytes(port, reply.bytes())) {
             qCWarning(lcCoreRuntime) << "fault to a closed or unknown port dropped:" << port;
         }
+        return;
     } catch (const std::exception& error) {
-        qCCritical(lcCoreRuntime) << "a fault could not be posted:" << error.what();
+        qCCritical(lcCoreRuntime) << "a fault could not be written:" << error.what();
     } catch (...) {
-        qCCritical(lcCoreRuntime) << "a fault could not be posted";
+        qCCritical(lcCoreRuntime) << "a fault could not be written";
+    }
+    postUnwrittenFault(port);
+}
+
+void CoreRuntime::postUnwrittenFault(int64_t port) const noexcept
+{
+    try {
+        m_poster.postBytes(port, unwrittenFault());
+    } catch (...) {
+        qCCritical(lcCoreRuntime) << "a fault could not be posted to port" << port;
     }
 }
 
-wire::Writer CoreRuntime::runCall(const RegisteredOperation& op, ArgsBuffer& args) const
+std::optional<wire::Writer> CoreRuntime::failureReply(const RegisteredOperation& op,
+                                                      const std::exception_ptr& failure,
+                                                      bool replyLost) noexcept
 {
-    std::exception_ptr failure;
-    wire::Writer reply;
     try {
-        reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
-        if (args.malformed()) {
-            throw OperationAborted("malformed argument buffer for operation " + op.name);
+        if (tl_failureRepliesFail) {
+            throw std::bad_alloc();
         }
-        wire::Reader reader = args.reader();
-        std::get<CallHandler>(op.handler)(reader, reply);
-        reader.expectEnd();
-        if (reply.size() == 0) {
-            throw OperationAborted("operation " + op.name + " lost its reply");
-        }
-        return reply;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The failure goes into a fresh writer: the handler may have broken its own.
-    const bool replyLost = reply.data() == nullptr;
-    try {
         wire::Writer answer;
         if (replyLost) {
             try {
@@ -264,50 +310,92 @@ wire::Writer CoreRuntime::runCall(const RegisteredOperation& op, ArgsBuffer& arg
         }
         return answer;
     } catch (...) {
-        // Not even the failure could be written; the shortest fault there is.
-        wire::Writer answer;
-        wire::writeFaultReply(answer, "operation " + op.name + " failed");
-        return answer;
+        qCCritical(lcCoreRuntime) << "the failure of operation" << op.name.c_str()
+                                  << "could not be written; answering the fixed fault";
+        return std::nullopt;
     }
+}
+
+std::optional<wire::Writer> CoreRuntime::runCall(const RegisteredOperation& op,
+                                                 ArgsBuffer& args) const noexcept
+{
+    std::exception_ptr failure;
+    bool replyLost = false;
+    try {
+        wire::Writer reply;
+        try {
+            reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
+            if (args.malformed()) {
+                throw OperationAborted("malformed argument buffer for operation " + op.name);
+            }
+            wire::Reader reader = args.reader();
+            std::get<CallHandler>(op.handler)(reader, reply);
+            reader.expectEnd();
+            if (reply.size() == 0) {
+                throw OperationAborted("operation " + op.name + " lost its reply");
+            }
+            return reply;
+        } catch (...) {
+            failure = std::current_exception();
+            replyLost = reply.data() == nullptr;
+        }
+    } catch (...) {
+        // The reply writer itself could not be made.
+        failure = std::current_exception();
+    }
+    // The failure goes into a fresh writer: the handler may have broken its own (an encoder
+    // that threw half-way, a buffer handed over).
+    return failureReply(op, failure, replyLost);
 }
 
 void CoreRuntime::runStream(const RegisteredOperation& op, ArgsBuffer& args, ReplyOnce& replyOnce)
 {
     wire::Reader reader = args.reader();
-    wire::Writer reply;
     int64_t sinkPort = 0;
     try {
         if (args.malformed()) {
             throw OperationAborted("malformed argument buffer for operation " + op.name);
         }
         sinkPort = reader.readStreamSink();
-    } catch (...) {
-        writeFailureReply(reply, op.name, op.errorStyle, std::current_exception());
+        // The call itself answers unit at once; the stream's outcome travels on the sink.
+        wire::Writer reply;
+        reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
         replyOnce.post(reply);
+    } catch (...) {
+        // Without a sink (or the start of the stream told), the reply port has the failure;
+        // the application ends the stream with it.
+        replyOnce.post(failureReply(op, std::current_exception(), false));
         return;
     }
-    // The call itself answers unit at once; the stream's outcome travels on the sink.
-    reply.writeU8(static_cast<uint8_t>(wire::ReplyKind::Success));
-    replyOnce.post(reply);
 
     StreamSink sink(m_poster, sinkPort, m_stopping);
-    wire::Writer end;
-    try {
-        std::get<StreamHandler>(op.handler)(reader, sink);
-        reader.expectEnd();
-        end.writeU8(static_cast<uint8_t>(wire::ReplyKind::EndOfStream));
-    } catch (...) {
-        writeFailureReply(end, op.name, op.errorStyle, std::current_exception());
+    const std::optional<wire::Writer> end = [&]() -> std::optional<wire::Writer> {
+        try {
+            std::get<StreamHandler>(op.handler)(reader, sink);
+            reader.expectEnd();
+            wire::Writer ended;
+            ended.writeU8(static_cast<uint8_t>(wire::ReplyKind::EndOfStream));
+            return ended;
+        } catch (...) {
+            return failureReply(op, std::current_exception(), false);
+        }
+    }();
+    if (end) {
+        sink.postReply(*end);
+    } else {
+        postUnwrittenFault(sinkPort);
     }
-    sink.postReply(end);
 }
 
-void CoreRuntime::answerUnavailable(int32_t op, ReplyOnce& replyOnce, ArgsBuffer* args) const
+namespace {
+
+// The reply to a call that cannot run here: shutting down, the wrong dispatcher, an operation
+// this build lacks or an unknown number.
+void writeUnavailableReply(wire::Writer& reply, int32_t op, bool stopping,
+                           const RegisteredOperation* registered)
 {
-    wire::Writer reply;
-    const RegisteredOperation* registered = m_registry.find(op);
     const auto info = wire::findOperation(op);
-    if (m_stopping.load(std::memory_order_acquire)) {
+    if (stopping) {
         wire::writeFaultReply(reply, "the core is shutting down");
     } else if (registered != nullptr) {
         wire::writeFaultReply(reply, kindMismatchText(*registered));
@@ -319,15 +407,36 @@ void CoreRuntime::answerUnavailable(int32_t op, ReplyOnce& replyOnce, ArgsBuffer
     } else {
         wire::writeFaultReply(reply, "unknown operation number " + std::to_string(op));
     }
+}
+
+} // namespace
+
+void CoreRuntime::answerUnavailable(int32_t op, ReplyOnce& replyOnce, ArgsBuffer* args) const
+{
+    const std::optional<wire::Writer> reply = [&]() -> std::optional<wire::Writer> {
+        try {
+            wire::Writer unavailable;
+            writeUnavailableReply(unavailable, op, m_stopping.load(std::memory_order_acquire),
+                                  m_registry.find(op));
+            return unavailable;
+        } catch (...) {
+            return std::nullopt;
+        }
+    }();
     replyOnce.post(reply);
 
     // A stream's caller listens only to its sink; it hears the failure there too.
+    const auto info = wire::findOperation(op);
     if (args != nullptr && info && info->kind == wire::OpKind::Stream && !args->malformed()) {
         try {
             wire::Reader reader = args->reader();
             const int64_t sinkPort = reader.readStreamSink();
-            m_poster.postBytes(sinkPort, reply.bytes());
-        } catch (const wire::WireError&) {
+            if (reply) {
+                m_poster.postBytes(sinkPort, reply->bytes());
+            } else {
+                postUnwrittenFault(sinkPort);
+            }
+        } catch (const std::exception&) {
             // No sink to tell; the reply port has the failure.
         }
     }
@@ -384,33 +493,31 @@ VeskoSyncReply CoreRuntime::dispatchSync(int32_t op, wire::TakenBuffer buffer)
 {
     countDispatch(op);
     ArgsBuffer args(buffer);
-    wire::Writer reply;
     const RegisteredOperation* registered = m_registry.find(op);
-    if (registered != nullptr && registered->kind == wire::OpKind::Sync) {
-        CurrentScope scope(this, true);
-        wire::Writer answer = runCall(*registered, args);
-        const wire::TakenBuffer taken = answer.take();
-        m_liveSyncReplies.fetch_add(1, std::memory_order_relaxed);
-        return VeskoSyncReply{taken.data, taken.used};
+    std::optional<wire::Writer> reply = [&]() -> std::optional<wire::Writer> {
+        if (registered != nullptr && registered->kind == wire::OpKind::Sync) {
+            CurrentScope scope(this, true);
+            return runCall(*registered, args);
+        }
+        try {
+            wire::Writer unavailable;
+            writeUnavailableReply(unavailable, op, false, registered);
+            return unavailable;
+        } catch (...) {
+            return std::nullopt;
+        }
+    }();
+    if (!reply) {
+        return unwrittenSyncFault();
     }
-    if (registered != nullptr) {
-        wire::writeFaultReply(reply, kindMismatchText(*registered));
-    } else if (const auto info = wire::findOperation(op)) {
-        writeFailureReply(
-            reply, std::string(info->name), info->errorStyle,
-            std::make_exception_ptr(std::runtime_error("operation " + std::string(info->name) +
-                                                       " is not available in this core build")));
-    } else {
-        wire::writeFaultReply(reply, "unknown operation number " + std::to_string(op));
-    }
-    const wire::TakenBuffer taken = reply.take();
+    const wire::TakenBuffer taken = reply->take();
     m_liveSyncReplies.fetch_add(1, std::memory_order_relaxed);
     return VeskoSyncReply{taken.data, taken.used};
 }
 
 void CoreRuntime::freeSyncReply(VeskoSyncReply reply) noexcept
 {
-    if (reply.ptr == nullptr) {
+    if (reply.ptr == nullptr || reply.ptr == g_unwrittenFault.data()) {
         return;
     }
     std::free(reply.ptr);

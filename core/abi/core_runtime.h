@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vesko/abi.h>
@@ -33,6 +35,15 @@ public:
     // True while a synchronous operation runs on the calling thread (it blocks the
     // application's interface thread, so it must not call back into the application).
     [[nodiscard]] static bool inSyncOperation() noexcept;
+
+    // The fault answered when not even a failure reply could be written: kind 3 and the text
+    // "the core could not write its answer", laid out once, so that answering it takes no
+    // memory. freeSyncReply leaves it alone, and it is not counted among the live replies.
+    [[nodiscard]] static std::span<const uint8_t> unwrittenFault() noexcept;
+    [[nodiscard]] static VeskoSyncReply unwrittenSyncFault() noexcept;
+    // For the test operations: from here on, no failure reply of the call running on this
+    // thread can be written (as when memory runs out), so the call answers unwrittenFault().
+    static void failFailureRepliesOfThisCall() noexcept;
 
     void setPostHook(VeskoPostFn hook) noexcept { m_poster.setHook(hook); }
     void setEngineApi(const VeskoEngineApi* api) noexcept { m_callbacks.setEngineApi(api); }
@@ -68,8 +79,14 @@ private:
     class ReplyOnce;
 
     void countDispatch(int32_t op) noexcept;
-    // The reply to a call: its result, or the failure, never an exception.
-    [[nodiscard]] wire::Writer runCall(const RegisteredOperation& op, ArgsBuffer& args) const;
+    // The reply to a call: its result or the failure; none when not even the failure could be
+    // written (the caller answers unwrittenFault()). Never throws.
+    [[nodiscard]] std::optional<wire::Writer> runCall(const RegisteredOperation& op,
+                                                      ArgsBuffer& args) const noexcept;
+    // The reply of a failed call, or none when it could not be written. Never throws.
+    [[nodiscard]] static std::optional<wire::Writer> failureReply(const RegisteredOperation& op,
+                                                                  const std::exception_ptr& failure,
+                                                                  bool replyLost) noexcept;
     void runStream(const RegisteredOperation& op, ArgsBuffer& args, ReplyOnce& replyOnce);
     void answerUnavailable(int32_t op, ReplyOnce& replyOnce, ArgsBuffer* args) const;
     // Posts the reply; when the application cannot take it, posts a short fault in its place.
@@ -77,8 +94,11 @@ private:
 
 public:
     // Posts a fault to a reply port; for the entry point when a dispatch failed before the
-    // runtime took the call over. Never throws.
+    // runtime took the call over. Never throws; when the fault cannot be written, posts
+    // unwrittenFault().
     void postFault(int64_t port, const std::string& message) const noexcept;
+    // Posts unwrittenFault() to a port. Never throws.
+    void postUnwrittenFault(int64_t port) const noexcept;
 
 private:
 

@@ -64,8 +64,9 @@ VeskoSyncReply core_dispatch_sync(int32_t op, uint8_t* buffer, int32_t capacity,
     try {
         return CoreRuntime::process().dispatchSync(op, {buffer, capacity, used});
     } catch (...) {
+        // The application decodes every reply it gets; this one needs no memory.
         logUnexpected("core_dispatch_sync");
-        return VeskoSyncReply{nullptr, 0};
+        return CoreRuntime::unwrittenSyncFault();
     }
 }
 

@@ -12,8 +12,10 @@
 #include <QByteArray>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -33,6 +35,23 @@ CoreRuntime& runtime()
 {
     // Test operations only run inside a dispatch, where current() is set.
     return *CoreRuntime::current();
+}
+
+// The bytes "ok" followed by a lone continuation byte: not UTF-8.
+constexpr std::string_view kNotUtf8 = "ok\x80";
+
+// The answer of the bad-reply operations (see test_operations.h for `how`).
+void writeBadText(Writer& out, int32_t how)
+{
+    if (how == 1) {
+        CoreRuntime::failFailureRepliesOfThisCall();
+    }
+    if (how == 2) {
+        out.writeBytes(
+            std::span(reinterpret_cast<const uint8_t*>(kNotUtf8.data()), kNotUtf8.size()));
+        return;
+    }
+    out.writeUtf8(kNotUtf8);
 }
 
 } // namespace
@@ -61,6 +80,21 @@ VESKO_CORE_OPERATIONS(test)
                      std::free(out.take().data);
                      if (how == 0) {
                          throw std::runtime_error("reply broken");
+                     }
+                 }));
+
+    ops.addExtra(test_ops::kBadReply, vesko::core::CallHandler([](Reader& in, Writer& out) {
+                     writeBadText(out, in.readI32());
+                 }));
+
+    ops.addExtra(test_ops::kSyncBadReply, vesko::core::CallHandler([](Reader& in, Writer& out) {
+                     writeBadText(out, in.readI32());
+                 }));
+
+    ops.addExtra(test_ops::kBadStream, vesko::core::StreamHandler([](Reader& in, StreamSink& sink) {
+                     const int32_t how = in.readI32();
+                     if (sink.send([](Writer& event) { event.writeUtf8("ok"); })) {
+                         sink.send([how](Writer& event) { writeBadText(event, how); });
                      }
                  }));
 

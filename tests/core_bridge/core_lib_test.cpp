@@ -231,6 +231,87 @@ private slots:
         QCOMPARE(after, QByteArray("after"));
     }
 
+    // A reply that cannot be written (or, written, cannot be read) still ends each kind of
+    // call exactly once: the encoder's failure as a fault, a failure that cannot be written
+    // either as the fixed fault, an unreadable reply as the application's own decoding error.
+    void everyKindOfCallEndsOnceWhenItsReplyIsBad_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("expected");
+        const char* const kinds[] = {"async", "sync", "stream"};
+        const char* const names[] = {"testBadReply", "testSyncBadReply", "testBadStream"};
+        for (int kind = 0; kind < 3; ++kind) {
+            const QString name = QString::fromLatin1(names[kind]);
+            QTest::addRow("%s, encoder fails", kinds[kind])
+                << kind << 0
+                << QStringLiteral("CoreFaultException(malformed data in operation %1: text to "
+                                  "write is not valid UTF-8)")
+                       .arg(name);
+            QTest::addRow("%s, failure unwritable too", kinds[kind])
+                << kind << 1
+                << QStringLiteral("CoreFaultException(the core could not write its answer)");
+            QTest::addRow("%s, reply unreadable", kinds[kind])
+                << kind << 2 << QStringLiteral("malformed UTF-8 in the text at offset 1");
+        }
+    }
+
+    void everyKindOfCallEndsOnceWhenItsReplyIsBad()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, how);
+        QFETCH(QString, expected);
+        CoreLib lib;
+        await(lib.init());
+        const int openPorts = mirt::platform::PortRegistry::instance().openCount();
+        const auto writeHow = [how](Writer& w) { w.writeI32(how); };
+        const auto readText = [](Reader& r) { return r.readText(); };
+
+        QString failure;
+        if (kind == 0) {
+            try {
+                (void)mirt::testing::awaitWithin(
+                    lib.wire().callAsync(test_ops::kBadReply, writeHow, readText),
+                    std::chrono::seconds(60));
+                QFAIL("the call succeeded");
+            } catch (const mirt::testing::TaskNotFinished&) {
+                QFAIL("the call never completed");
+            } catch (const std::exception& error) {
+                failure = QString::fromUtf8(error.what());
+            }
+        } else if (kind == 1) {
+            try {
+                (void)lib.wire().callSync(test_ops::kSyncBadReply, writeHow, readText);
+                QFAIL("the call succeeded");
+            } catch (const std::exception& error) {
+                failure = QString::fromUtf8(error.what());
+            }
+        } else {
+            const auto stream =
+                lib.wire().callStream<QString>(test_ops::kBadStream, writeHow, readText);
+            QStringList events;
+            std::optional<QString> error;
+            int endings = 0;
+            stream.listen(
+                nullptr, [&events](const QString& event) { events << event; },
+                [&error, &endings](const mirt::platform::StreamError& e) {
+                    error = e.text();
+                    ++endings;
+                },
+                [&endings] { ++endings; });
+            QTRY_VERIFY_WITH_TIMEOUT(endings > 0, 60'000);
+            QCOMPARE(events, QStringList{QStringLiteral("ok")});
+            QVERIFY(error.has_value());
+            failure = *error;
+            // Nothing arrives after the ending.
+            QTest::qWait(50);
+            QCOMPARE(endings, 1);
+        }
+        QCOMPARE(failure, expected);
+        QCOMPARE(liveSyncReplies(lib), 0u);
+        QTRY_COMPARE(mirt::platform::PortRegistry::instance().openCount(), openPorts);
+    }
+
     void syncRepliesAreAlwaysFreed()
     {
         CoreLib lib;

@@ -38,4 +38,17 @@ inline constexpr OperationInfo kCallback{"testCallback", "test", 1006, OpKind::A
 inline constexpr OperationInfo kBreakReply{"testBreakReply", "test", 1007, OpKind::Async,
                                            ErrorStyle::Message};
 
+// A reply that cannot be written or read, once for each kind of call. (int32 how) -> text:
+// how 0 answers a text that is not valid UTF-8, so writing the reply fails; 1 does the same
+// after making every failure reply of the call fail to be written too; 2 answers bytes that
+// are not valid UTF-8 where a text belongs, so the application cannot read the reply. The
+// stream posts the event "ok" first, then that text as its second event. Every way, the caller
+// hears exactly once: a fault, the fixed fault, or a reply it fails to decode.
+inline constexpr OperationInfo kBadReply{"testBadReply", "test", 1008, OpKind::Async,
+                                         ErrorStyle::Message};
+inline constexpr OperationInfo kSyncBadReply{"testSyncBadReply", "test", 1009, OpKind::Sync,
+                                             ErrorStyle::Message};
+inline constexpr OperationInfo kBadStream{"testBadStream", "test", 1010, OpKind::Stream,
+                                          ErrorStyle::Message};
+
 } // namespace vesko::wire::test_ops
