@@ -22,12 +22,23 @@ namespace {
 // Placeholders that stand for our own inline syntax while cmark parses the text: U+FDD0, a
 // kind letter, the span's index, filler (U+FDD2, line ends and container prefixes of the lines
 // the span crosses) and U+FDD1. Noncharacters, so a note never means them; any in the note are
-// turned into U+FFFD first.
+// turned into U+FFFD first. A guard (U+FDD0, "g", U+FDD1) has no index and stands for
+// nothing: it is taken out of the HTML wherever it lands, so that two link labels that held
+// the same guard still match.
 constexpr char32_t kOpen = 0xFDD0;
 constexpr char32_t kClose = 0xFDD1;
 constexpr char32_t kFiller = 0xFDD2;
 
-enum class Protected : char { inlineMath = 'i', displayMath = 'd', sup = 'p', sub = 'b' };
+enum class Protected : char {
+    inlineMath = 'i',
+    displayMath = 'd',
+    sup = 'p',
+    sub = 'b',
+    guard = 'g'
+};
+
+// A guard as cmark writes it into an address.
+constexpr std::string_view kEncodedGuard = "%EF%B7%90g%EF%B7%91";
 
 struct ProtectedSpan {
     Protected kind = Protected::inlineMath;
@@ -226,6 +237,11 @@ private:
         startPiece(span.start, false);
         appendUtf8(m_out, kOpen);
         m_out.push_back(static_cast<char>(span.kind));
+        if (span.kind == Protected::guard) {
+            appendUtf8(m_out, kClose);
+            startPiece(span.end, true);
+            return;
+        }
         m_out += std::to_string(index);
         const std::uint32_t markers =
             span.kind == Protected::displayMath ? 2u : 1u;
@@ -342,6 +358,127 @@ std::vector<ProtectedSpan> protectedSpans(const MarkdownDocument& document)
     return spans;
 }
 
+// Length of the entity at i if it stands for "^" (&Hat;, or &#94; and &#x5E; with one to eight
+// digits, as cmark reads them), else 0.
+std::uint32_t caretEntityLength(std::u16string_view text, std::uint32_t i)
+{
+    const std::u16string_view rest = text.substr(i);
+    if (rest.starts_with(u"&Hat;")) {
+        return 5;
+    }
+    if (!rest.starts_with(u"&#")) {
+        return 0;
+    }
+    std::size_t at = 2;
+    const bool hex = at < rest.size() && (rest[at] == u'x' || rest[at] == u'X');
+    at += hex ? 1 : 0;
+    const std::size_t digitsStart = at;
+    std::uint32_t value = 0;
+    while (at < rest.size() && at - digitsStart < 9) {
+        const char16_t c = rest[at];
+        std::uint32_t digit = 0;
+        if (c >= u'0' && c <= u'9') {
+            digit = c - u'0';
+        } else if (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
+            digit = (c | 0x20) - u'a' + 10;
+        } else {
+            break;
+        }
+        value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+        ++at;
+    }
+    const std::size_t digits = at - digitsStart;
+    if (digits < 1 || digits > 8 || at >= rest.size() || rest[at] != u';' || value != u'^') {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(at + 1);
+}
+
+// cmark-gfm takes any bracket whose first text starts with "^" for a footnote reference when
+// no link matches, and cuts its label from the source by column arithmetic that only holds
+// when "[^" and "]" share a line and the "^" is the literal byte after "[": a label across a
+// line break loses the user's text and can end inside a multi-byte character, and an escaped
+// or entity caret makes it read past its own text. So cmark sees "[" right before a caret
+// ("^", "\^" or an entity for "^") only in a reference our scanner found (one line, no spaces
+// or brackets) whose label holds nothing that could carry cmark's closing bracket to another
+// line (code spans, raw HTML, escapes), and in footnote definition labels. Everywhere else a
+// guard goes between the two: cmark's text after the bracket then starts with the guard, not
+// "^", and the bracket is text (or a link) like any other. The guard needs no knowledge of
+// the context (text, code, address), since it is taken out of the HTML wherever it lands.
+std::vector<ProtectedSpan> bracketGuards(std::u16string_view text,
+                                         const MarkdownDocument& document, std::uint32_t from)
+{
+    struct Range {
+        std::uint32_t start;
+        std::uint32_t end;
+    };
+    std::vector<Range> keep; // brackets cmark may see before a caret, sorted by start
+    for (const MdNode& node : document.nodes) {
+        if (node.kind == MdNodeType::footnoteReference) {
+            const std::u16string_view label =
+                node.end > node.start + 3 ? text.substr(node.start + 2, node.end - node.start - 3)
+                                          : std::u16string_view();
+            if (!label.empty() && text.substr(node.start, 2) == u"[^" &&
+                label.find_first_of(u"`<\\") == std::u16string_view::npos) {
+                keep.push_back({node.start, node.end});
+            }
+        } else if (node.kind == MdNodeType::footnoteDefinition) {
+            const std::size_t colon = text.find(u"]:", node.start);
+            if (colon != std::u16string_view::npos && colon < node.end) {
+                keep.push_back({node.start, static_cast<std::uint32_t>(colon)});
+            }
+        }
+    }
+
+    std::vector<ProtectedSpan> guards;
+    std::size_t nextKeep = 0;
+    std::uint32_t keepEnd = 0;
+    const auto size = static_cast<std::uint32_t>(text.size());
+    for (std::uint32_t i = from; i + 1 < size; ++i) {
+        if (text[i] != u'[') {
+            continue;
+        }
+        // Nodes come in preorder, so the list is sorted by start.
+        while (nextKeep < keep.size() && keep[nextKeep].start <= i) {
+            keepEnd = std::max(keepEnd, keep[nextKeep++].end);
+        }
+        const std::uint32_t at = i + 1;
+        const bool caret = text[at] == u'^' ||
+                           (text[at] == u'\\' && at + 1 < size && text[at + 1] == u'^') ||
+                           (text[at] == u'&' && caretEntityLength(text, at) > 0);
+        if (caret && i >= keepEnd) {
+            guards.push_back({Protected::guard, at, at, {}});
+        }
+    }
+    return guards;
+}
+
+// The protected spans and the guards in one list by start; a guard inside a protected span is
+// not needed, cmark never sees that text.
+std::vector<ProtectedSpan> mergeSpans(std::vector<ProtectedSpan> spans,
+                                      const std::vector<ProtectedSpan>& guards)
+{
+    if (guards.empty()) {
+        return spans;
+    }
+    std::vector<ProtectedSpan> merged;
+    merged.reserve(spans.size() + guards.size());
+    std::size_t k = 0;
+    for (const ProtectedSpan& guard : guards) {
+        while (k < spans.size() && spans[k].end <= guard.start) {
+            merged.push_back(std::move(spans[k++]));
+        }
+        if (k < spans.size() && spans[k].start < guard.start) {
+            continue;
+        }
+        merged.push_back(guard);
+    }
+    while (k < spans.size()) {
+        merged.push_back(std::move(spans[k++]));
+    }
+    return merged;
+}
+
 struct Extensions {
     std::vector<cmark_syntax_extension*> list;
 };
@@ -456,9 +593,17 @@ std::string finish(std::string_view html, const CmarkSource& source,
             i = quote + 1;
             continue;
         }
+        if (c == '%' && startsWith(html, i, kEncodedGuard)) {
+            i += kEncodedGuard.size();
+            continue;
+        }
         if (c == open[0] && startsWith(html, i, open)) {
             std::size_t at = i + open.size();
             const char kind = at < html.size() ? html[at++] : '\0';
+            if (kind == static_cast<char>(Protected::guard) && startsWith(html, at, close)) {
+                i = at + close.size();
+                continue;
+            }
             const int index = readNumber(html, at);
             const std::size_t closeAt = html.find(close, at);
             if (index >= 0 && static_cast<std::size_t>(index) < spans.size() &&
@@ -484,6 +629,8 @@ std::string finish(std::string_view html, const CmarkSource& source,
                     marker = "~";
                     tagOpen = "<sub>";
                     tagClose = "</sub>";
+                    break;
+                case Protected::guard: // taken out above
                     break;
                 }
                 if (inTag) { // an image's alt text: the source as it stands
@@ -527,6 +674,7 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
         source.blank(0, bodyStart);
     }
     std::erase_if(spans, [bodyStart](const ProtectedSpan& span) { return span.start < bodyStart; });
+    spans = mergeSpans(std::move(spans), bracketGuards(text, document, bodyStart));
     source.build(bodyStart, spans);
     source.index();
 

@@ -1,11 +1,13 @@
 // Block structure where the editor and the preview must agree and where hostile texts used to
 // lose text or blow up: a leading "---" that is or is not a metadata block, nesting deeper
 // than a line may open, deep nesting in the preview's positions, runs of empty lines under
-// deep lists, and autolinks and addresses that used to be rescanned.
+// deep lists, autolinks and addresses that used to be rescanned, and brackets that start with
+// "^" without being a footnote reference.
 
 #include "markdown/markdown_html_renderer.h"
 #include "markdown/markdown_scanner.h"
 #include "markdown_test_support.h"
+#include "vesko/wire/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,79 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"chained_at_signs", "x@a@a@a.b", "a@a.b"},
                     LinkCase{"address_in_link_text", "[me@x.org](http://y)", "[me@x.org](http://y)"}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+bool isValidUtf8(const std::string& text)
+{
+    return vesko::wire::isValidUtf8(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                    text.size());
+}
+
+struct HtmlCase {
+    const char* name;
+    const char* markdown;
+    const char* html;
+};
+
+// A footnote reference is "[^label]" on one line, its label without spaces or brackets.
+// Anything else that starts with "[^" is shown as written (cmark-gfm would cut a label across
+// a line break by columns: words lost, a character split); links, addresses and code around a
+// caret keep their meaning.
+class FootnoteLabelTest : public testing::TestWithParam<HtmlCase> {};
+
+TEST_P(FootnoteLabelTest, RendersAsWritten)
+{
+    const std::string html = MarkdownHtmlRenderer::render(u16(GetParam().markdown));
+    EXPECT_EQ(html, GetParam().html);
+    EXPECT_TRUE(isValidUtf8(html)) << html;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FootnoteLabelTest,
+    testing::Values(
+        HtmlCase{"emoji_then_line_break", "[^😀\n^1:]",
+                 "<p data-u16-start=\"0\" data-u16-end=\"9\">[^😀\n^1:]</p>\n"},
+        HtmlCase{"words_across_a_line_break", "[^note\nmore]",
+                 "<p data-u16-start=\"0\" data-u16-end=\"12\">[^note\nmore]</p>\n"},
+        HtmlCase{"across_lines_in_a_quote", "> [^标签\n> 更多]",
+                 "<blockquote data-u16-start=\"0\" data-u16-end=\"12\">\n"
+                 "<p data-u16-start=\"2\" data-u16-end=\"12\">[^标签\n更多]</p>\n"
+                 "</blockquote>\n"},
+        HtmlCase{"defined_label_does_not_reach_across_lines", "[^ab\ncd]\n\n[^ab]: def",
+                 "<p data-u16-start=\"0\" data-u16-end=\"8\">[^ab\ncd]</p>\n"},
+        HtmlCase{"image_opener", "![^note\nmore]",
+                 "<p data-u16-start=\"0\" data-u16-end=\"13\">![^note\nmore]</p>\n"},
+        HtmlCase{"escaped_and_entity_carets", "[\\^ab\ncd] [&#94;ef] [&Hat;gh\nij]",
+                 "<p data-u16-start=\"0\" data-u16-end=\"32\">[^ab\ncd] [^ef] [^gh\nij]</p>\n"},
+        HtmlCase{"unmatched_opening", "a [^ b\n\n[^",
+                 "<p data-u16-start=\"0\" data-u16-end=\"6\">a [^ b</p>\n"
+                 "<p data-u16-start=\"8\" data-u16-end=\"10\">[^</p>\n"},
+        HtmlCase{"spaces_and_emphasis_in_brackets", "[^a *b*] [^c d]",
+                 "<p data-u16-start=\"0\" data-u16-end=\"15\">[^a <em>b</em>] [^c d]</p>\n"},
+        HtmlCase{"undefined_multibyte_label", "x [^中文😀]",
+                 "<p data-u16-start=\"0\" data-u16-end=\"9\">x [^中文😀]</p>\n"},
+        HtmlCase{"defined_multibyte_label", "x [^中文😀]\n\n[^中文😀]: 注",
+                 "<p data-u16-start=\"0\" data-u16-end=\"9\">x <sup class=\"footnote-ref\">"
+                 "<a href=\"#fn-%E4%B8%AD%E6%96%87%F0%9F%98%80\" "
+                 "id=\"fnref-%E4%B8%AD%E6%96%87%F0%9F%98%80\" data-footnote-ref>1</a></sup></p>\n"
+                 "<section class=\"footnotes\" data-footnotes>\n<ol>\n"
+                 "<li id=\"fn-%E4%B8%AD%E6%96%87%F0%9F%98%80\">\n"
+                 "<p data-u16-start=\"20\" data-u16-end=\"21\">注 <a "
+                 "href=\"#fnref-%E4%B8%AD%E6%96%87%F0%9F%98%80\" class=\"footnote-backref\" "
+                 "data-footnote-backref aria-label=\"Back to content\">↩</a></p>\n"
+                 "</li>\n</ol>\n</section>\n"},
+        HtmlCase{"entity_caret_where_code_spans_disagree", "[^a`b] x` [&#94;cd\ne]`",
+                 "<p data-u16-start=\"0\" data-u16-end=\"22\">[^a<code>b] x</code> "
+                 "[^cd\ne]`</p>\n"},
+        HtmlCase{"link_text", "[^note\nmore](/u)",
+                 "<p data-u16-start=\"0\" data-u16-end=\"16\">"
+                 "<a href=\"/u\">^note\nmore</a></p>\n"},
+        HtmlCase{"reference_label", "[^a\nb]: /u\n\n[^a b]",
+                 "<p data-u16-start=\"12\" data-u16-end=\"18\"><a href=\"/u\">^a b</a></p>\n"},
+        HtmlCase{"addresses_and_code", "[a](/x[^b) <http://a/[^c> `[^d\ne` `[&#94;`",
+                 "<p data-u16-start=\"0\" data-u16-end=\"42\"><a href=\"/x%5B%5Eb\">a</a> "
+                 "<a href=\"http://a/%5B%5Ec\">http://a/[^c</a> <code>[^d e</code> "
+                 "<code>[&amp;#94;</code></p>\n"}),
+    [](const testing::TestParamInfo<HtmlCase>& info) { return std::string(info.param.name); });
 
 // Random texts of front-matter look-alikes, deep prefixes, links, addresses and non-ASCII
 // text: the preview's positions always lie inside the text and start before they end (run
