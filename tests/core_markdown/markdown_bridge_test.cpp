@@ -1,14 +1,18 @@
 // The Markdown operations through the binding layer against the real core: the shared-buffer
-// protocol and its failure kinds, the records on the wire, and the fragment of the last text.
+// protocol and its failure kinds, the records on the wire, the fragment of the last text, and
+// random and hostile texts through every Markdown call.
 
 #include "../core_bridge/await_task.h"
 #include "core_bridge/core_lib.h"
 #include "core_bridge/markdown_highlight.h"
 #include "vesko/wire/errors.h"
+#include "vesko/wire/operations.h"
 #include "vesko/wire/writer.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace mirt::core_bridge;
 
@@ -100,6 +104,167 @@ TEST_F(MarkdownBridgeTest, MarkdownToHtmlKeepsAssetAddressesAndEscapesRawHtml)
     EXPECT_TRUE(html.contains(QStringLiteral("src=\"vesko://assets/a/b.png\"")));
     EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;")));
+}
+
+// Pieces of notes around footnotes, links and code spans, and code units no note should hold:
+// lone surrogates, noncharacters, NUL.
+const QString& fuzzPiece(std::mt19937& random)
+{
+    static const QList<QString> pieces = [] {
+        QList<QString> list;
+        for (const char* utf8 :
+             {"[^", "[^a]", "[^😀]", "]", "[", "](", ")", "](http://a.b/[^c)", "![", "^", "\\^",
+              "&#94;", "&Hat;", "&amp;", "`", "``", "```\n", "<", ">", "<http://x/[^y>", "*",
+              "_", "~~", "$", "$$", "\n", "\n\n", "\r\n", "> ", "- ", "1. ", "    ", "\t", "|",
+              "|---|\n", "[^a]: note\n", "[^😀]: 注\n", "[x]: /u\n", "---\n", "word", " ", "😀",
+              "中文", "é", "\\", "www.a.b"}) {
+            list << QString::fromUtf8(utf8);
+        }
+        for (const char16_t unit : {u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF', u'\xFDD0',
+                                    u'\xFDD1', u'\xFFFE', u'\0'}) {
+            list << QString(QChar(unit));
+        }
+        return list;
+    }();
+    return pieces[static_cast<qsizetype>(random() % static_cast<uint32_t>(pieces.size()))];
+}
+
+// A new text of pieces, or the last one mutated: a piece put in anywhere (also between the
+// halves of a surrogate pair), a stretch cut out or doubled, a code unit replaced by any value.
+QString nextFuzzText(std::mt19937& random, const QString& last)
+{
+    const auto below = [&random](qsizetype bound) {
+        return bound <= 0 ? 0 : static_cast<qsizetype>(random() % static_cast<uint32_t>(bound));
+    };
+    if (last.isEmpty() || random() % 3 == 0) {
+        // Half the pieces are the ones a footnote label is cut around.
+        static const QList<QString> around = {QStringLiteral("[^"), QStringLiteral("]"),
+                                              QStringLiteral("\n"), QStringLiteral("😀"),
+                                              QStringLiteral("中"), QStringLiteral("é")};
+        QString text;
+        for (qsizetype k = 1 + below(40); k > 0; --k) {
+            text += random() % 2 == 0 ? around[below(around.size())] : fuzzPiece(random);
+        }
+        return text;
+    }
+    QString text = last;
+    for (qsizetype k = 1 + below(4); k > 0; --k) {
+        const qsizetype at = below(text.size() + 1);
+        switch (random() % 4) {
+        case 0:
+            text.insert(at, fuzzPiece(random));
+            break;
+        case 1:
+            text.remove(at, below(8));
+            break;
+        case 2:
+            text.insert(at, text.mid(at, below(16)));
+            break;
+        default:
+            if (at < text.size()) {
+                text[at] = QChar(static_cast<char16_t>(random()));
+            }
+            break;
+        }
+    }
+    return text.left(4000);
+}
+
+// The UTF-8 of text with bytes that are not UTF-8 put in next to a bracket, backtick or caret
+// (or at the end): a lone continuation byte, a cut four-byte lead, a surrogate's encoding.
+QByteArray withInvalidUtf8(std::mt19937& random, const QString& text)
+{
+    static const QByteArray bad[] = {QByteArray("\x80"), QByteArray("\xF0\x9F"),
+                                     QByteArray("\xED\xA0\x80"), QByteArray("\xFF")};
+    QByteArray bytes = text.toUtf8();
+    qsizetype at = bytes.size();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (QByteArrayView("[]`^<").contains(bytes[i]) && random() % 4 == 0) {
+            at = i + 1;
+            break;
+        }
+    }
+    bytes.insert(at, bad[random() % std::size(bad)]);
+    return bytes;
+}
+
+bool hasLoneSurrogate(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every Markdown call with random and mutated texts (seeded, so every run is the same): each
+// completes (a call that never does fails the test instead of hanging it), texts that come back
+// are valid UTF-8 (the binding refuses anything else; valid input never gets a fault), invalid
+// UTF-8 sent as raw bytes is refused with a fault, and lone surrogates in the shared buffer are
+// analysed like any other text. Speed is measured in bench/core_markdown, not here.
+TEST_F(MarkdownBridgeTest, RandomAndHostileTextsAlwaysComplete)
+{
+    constexpr auto kBound = std::chrono::seconds(60);
+    std::mt19937 random(20261217);
+    MarkdownSharedBufferHighlighter highlighter(api());
+    QString text;
+    const auto pick = [&random, &text] {
+        return static_cast<uint32_t>(random() % static_cast<uint32_t>(text.size() + 3));
+    };
+    const auto checkText = [&] {
+        const uint32_t start = pick();
+        const uint32_t end = pick();
+        const auto outcome = highlighter.highlight(text, start, end);
+        ASSERT_TRUE(std::holds_alternative<MarkdownHighlightResult>(outcome));
+        const MarkdownHighlightResult& result = std::get<MarkdownHighlightResult>(outcome);
+        ASSERT_TRUE(result.success()) << result.error().value_or(QString()).toStdString();
+        const uint64_t hash = result.contentsHash();
+
+        const CursorContext context = api().getCursorContext(hash, pick(), pick());
+        for (const AstTag& tag : *context.ancestorTags) {
+            if (tag.meta && tag.meta->codeBlock && tag.meta->codeBlock->lang) {
+                EXPECT_FALSE(hasLoneSurrogate(*tag.meta->codeBlock->lang));
+            }
+        }
+        (void)api().expandToParentRangeU16(hash, pick(), pick());
+
+        const MarkdownPreviewFragmentResult fragment = api().tryBuildMarkdownPreviewFragment();
+        EXPECT_TRUE(fragment.ok) << fragment.error.value_or(QString()).toStdString();
+        EXPECT_EQ(fragment.extraNumber, hash);
+        EXPECT_FALSE(hasLoneSurrogate(fragment.html));
+
+        const QString html = mirt::testing::awaitWithin(api().markdownToHtml(text), kBound);
+        EXPECT_FALSE(hasLoneSurrogate(html));
+        // The text as the wire carries it (lone surrogates become U+FFFD) renders alike.
+        EXPECT_EQ(fragment.html.isEmpty(), html.isEmpty());
+    };
+    const auto checkInvalidUtf8 = [&] {
+        const QByteArray raw = withInvalidUtf8(random, text);
+        EXPECT_THROW((void)mirt::testing::awaitWithin(
+                         s_lib->wire().callAsync(
+                             vesko::wire::Op::markdownToHtml,
+                             [&raw](vesko::wire::Writer& w) { w.writeBytes(QByteArrayView(raw)); },
+                             [](vesko::wire::Reader& r) { return r.readText(); }),
+                         kBound),
+                     vesko::wire::CoreFaultException);
+    };
+    for (int round = 0; round < 600 && !HasFailure(); ++round) {
+        text = nextFuzzText(random, text);
+        const std::string shown =
+            QString(text).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString();
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << shown);
+        try {
+            checkText();
+            if (round % 4 == 0) {
+                checkInvalidUtf8();
+            }
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
 }
 
 // A core that answers oddly: each answer becomes its failure kind.
