@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -124,6 +125,12 @@ QPushButton* AppAlertDialog::addAction(const AppAlertAction& action)
     button->setAutoDefault(false);
     m_actionRow->layout()->addWidget(button);
     m_buttons << button;
+    if (action.style != AppAlertActionStyle::text) {
+        // The confirming action comes last in the row; a later one takes over.
+        if (QPushButton* previous = defaultButton())
+            previous->setDefault(false);
+        button->setDefault(true);
+    }
     const QString id = action.id;
     const bool closes = action.closesDialog;
     connect(button, &QPushButton::clicked, this, [this, id, closes] {
@@ -138,6 +145,15 @@ QPushButton* AppAlertDialog::actionButton(const QString& id) const
 {
     for (QPushButton* button : m_buttons) {
         if (button->property("actionId").toString() == id)
+            return button;
+    }
+    return nullptr;
+}
+
+QPushButton* AppAlertDialog::defaultButton() const
+{
+    for (QPushButton* button : m_buttons) {
+        if (button->isDefault())
             return button;
     }
     return nullptr;
@@ -246,6 +262,29 @@ void AppAlertDialog::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), ModalLayout::kCornerRadius, ModalLayout::kCornerRadius);
     painter.fillPath(path, theme.scheme.surfaceContainerHigh);
+}
+
+void AppAlertDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QWidget* focus = focusWidget();
+    // A content widget (a name field) submits on Enter itself when it means to.
+    if (m_content != nullptr && (focus == m_content || m_content->isAncestorOf(focus))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    auto* focusedButton = qobject_cast<QPushButton*>(focus);
+    QPushButton* target = m_buttons.contains(focusedButton) ? focusedButton : defaultButton();
+    if (target == nullptr || !target->isEnabled() || !target->isVisible()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    target->click();
 }
 
 void AppAlertDialog::changeEvent(QEvent* event)

@@ -32,7 +32,9 @@ struct AppAlertAction {
 // A small dialog drawn inside the window over a scrim: a title, a text or a content widget, and
 // a row of action buttons at the bottom right. It never runs a nested event loop: open() shows
 // it and returns, exec() is awaited. Escape and a press on the scrim close it without an action
-// (the empty id). It lives in a layer of its own, so it can be shown above any modal.
+// (the empty id). The confirming action (the last filled or danger one) is the default button:
+// Enter presses it, or the focused button, except inside a content widget, which answers Enter
+// itself. It lives in a layer of its own, so it can be shown above any modal.
 class AppAlertDialog final : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +52,8 @@ public:
     // Adds a button at the end of the action row; returns it.
     QPushButton* addAction(const AppAlertAction& action);
     [[nodiscard]] QPushButton* actionButton(const QString& id) const;
+    // The button Enter presses; none when every action is a plain text one.
+    [[nodiscard]] QPushButton* defaultButton() const;
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString text() const;
@@ -80,6 +84,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyTheme();

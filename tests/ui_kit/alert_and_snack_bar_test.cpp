@@ -35,6 +35,15 @@ private slots:
                                 << "";
         QTest::newRow("scrim press") << "scrim"
                                      << "";
+        // The confirming action is the default: Enter presses it, or the focused button.
+        QTest::newRow("enter") << "enter"
+                               << "delete";
+        QTest::newRow("keypad enter") << "keypad enter"
+                                      << "delete";
+        QTest::newRow("enter on the focused cancel") << "enter on cancel"
+                                                     << "cancel";
+        QTest::newRow("escape on a focused button") << "escape on cancel"
+                                                    << "";
     }
 
     void alertAnswersTheChosenActionOrNothing()
@@ -58,9 +67,20 @@ private slots:
         QVERIFY(window.rect().contains(dialog->geometry()));
         QCOMPARE(dialog->actionButton(QStringLiteral("delete"))->property("variant").toString(),
                  QStringLiteral("danger"));
+        QCOMPARE(dialog->defaultButton(), dialog->actionButton(QStringLiteral("delete")));
+        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == dialog);
 
-        if (how == QLatin1String("escape")) {
+        if (how.endsWith(QLatin1String("on cancel"))) {
+            dialog->actionButton(QStringLiteral("cancel"))->setFocus();
+            QCOMPARE(QApplication::focusWidget(), dialog->actionButton(QStringLiteral("cancel")));
+        }
+        if (how == QLatin1String("escape") || how == QLatin1String("escape on cancel")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (how == QLatin1String("enter") || how == QLatin1String("enter on cancel")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (how == QLatin1String("keypad enter")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         } else if (how == QLatin1String("scrim")) {
             auto* layer = qobject_cast<ModalOverlay*>(dialog->parentWidget());
             QVERIFY(layer != nullptr);
@@ -68,6 +88,7 @@ private slots:
         } else {
             dialog->actionButton(how)->click();
         }
+        QVERIFY2(AppAlertDialog::openDialogs(&window).isEmpty(), "the key answered the dialog");
         QCOMPARE(QCoro::waitFor(task), expected);
         QVERIFY(AppAlertDialog::openDialogs(&window).isEmpty());
     }
@@ -87,6 +108,9 @@ private slots:
                          [&](const QString& id) { triggered += id == QLatin1String("save"); });
         auto task = dialog->exec(&window);
         QTRY_VERIFY(field->hasFocus());
+        // Enter inside the content is the content's to answer, not the default button's.
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(triggered, 0);
         dialog->actionButton(QStringLiteral("save"))->click();
         QCOMPARE(triggered, 1);
         QVERIFY(dialog->isOpen());
