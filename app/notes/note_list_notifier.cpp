@@ -155,8 +155,9 @@ QCoro::Task<void> NoteListNotifier::loadNotes(FilterState filter,
     if (isRefresh) {
         generation = ++m_generation;
         loading.searchQuery = searchQuery;
-        // The new listing tells for itself which notes exist.
-        m_deletedSinceRefresh.clear();
+        // The new listing tells for itself which notes exist, except those whose delete has
+        // not answered yet: the listing may be read before the delete is done.
+        m_deletedSinceRefresh = m_deleting;
     } else if (state().isLoading || state().isLoadCompleted) {
         co_return;
     } else {
@@ -188,15 +189,20 @@ QCoro::Task<void> NoteListNotifier::loadNotes(FilterState filter,
         if (!self || generation != m_generation) {
             co_return;
         }
-        const std::vector<NoteItem>& page = *answer.items;
+        // A note deleted while the page was on its way may still be in it, read before the
+        // delete: it must not come back.
+        std::vector<NoteItem> page = *answer.items;
+        const bool lastPage = page.empty();
+        std::erase_if(
+            page, [&](const NoteItem& item) { return m_deletedSinceRefresh.contains(item.id); });
         NoteListState next = state();
         const qsizetype count = isRefresh ? 0 : next.items.size();
-        next.items = isRefresh ? NoteRows(page) : next.items.appended(page);
         if (std::optional<QString> nextCursor = computeNoteListNextCursor(count, mode, page)) {
             next.cursor = std::move(nextCursor);
         }
+        next.items = isRefresh ? NoteRows(std::move(page)) : next.items.appended(std::move(page));
         next.isLoading = false;
-        next.isLoadCompleted = page.empty();
+        next.isLoadCompleted = lastPage;
         if (searchQuery) {
             next.searchQuery = searchQuery;
         }
@@ -254,17 +260,22 @@ void NoteListNotifier::patchOrUpsertFromEditor(const EditorNoteSave& save)
         if (!matches || storedSearchQuery()) {
             return;
         }
-        next.items = rows.prepended(NoteItem{.id = save.noteId,
-                                             .title = save.title,
-                                             .summary = save.summary,
-                                             .snippet = std::nullopt,
-                                             .createdAt = save.createdAt,
-                                             .updatedAt = save.updatedAt,
-                                             .deletedAt = std::nullopt,
-                                             .spaceId = save.spaceId,
-                                             .spaceName = save.spaceName,
-                                             .pinned = 0,
-                                             .tags = tags});
+        // The core lists pinned notes first: a new note comes right after them.
+        qsizetype at = 0;
+        while (at < rows.size() && rows.at(at).isPinned()) {
+            ++at;
+        }
+        next.items = rows.inserted(at, NoteItem{.id = save.noteId,
+                                                .title = save.title,
+                                                .summary = save.summary,
+                                                .snippet = std::nullopt,
+                                                .createdAt = save.createdAt,
+                                                .updatedAt = save.updatedAt,
+                                                .deletedAt = std::nullopt,
+                                                .spaceId = save.spaceId,
+                                                .spaceName = save.spaceName,
+                                                .pinned = 0,
+                                                .tags = tags});
     } else {
         NoteItem row = rows.at(index);
         row.title = save.title;
@@ -286,6 +297,7 @@ QCoro::Task<void> NoteListNotifier::deleteNotes(QStringList noteIds, bool perman
     QPointer self(this);
     for (const QString& id : noteIds) {
         m_deletedSinceRefresh.insert(id);
+        m_deleting.insert(id);
     }
     try {
         QCoro::Task<void> call = permanent ? api().noteDeletePermanent(noteIds)
@@ -296,12 +308,16 @@ QCoro::Task<void> NoteListNotifier::deleteNotes(QStringList noteIds, bool perman
             if (self) {
                 for (const QString& id : noteIds) {
                     m_deletedSinceRefresh.remove(id);
+                    m_deleting.remove(id);
                 }
             }
             throw;
         }
         if (!self) {
             co_return;
+        }
+        for (const QString& id : noteIds) {
+            m_deleting.remove(id);
         }
         co_await m_services.recentNotes().removeAll(noteIds);
         if (self) {

@@ -73,9 +73,9 @@ public:
     [[nodiscard]] bool hasMountedView() const { return m_mountedViews > 0; }
 
     // Applies a saved or created note: replaced in place when it still matches the filter,
-    // removed when it no longer does, put first when it is new, matches and no search is
-    // shown. Ignored for a note deleted here since the last refresh. Matching follows the core's listing: no space id is the inbox, and a tag filter
-    // holds sub-tags.
+    // removed when it no longer does, put after the pinned notes when it is new, matches and
+    // no search is shown. Ignored for a note deleted here since the last refresh. Matching
+    // follows the core's listing: no space id is the inbox, and a tag filter holds sub-tags.
     void patchOrUpsertFromEditor(const EditorNoteSave& save);
 
     // One core call for all ids, then the recent notes and the rows; failures are logged and
@@ -103,8 +103,10 @@ private:
     quint64 m_generation = 0;
     int m_mountedViews = 0;
     // Notes deleted from the rows since the last refresh; the editor's saves of them are late
-    // and ignored.
+    // and ignored, and a listing answered after the delete leaves them out.
     QSet<QString> m_deletedSinceRefresh;
+    // Notes whose delete call has not answered yet.
+    QSet<QString> m_deleting;
 };
 
 // Whether a note with this space and these tags is listed under `filter`, by the core's rules.

@@ -144,6 +144,25 @@ NoteRows NoteRows::prepended(Item item) const
     return NoteRows(std::move(pages));
 }
 
+NoteRows NoteRows::inserted(qsizetype index, Item item) const
+{
+    index = std::clamp<qsizetype>(index, 0, m_size);
+    if (index == 0) {
+        return prepended(std::move(item));
+    }
+    if (index == m_size) {
+        std::vector<Item> page;
+        page.push_back(std::move(item));
+        return appended(std::move(page));
+    }
+    const size_t at = pageOf(index);
+    Pages pages = pagesCopy();
+    std::vector<Item> rows = *pages[at].rows;
+    rows.insert(rows.begin() + (index - pages[at].start), std::move(item));
+    pages[at].rows = shared(std::move(rows));
+    return NoteRows(std::move(pages));
+}
+
 NoteRows NoteRows::replaced(qsizetype index, Item item) const
 {
     const size_t at = pageOf(index);

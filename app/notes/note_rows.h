@@ -31,6 +31,8 @@ public:
     // New sequences; this one stays as it is.
     [[nodiscard]] NoteRows appended(std::vector<Item> page) const;
     [[nodiscard]] NoteRows prepended(Item item) const;
+    // The row put at `index` (clamped to the rows); copies only the page it lands in.
+    [[nodiscard]] NoteRows inserted(qsizetype index, Item item) const;
     [[nodiscard]] NoteRows replaced(qsizetype index, Item item) const;
     [[nodiscard]] NoteRows removedAt(qsizetype index) const;
     // Without the rows for which `drop` holds; shares the pages that lose nothing.

@@ -364,6 +364,44 @@ INSTANTIATE_TEST_SUITE_P(
                   kWithoutN1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Which of the listed rows are pinned ('p') or not ('-'), and where a new note lands: right
+// after the pinned ones, where the core lists it.
+struct NewNoteCase {
+    const char* name;
+    const char* pins;
+    QStringList expected;
+};
+
+class NoteListNewNoteTest : public NoteListNotifierTest,
+                            public ::testing::WithParamInterface<NewNoteCase> {};
+
+TEST_P(NoteListNewNoteTest, GoesAfterThePinnedNotes)
+{
+    const NewNoteCase& row = GetParam();
+    std::vector<NoteItem> page = rowsOf("n", static_cast<int>(qstrlen(row.pins)));
+    for (size_t i = 0; i < page.size(); ++i) {
+        page[i].pinned = row.pins[i] == 'p' ? 1 : 0;
+    }
+    // Two pages, so the place may fall inside either.
+    std::vector<NoteItem> second(page.begin() + static_cast<std::ptrdiff_t>(page.size() / 2),
+                                 page.end());
+    page.resize(page.size() / 2);
+    core.pages = {page, second};
+    runTask(notes.refresh(filter.state()));
+    runTask(notes.loadNotes(filter.state(), std::nullopt));
+    notes.patchOrUpsertFromEditor(saved("x"));
+    EXPECT_EQ(ids(), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoteListNewNoteTest,
+    ::testing::Values(NewNoteCase{"none_pinned", "---", {"x", "n0", "n1", "n2"}},
+                      NewNoteCase{"one_pinned", "p--", {"n0", "x", "n1", "n2"}},
+                      NewNoteCase{"pins_across_pages", "ppp-", {"n0", "n1", "n2", "x", "n3"}},
+                      NewNoteCase{"all_pinned", "pp", {"n0", "n1", "x"}},
+                      NewNoteCase{"empty_list", "", {"x"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Deletes, restores, pins ---------------------------------------------------------------
 
 TEST_F(NoteListNotifierTest, EmptyIdListsCallNothing)
@@ -386,6 +424,27 @@ TEST_F(NoteListNotifierTest, DeletingDropsTheRowsAndTheRecentEntries)
     EXPECT_EQ(core.changes, QStringList({"deletePermanent n1,n2"}));
     EXPECT_EQ(ids(), QStringList({"n0"}));
     EXPECT_EQ(mirt::testing::idsOf(recentNotes.state()), QStringList({"keep"}));
+}
+
+TEST_F(NoteListNotifierTest, AListingAnsweredAfterADeleteDoesNotBringItsRowsBack)
+{
+    loadRows("n", 3);
+    // The refresh is read before the delete, and answers after it.
+    Gate listed;
+    core.holds = {&listed};
+    core.pages.push_back(rowsOf("n", 4));
+    auto refresh = notes.refresh(filter.state());
+    runTask(notes.deleteNotes({"n1"}, false));
+    listed.open();
+    runTask(std::move(refresh));
+    EXPECT_EQ(ids(), QStringList({"n0", "n2", "n3"}));
+    EXPECT_EQ(notes.state().cursor, QStringLiteral("3"))
+        << "the next page starts where the core's list goes on";
+
+    // The next refresh lists what the core holds.
+    core.pages.push_back(rowsOf("n", 2));
+    runTask(notes.refresh(filter.state()));
+    EXPECT_EQ(ids(), QStringList({"n0", "n1"}));
 }
 
 TEST_F(NoteListNotifierTest, AFailedDeleteChangesNothingAndIsRaised)

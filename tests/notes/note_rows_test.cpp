@@ -37,6 +37,10 @@ TEST(NoteRowsTest, ChangesShareEveryPageTheyDoNotTouch)
 
     EXPECT_EQ(base.removedAt(1).ids(), QStringList({"a0", "a2", "b0", "b1"}));
     EXPECT_EQ(base.prepended(rowsOf("x", 1)[0]).ids().first(), "x0");
+    const NoteRows inserted = base.inserted(4, rowsOf("x", 1)[0]);
+    EXPECT_EQ(inserted.ids(), QStringList({"a0", "a1", "a2", "b0", "x0", "b1"}));
+    EXPECT_EQ(&inserted.at(0), &base.at(0)) << "the page it does not land in is shared";
+    EXPECT_EQ(base.inserted(99, rowsOf("x", 1)[0]).ids().last(), "x0");
     EXPECT_EQ(base.removedIf([](const auto& row) { return row.id.startsWith('a'); }).ids(),
               QStringList({"b0", "b1"}));
     EXPECT_EQ(base.removedIf([](const auto&) { return false; }), base);
