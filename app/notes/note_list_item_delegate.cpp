@@ -127,6 +127,8 @@ QSize NoteListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
         return {width, kLoadingHeight};
     case NoteListModel::EntryKind::end:
         return {width, kEndHeight};
+    case NoteListModel::EntryKind::none:
+        return {width, 0};
     case NoteListModel::EntryKind::note:
         break;
     }
@@ -214,6 +216,18 @@ void NoteListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     case NoteListModel::EntryKind::end:
         paintEnd(*painter, option);
         break;
+    case NoteListModel::EntryKind::none:
+        // The view asked for a row the model no longer holds: nothing to paint, and it lays
+        // out again with the rows there are.
+        QMetaObject::invokeMethod(
+            const_cast<NoteListItemDelegate*>(this),
+            [self = QPointer<NoteListItemDelegate>(const_cast<NoteListItemDelegate*>(this))] {
+                if (self) {
+                    emit self->sizeHintChanged(QModelIndex());
+                }
+            },
+            Qt::QueuedConnection);
+        break;
     }
     painter->restore();
 }
@@ -242,6 +256,19 @@ void NoteListItemDelegate::paintNote(QPainter& painter, const QStyleOptionViewIt
         break;
     case NoteListRowBackground::none:
         break;
+    }
+    if (flags.menuTarget) {
+        // The row the open menu acts on: the highlight's tint inside an outline.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline;
+        outline.addRoundedRect(local.adjusted(kMenuTargetInset, kMenuTargetInset, -kMenuTargetInset,
+                                              -kMenuTargetInset),
+                               kMenuTargetRadius, kMenuTargetRadius);
+        painter.fillPath(outline, withAlpha(scheme.primary, 0.07));
+        painter.setPen(QPen(scheme.primary, kMenuTargetPen));
+        painter.drawPath(outline);
+        painter.restore();
     }
 
     const QColor secondary = scheme.onSurfaceVariant;

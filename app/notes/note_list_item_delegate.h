@@ -24,6 +24,10 @@ class NoteListItemDelegate final : public QStyledItemDelegate {
 public:
     static constexpr int kLoadingHeight = 48;
     static constexpr int kEndHeight = 40;
+    // The outline of the row an open menu acts on.
+    static constexpr double kMenuTargetPen = 2;
+    static constexpr double kMenuTargetInset = 2;
+    static constexpr double kMenuTargetRadius = 6;
 
     NoteListItemDelegate(NoteListModel& model, spaces::FilterStateNotifier& filter,
                          QObject* parent = nullptr);

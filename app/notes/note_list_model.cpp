@@ -36,6 +36,9 @@ int NoteListModel::rowCount(const QModelIndex& parent) const
 
 NoteListModel::EntryKind NoteListModel::kindAt(int row) const
 {
+    if (row < 0 || row >= rowCount()) {
+        return EntryKind::none;
+    }
     if (row < m_shown.items.size()) {
         return EntryKind::note;
     }
@@ -48,6 +51,10 @@ NoteListModel::EntryKind NoteListModel::kindAt(int row) const
 
 const core_bridge::NoteItem& NoteListModel::noteAt(int row) const
 {
+    if (row < 0 || row >= m_shown.items.size()) {
+        static const core_bridge::NoteItem kNoNote;
+        return kNoNote;
+    }
     return m_shown.items.at(row);
 }
 
@@ -56,13 +63,15 @@ NoteListRowFlags NoteListModel::flagsAt(int row) const
     const core_bridge::NoteItem& note = noteAt(row);
     const bool selectionMode = m_sources.selectionMode.state();
     const auto& opened = m_sources.openedNote.state();
+    const bool held = !note.id.isEmpty();
     return {
-        .selected = m_sources.selectedNotes.state().contains(note.id),
-        .opened = opened.has_value() && *opened == note.id,
-        .highlighted = !selectionMode && m_highlight == row,
+        .selected = held && m_sources.selectedNotes.state().contains(note.id),
+        .opened = held && opened.has_value() && *opened == note.id,
+        .highlighted = held && !selectionMode && m_highlight == row,
         .inTrash = m_inTrash,
         .searching = m_searching,
         .selectionMode = selectionMode,
+        .menuTarget = held && m_menuTargets.contains(note.id),
     };
 }
 
@@ -119,6 +128,14 @@ void NoteListModel::setInTrash(bool inTrash)
     }
 }
 
+void NoteListModel::setMenuTargets(const QStringList& ids)
+{
+    if (m_menuTargets != ids) {
+        m_menuTargets = ids;
+        refreshAllEntries();
+    }
+}
+
 void NoteListModel::refreshAllEntries()
 {
     if (rowCount() > 0) {
@@ -128,8 +145,24 @@ void NoteListModel::refreshAllEntries()
 
 void NoteListModel::onNotesChanged()
 {
-    const NoteListState& next = m_sources.notes.state();
-    const NoteRows& before = m_shown.items;
+    if (m_following) {
+        m_followAgain = true;
+        return;
+    }
+    m_following = true;
+    do {
+        m_followAgain = false;
+        followNotes();
+    } while (m_followAgain);
+    m_following = false;
+}
+
+void NoteListModel::followNotes()
+{
+    // Copies: whatever the views do while they hear of this update, the rows it moves from
+    // and to stay the ones it began with.
+    const NoteListState next = m_sources.notes.state();
+    const NoteRows before = m_shown.items;
     const NoteRows& after = next.items;
     const qsizetype oldCount = before.size();
     // The rows held before are still the first rows: the same sequence, a page appended to

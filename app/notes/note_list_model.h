@@ -21,7 +21,7 @@ class NoteSelectionModeNotifier;
 class NoteListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum class EntryKind { note, loading, end };
+    enum class EntryKind { note, loading, end, none };
     enum Role { kindRole = Qt::UserRole + 1, noteIdRole };
 
     struct Sources {
@@ -36,6 +36,9 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
+    // Lookups answer for any row: one the model does not hold (an index kept from an earlier
+    // state) is `none` and its note an empty one, so painting or hit testing a stale index
+    // never fails.
     [[nodiscard]] EntryKind kindAt(int row) const;
     // The note of a note entry.
     [[nodiscard]] const core_bridge::NoteItem& noteAt(int row) const;
@@ -46,18 +49,26 @@ public:
     void setHighlight(std::optional<qsizetype> index);
     void setSearching(bool searching);
     void setInTrash(bool inTrash);
+    // The notes an open row menu acts on; their rows are marked until it closes.
+    void setMenuTargets(const QStringList& ids);
 
 private:
     [[nodiscard]] static int extraEntries(const NoteListState& state);
     void onNotesChanged();
+    void followNotes();
     void refreshAllEntries();
 
     Sources m_sources;
     // The state the entries currently stand for.
     NoteListState m_shown;
     std::optional<qsizetype> m_highlight;
+    QStringList m_menuTargets;
     bool m_searching = false;
     bool m_inTrash = false;
+    // A change of the rows arrived while the entries were being brought up to date (a view
+    // reacting to the update asked for a page): they follow it once the update is over.
+    bool m_following = false;
+    bool m_followAgain = false;
 };
 
 } // namespace mirt::notes

@@ -19,6 +19,8 @@ struct NoteListRowFlags {
     bool inTrash = false;
     bool searching = false;
     bool selectionMode = false;
+    // An open row menu acts on the note: the row is outlined while it shows.
+    bool menuTarget = false;
 
     bool operator==(const NoteListRowFlags&) const = default;
 };

@@ -364,6 +364,8 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     connect(&m_services.notes, &platform::NotifierBase::changed, this, &NoteListView::updateArea);
     connect(&m_services.notes, &platform::NotifierBase::changed, this,
             &NoteListView::onNoteListItemsChanged);
+    connect(&m_services.notes, &platform::NotifierBase::changed, this,
+            &NoteListView::scheduleReachCheck);
     // A view built again comes back to where the last one left, once the rows reach that far.
     m_pendingOffset = storedOffsets().value(kOffsetKey, 0);
     connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
@@ -908,6 +910,34 @@ void NoteListView::loadMoreNotesIfNeeded()
     (void)m_services.notes.loadNotes(m_services.filter.state(), queryOrNone());
 }
 
+void NoteListView::scheduleReachCheck()
+{
+    if (m_reachCheckPending) {
+        return;
+    }
+    m_reachCheckPending = true;
+    // Once the change is over: never from inside the model's update.
+    QTimer::singleShot(0, this, [this] {
+        m_reachCheckPending = false;
+        loadMoreIfTheEndIsInReach();
+    });
+}
+
+void NoteListView::loadMoreIfTheEndIsInReach()
+{
+    const NoteListState& state = m_services.notes.state();
+    if (state.isLoading || state.isLoadCompleted || state.loadError || state.items.isEmpty() ||
+        m_area->currentWidget() != m_list || !m_list->isVisible() || isBoundaryScrollRunning()) {
+        return;
+    }
+    // The last entry's place lays out a pending change first, so it is where the view shows it;
+    // the same reach as a scroll's: within kLoadMoreDistance below the viewport.
+    const QRect last = m_list->visualRect(m_model->index(m_model->rowCount() - 1));
+    if (last.isValid() && last.bottom() <= m_list->viewport()->height() + kLoadMoreDistance) {
+        (void)m_services.notes.loadNotes(m_services.filter.state(), queryOrNone());
+    }
+}
+
 void NoteListView::onNoteListItemsChanged()
 {
     const NoteRows previous = m_shownRows;
@@ -1165,6 +1195,9 @@ bool NoteListView::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_list->viewport()) {
         watchRowPress(event);
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+            scheduleReachCheck();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1263,8 +1296,13 @@ QCoro::Task<void> NoteListView::handleContextMenu(QString id, QPoint globalPos)
                                                 QStringLiteral("delete"), true,
                                                 theme.scheme.error));
     const std::shared_ptr<bool> alive = m_alive;
+    m_model->setMenuTargets(ids);
     const QVariant choice = co_await menu->exec(this, globalPos);
-    if (!*alive || !choice.isValid()) {
+    if (!*alive) {
+        co_return;
+    }
+    m_model->setMenuTargets({});
+    if (!choice.isValid()) {
         co_return;
     }
     const QString action = choice.toString();
@@ -1365,50 +1403,53 @@ QCoro::Task<bool> NoteListView::confirmDeletion(qsizetype count, bool permanent)
 QCoro::Task<void> NoteListView::handleDeleteWithConfirmation(QStringList ids, qsizetype count,
                                                              bool permanent)
 {
+    // The question can outlive the view that asked it (a window crossing 600 px builds its
+    // list again while the dialog stays open): a confirmed delete is carried out all the same,
+    // so everything it needs is taken from the view before the wait.
     const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<QWidget> window = this->window();
+    NoteListNotifier& notes = m_services.notes;
+    OpenedNoteIdNotifier& openedNote = m_services.openedNote;
+    NoteSelectionModeNotifier& selectionMode = m_services.selectionMode;
+    SelectedNoteIdsNotifier& selectedNotes = m_services.selectedNotes;
+    const NoteListEditorLink editor = m_services.editor;
     const bool confirmed = co_await confirmDeletion(count, permanent);
-    if (!confirmed || !*alive) {
+    if (!confirmed) {
         co_return;
     }
+    // Told in the list's window, or in the window itself once the list is gone.
+    const auto toast = [&](const QString& text, ui_kit::ToastKind kind) {
+        if (QWidget* place = *alive ? static_cast<QWidget*>(this) : window.data()) {
+            ui_kit::showToast(place, text, kind);
+        }
+    };
     try {
         // The editor lets go of the open note before it is deleted: its pending save lands
         // first, and nothing writes the note back afterwards.
-        co_await resetWideScreenEditorIfDeletedSelectionContainsOpened(ids);
-        if (!*alive) {
-            co_return;
-        }
-        co_await m_services.notes.deleteNotes(ids, permanent);
+        const bool wide = window && window->width() >= kWideWidth;
+        co_await resetWideScreenEditorIfDeletedSelectionContainsOpened(
+            ids, wide ? openedNote.state() : std::nullopt, editor);
+        co_await notes.deleteNotes(ids, permanent);
     } catch (...) {
-        if (*alive) {
-            ui_kit::showToast(this,
-                              localized("Operation failed: ", "操作失败：") +
-                                  platform::Logging::describe(std::current_exception()),
-                              ui_kit::ToastKind::error);
-        }
-        co_return;
-    }
-    if (!*alive) {
+        toast(localized("Operation failed: ", "操作失败：") +
+                  platform::Logging::describe(std::current_exception()),
+              ui_kit::ToastKind::error);
         co_return;
     }
     const QString n = QString::number(count);
-    ui_kit::showToast(this,
-                      permanent ? localized("Permanently deleted ", "已彻底删除 ") + n +
-                                      localized(" notes", " 条笔记")
-                                : localized("Deleted ", "已删除 ") + n +
-                                      localized(" notes", " 条笔记"),
-                      ui_kit::ToastKind::success);
-    m_services.selectionMode.disable();
-    m_services.selectedNotes.clear();
+    toast(permanent ? localized("Permanently deleted ", "已彻底删除 ") + n +
+                          localized(" notes", " 条笔记")
+                    : localized("Deleted ", "已删除 ") + n + localized(" notes", " 条笔记"),
+          ui_kit::ToastKind::success);
+    selectionMode.disable();
+    selectedNotes.clear();
 }
 
-QCoro::Task<void>
-NoteListView::resetWideScreenEditorIfDeletedSelectionContainsOpened(QStringList ids)
+QCoro::Task<void> NoteListView::resetWideScreenEditorIfDeletedSelectionContainsOpened(
+    QStringList ids, std::optional<QString> openedBeside, NoteListEditorLink editor)
 {
-    if (ids.isEmpty() || !isWide()) {
-        co_return;
-    }
-    const QString opened = m_services.openedNote.state().value_or(QString()).trimmed();
-    if (opened.isEmpty()) {
+    const QString opened = openedBeside.value_or(QString()).trimmed();
+    if (ids.isEmpty() || opened.isEmpty()) {
         co_return;
     }
     bool containsOpened = false;
@@ -1418,8 +1459,6 @@ NoteListView::resetWideScreenEditorIfDeletedSelectionContainsOpened(QStringList 
     if (!containsOpened) {
         co_return;
     }
-    const std::shared_ptr<bool> alive = m_alive;
-    const NoteListEditorLink editor = m_services.editor;
     if (editor.clearLastEditorSession) {
         try {
             co_await editor.clearLastEditorSession();
@@ -1429,7 +1468,7 @@ NoteListView::resetWideScreenEditorIfDeletedSelectionContainsOpened(QStringList 
                                           std::current_exception());
         }
     }
-    if (*alive && editor.clearEditorUiAfterUnlink) {
+    if (editor.clearEditorUiAfterUnlink) {
         co_await editor.clearEditorUiAfterUnlink();
     }
 }

@@ -169,6 +169,10 @@ private:
     void moveListNavHighlight(bool isUp);
     void jumpToBoundary(bool isUp);
     void loadMoreNotesIfNeeded();
+    // After the rows or the viewport change: a list whose end is in reach asks for the next
+    // page (and so learns it is complete) without waiting for a scroll.
+    void scheduleReachCheck();
+    void loadMoreIfTheEndIsInReach();
     void onNoteListItemsChanged();
     void applyShiftRangeSelection(const QString& id);
     void onSelectionModeChanged();
@@ -180,7 +184,10 @@ private:
                                                               const QString& label,
                                                               const QString& value,
                                                               const QColor& color);
-    QCoro::Task<void> resetWideScreenEditorIfDeletedSelectionContainsOpened(QStringList ids);
+    // Hands the note open beside the list (none in a narrow window) over to a blank editor
+    // when it is among `ids`; reads nothing of the view, which may be gone by then.
+    static QCoro::Task<void> resetWideScreenEditorIfDeletedSelectionContainsOpened(
+        QStringList ids, std::optional<QString> openedBeside, NoteListEditorLink editor);
     void handleTrashNoteTap(const QString& id, qsizetype index);
     void openNoteById(const QString& id, qsizetype index, bool keepListNavOnWideScreen,
                       bool keepSearchFocus);
@@ -226,6 +233,7 @@ private:
     bool m_tapCancelled = false;
     // The highlighted row still follows the measuring of the rows around it.
     bool m_alignHighlight = false;
+    bool m_reachCheckPending = false;
     bool m_lastSelectionMode = false;
     std::unique_ptr<NoteListSearchInteraction> m_searchInteraction;
     ui_kit::ListKeyboardSelectionScrollGate m_scrollGate;

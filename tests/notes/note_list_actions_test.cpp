@@ -10,6 +10,7 @@
 #include "ui_kit/app_popup_menu.h"
 #include "ui_kit/app_popup_menu_item.h"
 #include "ui_kit/app_style.h"
+#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_theme_apply.h"
 #include "ui_kit/toast_layer.h"
 
@@ -134,6 +135,52 @@ private slots:
         QTRY_COMPARE(host.lastToast(), QStringLiteral("Unpinned 3 notes"));
     }
 
+    // While the row menu is open, the rows it acts on are outlined in the theme's primary
+    // colour; the marks go when it closes.
+    void theMenuMarksTheRowsItActsOn_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QList<int>>("marked");
+        QTest::newRow("a row alone") << QStringList() << 2 << QList<int>{2};
+        QTest::newRow("a row of the selection") << rowIds({1, 3}) << 3 << QList<int>{1, 3};
+        QTest::newRow("a row outside the selection") << rowIds({1, 3}) << 4 << QList<int>{4};
+    }
+    void theMenuMarksTheRowsItActsOn()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(int, row);
+        QFETCH(QList<int>, marked);
+        ActionHost host(800);
+        if (!selected.isEmpty()) {
+            host.select(selected);
+        }
+        const QColor primary = mirt::ui_kit::AppThemeNotifier::of(host.view).scheme.primary;
+        QWidget* viewport = host.view->listView()->viewport();
+        // The left edge of each row, halfway down, inside the outline's stroke.
+        const auto edge = [&](const QImage& picture, int at) {
+            const QRect rect = host.rowRect(at);
+            return picture.pixelColor(rect.left() + 2, rect.center().y()).name();
+        };
+        host.rightClick(row);
+        QTRY_VERIFY(host.menu() != nullptr);
+        settle();
+        const QImage open = viewport->grab().toImage();
+        for (int at = 0; at < 6; ++at) {
+            const bool mark = marked.contains(at);
+            QCOMPARE(host.view->model()->flagsAt(at).menuTarget, mark);
+            QVERIFY2((edge(open, at) == primary.name()) == mark,
+                     qPrintable(QStringLiteral("row %1 edge %2").arg(at).arg(edge(open, at))));
+        }
+        host.menu()->closeMenu();
+        settle();
+        const QImage closed = viewport->grab().toImage();
+        for (int at = 0; at < 6; ++at) {
+            QVERIFY(!host.view->model()->flagsAt(at).menuTarget);
+            QVERIFY(edge(closed, at) != primary.name());
+        }
+    }
+
     void theTrashMenuOnlyDeletesForGoodAndCancelChangesNothing()
     {
         ActionHost host(800, true);
@@ -230,6 +277,26 @@ private slots:
         host.answer(QStringLiteral("delete"));
         QTRY_COMPARE(host.lastToast(), QStringLiteral("Deleted 1 notes"));
         QVERIFY(host.editorCalls.isEmpty());
+    }
+
+    void aDeleteConfirmedAfterTheListWentAwayIsStillCarriedOut()
+    {
+        // A window crossing 600 px builds its list again while the question stays open.
+        ActionHost host(800);
+        host.opened.set(QStringLiteral("n1"));
+        host.select(rowIds({1, 2}));
+        host.view->selectionToolbar()->deleteButton()->click();
+        QTRY_VERIFY(host.dialog() != nullptr);
+        delete host.view;
+        host.view = nullptr;
+        host.answer(QStringLiteral("delete"));
+        QTRY_COMPARE(host.lastToast(), QStringLiteral("Deleted 2 notes"));
+        QCOMPARE(host.core.changes, QStringList{"delete n1,n2"});
+        QCOMPARE(host.editorCalls,
+                 QStringList({"clearLastEditorSession", "clearEditorUiAfterUnlink after []"}));
+        QCOMPARE(host.notes->state().items.ids(), rowIds({0, 3, 4, 5}));
+        QVERIFY(!host.selectionMode.state());
+        QVERIFY(host.selected.state().isEmpty());
     }
 
     void aNarrowDeleteLeavesTheEditorAlone()

@@ -90,45 +90,54 @@ private slots:
 
     void downOnTheLastRowStaysAndAsksForTheNextPage()
     {
-        WideList host(3);
+        // More rows than the viewport shows, so only the keys ask for pages: a jump reaches
+        // the last loaded row without asking.
+        WideList host(60, 400);
+        host.key(Qt::Key_Down, Qt::ControlModifier);
+        QTRY_VERIFY(!host.view->isBoundaryScrollRunning());
         const qsizetype before = host.callCount();
-        host.key(Qt::Key_Down);
-        host.key(Qt::Key_Down);
+        host.key(Qt::Key_Up);
+        QCOMPARE(host.view->keyboardHighlight(), Highlight(58));
         QCOMPARE(host.callCount(), before);
         // Onto the last row: the next page is asked for; it comes back empty, so the list is
         // complete and a further Down asks nothing.
         host.key(Qt::Key_Down);
-        QCOMPARE(host.view->keyboardHighlight(), Highlight(2));
+        QCOMPARE(host.view->keyboardHighlight(), Highlight(59));
         QCOMPARE(host.callCount(), before + 1);
         QVERIFY(host.notes->state().isLoadCompleted);
         host.key(Qt::Key_Down);
-        QCOMPARE(host.view->keyboardHighlight(), Highlight(2));
+        QCOMPARE(host.view->keyboardHighlight(), Highlight(59));
         QCOMPARE(host.callCount(), before + 1);
     }
 
     void downOnTheLastRowAsksAgainFromTheListButNotFromTheField()
     {
-        WideList host(3);
+        WideList host(60, 400);
         host.view->searchField()->setFocus();
         settle();
         const qsizetype before = host.callCount();
         // The jump reaches the last row without asking; Down from the field then stays there
         // without asking either, since it moved nowhere.
         host.fieldKey(Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(host.view->keyboardHighlight(), Highlight(2));
+        QCOMPARE(host.view->keyboardHighlight(), Highlight(59));
+        QTRY_VERIFY(!host.view->isBoundaryScrollRunning());
         host.fieldKey(Qt::Key_Down);
-        QCOMPARE(host.view->keyboardHighlight(), Highlight(2));
+        QCOMPARE(host.view->keyboardHighlight(), Highlight(59));
         QCOMPARE(host.callCount(), before);
-        // The field moving onto the last row from an earlier one asks.
+        // The field moving onto the last row from an earlier one asks (for a page that reaches
+        // far below the viewport).
         host.fieldKey(Qt::Key_Up);
-        host.core.pages.push_back(rowsOf(QStringLiteral("m"), 2));
+        host.core.pages.push_back(rowsOf(QStringLiteral("m"), 30));
         host.fieldKey(Qt::Key_Down);
         QCOMPARE(host.callCount(), before + 1);
-        QCOMPARE(host.view->keyboardHighlight(), Highlight(2));
+        QCOMPARE(host.view->keyboardHighlight(), Highlight(59));
         // From the list, Down on the last row asks each time.
         host.view->listView()->setFocus();
-        host.view->setKeyboardHighlight(4);
         settle();
+        host.key(Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(host.view->keyboardHighlight(), Highlight(89));
+        QTRY_VERIFY(!host.view->isBoundaryScrollRunning());
+        QCOMPARE(host.callCount(), before + 1);
         host.key(Qt::Key_Down);
         QCOMPARE(host.callCount(), before + 2);
     }

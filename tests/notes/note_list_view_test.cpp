@@ -29,8 +29,10 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -68,6 +70,87 @@ private slots:
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.kindAt(3), NoteListModel::EntryKind::end);
         QCOMPARE(host.area(), host.view->listView());
+    }
+
+    // Indexes kept from an earlier state (a refresh replaced the pages): every lookup and the
+    // delegate answer an empty row, and the view is asked to lay out again.
+    void aStaleRowAnswersAnEmptyRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("no index") << -1;
+        QTest::newRow("just past the rows") << 2;
+        QTest::newRow("a row of the replaced page") << 6;
+    }
+    void aStaleRowAnswersAnEmptyRow()
+    {
+        QFETCH(int, row);
+        ListHost host(390);
+        host.load(rowsOf(QStringLiteral("n"), 8));
+        NoteListModel& model = *host.view->model();
+        const QModelIndex index = row < 0 ? QModelIndex() : model.index(row);
+        host.selected.replace({QStringLiteral("n0"), QStringLiteral("n6")});
+        host.load(rowsOf(QStringLiteral("x"), 2));
+        QCOMPARE(model.rowCount(), 2);
+
+        QCOMPARE(model.kindAt(row), NoteListModel::EntryKind::none);
+        QVERIFY(model.noteAt(row).id.isEmpty());
+        QCOMPARE(model.flagsAt(row).selected, false);
+        QVERIFY(!model.data(index, Qt::DisplayRole).isValid());
+        auto* delegate = host.view->findChild<NoteListItemDelegate*>();
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 390, 60);
+        QCOMPARE(delegate->sizeHint(option, index).height(), 0);
+        QSignalSpy relayout(delegate, &QAbstractItemDelegate::sizeHintChanged);
+        QImage canvas(390, 60, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            delegate->paint(&painter, option, index);
+        }
+        QCOMPARE(canvas.pixelColor(195, 30).alpha(), 0);
+        QTRY_VERIFY(!relayout.isEmpty());
+    }
+
+    // A list that ends within the view asks for the next page at once, so it learns it is
+    // complete and shows its end row, after the first load and after every refresh.
+    void aShortListShowsItsEndAfterEveryRefresh_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("a few notes") << 3 << QString() << true;
+        QTest::newRow("a few hits") << 2 << QStringLiteral("word") << true;
+        QTest::newRow("more than the view holds") << 60 << QString() << false;
+    }
+    void aShortListShowsItsEndAfterEveryRefresh()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, query);
+        QFETCH(bool, complete);
+        ListHost host(390, 500);
+        host.show();
+        NoteListModel& model = *host.view->model();
+        const auto endShown = [&] {
+            return model.rowCount() > 0 &&
+                   model.kindAt(model.rowCount() - 1) == NoteListModel::EntryKind::end;
+        };
+        for (const char* round : {"first load", "pull refresh"}) {
+            host.core.pages.push_back(rowsOf(QStringLiteral("n"), count));
+            if (round == std::string_view("pull refresh")) {
+                runTask(host.view->handleNoteListPullRefresh());
+            } else if (query.isEmpty()) {
+                runTask(host.notes->refresh(host.filter.state()));
+            } else {
+                host.view->searchField()->setText(query);
+                host.view->flushSearchDebounce();
+            }
+            settle();
+            QVERIFY2(host.notes->state().isLoadCompleted == complete, round);
+            QVERIFY2(endShown() == complete, round);
+            QCOMPARE(model.noteCount(), count);
+            QCOMPARE(host.core.calls.back().query,
+                     query.isEmpty() ? std::nullopt : std::optional<QString>(query));
+        }
     }
 
     void rowHeightsAreMeasuredWhenPaintedAndOnlyOnce()
