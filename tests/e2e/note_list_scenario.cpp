@@ -1,6 +1,8 @@
 // The note list: 2,000 notes made through the local API, searched in English and Chinese with
-// the hits marked, walked with the keyboard, several selected, pinned, deleted to the trash,
-// restored and deleted for good; the recent-notes switcher.
+// the hits marked and the end row under the hits, walked with the keyboard, several selected,
+// pinned, a new note placed after the pinned ones, deleted to the trash with Enter on the
+// confirmation, restored and deleted for good from a row menu that marks its row; the
+// recent-notes switcher.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_local_api.h"
@@ -19,13 +21,17 @@
 #include "shell/home_navigation_drawer.h"
 #include "ui_kit/app_alert_dialog.h"
 #include "ui_kit/app_popup_menu_item.h"
+#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_overlay_picker_row.h"
 #include "ui_kit/desktop_sidebar_list_item.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -76,12 +82,45 @@ QStringList shownRows(NoteListView* list)
     return rows;
 }
 
-void confirmDelete(E2eDriver& driver)
+// Whether the list ends in its end row ("Loaded N, no more data~"): it knows it is complete.
+bool endRowShown(NoteListView* list)
+{
+    const mirt::notes::NoteListModel* model = list->model();
+    return model->rowCount() > 0 &&
+           model->kindAt(model->rowCount() - 1) == mirt::notes::NoteListModel::EntryKind::end;
+}
+
+// The delete confirmation answered with its Delete button, or with Enter, which presses it.
+void confirmDelete(E2eDriver& driver, bool withEnter)
 {
     auto* dialog =
         driver.find<mirt::ui_kit::AppAlertDialog>({}, QStringLiteral("the delete confirmation"));
     driver.shot(QStringLiteral("confirm-delete"));
-    driver.click(driver.findButtonIn(dialog, QStringLiteral("Delete")));
+    QAbstractButton* confirm = driver.findButtonIn(dialog, QStringLiteral("Delete"));
+    if (!withEnter) {
+        driver.click(confirm);
+        return;
+    }
+    E2E_CHECK(dialog->defaultButton() == confirm, "Delete as the confirmation's default button");
+    driver.waitFor(
+        [&] {
+            QWidget* focus = E2eDriver::focused();
+            return focus && (focus == dialog || dialog->isAncestorOf(focus));
+        },
+        QStringLiteral("the confirmation to take the keys"));
+    driver.press(Qt::Key_Return);
+    driver.waitFor(
+        [&] { return mirt::ui_kit::AppAlertDialog::openDialogs(&driver.window()).isEmpty(); },
+        QStringLiteral("Enter to confirm the delete"));
+}
+
+// The titles of the first rows, for failure messages.
+QString firstTitles(NoteListView* list, int count = 4)
+{
+    QStringList titles;
+    for (int row = 0; row < std::min<int>(count, int(list->model()->noteCount())); ++row)
+        titles << list->model()->noteAt(row).title;
+    return titles.join(QStringLiteral("; "));
 }
 
 mirt::ui_kit::AppPopupMenuItem* menuItem(E2eDriver& driver, const QString& value)
@@ -163,6 +202,9 @@ E2E_STAGE("note_list_use")
         },
         QStringLiteral("five marked hits for \"%1\" (rows: %2)")
             .arg(kEnglishWord, shownRows(list).join(QStringLiteral("; "))));
+    // Every hit is shown: the list ends in its end row.
+    driver.waitFor([&] { return endRowShown(list); },
+                   QStringLiteral("the end row under the English hits"));
     driver.shot(QStringLiteral("search-english"));
 
     // Keyboard: a click puts the list under the keys, the arrows walk it, Enter opens.
@@ -192,6 +234,8 @@ E2E_STAGE("note_list_use")
         },
         QStringLiteral("four marked hits for \"%1\" (rows: %2)")
             .arg(kChineseWord, shownRows(list).join(QStringLiteral("; "))));
+    driver.waitFor([&] { return endRowShown(list); },
+                   QStringLiteral("the end row under the Chinese hits"));
     driver.shot(QStringLiteral("search-chinese"));
 
     // Open two of them for the switcher, then clear the search. A narrow window's note page
@@ -256,13 +300,36 @@ E2E_STAGE("note_list_use")
         QStringLiteral("the two pinned notes to lead the list"));
     driver.shot(QStringLiteral("pinned"));
 
-    // Both to the trash.
+    // A new note goes right after the pinned ones: made beside the list, or on a page of its
+    // own from the list's new-note button in a narrow window.
+    const QString fresh = QStringLiteral("Fresh note after the pins");
+    if (driver.variant().narrow()) {
+        driver.click(driver.findByName(QStringLiteral("note-list-new-note-fab")));
+        mirt::engine::CodeField* field = driver.editor();
+        driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                       QStringLiteral("the new note's caret"));
+    } else {
+        newNote(driver);
+    }
+    driver.type(fresh);
+    driver.waitFor(
+        [&] { return list->model()->noteCount() > 2 && list->model()->noteAt(2).title == fresh; },
+        QStringLiteral("the new note as the third row (rows: %1)").arg(firstTitles(list)));
+    backToList(driver);
+    list = noteList(driver);
+    E2E_CHECK(
+        list->model()->noteAt(0).isPinned() && list->model()->noteAt(1).isPinned() &&
+            list->model()->noteAt(2).title == fresh,
+        QStringLiteral("the pinned notes above the new one (rows: %1)").arg(firstTitles(list)));
+    driver.shot(QStringLiteral("new-after-pins"));
+
+    // Both to the trash, confirmed with Enter.
     clickNoteRow(driver, 0, Qt::ControlModifier);
     clickNoteRow(driver, 1, Qt::ControlModifier);
     toolbar = driver.find<mirt::notes::NoteListSelectionToolbar>(
         {}, QStringLiteral("the selection toolbar"));
     driver.click(toolbar->deleteButton());
-    confirmDelete(driver);
+    confirmDelete(driver, true);
     driver.waitFor(
         [&] {
             return list->model()->noteCount() > 0 && list->model()->noteAt(0).id != a &&
@@ -273,8 +340,9 @@ E2E_STAGE("note_list_use")
     // The trash: both there; one restored, the other deleted for good.
     showFilter(driver, QStringLiteral("Trash"));
     list = noteList(driver);
-    driver.waitFor([&] { return list->model()->noteCount() == 2; },
-                   QStringLiteral("two notes in the trash (%1)").arg(list->model()->noteCount()));
+    driver.waitFor([&] { return list->model()->noteCount() == 2 && endRowShown(list); },
+                   QStringLiteral("two notes in the trash above the end row (%1)")
+                       .arg(list->model()->noteCount()));
     driver.shot(QStringLiteral("trash"));
     // A trashed note opens read-only; its menu restores it.
     const QString restored = list->model()->noteAt(0).id;
@@ -294,10 +362,25 @@ E2E_STAGE("note_list_use")
     driver.waitFor(
         [&] { return list->model()->noteCount() == 1 && list->model()->noteAt(0).id == purged; },
         QStringLiteral("the restored note to leave the trash"));
-    // The other one, deleted for good from its row's menu.
-    driver.rightClick(list->listView()->viewport(), noteRowRect(driver, 0).center());
-    driver.click(menuItem(driver, QStringLiteral("delete")));
-    confirmDelete(driver);
+    // The other one, deleted for good from its row's menu, which outlines the row while open.
+    const QRect purgedRow = noteRowRect(driver, 0);
+    driver.rightClick(list->listView()->viewport(), purgedRow.center());
+    mirt::ui_kit::AppPopupMenuItem* deleteItem = menuItem(driver, QStringLiteral("delete"));
+    E2E_CHECK(list->model()->flagsAt(0).menuTarget, "the menu's row marked");
+    {
+        const QColor primary = mirt::ui_kit::AppThemeNotifier::of(list).scheme.primary;
+        const QImage picture = list->listView()->viewport()->grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        const QColor edge = picture.pixelColor(
+            QPointF(purgedRow.left() + 2, purgedRow.center().y()).toPoint() * scale);
+        E2E_CHECK(
+            edge == primary,
+            QStringLiteral("the row's outline in %1, not %2").arg(primary.name(), edge.name()));
+    }
+    driver.shot(QStringLiteral("trash-row-menu"));
+    driver.click(deleteItem);
+    confirmDelete(driver, false);
+    E2E_CHECK(!list->model()->flagsAt(0).menuTarget, "no mark once the menu closed");
     driver.waitFor([&] { return list->model()->noteCount() == 0; },
                    QStringLiteral("an empty trash"));
     driver.shot(QStringLiteral("trash-empty"));
