@@ -336,6 +336,11 @@ E2E_STAGE("note_list_use")
                    list->model()->noteAt(0).id != b;
         },
         QStringLiteral("the deleted notes to leave the list"));
+    // The header swaps its selection bar back for the navigation button only then.
+    QPointer<QWidget> selectionBar(toolbar);
+    driver.waitFor([&] { return !selectionBar || !selectionBar->isVisible(); },
+                   QStringLiteral("the selection bar to go"));
+    driver.settle(300);
 
     // The trash: both there; one restored, the other deleted for good.
     showFilter(driver, QStringLiteral("Trash"));
