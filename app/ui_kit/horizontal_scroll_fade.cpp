@@ -69,6 +69,9 @@ HorizontalScrollFade::HorizontalScrollFade(QWidget* child, HorizontalScrollFadeM
 {
     setObjectName(QStringLiteral("HorizontalScrollFade"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // A press on the strip's content (a formatting button that takes no focus) would give the
+    // keyboard to the nearest ancestor taking click focus: the scroll area, not the editor.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidgetResizable(false);

@@ -30,6 +30,9 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(anchor->window()), m_windo
     setGeometry(m_window->rect());
     m_window->installEventFilter(this);
     hide();
+    // Taken now: a surface built before open() may already have pulled the keyboard into the
+    // hidden layer (a page focusing its first field), and open() would then find none outside.
+    m_focusBefore = QApplication::focusWidget();
 }
 
 ModalOverlay::~ModalOverlay()

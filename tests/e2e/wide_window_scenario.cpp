@@ -13,6 +13,7 @@
 #include "editor/note_editor_title_bar.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
+#include "editor_tools/assets/insert_image_dialog.h"
 #include "main_window.h"
 #include "preview/note_outline_list_tile.h"
 #include "preview/note_preview_screen.h"
@@ -107,6 +108,30 @@ E2E_STAGE("wide_editor_edges")
     }));
     E2E_CHECK(pictureLines == 2, QStringLiteral("each picture on a line of its own: %1")
                                      .arg(oneLine(driver.editorText().right(200))));
+}
+
+// The picture dialog opened from the formatting row and confirmed: the next keys go on after
+// the inserted link.
+E2E_STAGE("wide_picture_dialog_keys")
+{
+    driver.launch();
+    newNote(driver);
+    driver.type(QStringLiteral("Sky\n"));
+    driver.click(driver.findButton(QStringLiteral("Image")));
+    auto* dialog = driver.find<mirt::editor_tools::InsertImageDialog>(
+        {}, QStringLiteral("the picture dialog"));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(dialog->addressField()); },
+                   QStringLiteral("the address field's caret"));
+    driver.type(QStringLiteral("https://example.org/sky.png"));
+    driver.click(dialog->descriptionField());
+    driver.type(QStringLiteral("Blue"));
+    driver.click(dialog->okButton());
+    driver.type(QStringLiteral(" after"));
+    driver.shot(QStringLiteral("picture-inserted"));
+    E2E_CHECK(driver.editorText().endsWith(
+                  QStringLiteral("![Blue](https://example.org/sky.png) after")),
+              QStringLiteral("keys after the dialog follow the link: %1")
+                  .arg(oneLine(driver.editorText())));
 }
 
 // A click into the YAML box under its last line gives it the caret at the end of the text.
@@ -328,6 +353,11 @@ private slots:
     {
         E2eHome home;
         E2E_RUN(home, QStringLiteral("wide_editor_edges"));
+    }
+    void keysAfterThePictureDialog()
+    {
+        E2eHome home;
+        E2E_RUN(home, QStringLiteral("wide_picture_dialog_keys"));
     }
     void yamlClickBelowText()
     {

@@ -301,6 +301,28 @@ private slots:
         QTRY_VERIFY(task.isReady());
     }
 
+    // A surface that takes the keyboard while it is built, before its layer shows, still
+    // hands it back on closing to what held it when the layer was made.
+    void closingGivesTheKeyboardBackAfterAnEarlyFocus()
+    {
+        QWidget& w = window(900, 700);
+        auto* own = new QLineEdit(&w);
+        own->show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        own->setFocus();
+        QTRY_VERIFY(own->hasFocus());
+        auto* overlay = new ModalOverlay(&w);
+        auto* surface = new QLineEdit;
+        overlay->setSurface(surface, [](const QRect& area, const QWidget&) {
+            return QRect(area.center(), QSize(200, 30));
+        });
+        surface->setFocus();
+        overlay->open();
+        QTRY_VERIFY(surface->hasFocus());
+        overlay->close();
+        QVERIFY(own->hasFocus());
+    }
+
     void unknownFirstPageYieldsNone()
     {
         QWidget& w = window(900, 700);

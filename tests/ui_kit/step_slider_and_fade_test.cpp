@@ -211,6 +211,27 @@ private slots:
         QVERIFY(fits.scrollArea()->graphicsEffect() == nullptr);
     }
 
+    // A press on a button of the strip that takes no focus leaves the keyboard where it was
+    // (the note editor beside the formatting row), not with the strip's scroll area.
+    void aPressOnTheStripKeepsTheKeyboard()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* editor = new QLineEdit(&window);
+        column->addWidget(editor);
+        auto* button = new QToolButton;
+        button->setText(QStringLiteral("Image"));
+        button->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(new HorizontalScrollFade(button, HorizontalScrollFadeMode::edgeShadow, 10));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(editor->hasFocus());
+    }
+
     void downFlingNeedsDistanceAndSpeed_data()
     {
         QTest::addColumn<double>("dy");
