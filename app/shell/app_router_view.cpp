@@ -35,6 +35,14 @@ void AppRouterView::sync(NavigationKind kind)
         next.insert(match.pageKey, page);
         order << page.widget;
     }
+    for (QWidget* widget : order) {
+        if (indexOf(widget) < 0)
+            addWidget(widget);
+    }
+    // The new top page first: the stack hands the keyboard from the page it hides to the one
+    // it shows (the editor the home screen held, back from the PDF page). Removing the page
+    // that held it while it is still shown would give the keyboard to the window's first field.
+    setCurrentWidget(order.back());
     // Pages that left the stack go with their state.
     for (const Page& gone : std::as_const(m_pages)) {
         if (gone.widget) {
@@ -43,11 +51,6 @@ void AppRouterView::sync(NavigationKind kind)
         }
     }
     m_pages = std::move(next);
-    for (QWidget* widget : order) {
-        if (indexOf(widget) < 0)
-            addWidget(widget);
-    }
-    setCurrentWidget(order.back());
 
     // Route changes switch pages at once here; the frame is still woken so that nothing
     // waits for an unrelated event to be drawn.

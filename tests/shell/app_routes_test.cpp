@@ -5,7 +5,9 @@
 #include "shell/plain_message_page.h"
 #include "ui_kit/overlay_portal_scope.h"
 
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace mirt::shell;
 
@@ -31,6 +33,16 @@ QString describe(const AppRoutePage& page)
         return QStringLiteral("preview");
     return QStringLiteral("home");
 }
+
+// A page that takes the keyboard when it shows, as the PDF export page does.
+class FocusTakingPage final : public QWidget {
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        setFocus();
+    }
+};
 
 } // namespace
 
@@ -159,6 +171,40 @@ private slots:
         QVERIFY(router->pop());
         QVERIFY(!router->pop());
         QCOMPARE(router->location(), QStringLiteral("/"));
+    }
+
+    // Back from a page that held the keyboard, it returns to the field of the page below that
+    // held it before, not to the first field of the window.
+    void goingBackGivesTheKeyboardToThePageBelow()
+    {
+        const auto router = AppRoutes::makeRouter();
+        QPointer<QLineEdit> editor;
+        AppRouteScreens screens;
+        screens.home = [&editor]() -> QWidget* {
+            auto* home = new QWidget;
+            auto* column = new QVBoxLayout(home);
+            column->addWidget(new QLineEdit(home));
+            editor = new QLineEdit(home);
+            column->addWidget(editor);
+            return home;
+        };
+        QPointer<QWidget> cover;
+        screens.webBrowser = [&cover](const route_pages::WebBrowser&) -> QWidget* {
+            cover = new FocusTakingPage;
+            cover->setFocusPolicy(Qt::StrongFocus);
+            return cover;
+        };
+        const AppRoutes routes(screens);
+        AppRouterView view(*router, routes);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        editor->setFocus();
+        QTRY_VERIFY(editor->hasFocus());
+        QVERIFY(router->push(QStringLiteral("/webBrowser?url=https%3A%2F%2Fexample.org")));
+        QTRY_VERIFY(cover && cover->hasFocus());
+        QVERIFY(router->pop());
+        QVERIFY(editor->hasFocus());
     }
 
     void newNotePageKeepsItsWidget()
