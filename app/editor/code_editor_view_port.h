@@ -64,6 +64,7 @@ public:
     void setCollapsedSelection(int offset) override;
     [[nodiscard]] bool isSoftKeyboardVisible() const override { return false; }
     void showSoftKeyboard(bool show) override;
+    [[nodiscard]] bool typesOnSoftKeyboard() const override { return false; }
 
 private:
     QPointer<engine::CodeEditor> m_editor;

@@ -332,8 +332,13 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
     if (!*alive || generation != m_restoreGeneration) {
         co_return false;
     }
+    // With a hardware keyboard always at hand, the note a launch resumes is where typing goes.
+    const bool launchTakesKeyboard =
+        reason == QLatin1String("app_restore") && !m_services.view.typesOnSoftKeyboard();
     if (!record) {
         qCDebug(lcUiPersistence).noquote() << "[restore] no savedUiState noteId=" + id;
+        if (launchTakesKeyboard && !m_services.view.hasFocus())
+            m_services.view.requestFocus();
         co_return false;
     }
     qCDebug(lcUiPersistence).noquote()
@@ -373,7 +378,8 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
             << "[restore] done (the user is typing: caret and focus kept) noteId=" + id;
         co_return true;
     }
-    if (reason == QLatin1String("app_restore") && record->isKeyboardVisible.value_or(false)) {
+    if (launchTakesKeyboard ||
+        (reason == QLatin1String("app_restore") && record->isKeyboardVisible.value_or(false))) {
         m_services.view.requestFocus();
         m_services.view.showSoftKeyboard(true);
         qCDebug(lcUiPersistence).noquote() << "[restore] done noteId=" + id;

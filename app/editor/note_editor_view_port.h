@@ -50,6 +50,9 @@ public:
     virtual void setCollapsedSelection(int offset) = 0;
     [[nodiscard]] virtual bool isSoftKeyboardVisible() const = 0;
     virtual void showSoftKeyboard(bool show) = 0;
+    // Whether typing goes through an on-screen keyboard that restores show and hide; false
+    // where a hardware keyboard is always at hand.
+    [[nodiscard]] virtual bool typesOnSoftKeyboard() const = 0;
 };
 
 } // namespace mirt::editor

@@ -88,6 +88,8 @@ QCoro::Task<void> HomeLaunchSequence::restoreLastSession(QPointer<QWidget> scree
                 if (editor->openedNoteId() != session->noteId)
                     editor->setOpenedNoteId(*session->noteId);
                 editor->disableExplicitBlankSession();
+                if (m_services.restoreInWideEditor)
+                    m_services.restoreInWideEditor(*session->noteId);
             }
         } else if (resumes && m_services.router != nullptr) {
             AppRouter& router = *m_services.router;

@@ -30,6 +30,9 @@ public:
         AppRouter* router = nullptr;
         // The window width now; the screen's window by default.
         std::function<double(QWidget* screen)> windowWidth;
+        // Asks the wide layout's editor to restore the resumed note as a launch does (its
+        // place, and the keyboard); none where no wide editor is shown.
+        std::function<void(const QString& noteId)> restoreInWideEditor;
     };
 
     explicit HomeLaunchSequence(Services services);

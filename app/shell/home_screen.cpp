@@ -104,6 +104,12 @@ HomeScreen::HomeScreen(platform::ProviderContainer& container, HomeScreenOptions
         launch.editor = m_launchEditor.get();
     if (launch.router == nullptr)
         launch.router = &container.read(routerProvider);
+    if (!launch.restoreInWideEditor) {
+        launch.restoreInWideEditor = [this](const QString& noteId) {
+            if (m_wideEditor)
+                m_wideEditor->restoreOnLaunch(noteId);
+        };
+    }
     m_launch = HomeLaunchSequence(std::move(launch));
 
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -345,6 +351,7 @@ QWidget* HomeScreen::buildWideLayout()
     });
     WideNoteEditorHost* editorHost =
         m_options.buildWideEditor ? nullptr : new WideNoteEditorHost(m_container, m_searchIndicator.get());
+    m_wideEditor = editorHost;
     QWidget* editorArea = editorHost != nullptr ? editorHost : m_options.buildWideEditor();
     auto* wide = new HomeWideLayout(layout, sidebar, listColumn, editorArea);
     // The live preview beside the editor.

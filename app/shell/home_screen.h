@@ -33,6 +33,7 @@ namespace mirt::shell {
 
 class HomeLaunchEditor;
 class PrivacyPolicyConsentGate;
+class WideNoteEditorHost;
 
 struct HomeScreenOptions {
     // Builds the navigation sidebar; `onNavigate` runs after the user chose where to go.
@@ -134,6 +135,7 @@ private:
     QStackedLayout* m_stack;
     QPointer<QWidget> m_narrow;
     QPointer<QWidget> m_wide;
+    QPointer<WideNoteEditorHost> m_wideEditor;
     QPointer<HomeNarrowAppBar> m_appBar;
     QPointer<HomeNavigationDrawer> m_drawer;
     QPointer<QStackedWidget> m_body;

@@ -7,6 +7,7 @@
 #include "editor/note_editor_providers.h"
 #include "editor/note_editor_screen.h"
 #include "editor/note_editor_content.h"
+#include "editor/note_editor_content_controller.h"
 #include "editor/preview_sync/preview_sync_providers.h"
 #include "preview/note_editor_outline.h"
 #include "preview/note_preview_screen.h"
@@ -149,6 +150,16 @@ WideNoteEditorHost::~WideNoteEditorHost()
 void WideNoteEditorHost::setNarrowWindowNotice(const QString& notice)
 {
     m_screen->setNarrowWindowNotice(notice);
+}
+
+void WideNoteEditorHost::restoreOnLaunch(const QString& noteId)
+{
+    m_screen->setUiRestoreRequest(editor::EditorUiRestoreRequest{
+        .token = ++m_restoreTokens,
+        .noteId = noteId,
+        .reason = editor::NoteEditorContentController::kReasonAppRestore,
+        .editorState = std::nullopt,
+    });
 }
 
 std::function<std::optional<uint64_t>()> WideNoteEditorHost::latestContentHashSource() const

@@ -40,6 +40,8 @@ public:
 
     // The home screen's notice while the navigation panel has no room; empty: none.
     void setNarrowWindowNotice(const QString& notice);
+    // The note the launch resumes gets the launch's restore: its place and the keyboard.
+    void restoreOnLaunch(const QString& noteId);
 
     [[nodiscard]] editor::NoteEditorScreen* screen() const { return m_screen; }
     [[nodiscard]] editor::NoteEditorContent* editorContent() const;
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<editor::EditorStateNotifier> m_editorState;
     editor::NoteEditorScreen* m_screen = nullptr;
     QPointer<WideEditorCommandWiring> m_commands;
+    qint64 m_restoreTokens = 0;
 };
 
 } // namespace mirt::shell

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScrollBar>
@@ -101,6 +102,20 @@ void waitForPageText(E2eDriver& driver, QWebEnginePage* page, const QString& tex
 int pageScroll(E2eDriver& driver, QWebEnginePage* page)
 {
     return driver.evaluate(page, QStringLiteral("Math.round(window.scrollY)")).toInt();
+}
+
+// Types `text` at once and checks it arrived in the editor as typed.
+void typeReachesEditor(E2eDriver& driver, const QString& text, const QString& after)
+{
+    const QString before = driver.editorText();
+    driver.type(text);
+    const QString now = driver.editorText();
+    QWidget* focus = QApplication::focusWidget();
+    E2E_CHECK(now.size() == before.size() + text.size() && now.contains(text),
+              QStringLiteral("keys typed after %1 reach the editor (focus: %2): %3")
+                  .arg(after,
+                       QString::fromLatin1(focus ? focus->metaObject()->className() : "none"),
+                       oneLine(now)));
 }
 
 void clickMenuEntry(E2eDriver& driver, const QString& text)
@@ -232,7 +247,10 @@ E2E_STAGE("preview_pdf")
     mirt::engine::CodeField* field = driver.editor(30000);
     driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("Day 6")); },
                    QStringLiteral("the trip note to come back"), 30000);
-    driver.focus(field);
+    // The note the last session left open comes back with the keyboard.
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the resumed note's caret"));
+    typeReachesEditor(driver, QStringLiteral("Resumed."), QStringLiteral("a restart"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
     auto* pdf = driver.find<mirt::preview::PdfExportRouteScreen>({}, QStringLiteral("the PDF page"));
     driver.waitFor([&] { return pdf->phase() == mirt::preview::PdfExportRouteScreen::Phase::preview; },
@@ -294,6 +312,13 @@ E2E_STAGE("preview_pdf")
     driver.click(pdf->printButton());
     driver.waitFor([&] { return QFileInfo(printed).size() > 1000; }, QStringLiteral("the printed file"));
     driver.report(QStringLiteral("pages"), pagesA4);
+
+    // Back on the note, the keys go on in it.
+    QPointer<QWidget> page(pdf);
+    driver.click(driver.findButtonIn(pdf, QStringLiteral("Back")));
+    driver.waitFor([&] { return !page || !page->isVisible(); }, QStringLiteral("the note again"));
+    typeReachesEditor(driver, QStringLiteral("Exported."), QStringLiteral("the PDF page"));
+    driver.shot(QStringLiteral("back-from-pdf"));
 }
 
 class PreviewScenario final : public QObject {

@@ -40,6 +40,8 @@ public:
     double lastScrollOffset = -1;
     bool focused = false;
     bool keyboard = false;
+    // A touch device by default; a desktop has its hardware keyboard at hand.
+    bool softKeyboardDevice = true;
     std::pair<int, int> sel{-1, -1};
     int length = 1000;
     std::function<void()> layoutCallback;
@@ -83,6 +85,7 @@ public:
     void setCollapsedSelection(int offset) override { sel = {offset, offset}; }
     [[nodiscard]] bool isSoftKeyboardVisible() const override { return keyboard; }
     void showSoftKeyboard(bool show) override { keyboard = show; }
+    [[nodiscard]] bool typesOnSoftKeyboard() const override { return softKeyboardDevice; }
 
     void layoutPass()
     {
@@ -141,11 +144,11 @@ protected:
     }
 
     // Starts a restore of n1; its answer lives in the fixture, which outlives the restore.
-    std::optional<bool>& startRestore(EditorUiState record)
+    std::optional<bool>& startRestore(EditorUiState record, const QString& reason = u"open_note"_qs)
     {
         std::optional<bool>& answer = answers.emplace_back();
         restores.push_back(
-            keepAnswer(coordinator->restoreUiState(record, u"n1"_qs, u"open_note"_qs), &answer));
+            keepAnswer(coordinator->restoreUiState(record, u"n1"_qs, reason), &answer));
         return answer;
     }
     static QCoro::Task<void> keepAnswer(QCoro::Task<bool> restore, std::optional<bool>* into)
@@ -289,6 +292,34 @@ TEST_F(ViewStateTest, AClickIntoTheNoteWhileItsPlaceLoadsKeepsTheCaretAndFocus)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
     EXPECT_TRUE(view.focused) << "the keyboard stays in the note";
     EXPECT_EQ(view.sel, std::pair(700, 700)) << "the caret stays where the user put it";
+}
+
+// A launch gives the resumed note the keyboard when it was left with the soft keyboard up, and
+// always where a hardware keyboard is at hand; opening a note leaves the keyboard alone.
+TEST_F(ViewStateTest, WhichRestoresTakeTheKeyboard)
+{
+    struct Case {
+        const char* what;
+        QString reason;
+        bool softKeyboardDevice;
+        std::optional<bool> keyboardWhenLeft;
+        bool takesKeyboard;
+    };
+    const Case cases[] = {
+        {"launch, soft keyboard up when left", u"app_restore"_qs, true, true, true},
+        {"launch, soft keyboard down when left", u"app_restore"_qs, true, false, false},
+        {"launch, hardware keyboard", u"app_restore"_qs, false, std::nullopt, true},
+        {"opened from the list, hardware keyboard", u"open_note"_qs, false, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        view.focused = false;
+        view.softKeyboardDevice = c.softKeyboardDevice;
+        const std::optional<bool>& answer = startRestore(
+            {.cursorOffset = 3, .isKeyboardVisible = c.keyboardWhenLeft}, c.reason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000)) << c.what;
+        EXPECT_EQ(view.focused, c.takesKeyboard) << c.what;
+        EXPECT_EQ(view.sel, std::pair(3, 3)) << c.what;
+    }
 }
 
 TEST_F(ViewStateTest, ARestoreEndsAtTheClampedEndOrAfterThirtyLayoutPasses)

@@ -68,6 +68,8 @@ class HomeLaunchTest final : public QObject {
         int consents = 0;
         int updateChecks = 0;
         int createNotes = 0;
+        // The notes the wide editor was asked to restore as a launch does.
+        QStringList wideRestores;
         bool createPending = false;
         bool prepareFails = false;
         std::unique_ptr<HomeLaunchSequence> launch;
@@ -97,6 +99,7 @@ class HomeLaunchTest final : public QObject {
             services.editor = &editor;
             services.router = router.get();
             services.windowWidth = [this](QWidget*) { return width; };
+            services.restoreInWideEditor = [this](const QString& id) { wideRestores << id; };
             launch = std::make_unique<HomeLaunchSequence>(std::move(services));
         }
         void run() { QCoro::waitFor(launch->run(&screen)); }
@@ -144,6 +147,7 @@ private slots:
         QCOMPARE(h.editor.blanks, blanks);
         QCOMPARE(h.editor.opened, opened);
         QCOMPARE(h.editor.explicitDisabled, opened ? 1 : 0);
+        QCOMPARE(h.wideRestores, opened ? QStringList{*opened} : QStringList());
         QCOMPARE(h.router->location(), QStringLiteral("/"));
         QCOMPARE(h.consents, 1);
         QCOMPARE(h.updateChecks, 1);
