@@ -433,6 +433,11 @@ QCoro::Task<void> NoteEditorContentController::runRestoreRequest(EditorUiRestore
     }
     if (restored && m_lastAppliedRestoreToken < request.token)
         m_lastAppliedRestoreToken = request.token;
+    // The note page shows this one note: with a hardware keyboard at hand, typing goes to it
+    // rather than to the page's Back button, which the page change handed the keyboard.
+    if (m_isRoutePage && mounted() && m_viewPort && !m_viewPort->typesOnSoftKeyboard() &&
+        !m_viewPort->hasFocus())
+        requestEditorFocus();
 }
 
 void NoteEditorContentController::handleWidgetUpdate(const EditorContentWidgetSnapshot& previous,

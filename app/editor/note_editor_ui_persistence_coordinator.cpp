@@ -385,10 +385,14 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
         qCDebug(lcUiPersistence).noquote() << "[restore] done noteId=" + id;
         co_return true;
     }
-    const bool hadFocus = m_services.view.hasFocus();
-    m_services.view.unfocus();
-    if (hadFocus) {
-        m_services.view.showSoftKeyboard(false);
+    // Only an on-screen keyboard is put away with the focus; a hardware keyboard stays where
+    // the user or the host put it.
+    if (m_services.view.typesOnSoftKeyboard()) {
+        const bool hadFocus = m_services.view.hasFocus();
+        m_services.view.unfocus();
+        if (hadFocus) {
+            m_services.view.showSoftKeyboard(false);
+        }
     }
     qCDebug(lcUiPersistence).noquote()
         << "[restore] done (keyboard not restored) noteId=" + id + " reason=" + reason;

@@ -26,6 +26,7 @@
 #include "shell/desktop_main_preview_area.h"
 #include "preview/note_preview_screen.h"
 #include "shell/note_preview_screen_builder.h"
+#include "shell/wide_note_edge_keys.h"
 #include "shell/wide_note_editor_host.h"
 #include "shell/home_navigation_drawer.h"
 #include "shell/layout_mode_coordinator.h"
@@ -52,6 +53,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStackedLayout>
@@ -333,7 +335,8 @@ QWidget* HomeScreen::buildWideLayout()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* body = new QStackedWidget(listColumn);
-    body->addWidget(buildNoteListView());
+    notes::NoteListView* noteList = buildNoteListView();
+    body->addWidget(noteList);
     body->addWidget(new publish::PublishSiteListView(m_container, true));
     column->addWidget(body, 1);
     column->addWidget(new DesktopListTabBar(m_container.read(desktopLayoutProvider), listColumn));
@@ -352,6 +355,8 @@ QWidget* HomeScreen::buildWideLayout()
     WideNoteEditorHost* editorHost =
         m_options.buildWideEditor ? nullptr : new WideNoteEditorHost(m_container, m_searchIndicator.get());
     m_wideEditor = editorHost;
+    if (editorHost != nullptr)
+        new WideNoteEdgeKeys(noteList->listView(), editorHost);
     QWidget* editorArea = editorHost != nullptr ? editorHost : m_options.buildWideEditor();
     auto* wide = new HomeWideLayout(layout, sidebar, listColumn, editorArea);
     // The live preview beside the editor.

@@ -7,7 +7,10 @@
 #include "editor/note_editor_providers.h"
 #include "editor/note_editor_screen.h"
 #include "editor/note_editor_content.h"
+#include "editor/note_editor_body_code_editor.h"
 #include "editor/note_editor_content_controller.h"
+#include "editor_engine/view/code_editor.h"
+#include "editor_engine/view/code_field.h"
 #include "editor/preview_sync/preview_sync_providers.h"
 #include "preview/note_editor_outline.h"
 #include "preview/note_preview_screen.h"
@@ -33,6 +36,8 @@
 #include "shell/wide_editor_command_wiring.h"
 #include "ui_kit/web/web_view_pointer_bypass.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -168,6 +173,21 @@ std::function<std::optional<uint64_t>()> WideNoteEditorHost::latestContentHashSo
         editor::NoteEditorContent* content = host ? host->editorContent() : nullptr;
         return content != nullptr ? content->analysedContentHash() : std::nullopt;
     };
+}
+
+bool WideNoteEditorHost::passKeyToOpenNote(const QKeyEvent& key)
+{
+    editor::NoteEditorContent* content = editorContent();
+    editor::NoteEditorBodyCodeEditor* body = content != nullptr ? content->body() : nullptr;
+    QWidget* field = body != nullptr && body->editor() != nullptr ? body->editor()->field() : nullptr;
+    if (field == nullptr || !field->isVisible() || !field->isEnabled() ||
+        !m_screen->effectiveNoteId())
+        return false;
+    field->setFocus(Qt::ShortcutFocusReason);
+    QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                   ushort(key.count()));
+    QCoreApplication::sendEvent(field, &copy);
+    return true;
 }
 
 editor::NoteEditorContent* WideNoteEditorHost::editorContent() const

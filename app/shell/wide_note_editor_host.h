@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
+
 namespace mirt::editor {
 class EditorStateNotifier;
 class NoteEditorContent;
@@ -42,6 +44,8 @@ public:
     void setNarrowWindowNotice(const QString& notice);
     // The note the launch resumes gets the launch's restore: its place and the keyboard.
     void restoreOnLaunch(const QString& noteId);
+    // Gives the open note's editor the keyboard and `key`; false when no note is shown.
+    bool passKeyToOpenNote(const QKeyEvent& key);
 
     [[nodiscard]] editor::NoteEditorScreen* screen() const { return m_screen; }
     [[nodiscard]] editor::NoteEditorContent* editorContent() const;

@@ -241,14 +241,7 @@ E2E_STAGE("exchange_round_trip")
     driver.clickItem(QStringLiteral("Plan"));
     driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("The route")); },
                    QStringLiteral("the note to open again"));
-    // The caret the note was left with comes back just after its text shows.
-    driver.settle(600);
-    driver.click(driver.editor());
-    // To the end of the note with the arrows: Ctrl+End is not taken by a note opened from the
-    // list (an editor fault noted for its owners).
-    for (int i = 0; i < 12; ++i)
-        driver.press(Qt::Key_Down);
-    driver.press(Qt::Key_End);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
     driver.type(QStringLiteral("\nA local line."));
     E2E_CHECK(driver.editorText().endsWith(QStringLiteral("\nA local line.")),
               driver.editorText());

@@ -15,6 +15,7 @@
 #include "editor_engine/view/code_field.h"
 #include "editor_tools/assets/insert_image_dialog.h"
 #include "main_window.h"
+#include "notes/note_list_view.h"
 #include "preview/note_outline_list_tile.h"
 #include "preview/note_preview_screen.h"
 #include "properties/json_property_dual_mode_editor.h"
@@ -55,6 +56,17 @@ void saveWide(E2eDriver& driver)
             return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
         },
         QStringLiteral("the note to be saved"), 30000);
+}
+
+// The row of the note list showing the note `title`; -1 when none does.
+int listRowOf(E2eDriver& driver, const QString& title)
+{
+    auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
+    const QAbstractItemModel* model = list->listView()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(Qt::DisplayRole).toString() == title)
+            return row;
+    return -1;
 }
 
 // A click where a hand would make it: on the window's innermost widget under the point (a
@@ -132,6 +144,55 @@ E2E_STAGE("wide_picture_dialog_keys")
                   QStringLiteral("![Blue](https://example.org/sky.png) after")),
               QStringLiteral("keys after the dialog follow the link: %1")
                   .arg(oneLine(driver.editorText())));
+}
+
+// A note opened from the list by a click or by Return: the list keeps the keyboard for its walk,
+// and Ctrl+End takes the note's caret to its end, where the next keys go.
+E2E_STAGE("wide_list_open_keys")
+{
+    driver.launch();
+    for (const QString& title : {QStringLiteral("First"), QStringLiteral("Second")}) {
+        newNote(driver);
+        driver.paste(title + QStringLiteral("\n") + manyLines(60));
+        saveWide(driver);
+    }
+    const auto opens = [&](const QString& title) {
+        driver.waitFor([&] { return driver.editorText().startsWith(title + QStringLiteral("\n")); },
+                       QStringLiteral("the note \"%1\" to open").arg(title));
+        driver.settle(300);
+    };
+    const auto endTakesTheKeys = [&](const QString& letter, const QString& how) {
+        driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
+        driver.type(letter);
+        mirt::engine::CodeField* field = driver.editor();
+        driver.shot(QStringLiteral("end-after-") + letter);
+        const int lastLine = int(driver.editorText().count(QLatin1Char('\n')));
+        E2E_CHECK(field->selection().extentIndex == lastLine &&
+                      driver.editorText().endsWith(letter),
+                  QStringLiteral("Ctrl+End after %1 puts the caret and the keys at the note's end "
+                                 "(line %2): %3")
+                      .arg(how)
+                      .arg(field->selection().extentIndex)
+                      .arg(oneLine(driver.editorText().right(120))));
+    };
+
+    driver.clickItem(QStringLiteral("First"));
+    opens(QStringLiteral("First"));
+    auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
+    E2E_CHECK(E2eDriver::holdsFocus(list->listView()), "the list keeps the keyboard after a click");
+    endTakesTheKeys(QStringLiteral("x"), QStringLiteral("a click on a row"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+
+    // Return on the row the arrows reach from the one clicked.
+    driver.clickItem(QStringLiteral("Second"));
+    opens(QStringLiteral("Second"));
+    driver.press(listRowOf(driver, QStringLiteral("First")) > listRowOf(driver, QStringLiteral("Second"))
+                     ? Qt::Key_Down
+                     : Qt::Key_Up);
+    driver.press(Qt::Key_Return);
+    opens(QStringLiteral("First"));
+    E2E_CHECK(E2eDriver::holdsFocus(list->listView()), "the list keeps the keyboard after Return");
+    endTakesTheKeys(QStringLiteral("y"), QStringLiteral("Return on a row"));
 }
 
 // A click into the YAML box under its last line gives it the caret at the end of the text.
@@ -358,6 +419,11 @@ private slots:
     {
         E2eHome home;
         E2E_RUN(home, QStringLiteral("wide_picture_dialog_keys"));
+    }
+    void keysAfterOpeningFromTheList()
+    {
+        E2eHome home;
+        E2E_RUN(home, QStringLiteral("wide_list_open_keys"));
     }
     void yamlClickBelowText()
     {

@@ -295,29 +295,33 @@ TEST_F(ViewStateTest, AClickIntoTheNoteWhileItsPlaceLoadsKeepsTheCaretAndFocus)
 }
 
 // A launch gives the resumed note the keyboard when it was left with the soft keyboard up, and
-// always where a hardware keyboard is at hand; opening a note leaves the keyboard alone.
-TEST_F(ViewStateTest, WhichRestoresTakeTheKeyboard)
+// always where a hardware keyboard is at hand. Other restores put an on-screen keyboard away
+// and leave a hardware keyboard where it was.
+TEST_F(ViewStateTest, WhichRestoresTakeOrLeaveTheKeyboard)
 {
     struct Case {
         const char* what;
         QString reason;
         bool softKeyboardDevice;
         std::optional<bool> keyboardWhenLeft;
-        bool takesKeyboard;
+        bool focusedBefore;
+        bool focusedAfter;
     };
     const Case cases[] = {
-        {"launch, soft keyboard up when left", u"app_restore"_qs, true, true, true},
-        {"launch, soft keyboard down when left", u"app_restore"_qs, true, false, false},
-        {"launch, hardware keyboard", u"app_restore"_qs, false, std::nullopt, true},
-        {"opened from the list, hardware keyboard", u"open_note"_qs, false, std::nullopt, false},
+        {"launch, soft keyboard up when left", u"app_restore"_qs, true, true, false, true},
+        {"launch, soft keyboard down when left", u"app_restore"_qs, true, false, false, false},
+        {"launch, hardware keyboard", u"app_restore"_qs, false, std::nullopt, false, true},
+        {"opened, hardware keyboard elsewhere", u"open_note"_qs, false, std::nullopt, false, false},
+        {"opened, hardware keyboard in the note", u"open_note"_qs, false, std::nullopt, true, true},
+        {"opened, soft keyboard in the note", u"open_note"_qs, true, std::nullopt, true, false},
     };
     for (const Case& c : cases) {
-        view.focused = false;
+        view.focused = c.focusedBefore;
         view.softKeyboardDevice = c.softKeyboardDevice;
         const std::optional<bool>& answer = startRestore(
             {.cursorOffset = 3, .isKeyboardVisible = c.keyboardWhenLeft}, c.reason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000)) << c.what;
-        EXPECT_EQ(view.focused, c.takesKeyboard) << c.what;
+        EXPECT_EQ(view.focused, c.focusedAfter) << c.what;
         EXPECT_EQ(view.sel, std::pair(3, 3)) << c.what;
     }
 }
