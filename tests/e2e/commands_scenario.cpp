@@ -1,6 +1,7 @@
 // Commands as a user reaches them: the palette, a chord recorded on a palette row and used
 // (and still there after a restart), a script command of the user's own, and the menu bar.
-// The palette needs a window of at least 600 px.
+// The palette needs a window of at least 600 px: a narrow window leaves its key alone and
+// reaches commands by their chords, the user's own from their chord file.
 #include "commands/command_palette_display_row.h"
 #include "commands/command_palette_list_model.h"
 #include "commands/command_palette_row_delegate.h"
@@ -133,12 +134,44 @@ E2E_STAGE("commands_palette")
     driver.shot(QStringLiteral("stamped"));
 }
 
+// A narrow window: the palette key opens nothing and leaves the note as it was; a default chord
+// and one of the user's own reach the editor.
+E2E_STAGE("commands_narrow_chords")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    driver.type(QStringLiteral("Hello world"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    driver.settle(400);
+    driver.shot(QStringLiteral("palette-key"));
+    E2E_CHECK(driver.visible<QWidget>([](QWidget* w) {
+                        return w->objectName() == QLatin1String("command-palette");
+                    }).isEmpty(),
+              "no palette in a narrow window");
+    E2E_CHECK(E2eDriver::holdsFocus(field), "the note keeps the keyboard");
+    driver.type(QStringLiteral("!"));
+    E2E_CHECK(driver.editorText() == QStringLiteral("Hello world!"), driver.editorText());
+
+    selectWord(driver, 6);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+I")));
+    driver.waitFor([&] { return driver.editorText() == QStringLiteral("Hello *world!*"); },
+                   QStringLiteral("the default italic chord"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
+    driver.type(QStringLiteral(" Hello"));
+    selectWord(driver, 5);
+    driver.press(QKeySequence(kChord));
+    driver.waitFor(
+        [&] { return driver.editorText() == QStringLiteral("Hello *world!* **Hello**"); },
+        QStringLiteral("the user's own chord"));
+    driver.shot(QStringLiteral("chords"));
+}
+
 E2E_STAGE("commands_chord_kept")
 {
     driver.launch();
     mirt::engine::CodeField* field = driver.editor(30000);
-    if (!field->hasFocus())
-        driver.click(field);
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the resumed note's caret"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
     driver.type(QStringLiteral(" again"));
     selectWord(driver, 5);
@@ -164,8 +197,6 @@ class CommandsScenario final : public QObject {
 private slots:
     void paletteChordAndUserCommand()
     {
-        if (E2eVariant::fromEnvironment().narrow())
-            QSKIP("the palette opens in windows of 600 px and more");
         E2eHome home;
         const QString user = QDir(home.documentsRoot()).filePath(QStringLiteral("user"));
         QVERIFY(QDir().mkpath(user));
@@ -173,7 +204,18 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kUserCommands.toUtf8());
         file.close();
-        E2E_RUN(home, QStringLiteral("commands_palette"));
+        if (E2eVariant::fromEnvironment().narrow()) {
+            // The chord a wide window records on the palette, kept in the user's chord file.
+            QFile chords(QDir(user).filePath(QStringLiteral("user_command_shortcuts.json")));
+            QVERIFY(chords.open(QIODevice::WriteOnly));
+            chords.write(QStringLiteral("{\n  \"editor.cmd.bold\": \"%1\"\n}\n")
+                             .arg(kChord.toLower())
+                             .toUtf8());
+            chords.close();
+            E2E_RUN(home, QStringLiteral("commands_narrow_chords"));
+        } else {
+            E2E_RUN(home, QStringLiteral("commands_palette"));
+        }
         E2E_RUN(home, QStringLiteral("commands_chord_kept"));
     }
 
