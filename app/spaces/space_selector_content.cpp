@@ -154,7 +154,7 @@ SpaceSelectorContent::SpaceSelectorContent(platform::ProviderContainer& containe
     connect(&m_loadingTick, &QTimer::timeout, m_list->viewport(), qOverload<>(&QWidget::update));
 
     rebuild();
-    // After the first frame: the overlay types at once, the sheet waits for a tap.
+    // After the first frame: the keyboard profile types at once, the touch one waits for a tap.
     platform::defer(this, [this] {
         if (isDesktop())
             m_field->setFocus(Qt::OtherFocusReason);

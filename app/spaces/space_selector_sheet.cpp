@@ -35,7 +35,7 @@ SpaceSelectorSheet::SpaceSelectorSheet(platform::ProviderContainer& container,
     setObjectName(QStringLiteral("SpaceSelectorSheet"));
     setAttribute(Qt::WA_NoSystemBackground);
     SpaceSelectorContent::Options options;
-    options.profile = ui_kit::PickerInteractionProfile::touchSheet;
+    options.profile = ui_kit::sheetInteractionProfile();
     options.showCloseButton = false;
     options.onClose = [this](ui_kit::DesktopOverlayFocusRestoreReason) { closeSheet(); };
     m_content = new SpaceSelectorContent(container, std::move(options));

@@ -1,9 +1,19 @@
 #include "ui_kit/picker_list_focus_controller.h"
 
+#include <QInputDevice>
 #include <QLineF>
 #include <algorithm>
 
 namespace mirt::ui_kit {
+
+PickerInteractionProfile sheetInteractionProfile()
+{
+    const QList<const QInputDevice*> devices = QInputDevice::devices();
+    const bool touch = std::any_of(devices.begin(), devices.end(), [](const QInputDevice* device) {
+        return device->type() == QInputDevice::DeviceType::TouchScreen;
+    });
+    return touch ? PickerInteractionProfile::touchSheet : PickerInteractionProfile::desktopOverlay;
+}
 
 std::optional<int> nextListIndexByDelta(std::optional<int> current, int delta, int itemCount)
 {

@@ -9,6 +9,11 @@ namespace mirt::ui_kit {
 // filter takes focus at once) or a bottom sheet (no highlight at start, none from the mouse).
 enum class PickerInteractionProfile { desktopOverlay, touchSheet };
 
+// The profile of a picker shown as a bottom sheet: the touch one where a touch screen is among
+// the inputs, the keyboard one otherwise (a narrow window on a computer keeps its keyboard, and
+// a picker opened by a chord must take the keys typed next).
+[[nodiscard]] PickerInteractionProfile sheetInteractionProfile();
+
 // Which input moved the highlight last.
 enum class PickerInputModality { keyboard, pointer };
 

@@ -125,8 +125,8 @@ void createSpace(E2eDriver& driver, const QString& name)
     QWidget* dialog = driver.findByName(QStringLiteral("CreateSpaceDialog"));
     auto* field = driver.find<QLineEdit>([&](QLineEdit* e) { return dialog->isAncestorOf(e); },
                                          QStringLiteral("the space name field"));
-    if (!field->hasFocus())
-        driver.click(field);
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the space name field's caret"));
     driver.type(name);
     driver.press(Qt::Key_Return);
     waitForSidebarRow(driver, name + QStringLiteral(" (0)"));
@@ -180,11 +180,6 @@ void writeTaggedNote(E2eDriver& driver, const QString& text, const QString& tag)
 {
     driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+N")));
     mirt::engine::CodeField* field = driver.editor();
-    // From the sidebar the new note may open without the caret; a click puts it there.
-    if (!QTest::qWaitFor([&] { return E2eDriver::holdsFocus(field); }, 2000)) {
-        driver.report(QStringLiteral("new-note-without-caret"), true);
-        driver.click(field);
-    }
     driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
                    QStringLiteral("the new note's caret"));
     driver.type(text);
@@ -326,17 +321,14 @@ E2E_STAGE("spaces_tags")
                    QStringLiteral("space management to close"));
     driver.report(QStringLiteral("sidebar"), sidebarRows(driver).join(QStringLiteral("|")));
 
-    // The space selector: filtered by name, chosen with Enter. A narrow window's sheet did
-    // not take the choice from the keyboard under this harness; it runs wide only.
-    if (driver.variant().narrow())
-        return;
+    // The space selector: filtered by name, chosen with Enter.
     driver.click(sidebarRow(driver, QStringLiteral("All Notes")));
     driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     auto* selector =
         driver.find<mirt::spaces::SpaceSelectorContent>({}, QStringLiteral("the space selector"));
     driver.shot(QStringLiteral("selector"));
-    // A narrow window's sheet leaves the filter field to a tap.
-    driver.click(selector->filterField());
+    driver.waitFor([&] { return E2eDriver::holdsFocus(selector->filterField()); },
+                   QStringLiteral("the selector's filter field to take the keys"));
     driver.type(QStringLiteral("Pers"));
     driver.settle(300);
     // Watched from before the Return: the choice closes the selector and deletes it.

@@ -369,7 +369,9 @@ private slots:
             QVERIFY(sheet != nullptr);
             QCOMPARE(sheet->height(), 400);
             QCOMPARE(content->closeButton(), nullptr);
-            QVERIFY(!content->focusedIndex());
+            // No touch screen here: the sheet takes the keys at once, its first row highlighted.
+            QTRY_VERIFY(content->filterField()->hasFocus());
+            QVERIFY(content->focusedIndex().has_value());
             QTest::keyClick(content->filterField(), Qt::Key_Escape);
         }
         QTRY_VERIFY(opening.isReady());
