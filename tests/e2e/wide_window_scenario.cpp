@@ -1,6 +1,8 @@
-// The wide window's finer points: the editor's note-edge keys and pictures in a row, a click
-// under the YAML text, the chord recorder over a one-row palette, the outline drawer's keys,
-// and the share entries of the preview of a note that was new when it opened.
+// The wide window's finer points: the editor's note-edge keys and pictures in a row, the keys
+// after the picture dialog and after a note opened from the list, a click under the YAML text,
+// the chord recorder over a one-row palette, the outline drawer's keys, and the share entries
+// of the preview of a note that was new when it opened. The narrow run takes each step's narrow
+// counterpart.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
@@ -29,6 +31,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
+#include <QFile>
+#include <QDir>
 #include <QListView>
 #include <QMimeData>
 #include <QTest>
@@ -67,6 +72,32 @@ int listRowOf(E2eDriver& driver, const QString& title)
         if (model->index(row, 0).data(Qt::DisplayRole).toString() == title)
             return row;
     return -1;
+}
+
+// The chord a user gave the picture dialog in their chord file (narrow windows have no
+// formatting row).
+const QString kPictureChord = QStringLiteral("Ctrl+Alt+I");
+
+// Back from a narrow window's note page to the list.
+void leaveNotePage(E2eDriver& driver)
+{
+    const auto back = driver.visible<QWidget>(
+        [](QWidget* w) { return w->objectName() == QLatin1String("NoteDetailBack"); });
+    if (back.isEmpty())
+        return;
+    driver.click(back.first());
+    driver.waitFor([&] { return driver.visible<mirt::engine::CodeField>().isEmpty(); },
+                   QStringLiteral("the note page to close"));
+}
+
+// Whether the command palette is shown.
+bool paletteShown(E2eDriver& driver)
+{
+    return !driver
+                .visible<QWidget>([](QWidget* w) {
+                    return w->objectName() == QLatin1String("command-palette");
+                })
+                .isEmpty();
 }
 
 // A click where a hand would make it: on the window's innermost widget under the point (a
@@ -129,7 +160,11 @@ E2E_STAGE("wide_picture_dialog_keys")
     driver.launch();
     newNote(driver);
     driver.type(QStringLiteral("Sky\n"));
-    driver.click(driver.findButton(QStringLiteral("Image")));
+    // A narrow window has no formatting row: the user's own chord opens the dialog there.
+    if (driver.variant().narrow())
+        driver.press(QKeySequence(kPictureChord));
+    else
+        driver.click(driver.findButton(QStringLiteral("Image")));
     auto* dialog = driver.find<mirt::editor_tools::InsertImageDialog>(
         {}, QStringLiteral("the picture dialog"));
     driver.waitFor([&] { return E2eDriver::holdsFocus(dialog->addressField()); },
@@ -176,6 +211,17 @@ E2E_STAGE("wide_list_open_keys")
                       .arg(oneLine(driver.editorText().right(120))));
     };
 
+    if (driver.variant().narrow()) {
+        // The note page shows the one note: its editor takes the keyboard.
+        leaveNotePage(driver);
+        driver.clickItem(QStringLiteral("First"));
+        opens(QStringLiteral("First"));
+        mirt::engine::CodeField* field = driver.editor();
+        driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                       QStringLiteral("the note page's caret"));
+        endTakesTheKeys(QStringLiteral("x"), QStringLiteral("a tap on a row"));
+        return;
+    }
     driver.clickItem(QStringLiteral("First"));
     opens(QStringLiteral("First"));
     auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
@@ -402,14 +448,85 @@ E2E_STAGE("wide_new_note_share")
     driver.press(Qt::Key_Escape);
 }
 
+// Narrow: the palette key opens neither the palette nor its chord recorder, and the note keeps
+// the keys.
+E2E_STAGE("narrow_palette_key")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    driver.type(QStringLiteral("Hello"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    driver.settle(300);
+    E2E_CHECK(!paletteShown(driver), "no palette in a narrow window");
+    E2E_CHECK(E2eDriver::holdsFocus(field), "the note keeps the keyboard");
+    driver.type(QStringLiteral(" again"));
+    E2E_CHECK(driver.editorText() == QStringLiteral("Hello again"), driver.editorText());
+}
+
+// Narrow: the full-page preview's outline closes on Escape, the next Escape leaves the preview,
+// and the keys go to the note again.
+E2E_STAGE("narrow_outline_keys")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    QString text = QStringLiteral("# Trip\n\n");
+    for (int day = 1; day <= 4; ++day)
+        text += QStringLiteral("## Day %1\n\nWalked far.\n\n").arg(day);
+    driver.paste(text);
+    saveWide(driver);
+    driver.click(driver.findButton(QStringLiteral("Preview")));
+    auto* screen = driver.find<NotePreviewScreen>({}, QStringLiteral("the preview page"), 30000);
+    driver.waitFor([&] { return screen->outlineButton()->isVisible(); },
+                   QStringLiteral("the outline button"), 30000);
+    driver.click(screen->outlineButton());
+    driver.waitFor([&] { return screen->drawer()->isRightOpen(); },
+                   QStringLiteral("the outline to open"));
+    driver.shot(QStringLiteral("outline-open"));
+    driver.press(Qt::Key_Escape);
+    driver.waitFor([&] { return screen->drawer()->progress() == 0.0; },
+                   QStringLiteral("Escape to close the outline"));
+    E2E_CHECK(screen->isVisible(), "the preview stays under the closed outline");
+    QPointer<QWidget> page(screen);
+    driver.press(Qt::Key_Escape);
+    driver.waitFor([&] { return !page || !page->isVisible(); },
+                   QStringLiteral("Escape to leave the preview"));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the note's caret after the preview"));
+    driver.type(QStringLiteral("c"));
+    driver.shot(QStringLiteral("outline-keys"));
+    E2E_CHECK(driver.editorText().size() == text.size() + 1 &&
+                  driver.editorText().contains(QLatin1Char('c')),
+              QStringLiteral("a key after the preview reaches the note: %1")
+                  .arg(oneLine(driver.editorText())));
+}
+
+// Narrow: a new note, once saved, shows the preview button; its preview offers sharing.
+E2E_STAGE("narrow_new_note_share")
+{
+    driver.launch();
+    newNote(driver);
+    driver.type(QStringLiteral("# Shared\n\nA new note to share."));
+    saveWide(driver);
+    driver.click(driver.findButton(QStringLiteral("Preview")));
+    auto* screen = driver.find<NotePreviewScreen>({}, QStringLiteral("a preview"), 30000);
+    driver.waitFor([&] { return screen->args().noteId.has_value(); },
+                   QStringLiteral("the preview to know the saved note"));
+    driver.click(screen->moreButton());
+    driver.settle(400);
+    driver.shot(QStringLiteral("more"));
+    E2E_CHECK(driver.showsText(QStringLiteral("Create share")),
+              "More Actions offer to share the saved note");
+    driver.press(Qt::Key_Escape);
+}
+
+// Each wide step's narrow counterpart runs in the narrow variant: the same keys on a note page,
+// the picture dialog by the user's chord, the full-page preview's outline, the palette key that
+// opens nothing there.
 class WideWindowScenario final : public QObject {
     Q_OBJECT
+    static bool narrow() { return E2eVariant::fromEnvironment().narrow(); }
+
 private slots:
-    void init()
-    {
-        if (E2eVariant::fromEnvironment().narrow())
-            QSKIP("the wide window's scenario");
-    }
     void editorEdgesAndPictures()
     {
         E2eHome home;
@@ -418,6 +535,15 @@ private slots:
     void keysAfterThePictureDialog()
     {
         E2eHome home;
+        if (narrow()) {
+            const QString user = QDir(home.documentsRoot()).filePath(QStringLiteral("user"));
+            QVERIFY(QDir().mkpath(user));
+            QFile chords(QDir(user).filePath(QStringLiteral("user_command_shortcuts.json")));
+            QVERIFY(chords.open(QIODevice::WriteOnly));
+            chords.write(QStringLiteral("{\n  \"editor.cmd.insert_image\": \"%1\"\n}\n")
+                             .arg(kPictureChord.toLower())
+                             .toUtf8());
+        }
         E2E_RUN(home, QStringLiteral("wide_picture_dialog_keys"));
     }
     void keysAfterOpeningFromTheList()
@@ -433,17 +559,20 @@ private slots:
     void chordRecorderShownWhole()
     {
         E2eHome home;
-        E2E_RUN(home, QStringLiteral("wide_chord_recorder"));
+        E2E_RUN(home, narrow() ? QStringLiteral("narrow_palette_key")
+                               : QStringLiteral("wide_chord_recorder"));
     }
     void outlineDrawerKeys()
     {
         E2eHome home;
-        E2E_RUN(home, QStringLiteral("wide_outline_keys"));
+        E2E_RUN(home, narrow() ? QStringLiteral("narrow_outline_keys")
+                               : QStringLiteral("wide_outline_keys"));
     }
     void aNewNotesPreviewSharesOnceSaved()
     {
         E2eHome home;
-        E2E_RUN(home, QStringLiteral("wide_new_note_share"));
+        E2E_RUN(home, narrow() ? QStringLiteral("narrow_new_note_share")
+                               : QStringLiteral("wide_new_note_share"));
     }
 };
 
