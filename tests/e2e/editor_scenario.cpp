@@ -193,9 +193,8 @@ E2E_STAGE("editor_large_reopen")
     driver.waitFor([&] { return driver.editorText().size() == length; },
                    QStringLiteral("the large note to come back"), 60000);
     mirt::engine::CodeField* field = driver.editor();
-    driver.settle(500);
-    if (!field->hasFocus())
-        driver.click(field);
+    driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
+                   QStringLiteral("the resumed note's caret"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
     driver.type(QStringLiteral("The end."));
     E2E_CHECK(driver.editorText().endsWith(QStringLiteral("\nThe end.")),
