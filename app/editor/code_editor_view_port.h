@@ -57,6 +57,12 @@ public:
     }
     [[nodiscard]] double lastScrollOffset() const { return m_lastScrollOffset; }
     [[nodiscard]] bool hasFocus() const override;
+    // Where the user's presses and keys are counted (the editing model).
+    void setUserInputSource(std::function<bool()> actedSinceLoad)
+    {
+        m_userActed = std::move(actedSinceLoad);
+    }
+    [[nodiscard]] bool userActedSinceLoad() const override { return m_userActed && m_userActed(); }
     void requestFocus() override;
     void unfocus() override;
     [[nodiscard]] std::pair<int, int> selection() const override;
@@ -73,6 +79,7 @@ private:
     TopLineAnchor m_remembered{0, 0.0};
     double m_lastScrollOffset = 0;
     AnchorStore m_anchorStore;
+    std::function<bool()> m_userActed;
 };
 
 } // namespace mirt::editor

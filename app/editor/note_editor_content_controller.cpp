@@ -331,6 +331,7 @@ void NoteEditorContentController::attachEditor(engine::CodeEditor& editor)
         },
         .writeLastScrollOffset = [this](double pixels) { m_editing->overrideLastScrollOffset(pixels); },
     });
+    m_viewPort->setUserInputSource([this] { return m_editing->userActedSinceLoad(); });
     m_persistence = std::make_unique<NoteEditorUiPersistenceCoordinator>(
         NoteEditorUiPersistenceCoordinator::Services{
             .view = *m_viewPort,
@@ -400,6 +401,9 @@ QCoro::Task<bool> NoteEditorContentController::scheduleRestoreUiState(QString no
     if (noteId.trimmed().isEmpty() || !m_restoreScheduler)
         co_return false;
     const std::weak_ptr<bool> alive = m_alive;
+    // The field may have been laid out while the readiness look was still running out behind
+    // a hidden page: look again, so the place comes back before the user types.
+    m_editing->watchScrollReadiness();
     const bool restored = co_await m_restoreScheduler->schedule(noteId.trimmed(), std::move(reason));
     co_return alive.lock() && restored;
 }
@@ -449,8 +453,10 @@ void NoteEditorContentController::handleWidgetUpdate(const EditorContentWidgetSn
     if (idsDiffer) {
         persistUiStateBeforeBoundNoteIdChange(previous);
         // A blank note getting its id on its first save is still the same note.
-        if (previous.noteId.has_value())
+        if (previous.noteId.has_value()) {
             ++m_noteSwitches;
+            m_editing->forgetUserInput();
+        }
         m_boundNoteId = next.noteId;
         if (m_restoreScheduler)
             m_restoreScheduler->notifyReadinessChanged();

@@ -13,6 +13,7 @@
 #include "platform/frame_scheduler.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 
 namespace mirt::editor {
@@ -78,8 +79,10 @@ NoteEditorContentEditingModel::~NoteEditorContentEditingModel()
         m_controller->removeListener(m_valueListener);
         m_controller->removeListener(m_textListener);
     }
-    if (m_field)
+    if (m_field) {
         m_field->removeEventFilter(this);
+        m_field->viewport()->removeEventFilter(this);
+    }
     m_focusLossTimer.reset();
     m_viewportTopDebounce.reset();
     m_scrollIdleTimer.reset();
@@ -93,13 +96,16 @@ void NoteEditorContentEditingModel::attach(engine::CodeField* field,
     for (const auto& connection : std::as_const(m_fieldConnections))
         disconnect(connection);
     m_fieldConnections.clear();
-    if (m_field)
+    if (m_field) {
         m_field->removeEventFilter(this);
+        m_field->viewport()->removeEventFilter(this);
+    }
     m_field = field;
     m_frames = frames;
     if (field == nullptr)
         return;
     field->installEventFilter(this);
+    field->viewport()->installEventFilter(this);
     QScrollBar* bar = field->verticalScrollBar();
     m_fieldConnections << connect(bar, &QScrollBar::valueChanged, this,
                                   [this](int value) { handleScrollOffset(value); });
@@ -125,8 +131,30 @@ void NoteEditorContentEditingModel::attach(engine::CodeField* field,
 
 bool NoteEditorContentEditingModel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::LayoutRequest)
-        checkScrollReadiness();
+    if (m_field && watched == m_field) {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+            checkScrollReadiness();
+            break;
+        // A field laid out behind another page (a note page's progress ring) is ready only
+        // once it shows: the look for the first layout starts over.
+        case QEvent::Show:
+            watchScrollReadiness();
+            break;
+        case QEvent::KeyPress:
+            m_userActedSinceLoad = true;
+            break;
+        case QEvent::InputMethod:
+            if (!static_cast<QInputMethodEvent*>(event)->commitString().isEmpty())
+                m_userActedSinceLoad = true;
+            break;
+        default:
+            break;
+        }
+    } else if (m_field && watched == m_field->viewport() &&
+               event->type() == QEvent::MouseButtonPress) {
+        m_userActedSinceLoad = true;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -158,6 +186,7 @@ void NoteEditorContentEditingModel::reloadContent(const QString& text)
     m_controller->removeListener(m_textListener);
     m_listening = false;
     m_controller->setText(text);
+    m_userActedSinceLoad = false;
     m_lastText = m_controller->text();
     m_isContentEmpty = m_lastText.isEmpty();
     m_services.tools.refreshSessionFromText(m_lastText);
@@ -369,8 +398,13 @@ bool NoteEditorContentEditingModel::isScrollLayoutReady() const
 void NoteEditorContentEditingModel::registerScrollReadinessListener(std::function<void()> listener)
 {
     m_readinessListener = std::move(listener);
+    watchScrollReadiness();
+}
+
+void NoteEditorContentEditingModel::watchScrollReadiness()
+{
     m_readinessChecksLeft = kMaxReadinessChecks;
-    if (!m_frames)
+    if (!m_frames || !m_readinessListener)
         return;
     const std::weak_ptr<bool> alive = m_alive;
     m_frames->addPostFrameCallback([this, alive] {

@@ -94,6 +94,12 @@ public:
     void scheduleNewNoteFocusRequest();
     [[nodiscard]] bool isScrollLayoutReady() const;
     void registerScrollReadinessListener(std::function<void()> listener);
+    // Looks for the first layout again for a while (a restore waits for it); the field's
+    // showing does this too.
+    void watchScrollReadiness();
+    // Whether the user pressed or typed into the field since its text was last replaced.
+    [[nodiscard]] bool userActedSinceLoad() const { return m_userActedSinceLoad; }
+    void forgetUserInput() { m_userActedSinceLoad = false; }
 
     void captureScrollOffsetForPersistence();
     void overrideTopLineAnchor(int lineIndex, double pixelOffset);
@@ -168,6 +174,7 @@ private:
     int m_readinessChecksLeft = 0;
     bool m_viewportTopPublishScheduled = false;
     bool m_dragging = false;
+    bool m_userActedSinceLoad = false;
     bool m_listening = false;
     bool m_disposed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -341,6 +341,14 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
             m_services.view.requestFocus();
         co_return false;
     }
+    // The user clicked or typed into the note before its place arrived: the saved place would
+    // move the caret and the view under their typing and take the keyboard away.
+    if (m_services.view.userActedSinceLoad()) {
+        clearStartupLifecycleSuppress();
+        qCDebug(lcUiPersistence).noquote()
+            << "[restore] skip (the user acted first: caret, view and focus kept) noteId=" + id;
+        co_return true;
+    }
     qCDebug(lcUiPersistence).noquote()
         << QStringLiteral("[restore] loaded savedUiState noteId=%1 topLine=%2 residual=%3 "
                           "cursor=%4 keyboard=%5")
@@ -366,7 +374,8 @@ QCoro::Task<bool> NoteEditorUiPersistenceCoordinator::restoreUiState(
         (*record->topLineIndex > 0 || record->topLinePixelOffset > kTopTolerance) && !scrolled) {
         co_return false;
     }
-    const bool userTookFocus = !focusedAtStart && m_services.view.hasFocus();
+    const bool userTookFocus =
+        (!focusedAtStart && m_services.view.hasFocus()) || m_services.view.userActedSinceLoad();
     if (record->cursorOffset && !userTookFocus) {
         const qint64 clamped =
             std::clamp<qint64>(*record->cursorOffset, 0, m_services.view.textLength());

@@ -42,6 +42,8 @@ public:
     virtual void setLastScrollOffset(double pixels) = 0;
 
     [[nodiscard]] virtual bool hasFocus() const = 0;
+    // Whether the user pressed or typed into the view since the note's text arrived in it.
+    [[nodiscard]] virtual bool userActedSinceLoad() const = 0;
     virtual void requestFocus() = 0;
     virtual void unfocus() = 0;
     // The selection as UTF-16 offsets (base, extent); negative for none.

@@ -34,7 +34,9 @@
 #include "ui_kit/horizontal_edge_drawer_scaffold.h"
 #include "ui_kit/route_page_app_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -121,10 +123,7 @@ NoteDetailScreen::NoteDetailScreen(Environment environment, std::optional<QStrin
     m_back = noteDetailIconButton(parent, ui_kit::AppIcon::arrowBack,
                                   platform::localized("Back", "返回"));
     m_back->setObjectName(QStringLiteral("NoteDetailBack"));
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        if (requestClose() && m_env.closePage)
-            m_env.closePage();
-    });
+    connect(m_back, &QToolButton::clicked, this, &NoteDetailScreen::goBack);
     auto* titleRow = new QWidget;
     titleRow->setObjectName(QStringLiteral("NoteDetailTitle"));
     auto* titleLayout = new QHBoxLayout(titleRow);
@@ -231,6 +230,9 @@ NoteDetailScreen::NoteDetailScreen(Environment environment, std::optional<QStrin
     connect(m_editorState.get(), &platform::NotifierBase::changed, this, &NoteDetailScreen::refresh);
     refresh();
     scheduleApply();
+    // Alt+Left moves the editor's caret by words: the page hears the back keys before any of
+    // its widgets does.
+    qApp->installEventFilter(this);
 }
 
 NoteDetailScreen::~NoteDetailScreen()
@@ -399,6 +401,50 @@ bool NoteDetailScreen::requestClose()
         return false;
     }
     return true;
+}
+
+void NoteDetailScreen::goBack()
+{
+    if (requestClose() && m_env.closePage)
+        m_env.closePage();
+}
+
+bool NoteDetailScreen::isBackKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    return event.key() == Qt::Key_Back ||
+           (event.key() == Qt::Key_Left && mods == Qt::AltModifier) ||
+           event.matches(QKeySequence::Back);
+}
+
+bool NoteDetailScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    // Only keys meant for this page: a sheet or dialog over it is no child of it.
+    if (target == nullptr || (target != this && !isAncestorOf(target)) || !isBackKey(*key) ||
+        !m_back->isVisible())
+        return QWidget::eventFilter(watched, event);
+    key->accept();
+    if (type == QEvent::KeyPress && !key->isAutoRepeat())
+        goBack();
+    return true;
+}
+
+void NoteDetailScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Escape reaches the page when nothing inside it took it (a selection to clear, a drawer
+    // to shut); while the search shows in the bar, the page has no back arrow either.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_back->isVisible()) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 double NoteDetailScreen::windowWidth() const

@@ -13,6 +13,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QKeyEvent;
 class QStackedWidget;
 class QToolButton;
 
@@ -99,6 +100,11 @@ public:
     // The back arrow (and the system back): closes an open properties drawer instead of the
     // page; true when the page may close.
     bool requestClose();
+    // What the back arrow does: the drawer first, then the page. The back keys (Escape that
+    // nothing inside takes, Alt+Left, the platform's Back) do the same.
+    void goBack();
+    // Alt+Left, the platform's Back chord or its Back key.
+    [[nodiscard]] static bool isBackKey(const QKeyEvent& event);
     // The page has left the navigator: hands the note to the wide layout or back to the list.
     void onRoutePopConfirmed();
     // The hand-over rule: a window at least 600 wide with an opened note.
@@ -129,6 +135,10 @@ public:
     [[nodiscard]] editor::NoteEditorSaveButton* saveButton() const { return m_save; }
     [[nodiscard]] editor::NoteEditorScreen* editor() const { return m_editor; }
     [[nodiscard]] ui_kit::HorizontalEdgeDrawerScaffold* drawer() const { return m_drawer; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void scheduleApply();

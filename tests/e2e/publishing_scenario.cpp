@@ -198,7 +198,7 @@ void closeSettings(E2eDriver& driver)
 }
 
 // The zip holds the site: its front page and the saved note's page with the new text.
-void checkArchive(const QString& path, bool edited)
+void checkArchive(const QString& path)
 {
     int error = 0;
     zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &error);
@@ -219,7 +219,7 @@ void checkArchive(const QString& path, bool edited)
             zip_fread(file, bytes.data(), stat.size);
             zip_fclose(file);
         }
-        note = note || bytes.contains(edited ? "second text" : "first text");
+        note = note || bytes.contains("second text");
     }
     zip_close(zip);
     QVERIFY2(front, "the archive has the site's front page");
@@ -291,40 +291,44 @@ E2E_STAGE("publish_site")
     waitForSiteText(driver, QStringLiteral("Hello"));
     driver.shot(QStringLiteral("site-preview"));
 
-    // Known fault, outside publishing: on a narrow note page the first keystroke puts the
-    // note's saved place back and takes the keyboard away, so the edit is made only wide.
-    const bool edits = !driver.variant().narrow();
-    driver.report(QStringLiteral("edited"), edits);
-    if (edits) {
-        driver.click(driver.findByName(QStringLiteral("ListTabNotes")));
-        driver.clickItem(QStringLiteral("Hello"));
-        driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("first text")); },
-                       QStringLiteral("the note to open"));
-        // A click below the last line puts the caret at the note's end. (Ctrl+End does not,
-        // right after a note opens: a fault still open, outside publishing.)
-        driver.settle(800);
-        mirt::engine::CodeField* field = driver.editor();
-        driver.click(field->viewport(),
-                     QPoint(field->viewport()->width() / 2, field->viewport()->height() - 40));
-        driver.settle(300);
-        if (!E2eDriver::holdsFocus(field))
-            driver.focus(field);
-        E2E_CHECK(E2eDriver::holdsFocus(field) && field->selection().extentIndex > 1,
-                  "the caret at the note's end");
-        // The note ends with a line break: its last line is empty and takes the new text.
-        driver.type(QStringLiteral("second text"));
-        E2E_CHECK(driver.editorText().endsWith(QStringLiteral("first text\n\nsecond text")) ||
-                      driver.editorText().endsWith(QStringLiteral("first text\nsecond text")),
-                  QStringLiteral("the text goes to the note's end: ") + driver.editorText());
-        driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
-        driver.settle(500);
-        driver.click(driver.findByName(QStringLiteral("ListTabPublish")));
-        driver.click(driver.find<mirt::publish::PublishSiteListTile>({}, QStringLiteral("the site")));
-        waitForSiteText(driver, QStringLiteral("Hello"));
-        clickSiteLink(driver, QStringLiteral("Hello"));
-        waitForSiteText(driver, QStringLiteral("second text"));
-        driver.shot(QStringLiteral("site-reloaded"));
+    // The saved note's page reloads with an edit made on the note: beside the list in a wide
+    // window, on the note's own page in a narrow one, which its back key leaves.
+    driver.click(driver.findByName(QStringLiteral("ListTabNotes")));
+    driver.clickItem(QStringLiteral("Hello"));
+    driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("first text")); },
+                   QStringLiteral("the note to open"));
+    // A click below the last line puts the caret at the note's end, and the keys typed right
+    // after it land there.
+    mirt::engine::CodeField* field = driver.editor();
+    driver.click(field->viewport(),
+                 QPoint(field->viewport()->width() / 2, field->viewport()->height() - 40));
+    E2E_CHECK(E2eDriver::holdsFocus(field) && field->selection().extentIndex > 1,
+              "the caret at the note's end");
+    // The note ends with a line break: its last line is empty and takes the new text.
+    driver.type(QStringLiteral("second text"));
+    E2E_CHECK(driver.editorText().endsWith(QStringLiteral("first text\n\nsecond text")) ||
+                  driver.editorText().endsWith(QStringLiteral("first text\nsecond text")),
+              QStringLiteral("the text goes to the note's end: ") + driver.editorText());
+    E2E_CHECK(E2eDriver::holdsFocus(field), "the editor keeps the keyboard while typing");
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    driver.settle(500);
+    if (driver.variant().narrow()) {
+        driver.press(Qt::Key_Escape);
+        driver.waitFor([&] { return driver.visible<QWidget>([](QWidget* w) {
+                                        return w->objectName() == QLatin1String("NoteDetailScreen");
+                                    }).isEmpty(); },
+                       QStringLiteral("Escape to leave the note's page for the list"));
     }
+    driver.click(driver.findByName(QStringLiteral("ListTabPublish")));
+    // A narrow window's publish tab comes back on the site's preview it was left on.
+    if (driver.variant().narrow())
+        driver.waitUntilReachable(sitePreview(driver));
+    else
+        driver.click(driver.find<mirt::publish::PublishSiteListTile>({}, QStringLiteral("the site")));
+    waitForSiteText(driver, QStringLiteral("Hello"));
+    clickSiteLink(driver, QStringLiteral("Hello"));
+    waitForSiteText(driver, QStringLiteral("second text"));
+    driver.shot(QStringLiteral("site-reloaded"));
 
     // The export to a zip archive, saved where the user says.
     chooseMore(driver, QStringLiteral("Export"));
@@ -436,8 +440,7 @@ private slots:
         QVERIFY(QDir().mkpath(out));
         E2eProgram program(home, QStringLiteral("publish_site"), {out});
         QVERIFY2(program.finish(), program.failure().constData());
-        checkArchive(program.reported(QStringLiteral("archive")).toString(),
-                     program.reported(QStringLiteral("edited")).toBool());
+        checkArchive(program.reported(QStringLiteral("archive")).toString());
         // The token lives in the secure store only: no file of the user's holds it.
         QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (files.hasNext()) {

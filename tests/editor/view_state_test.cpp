@@ -39,6 +39,8 @@ public:
     TopLineAnchor remembered;
     double lastScrollOffset = -1;
     bool focused = false;
+    // The user pressed or typed into the view since the note's text arrived.
+    bool acted = false;
     bool keyboard = false;
     // A touch device by default; a desktop has its hardware keyboard at hand.
     bool softKeyboardDevice = true;
@@ -78,6 +80,7 @@ public:
     void setRememberedTopLineAnchor(TopLineAnchor anchor) override { remembered = anchor; }
     void setLastScrollOffset(double to) override { lastScrollOffset = to; }
     [[nodiscard]] bool hasFocus() const override { return focused; }
+    [[nodiscard]] bool userActedSinceLoad() const override { return acted; }
     void requestFocus() override { focused = true; }
     void unfocus() override { focused = false; }
     [[nodiscard]] std::pair<int, int> selection() const override { return sel; }
@@ -324,6 +327,33 @@ TEST_F(ViewStateTest, WhichRestoresTakeOrLeaveTheKeyboard)
         EXPECT_EQ(view.focused, c.focusedAfter) << c.what;
         EXPECT_EQ(view.sel, std::pair(3, 3)) << c.what;
     }
+}
+
+TEST_F(ViewStateTest, AClickIntoTheNoteBeforeItsPlaceArrivesKeepsTheCaretViewAndFocus)
+{
+    // The user clicked at the end and typed before the restore began.
+    view.focused = true;
+    view.acted = true;
+    view.sel = {700, 700};
+    view.pixels = 300;
+    const std::optional<bool>& answer = startRestore({.topLineIndex = 40, .cursorOffset = 0});
+    view.layoutPass();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(*answer) << "nothing is left to restore";
+    EXPECT_TRUE(view.focused) << "the keyboard stays in the note";
+    EXPECT_EQ(view.sel, std::pair(700, 700)) << "the caret stays where the user put it";
+    EXPECT_EQ(view.pixels, 300) << "the view stays where the user works";
+}
+
+TEST_F(ViewStateTest, AFocusTheUserDidNotGiveIsNoReasonToKeepTheCaret)
+{
+    // The editor took the keyboard when the page opened; the user has not acted yet.
+    view.focused = true;
+    view.sel = {700, 700};
+    const std::optional<bool>& answer = startRestore({.topLineIndex = 0, .cursorOffset = 5});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(view.sel, std::pair(5, 5)) << "the saved caret comes back";
 }
 
 TEST_F(ViewStateTest, ARestoreEndsAtTheClampedEndOrAfterThirtyLayoutPasses)
