@@ -33,6 +33,7 @@ RecentOpenedNotesContent::RecentOpenedNotesContent(Options options, QWidget* par
     : QWidget(parent), m_options(std::move(options)), m_focus(m_options.profile)
 {
     setObjectName(QStringLiteral("recent-opened-notes-content"));
+    setFocusPolicy(Qt::StrongFocus);
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent ? parent : this);
 
     m_clear = new QPushButton(localized("Clear", "清空"), this);
@@ -340,6 +341,16 @@ bool RecentOpenedNotesContent::handleKey(const QKeyEvent& event)
         }
     }
     return true;
+}
+
+void RecentOpenedNotesContent::keyPressEvent(QKeyEvent* event)
+{
+    // The keys a sheet's list hears before its filter is tapped.
+    if (handleKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool RecentOpenedNotesContent::eventFilter(QObject* watched, QEvent* event)

@@ -27,6 +27,9 @@ RecentOpenedNotesSheet::RecentOpenedNotesSheet(ui_kit::ModalOverlay* overlay,
     contentOptions.profile = ui_kit::PickerInteractionProfile::touchSheet;
     contentOptions.showCloseButton = false;
     m_content = new RecentOpenedNotesContent(std::move(contentOptions), this);
+    // The layer gives the sheet the keyboard: the list takes it, so the arrows, Enter and
+    // Escape work without a tap into the filter first.
+    setFocusProxy(m_content);
 }
 
 QRect RecentOpenedNotesSheet::placement(const QRect& area) const

@@ -39,6 +39,9 @@ SpaceSelectorSheet::SpaceSelectorSheet(platform::ProviderContainer& container,
     options.showCloseButton = false;
     options.onClose = [this](ui_kit::DesktopOverlayFocusRestoreReason) { closeSheet(); };
     m_content = new SpaceSelectorContent(container, std::move(options));
+    // The layer gives the sheet the keyboard: the picker takes it, so the arrows, Enter and
+    // Escape work without a tap into the filter first.
+    setFocusProxy(m_content);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, kSheetHandleArea, 0, 0);
     column->addWidget(m_content);
