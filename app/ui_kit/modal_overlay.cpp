@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -33,6 +34,8 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(anchor->window()), m_windo
     // Taken now: a surface built before open() may already have pulled the keyboard into the
     // hidden layer (a page focusing its first field), and open() would then find none outside.
     m_focusBefore = QApplication::focusWidget();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { keepKeyboard(now); });
 }
 
 ModalOverlay::~ModalOverlay()
@@ -92,6 +95,41 @@ void ModalOverlay::close()
     }
     emit closed();
     deleteLater();
+}
+
+bool ModalOverlay::isTopLayer() const
+{
+    const QList<ModalOverlay*> open = openOverlays(m_window);
+    return !open.isEmpty() && open.last() == this;
+}
+
+void ModalOverlay::keepKeyboard(QWidget* now)
+{
+    if (m_closing || !isVisible() || !m_surface || !m_window || (now && isAncestorOf(now)))
+        return;
+    // Another window (a file dialog) or the window going inactive keeps it.
+    if (QApplication::activeWindow() != m_window || (now && now->window() != m_window))
+        return;
+    // Looked at once the change has settled: a page handing the keyboard on in steps, or a
+    // layer opening above, ends inside the right layer.
+    QTimer::singleShot(0, this, [self = QPointer<ModalOverlay>(this)] {
+        if (!self || self->m_closing || !self->isVisible() || !self->m_surface ||
+            QApplication::activeWindow() != self->m_window || !self->isTopLayer())
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (self->isAncestorOf(focus) || focus->window() != self->m_window))
+            return;
+        // Only a widget under the layer gives it back; one stacked above it (a toast) keeps it.
+        if (focus && focus != self->m_window) {
+            QWidget* branch = focus;
+            while (branch->parentWidget() && branch->parentWidget() != self->m_window)
+                branch = branch->parentWidget();
+            const QObjectList& stacking = self->m_window->children();
+            if (stacking.indexOf(branch) > stacking.indexOf(self))
+                return;
+        }
+        self->m_surface->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void ModalOverlay::relayout()

@@ -10,7 +10,9 @@ namespace mirt::ui_kit {
 // A full-window layer over a top-level window: a barrier (scrim) under one surface widget.
 // Every dialog, sheet and desktop overlay is drawn in one of these, so that there are no
 // nested event loops and no extra native windows. Presses on the barrier, Escape and Tab
-// stay inside the layer.
+// stay inside the layer, and so does the keyboard while it is the window's top layer: when the
+// widget holding it goes (a page rebuilt after a language switch) or one under the layer takes
+// it, the surface gets it back.
 class ModalOverlay final : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +64,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void keepKeyboard(QWidget* now);
+    [[nodiscard]] bool isTopLayer() const;
+
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_surface;
     // What held the keyboard when the layer opened.

@@ -33,12 +33,13 @@ const QString kNewVersion = QStringLiteral("99.0.0");
 // The variable through which a development build's core also trusts a test key.
 constexpr const char* kTestKeyVariable = "VESKO_UPDATE_TEST_PUBLIC_KEY";
 
-void openSettingsModal(E2eDriver& driver)
+// Opens the settings by their chord: a modal over a wide window, a page of a narrow one.
+void openSettingsModal(E2eDriver& driver, const QString& languageRow = QStringLiteral("Language"))
 {
     driver.activate();
     driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+,")));
-    driver.findText(QStringLiteral("Language"));
-    // The modal's opening transition ends before anything in it is clicked.
+    driver.findText(languageRow);
+    // The opening transition ends before anything in it is clicked.
     driver.settle(600);
 }
 
@@ -57,30 +58,21 @@ void chooseOption(E2eDriver& driver, const QString& label)
     driver.click(choice, QPoint(24, choice->height() / 2));
 }
 
-// Escape until the settings modal is gone (a nested page goes back one page at a time).
+// Escape until the settings are gone: the modal of a wide window, the pages of a narrow one.
+// A nested page goes back one page at a time.
 void leaveSettings(E2eDriver& driver)
 {
     const auto shown = [&] {
         return !driver
                     .visible<QWidget>([](QWidget* w) {
                         return w->objectName() == QLatin1String("DesktopSettingsRootPage") ||
-                               w->objectName() == QLatin1String("DesktopSettingsSubpage");
+                               w->objectName() == QLatin1String("DesktopSettingsSubpage") ||
+                               w->objectName() == QLatin1String("SettingsRoutePageFrame");
                     })
                     .isEmpty();
     };
     // The modal fades out with its pages still drawn: each press gets time to take effect.
     for (int i = 0; i < 4 && shown(); ++i) {
-        driver.press(Qt::Key_Escape);
-        (void)QTest::qWaitFor([&] { return !shown(); }, 1500);
-    }
-    if (shown()) {
-        // Known fault, open: after a language switch back, the keyboard at times is left on the
-        // window under the modal. A click into the modal gives it back, as a user would do.
-        const auto pages = driver.visible<QWidget>([](QWidget* w) {
-            return w->objectName() == QLatin1String("DesktopSettingsRootPage");
-        });
-        if (!pages.isEmpty())
-            driver.click(pages.first(), QPoint(pages.first()->width() / 3, 20));
         driver.press(Qt::Key_Escape);
         (void)QTest::qWaitFor([&] { return !shown(); }, 1500);
     }
@@ -205,34 +197,47 @@ QStringList packagesIn(const QString& folder)
 
 } // namespace
 
+// The language switched on the settings' language page and back: the modal over a wide window,
+// the settings' own pages in a narrow one. The page and what shows around it change their words
+// at once, and Escape, pressed right after, still goes back and closes the settings.
 E2E_STAGE("settings_language")
 {
+    const bool narrow = driver.variant().narrow();
     driver.launch();
     driver.shot(QStringLiteral("home"));
     openSettingsModal(driver);
     clickRow(driver, QStringLiteral("Language"));
     chooseOption(driver, QStringLiteral("简体中文"));
-    // The open page and the window around it speak Chinese at once.
     driver.findText(QStringLiteral("语言"));
     driver.findText(QStringLiteral("跟随系统"));
-    driver.findText(QStringLiteral("全部笔记"));
+    // The list shows around a wide window's modal; a narrow window's page covers it.
+    if (!narrow)
+        driver.findText(QStringLiteral("全部笔记"));
     driver.shot(QStringLiteral("chinese"));
     driver.press(Qt::Key_Escape);
     driver.findText(QStringLiteral("检查更新"));
     driver.findText(QStringLiteral("字体"));
     E2E_CHECK(!driver.showsText(QStringLiteral("Check for updates")), "no English row is left");
     driver.shot(QStringLiteral("chinese-home"));
+    if (narrow) {
+        // Back on the list, which speaks Chinese too; the settings open again from there.
+        leaveSettings(driver);
+        driver.findText(QStringLiteral("全部笔记"));
+        driver.shot(QStringLiteral("chinese-list"));
+        openSettingsModal(driver, QStringLiteral("语言"));
+    }
 
     clickRow(driver, QStringLiteral("语言"));
     chooseOption(driver, QStringLiteral("English"));
     driver.findText(QStringLiteral("Language"));
-    driver.findText(QStringLiteral("All Notes"));
+    if (!narrow)
+        driver.findText(QStringLiteral("All Notes"));
     driver.press(Qt::Key_Escape);
     driver.findText(QStringLiteral("Check for updates"));
     E2E_CHECK(!driver.showsText(QStringLiteral("检查更新")), "no Chinese row is left");
     driver.shot(QStringLiteral("english-again"));
-    driver.report(QStringLiteral("checked"), true);
     leaveSettings(driver);
+    driver.findText(QStringLiteral("All Notes"));
 }
 
 E2E_STAGE("settings_update")
@@ -275,7 +280,6 @@ E2E_STAGE("settings_update")
     driver.waitFor([&] { return !open || !open->isVisible(); },
                    QStringLiteral("the update dialog to close"));
     leaveSettings(driver);
-    driver.report(QStringLiteral("checked"), true);
 }
 
 // Shuts a narrow window's navigation drawer by a tap on the dimmed page beside it.
@@ -324,8 +328,7 @@ E2E_STAGE("update_from_banner")
         driver.shot(QStringLiteral("refused"));
         E2E_CHECK(packagesIn(release.cache).isEmpty(), packagesIn(release.cache).join(u' '));
         shutDrawer(driver);
-        driver.report(QStringLiteral("checked"), true);
-        return;
+            return;
     }
     dialog = driver.find<mirt::update::AppUpdateDialog>(
         [](auto* d) { return d->title() == QStringLiteral("Ready to install ") + kNewVersion; },
@@ -338,22 +341,6 @@ E2E_STAGE("update_from_banner")
     driver.waitFor([&] { return !open || !open->isVisible(); },
                    QStringLiteral("the update dialog to close"));
     shutDrawer(driver);
-    driver.report(QStringLiteral("checked"), true);
-}
-
-// Runs `stage` to its end. Known fault: after a language switch back, Escape at times misses
-// the open settings; only that failure, after every other check passed, is expected.
-static void runToTheEnd(const E2eHome& home, const QString& stage,
-                        const QStringList& arguments = {})
-{
-    E2eProgram program(home, stage, arguments);
-    const bool passed = program.finish();
-    // Open fault: after a language switch back, Escape at times no longer reaches the settings.
-    if (!passed && program.reported(QStringLiteral("checked")).toBool() &&
-        program.output().contains("Escape closes the settings"))
-        QEXPECT_FAIL("", "Escape at times misses the settings after a language switch back",
-                     Continue);
-    QVERIFY2(passed, program.failure().constData());
 }
 
 class SettingsUpdatesScenario final : public QObject {
@@ -361,11 +348,8 @@ class SettingsUpdatesScenario final : public QObject {
 private slots:
     void languageToChineseAndBack()
     {
-        if (E2eVariant::fromEnvironment().narrow())
-            QSKIP("the stage drives the settings dialog of a wide window; a narrow window's "
-                  "settings are pages of its own");
         E2eHome home;
-        runToTheEnd(home, QStringLiteral("settings_language"));
+        E2E_RUN(home, QStringLiteral("settings_language"));
     }
 
     void updateFromALocalFeed()
@@ -373,13 +357,13 @@ private slots:
         E2eHome home;
         if (!E2eVariant::fromEnvironment().narrow()) {
             // From the settings row: refused with one byte changed, then verified.
-            runToTheEnd(home, QStringLiteral("settings_update"));
+            E2E_RUN(home, QStringLiteral("settings_update"));
             return;
         }
         // A narrow window takes the offer found at start from the banner in its navigation
         // drawer, once with a byte changed, then as signed.
-        runToTheEnd(home, QStringLiteral("update_from_banner"), {QStringLiteral("changed")});
-        runToTheEnd(home, QStringLiteral("update_from_banner"));
+        E2E_RUN(home, QStringLiteral("update_from_banner"), {QStringLiteral("changed")});
+        E2E_RUN(home, QStringLiteral("update_from_banner"));
     }
 };
 

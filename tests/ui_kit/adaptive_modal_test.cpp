@@ -323,6 +323,38 @@ private slots:
         QVERIFY(own->hasFocus());
     }
 
+    // The control holding the keyboard goes (a page rebuilt after a language switch), or a
+    // widget under the modal takes it: the modal gets it back, so Escape still closes it.
+    void theKeyboardComesBackToTheModal_data()
+    {
+        QTest::addColumn<bool>("fieldGoes");
+        QTest::newRow("the focused control goes") << true;
+        QTest::newRow("a widget under the modal takes it") << false;
+    }
+
+    void theKeyboardComesBackToTheModal()
+    {
+        QFETCH(bool, fieldGoes);
+        QWidget& w = window(900, 700);
+        auto* below = new QLineEdit(&w);
+        below->show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/details"), routes());
+        AdaptiveModalSurface* surface = openSurface(w);
+        auto* field = surface->findChild<QLineEdit*>(QStringLiteral("field"));
+        QVERIFY(field != nullptr);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        if (fieldGoes)
+            delete field;
+        else
+            below->setFocus();
+        QTRY_VERIFY(surface->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == surface);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(task.isReady());
+    }
+
     void unknownFirstPageYieldsNone()
     {
         QWidget& w = window(900, 700);
