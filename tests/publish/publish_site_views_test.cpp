@@ -568,6 +568,36 @@ private slots:
         QTRY_VERIFY(toasts().contains(QStringLiteral("Publish site deleted")));
     }
 
+    // The sheet takes its choice from the keyboard as soon as it shows: Down twice highlights
+    // "Delete", Enter takes it; Escape closes the sheet without a choice.
+    void narrowSheetTakesAChoiceFromTheKeyboard()
+    {
+        QWidget* host = window(400);
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        auto* view = new PublishSiteListView(*m_fixture->container, false, {}, host);
+        view->resize(400, 600);
+        view->show();
+        settle();
+        view->tiles().at(0)->longPress();
+        settle();
+        QVERIFY(findShown<QWidget>(QStringLiteral("PublishSiteActionsSheetDelete")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        QVERIFY(!findShown<QWidget>(QStringLiteral("PublishSiteActionsSheetDelete")));
+        QVERIFY(!openAlert());
+
+        view->tiles().at(0)->longPress();
+        settle();
+        QVERIFY(findShown<QWidget>(QStringLiteral("PublishSiteActionsSheetDelete")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(openAlert());
+        QCOMPARE(openAlert()->text(), QStringLiteral("Delete \"Blog\"? This cannot be undone."));
+        openAlert()->actionButton(QStringLiteral("no"))->click();
+        settle();
+    }
+
     void refusedDeleteShowsTheErrorLineWithoutAToast()
     {
         QWidget* host = window(900);

@@ -6,8 +6,11 @@
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_context.h"
 #include "ui_kit/modal_layout.h"
+#include "ui_kit/picker_key_map.h"
+#include "ui_kit/picker_list_focus_controller.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,7 +22,8 @@ namespace mirt::publish {
 
 namespace {
 
-// One row of the sheet: its tint shows from the press, its action runs on release inside it.
+// One row of the sheet: its tint shows from the press (or while the keyboard highlights it),
+// its action runs on release inside it.
 class SheetActionTile final : public QWidget {
 public:
     SheetActionTile(ui_kit::AppIcon icon, const QString& label, const QColor& color,
@@ -47,10 +51,23 @@ public:
         row->addWidget(text, 1);
     }
 
+    void setHighlighted(bool highlighted)
+    {
+        if (highlighted == m_highlighted)
+            return;
+        m_highlighted = highlighted;
+        update();
+    }
+    void choose()
+    {
+        if (m_onChosen)
+            m_onChosen();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!m_pressed)
+        if (!m_pressed && !m_highlighted)
             return;
         QPainter painter(this);
         painter.fillRect(rect(), m_tint);
@@ -81,6 +98,7 @@ private:
     std::function<void()> m_onChosen;
     QColor m_tint;
     bool m_pressed = false;
+    bool m_highlighted = false;
 };
 
 } // namespace
@@ -134,6 +152,45 @@ PublishSiteActionsSheet::PublishSiteActionsSheet(const QString& siteTitle, QWidg
         [this] { emit chosen(int(PublishSiteListAction::remove)); }, this);
     remove->setObjectName(QStringLiteral("PublishSiteActionsSheetDelete"));
     column->addWidget(remove);
+    m_rows = {edit, remove};
+    // The layer hands the sheet the keyboard: the arrows move a highlight over the rows.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PublishSiteActionsSheet::keyPressEvent(QKeyEvent* event)
+{
+    const int count = int(m_rows.size());
+    std::optional<int> next;
+    switch (ui_kit::PickerKeyMap::actionFor(*event)) {
+    case ui_kit::PickerKeyAction::moveDown:
+        next = ui_kit::nextListIndexByDelta(m_highlighted, 1, count);
+        break;
+    case ui_kit::PickerKeyAction::moveUp:
+        next = ui_kit::nextListIndexByDelta(m_highlighted, -1, count);
+        break;
+    case ui_kit::PickerKeyAction::toStart:
+        next = 0;
+        break;
+    case ui_kit::PickerKeyAction::toEnd:
+        next = count - 1;
+        break;
+    case ui_kit::PickerKeyAction::take:
+        event->accept();
+        if (m_highlighted)
+            static_cast<SheetActionTile*>(m_rows[*m_highlighted])->choose();
+        return;
+    case ui_kit::PickerKeyAction::close:
+        event->accept();
+        emit dismissed();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    m_highlighted = next;
+    for (int i = 0; i < count; ++i)
+        static_cast<SheetActionTile*>(m_rows[i])->setHighlighted(m_highlighted == i);
 }
 
 void PublishSiteActionsSheet::paintEvent(QPaintEvent*)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace mirt::publish {
 
@@ -9,7 +11,8 @@ enum class PublishSiteListAction;
 
 // The narrow layout's bottom sheet of a site's actions: a drag handle, the site's title with a
 // close button, then "Edit" and "Delete" (the latter in the error colour). A row acts on
-// release only and shows its pressed tint from the press on.
+// release only and shows its pressed tint from the press on; Up and Down highlight a row,
+// Enter takes it and Escape closes the sheet.
 class PublishSiteActionsSheet final : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +25,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QList<QWidget*> m_rows;
+    std::optional<int> m_highlighted;
 };
 
 } // namespace mirt::publish
