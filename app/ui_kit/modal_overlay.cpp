@@ -105,29 +105,18 @@ bool ModalOverlay::isTopLayer() const
 
 void ModalOverlay::keepKeyboard(QWidget* now)
 {
-    if (m_closing || !isVisible() || !m_surface || !m_window || (now && isAncestorOf(now)))
-        return;
-    // Another window (a file dialog) or the window going inactive keeps it.
-    if (QApplication::activeWindow() != m_window || (now && now->window() != m_window))
+    // Only a keyboard left with no one (its holder went) is taken back; a widget that takes it
+    // on purpose keeps it.
+    if (now || m_closing || !isVisible() || !m_surface || !m_window ||
+        QApplication::activeWindow() != m_window)
         return;
     // Looked at once the change has settled: a page handing the keyboard on in steps, or a
     // layer opening above, ends inside the right layer.
     QTimer::singleShot(0, this, [self = QPointer<ModalOverlay>(this)] {
         if (!self || self->m_closing || !self->isVisible() || !self->m_surface ||
-            QApplication::activeWindow() != self->m_window || !self->isTopLayer())
+            QApplication::activeWindow() != self->m_window || !self->isTopLayer() ||
+            QApplication::focusWidget() != nullptr)
             return;
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && (self->isAncestorOf(focus) || focus->window() != self->m_window))
-            return;
-        // Only a widget under the layer gives it back; one stacked above it (a toast) keeps it.
-        if (focus && focus != self->m_window) {
-            QWidget* branch = focus;
-            while (branch->parentWidget() && branch->parentWidget() != self->m_window)
-                branch = branch->parentWidget();
-            const QObjectList& stacking = self->m_window->children();
-            if (stacking.indexOf(branch) > stacking.indexOf(self))
-                return;
-        }
         self->m_surface->setFocus(Qt::OtherFocusReason);
     });
 }

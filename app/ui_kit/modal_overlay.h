@@ -11,8 +11,8 @@ namespace mirt::ui_kit {
 // Every dialog, sheet and desktop overlay is drawn in one of these, so that there are no
 // nested event loops and no extra native windows. Presses on the barrier, Escape and Tab
 // stay inside the layer, and so does the keyboard while it is the window's top layer: when the
-// widget holding it goes (a page rebuilt after a language switch) or one under the layer takes
-// it, the surface gets it back.
+// widget holding it goes (a page rebuilt after a language switch) and leaves it with no one,
+// the surface gets it back.
 class ModalOverlay final : public QWidget {
     Q_OBJECT
 public:

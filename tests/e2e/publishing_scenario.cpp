@@ -7,6 +7,7 @@
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "loopback_http_server.h"
 #include "publish/preview/publish_preview_more_menu.h"
@@ -311,7 +312,9 @@ E2E_STAGE("publish_site")
               QStringLiteral("the text goes to the note's end: ") + driver.editorText());
     E2E_CHECK(E2eDriver::holdsFocus(field), "the editor keeps the keyboard while typing");
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
-    driver.settle(500);
+    driver.find<mirt::editor::NoteEditorSaveButton>(
+        [](auto* button) { return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more; },
+        QStringLiteral("the note to be saved"), 30000);
     if (driver.variant().narrow()) {
         driver.press(Qt::Key_Escape);
         driver.waitFor([&] { return driver.visible<QWidget>([](QWidget* w) {

@@ -323,21 +323,11 @@ private slots:
         QVERIFY(own->hasFocus());
     }
 
-    // The control holding the keyboard goes (a page rebuilt after a language switch), or a
-    // widget under the modal takes it: the modal gets it back, so Escape still closes it.
-    void theKeyboardComesBackToTheModal_data()
-    {
-        QTest::addColumn<bool>("fieldGoes");
-        QTest::newRow("the focused control goes") << true;
-        QTest::newRow("a widget under the modal takes it") << false;
-    }
-
+    // The control holding the keyboard goes (a page rebuilt after a language switch): the modal
+    // gets it back, so Escape still closes it.
     void theKeyboardComesBackToTheModal()
     {
-        QFETCH(bool, fieldGoes);
         QWidget& w = window(900, 700);
-        auto* below = new QLineEdit(&w);
-        below->show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto task = AdaptiveModal::show(&w, QStringLiteral("/details"), routes());
         AdaptiveModalSurface* surface = openSurface(w);
@@ -345,12 +335,9 @@ private slots:
         QVERIFY(field != nullptr);
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
-        if (fieldGoes)
-            delete field;
-        else
-            below->setFocus();
-        QTRY_VERIFY(surface->isAncestorOf(QApplication::focusWidget()) ||
-                    QApplication::focusWidget() == surface);
+        delete field;
+        QTRY_VERIFY(QApplication::focusWidget() == surface ||
+                    surface->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(task.isReady());
     }
