@@ -4,6 +4,7 @@
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "settings/settings_choice_page.h"
+#include "settings/settings_route_page_frame.h"
 #include "ui_kit/app_theme_notifier.h"
 
 #include <QAbstractButton>
@@ -68,6 +69,8 @@ LanguageSettingsScreen::LanguageSettingsScreen(platform::ProviderContainer& cont
     column->addStretch(1);
 
     page.install(this, title, isInSettingsModal, m_environment.popRoute);
+    if (auto* frame = findChild<SettingsRoutePageFrame*>())
+        frame->followLanguage([] { return platform::localized("Language", "语言"); });
 }
 
 QList<std::optional<QString>> LanguageSettingsScreen::choiceTags()

@@ -1,5 +1,6 @@
 #include "settings/settings_route_page_frame.h"
 
+#include "platform/localized_text.h"
 #include "ui_kit/route_page_app_bar.h"
 
 #include <QApplication>
@@ -22,7 +23,8 @@ SettingsRoutePageFrame::SettingsRoutePageFrame(const QString& title, QWidget* bo
     column->setSpacing(0);
     ui_kit::RoutePageAppBarOptions options;
     options.onBack = std::move(onBack);
-    column->addWidget(ui_kit::buildRoutePageAppBar(this, title, std::move(options)));
+    m_bar = ui_kit::buildRoutePageAppBar(this, title, std::move(options));
+    column->addWidget(m_bar);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -33,6 +35,13 @@ SettingsRoutePageFrame::SettingsRoutePageFrame(const QString& title, QWidget* bo
     body->setAutoFillBackground(false);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+}
+
+void SettingsRoutePageFrame::followLanguage(std::function<QString()> title)
+{
+    m_bar->setTitle(title());
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
+            this, [this, title = std::move(title)] { m_bar->setTitle(title()); });
 }
 
 void SettingsRoutePageFrame::keyPressEvent(QKeyEvent* event)

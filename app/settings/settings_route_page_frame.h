@@ -3,6 +3,10 @@
 #include <QWidget>
 #include <functional>
 
+namespace mirt::ui_kit {
+class RoutePageAppBar;
+}
+
 namespace mirt::settings {
 
 // A settings page shown as a route: the routed-page app bar with its title and a back button
@@ -15,12 +19,15 @@ public:
                            QWidget* parent = nullptr);
 
     [[nodiscard]] QWidget* body() const { return m_body; }
+    // The title in the language in effect, again after each switch (made on this very page).
+    void followLanguage(std::function<QString()> title);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    ui_kit::RoutePageAppBar* m_bar = nullptr;
     QWidget* m_body;
     std::function<void()> m_onBack;
 };

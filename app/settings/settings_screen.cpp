@@ -22,8 +22,10 @@ SettingsScreen::SettingsScreen(platform::ProviderContainer& container, QWidget* 
         container, std::make_shared<RouterSettingsSubpageNavigation>(environment), false);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new SettingsRoutePageFrame(platform::localized("Settings", "设置"), m_list,
-                                                 environment.popRoute, this));
+    auto* frame = new SettingsRoutePageFrame(platform::localized("Settings", "设置"), m_list,
+                                             environment.popRoute, this);
+    frame->followLanguage([] { return platform::localized("Settings", "设置"); });
+    column->addWidget(frame);
 
     auto* frames = new platform::FrameScheduler(this, this);
     QPointer<SettingsScreen> guard(this);

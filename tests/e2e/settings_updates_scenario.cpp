@@ -210,6 +210,8 @@ E2E_STAGE("settings_language")
     chooseOption(driver, QStringLiteral("简体中文"));
     driver.findText(QStringLiteral("语言"));
     driver.findText(QStringLiteral("跟随系统"));
+    // A narrow page's bar follows as well: no English word is left on it.
+    E2E_CHECK(!driver.showsText(QStringLiteral("Language")), "the page's title follows the language");
     // The list shows around a wide window's modal; a narrow window's page covers it.
     if (!narrow)
         driver.findText(QStringLiteral("全部笔记"));
@@ -217,7 +219,9 @@ E2E_STAGE("settings_language")
     driver.press(Qt::Key_Escape);
     driver.findText(QStringLiteral("检查更新"));
     driver.findText(QStringLiteral("字体"));
-    E2E_CHECK(!driver.showsText(QStringLiteral("Check for updates")), "no English row is left");
+    E2E_CHECK(!driver.showsText(QStringLiteral("Check for updates")) &&
+                  !driver.showsText(QStringLiteral("Settings")),
+              "no English row or title is left");
     driver.shot(QStringLiteral("chinese-home"));
     if (narrow) {
         // Back on the list, which speaks Chinese too; the settings open again from there.
