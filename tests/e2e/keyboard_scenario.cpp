@@ -104,7 +104,6 @@ E2E_STAGE("keys_seed")
         note.content = QStringLiteral("# %1\n\n%2\n").arg(seed.title, seed.body);
         (void)awaitCall(driver, core.noteCreate(note), QStringLiteral("the note ") + seed.title);
     }
-    driver.report(QStringLiteral("seeded"), true);
 }
 
 E2E_STAGE("keys_choices")
