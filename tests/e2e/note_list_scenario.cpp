@@ -238,41 +238,38 @@ E2E_STAGE("note_list_use")
                    QStringLiteral("the end row under the Chinese hits"));
     driver.shot(QStringLiteral("search-chinese"));
 
-    // Open two of them for the switcher, then clear the search. A narrow window's note page
-    // did not go back to the list under this harness, so the switcher runs wide only.
-    if (!driver.variant().narrow()) {
-        clickNoteRow(driver, 0);
-        const QString firstOpened = list->model()->noteAt(0).title;
-        driver.waitFor([&] { return driver.editorText().startsWith(firstOpened); },
-                       QStringLiteral("the first hit to open"));
-        backToList(driver);
-        clickNoteRow(driver, 1);
-        const QString secondOpened = noteList(driver)->model()->noteAt(1).title;
-        driver.waitFor([&] { return driver.editorText().startsWith(secondOpened); },
-                       QStringLiteral("the second hit to open"));
+    // Open two of them for the switcher, then clear the search.
+    const QString firstOpened = list->model()->noteAt(0).title;
+    clickNoteRow(driver, 0);
+    driver.waitFor([&] { return driver.editorText().startsWith(firstOpened); },
+                   QStringLiteral("the first hit to open"));
+    backToList(driver);
+    const QString secondOpened = noteList(driver)->model()->noteAt(1).title;
+    clickNoteRow(driver, 1);
+    driver.waitFor([&] { return driver.editorText().startsWith(secondOpened); },
+                   QStringLiteral("the second hit to open"));
 
-        // The recent-notes switcher: Ctrl+E from the editor, narrowed by a word of the first
-        // note's title, its row opens that note.
-        driver.click(driver.editor());
-        driver.press(QKeySequence(QStringLiteral("Ctrl+E")));
-        auto* recent = driver.find<mirt::notes::RecentOpenedNotesContent>(
-            {}, QStringLiteral("the recent notes switcher"));
-        driver.waitFor([&] { return recent->filteredNotes().size() >= 2; },
-                       QStringLiteral("two recent notes"));
-        driver.shot(QStringLiteral("recent-notes"));
-        driver.click(recent->filterField());
-        driver.type(firstOpened.section(QLatin1Char(' '), -1));
-        driver.waitFor(
-            [&] { return recent->filteredNotes().size() == 1 && recent->rows().size() == 1; },
-            QStringLiteral("one recent note for \"%1\"").arg(firstOpened));
-        QPointer<QWidget> recentGuard(recent);
-        driver.click(recent->rows().first());
-        driver.waitFor([&] { return !recentGuard || !recentGuard->isVisible(); },
-                       QStringLiteral("the switcher to close"));
-        driver.waitFor([&] { return driver.editorText().startsWith(firstOpened); },
-                       QStringLiteral("the switcher to open \"%1\"").arg(firstOpened));
-        backToList(driver);
-    }
+    // The recent-notes switcher: Ctrl+E from the editor, narrowed by a word of the first
+    // note's title, its row opens that note.
+    driver.click(driver.editor());
+    driver.press(QKeySequence(QStringLiteral("Ctrl+E")));
+    auto* recent = driver.find<mirt::notes::RecentOpenedNotesContent>(
+        {}, QStringLiteral("the recent notes switcher"));
+    driver.waitFor([&] { return recent->filteredNotes().size() >= 2; },
+                   QStringLiteral("two recent notes"));
+    driver.shot(QStringLiteral("recent-notes"));
+    driver.click(recent->filterField());
+    driver.type(firstOpened.section(QLatin1Char(' '), -1));
+    driver.waitFor(
+        [&] { return recent->filteredNotes().size() == 1 && recent->rows().size() == 1; },
+        QStringLiteral("one recent note for \"%1\"").arg(firstOpened));
+    QPointer<QWidget> recentGuard(recent);
+    driver.click(recent->rows().first());
+    driver.waitFor([&] { return !recentGuard || !recentGuard->isVisible(); },
+                   QStringLiteral("the switcher to close"));
+    driver.waitFor([&] { return driver.editorText().startsWith(firstOpened); },
+                   QStringLiteral("the switcher to open \"%1\"").arg(firstOpened));
+    backToList(driver);
 
     list = noteList(driver);
     search(driver, QString());
