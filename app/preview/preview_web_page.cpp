@@ -45,7 +45,7 @@ bool PreviewWebPage::acceptNavigationRequest(const QUrl& url, NavigationType typ
 {
     qCDebug(lcPreviewPage) << "navigation" << url.toString() << "main frame:" << isMainFrame
                            << "type:" << type;
-    switch (PreviewLinkPolicy::decide(url)) {
+    switch (PreviewLinkPolicy::decide(url, isMainFrame, m_servedPage)) {
     case PreviewLinkPolicy::Decision::load:
         return true;
     case PreviewLinkPolicy::Decision::openExternally:

@@ -319,24 +319,40 @@ TEST(PreviewOutlineMessagesTest, HandlersDeliverThroughTheBridgeAndIgnoreBadMess
 TEST(PreviewLinkPolicyTest, OnlyOwnPagesLoadAndWebAndMailGoOutside)
 {
     using Decision = PreviewLinkPolicy::Decision;
+    const QUrl own(QStringLiteral("vesko://web-static/preview-page-1.html"));
     const struct {
         const char* url;
+        bool mainFrame;
         Decision decision;
     } cases[] = {
-        {"", Decision::load},
-        {"vesko://web-static/x.html", Decision::load},
-        {"about:blank", Decision::load},
-        {"about:config", Decision::refuse},
-        {"https://example.com/a", Decision::openExternally},
-        {"HTTP://example.com", Decision::openExternally},
-        {"mailto:a@example.com", Decision::openExternally},
-        {"file:///etc/passwd", Decision::refuse},
-        {"javascript:alert(1)", Decision::refuse},
-        {"data:text/html,<p>x</p>", Decision::refuse},
-        {"ftp://example.com", Decision::refuse},
+        {"", true, Decision::load},
+        {"vesko://web-static/preview-page-1.html", true, Decision::load},
+        {"vesko://web-static/preview-page-1.html#intro", true, Decision::load},
+        // A note's own picture, or another page of the scheme, never becomes the page: an SVG
+        // would run its script beside the web channel.
+        {"vesko://assets/0123abcd.svg", true, Decision::refuse},
+        {"VESKO://assets/0123abcd.svg#x", true, Decision::refuse},
+        {"vesko://web-static/preview-page-2.html", true, Decision::refuse},
+        {"vesko://web-static/katex/katex.min.js", true, Decision::refuse},
+        {"vesko://assets/0123abcd.svg", false, Decision::refuse},
+        {"vesko://web-static/frame.html", false, Decision::load},
+        {"about:blank", true, Decision::load},
+        {"about:config", true, Decision::refuse},
+        {"https://example.com/a", true, Decision::openExternally},
+        {"HTTP://example.com", true, Decision::openExternally},
+        {"mailto:a@example.com", true, Decision::openExternally},
+        {"file:///etc/passwd", true, Decision::refuse},
+        {"javascript:alert(1)", true, Decision::refuse},
+        {"data:text/html,<p>x</p>", true, Decision::refuse},
+        {"data:image/svg+xml,<svg/>", false, Decision::refuse},
+        {"ftp://example.com", true, Decision::refuse},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PreviewLinkPolicy::decide(QUrl(QString::fromLatin1(c.url))), c.decision) << c.url;
+        EXPECT_EQ(PreviewLinkPolicy::decide(QUrl(QString::fromLatin1(c.url)), c.mainFrame, own),
+                  c.decision)
+            << c.url << (c.mainFrame ? " (main frame)" : " (frame)");
+    // Before the preview served a page, no page of the scheme loads.
+    EXPECT_EQ(PreviewLinkPolicy::decide(own, true, QUrl()), Decision::refuse);
 }
 
 TEST(PreviewFontServicesTest, FilesStayInsideTheirFolderAndTheBaseHeadIsAnEmptyStyle)

@@ -34,6 +34,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineScript>
@@ -306,6 +308,50 @@ private slots:
         QCOMPARE(page->url(), served);
         QVERIFY(evaluate(page, QStringLiteral("window.__ran === undefined")).toBool());
         QCOMPARE(m_opener.opened().size(), opened + 1);
+    }
+
+    // An imported note can carry a scripted SVG and link to it by its digest: clicked, it must
+    // not become the page, where its script would reach the web channel and the network.
+    void aNoteLinkingToItsOwnScriptedPictureRunsNothing()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        int contacts = 0;
+        connect(&listener, &QTcpServer::newConnection, &listener, [&] {
+            while (QTcpSocket* socket = listener.nextPendingConnection()) {
+                ++contacts;
+                socket->close();
+            }
+        });
+        // Stored under its digest; notes name it by the first 12 digits.
+        const QString reference = QStringLiteral("0a1b99999999.svg");
+        QFile svg(m_documents.filePath(QStringLiteral("uploads/0a/1b/0a1b")) + QString(60, u'9') +
+                  QStringLiteral(".svg"));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write(QStringLiteral(
+                      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><script>"
+                      "fetch('http://127.0.0.1:%1/ran'); new Image().src='http://127.0.0.1:%1/img';"
+                      "</script></svg>")
+                      .arg(listener.serverPort())
+                      .toUtf8());
+        svg.close();
+
+        Reports reports;
+        auto content = makeContent(
+            reports, QStringLiteral("[open](vesko://assets/%1)\n").arg(reference));
+        QTRY_VERIFY_WITH_TIMEOUT(reports.loadsEnded > 0, kLoadTimeoutMs);
+        PreviewWebPage* page = content->page();
+        const QUrl served = page->url();
+        const qsizetype opened = m_opener.opened().size();
+        evaluate(page, QStringLiteral("document.querySelector('a').click()"));
+        evaluate(page, QStringLiteral("location.href = 'vesko://assets/%1'").arg(reference));
+        page->load(QUrl(QStringLiteral("vesko://assets/") + reference));
+        QTest::qWait(1500);
+        QCOMPARE(page->url(), served);
+        QCOMPARE(contacts, 0);
+        QCOMPARE(m_opener.opened().size(), opened);
+        // The page itself still answers: nothing replaced it.
+        QCOMPARE(evaluate(page, QStringLiteral("document.querySelectorAll('a').length")).toInt(), 1);
     }
 
     void aNewSurfaceTakesTheSharedViewAndItsReports()
