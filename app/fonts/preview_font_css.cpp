@@ -137,8 +137,10 @@ QString PreviewFontCss::buildHeadHtml(const QString& styleSheet, const WebFaces&
                 QStringLiteral("\" as=\"font\" type=\"") + type + QStringLiteral("\" crossorigin>\n");
     }
     html += QStringLiteral("<style id=\"") + kStyleElementId + QStringLiteral("\">\n");
+    // No "<" reaches the element's text, so no spelling of an end tag can close it early; in CSS
+    // "\3c " stands for the same character inside a quoted name.
     QString sheet = styleSheet;
-    sheet.replace(QStringLiteral("</style>"), QStringLiteral("<\\/style>"));
+    sheet.replace(QLatin1Char('<'), QStringLiteral("\\3c "));
     if (!sheet.endsWith(QLatin1Char('\n'))) {
         sheet += QLatin1Char('\n');
     }

@@ -48,7 +48,8 @@ QString PreviewPageBuilder::fullPage(const QString& convertedHtml,
 {
     const PieceReader read = readerOr(readPiece);
     auto piece = [&read](const char* name) { return read(kPieceFolder + QLatin1String(name)); };
-    const QString head = joinedLines({fontHeadPiece, piece("prism.html"),
+    // The content policy (first in prism.html) comes before anything built from outside data.
+    const QString head = joinedLines({piece("prism.html"), fontHeadPiece,
                                       piece("preview-math-code-runtime.html"),
                                       piece("katex.html"),
                                       isScreenshot ? piece("screenshot-fix.html") : QString(),
@@ -69,7 +70,7 @@ QString PreviewPageBuilder::liveShell(ui_kit::AppBrightness brightness,
     const PieceReader read = readerOr(readPiece);
     auto piece = [&read](const char* name) { return read(kPieceFolder + QLatin1String(name)); };
     const QString head =
-        joinedLines({fontHeadPiece, piece("prism.html"), piece("preview-math-code-runtime.html"),
+        joinedLines({piece("prism.html"), fontHeadPiece, piece("preview-math-code-runtime.html"),
                      piece("katex.html"), piece("init.html"),
                      piece("preview-incremental-shell.html")});
     return pageStart(brightness) + head +

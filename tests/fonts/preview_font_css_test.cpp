@@ -49,6 +49,14 @@ TEST(PreviewFontCss, EscapesNamesAndEncodesAddresses)
     EXPECT_TRUE(head.startsWith("<link rel=\"preload\" href=\"vesko://user-fonts/Foo.woff2\" as=\"font\" "
                                 "type=\"font/woff2\" crossorigin>\n<style id=\"vesko-preview-font\">\n"));
     EXPECT_EQ(head.count("</style>"), 1);
+    for (const char* name : {"x</STYLE><b>", "x</style ><img>", "x<!--", "x</sTyLe\t>"}) {
+        const QString other = PreviewFontCss::buildHeadHtml(
+            PreviewFontCss::buildStyleSheet(QStringList{QString::fromUtf8(name)}, std::nullopt, woff),
+            std::nullopt, woff);
+        const QString text = other.section(QStringLiteral("<style id=\"vesko-preview-font\">"), 1);
+        EXPECT_EQ(text.count(QLatin1Char('<')), 1) << name; // only the element's own end tag
+        EXPECT_TRUE(text.contains(QStringLiteral("x\\3c "))) << name;
+    }
     EXPECT_TRUE(head.endsWith("}\n</style>\n"));
     EXPECT_EQ(PreviewFontCss::buildHeadHtml("  ", std::nullopt, woff), QString());
 }

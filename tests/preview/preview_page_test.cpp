@@ -60,7 +60,7 @@ TEST(PreviewPageBuilderTest, FullPageScreenshotVariantAndLiveShellJoinTheirPiece
                                                       AppBrightness::dark, QStringLiteral("<F>"),
                                                       false, namedPiece);
     EXPECT_EQ(full, QString::fromLatin1(kPageStart).arg(QStringLiteral("dark")) +
-                        "<F>\n<prism.html>\n<preview-math-code-runtime.html>\n<katex.html>\n\n"
+                        "<prism.html>\n<F>\n<preview-math-code-runtime.html>\n<katex.html>\n\n"
                         "<init.html>\n</head>\n<body class=\"markdown-body fab-padding\">\n"
                         "<p>x</p>\n\n<outline.html>\n</body>\n</html>\n");
 
@@ -68,7 +68,7 @@ TEST(PreviewPageBuilderTest, FullPageScreenshotVariantAndLiveShellJoinTheirPiece
                                                       AppBrightness::light, QStringLiteral("<F>"),
                                                       true, namedPiece);
     EXPECT_EQ(shot, QString::fromLatin1(kPageStart).arg(QStringLiteral("light")) +
-                        "<F>\n<prism.html>\n<preview-math-code-runtime.html>\n<katex.html>\n"
+                        "<prism.html>\n<F>\n<preview-math-code-runtime.html>\n<katex.html>\n"
                         "<screenshot-fix.html>\n<init.html>\n</head>\n"
                         "<body class=\"markdown-body \">\n"
                         "<p>x</p>\n<MirtNote-footer.html>\n\n</body>\n</html>\n");
@@ -76,7 +76,7 @@ TEST(PreviewPageBuilderTest, FullPageScreenshotVariantAndLiveShellJoinTheirPiece
     const QString shell =
         PreviewPageBuilder::liveShell(AppBrightness::light, QStringLiteral("<F>"), namedPiece);
     EXPECT_EQ(shell, QString::fromLatin1(kPageStart).arg(QStringLiteral("light")) +
-                         "<F>\n<prism.html>\n<preview-math-code-runtime.html>\n<katex.html>\n"
+                         "<prism.html>\n<F>\n<preview-math-code-runtime.html>\n<katex.html>\n"
                          "<init.html>\n<preview-incremental-shell.html>\n</head>\n<body>\n"
                          "<div id=\"preview-root\" class=\"markdown-body fab-padding\"></div>\n"
                          "<outline.html>\n</body>\n</html>\n");
@@ -89,6 +89,12 @@ TEST(PreviewPageBuilderTest, RealPiecesExistAndThePolicyComesBeforeAnyScript)
     const qsizetype policy = page.indexOf(QStringLiteral("Content-Security-Policy"));
     ASSERT_GE(policy, 0);
     EXPECT_LT(policy, page.indexOf(QStringLiteral("<script")));
+    // The font styles are built from an installed font's names: they come after the policy.
+    const QString withFont = PreviewPageBuilder::fullPage(
+        QStringLiteral("<p>x</p>"), AppBrightness::light, QStringLiteral("<style>font</style>"),
+        false);
+    EXPECT_LT(withFont.indexOf(QStringLiteral("Content-Security-Policy")),
+              withFont.indexOf(QStringLiteral("<style>font</style>")));
     EXPECT_TRUE(page.contains(QStringLiteral("script-src vesko:")));
     EXPECT_TRUE(page.contains(QStringLiteral("connect-src 'none'")));
     EXPECT_NO_THROW((void)PreviewPageBuilder::liveShell(AppBrightness::dark, QString()));
