@@ -192,7 +192,8 @@ QString AppLogFile::redact(const QString& text)
     static const QRegularExpression bearer(QStringLiteral(R"((\bBearer\s+)[^\s"',;]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression assignment(
-        QStringLiteral(R"((\b(?:token|password|passwd|secret|api[_-]?key)\b["']?\s*[:=]\s*["']?))"
+        // The secret word anywhere in the key: accessToken, secretKey, X-Session-Token…
+        QStringLiteral(R"((\b[\w-]*(?:token|password|passwd|secret|api[_-]?key)[\w-]*["']?\s*[:=]\s*["']?))"
                        R"([^\s"',;}&]+)"),
         QRegularExpression::CaseInsensitiveOption);
     QString masked = text;

@@ -68,9 +68,13 @@ TEST_F(AppLogFileTest, SecretsNeverReachTheFile)
     qCWarning(lcLogFileTest).noquote() << "request with Authorization: Bearer 5f2a9c0d77e1";
     qCWarning(lcLogFileTest).noquote() << R"(config {"token":"abcd1234","name":"kept"})";
     qCWarning(lcLogFileTest).noquote() << "login password=hunter2 api_key: K-998";
+    qCWarning(lcLogFileTest).noquote()
+        << R"({"accessToken":"at-771","secretKey":"sk-772","SessionToken": "st-773"})";
+    qCWarning(lcLogFileTest).noquote() << "X-Refresh-Token: rt-774 userPassword=pw-775";
 
     const QString text = readAll(AppLogFile::filePath(m_root.path(), m_now.date()));
-    for (const char* secret : {"5f2a9c0d77e1", "abcd1234", "hunter2", "K-998"}) {
+    for (const char* secret : {"5f2a9c0d77e1", "abcd1234", "hunter2", "K-998", "at-771", "sk-772",
+                               "st-773", "rt-774", "pw-775"}) {
         EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret << "\n" << text.toStdString();
     }
     EXPECT_TRUE(text.contains(QStringLiteral("Bearer <redacted>")));
