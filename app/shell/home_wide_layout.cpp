@@ -43,6 +43,22 @@ double wideNavigationTargetWidth(const DesktopLayoutState& state)
     return std::clamp(state.navigationWidth, kWideNavigationMinWidth, kWideNavigationMaxWidth);
 }
 
+// The editor lays its properties panel out inside its own area, so an inline panel is part
+// of what the editor, and the workspace around it, must keep: its wanted width as far as the
+// minimums of the other inline panels leave room, and never less than its own minimum.
+// Without it the preview and the list keep their widths and the panel is pushed past the edge.
+double propertiesReserve(const editor::DesktopLayoutResolution& resolution, bool navigationInline,
+                         bool previewInline, double width)
+{
+    if (!resolution.propertiesInline)
+        return 0;
+    const double room = width - DesktopPanelVisibilityPolicy::kBaseWidth -
+                        (navigationInline ? DesktopPanelVisibilityPolicy::kNavigationMinWidth : 0.0) -
+                        (previewInline ? DesktopPanelVisibilityPolicy::kPreviewMinWidth : 0.0);
+    return std::clamp(resolution.propertiesWidth, DesktopPanelVisibilityPolicy::kPropertiesMinWidth,
+                      std::max(DesktopPanelVisibilityPolicy::kPropertiesMinWidth, room));
+}
+
 } // namespace
 
 HomeWideLayout::HomeWideLayout(DesktopLayoutNotifier& layout, QWidget* navigation,
@@ -241,10 +257,14 @@ void HomeWideLayout::syncMainAreas(bool publishTabShown, const DesktopLayoutStat
         !navigationSuppressed &&
         (navigationInline || m_slide->isAnimating() || m_slide->value() > kWideSlideRestEpsilon);
 
+    const double reserve = propertiesReserve(resolution, navigationInline, previewInline, width());
+    const double workspaceMinimum = kWideWorkspaceMinWidth + reserve;
+    const double editorMinimum = kWideEditorMinWidth + reserve;
+
     QList<DesktopSplitArea> wanted;
     if (navigationPresent)
         wanted.append(DesktopSplitArea{kNavigationAreaId, 0, kWideNavigationMaxWidth, 0.0, std::nullopt});
-    wanted.append(DesktopSplitArea{kWorkspaceAreaId, kWideWorkspaceMinWidth, std::nullopt, std::nullopt, 1.0});
+    wanted.append(DesktopSplitArea{kWorkspaceAreaId, workspaceMinimum, std::nullopt, std::nullopt, 1.0});
     if (previewInline)
         wanted.append(DesktopSplitArea{kPreviewAreaId, kWidePreviewMinWidth, kWidePreviewMaxWidth,
                                        resolution.previewWidth, std::nullopt});
@@ -252,14 +272,14 @@ void HomeWideLayout::syncMainAreas(bool publishTabShown, const DesktopLayoutStat
 
     if (const auto workspace = m_mainSplit->area(kWorkspaceAreaId); workspace && !workspace->flex)
         m_mainSplit->setAreaFlex(kWorkspaceAreaId, 1);
-    m_mainSplit->setAreaLimits(kWorkspaceAreaId, kWideWorkspaceMinWidth, std::nullopt);
+    m_mainSplit->setAreaLimits(kWorkspaceAreaId, workspaceMinimum, std::nullopt);
 
     m_workspaceSplit->setAreaLimits(kNoteListAreaId, kWideNoteListMinWidth, kWideNoteListMaxWidth);
     // A drag in progress owns the width until it ends.
     if (!m_workspaceSplit->isDragging() &&
         m_workspaceSplit->area(kNoteListAreaId)->size != layoutState.noteListWidth)
         m_workspaceSplit->setAreaSize(kNoteListAreaId, layoutState.noteListWidth);
-    m_workspaceSplit->setAreaLimits(kEditorAreaId, kWideEditorMinWidth, std::nullopt);
+    m_workspaceSplit->setAreaLimits(kEditorAreaId, editorMinimum, std::nullopt);
     if (!m_workspaceSplit->area(kEditorAreaId)->flex)
         m_workspaceSplit->setAreaFlex(kEditorAreaId, 1);
 

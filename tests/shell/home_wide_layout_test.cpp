@@ -273,6 +273,52 @@ private slots:
         QCOMPARE(host.view->workspaceSplit()->areaWidth(HomeWideLayout::kNoteListAreaId), 300.0);
     }
 
+    // The editor holds the properties panel in its own area: every inline panel keeps at
+    // least its minimum, the panel its wanted 220 where the others' minimums leave room, and
+    // nothing runs past the window's edge.
+    void everyInlinePanelFitsBesideTheEditorAndItsProperties_data()
+    {
+        QTest::addColumn<int>("openedAt");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("navigation");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<double>("properties");
+        QTest::newRow("1200, preview") << 1200 << 1200 << false << true << 220.0;
+        QTest::newRow("1200, preview opened wider") << 1440 << 1200 << false << true << 220.0;
+        QTest::newRow("1200, navigation") << 1200 << 1200 << true << false << 220.0;
+        QTest::newRow("1100, navigation") << 1100 << 1100 << true << false << 220.0;
+        QTest::newRow("1160, preview") << 1160 << 1160 << false << true << 210.0;
+        QTest::newRow("870, alone") << 870 << 870 << false << false << 200.0;
+    }
+
+    void everyInlinePanelFitsBesideTheEditorAndItsProperties()
+    {
+        QFETCH(int, openedAt);
+        QFETCH(int, width);
+        QFETCH(bool, navigation);
+        QFETCH(bool, preview);
+        QFETCH(double, properties);
+        WideHost host(openedAt, {navigation, true, preview});
+        host.frame();
+        host.slideFor(220);
+        host.view->resize(width, 500);
+        host.frame();
+        host.slideFor(220);
+        QCOMPARE(host.state().isPreviewOpen, preview);
+        const auto* main = host.view->mainSplit();
+        const auto* workspace = host.view->workspaceSplit();
+        double total = 0;
+        for (const QString& id : main->areaIds()) {
+            total += main->areaWidth(id);
+            QVERIFY2(main->areaWidth(id) >= main->area(id)->minimum, qPrintable(id));
+        }
+        QVERIFY2(total <= width + 0.5, qPrintable(QString::number(total)));
+        QVERIFY(workspace->areaWidth(HomeWideLayout::kNoteListAreaId) >= 220);
+        QCOMPARE(workspace->area(HomeWideLayout::kEditorAreaId)->minimum, 450 + properties);
+        QVERIFY(workspace->areaWidth(HomeWideLayout::kEditorAreaId) >= 450 + properties);
+        QCOMPARE(main->hasArea(HomeWideLayout::kPreviewAreaId), preview);
+    }
+
     void editorAreaStaysEmptyWhileANarrowPageIsOnTop()
     {
         WideHost host(1000, {false, false, false});
