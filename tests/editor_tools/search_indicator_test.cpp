@@ -292,6 +292,41 @@ TEST(SearchIndicatorTitleTest, BindingShowsTheIndicatorAndDispatchesCommands)
                                  u"editor.cmd.search_next_match"_qs}));
 }
 
+TEST(SearchIndicatorTitleTest, TheQueryIsShownWholeWhenItFitsAndTheButtonsStayInside)
+{
+    const struct {
+        QString keyword;
+        bool whole;
+    } cases[] = {
+        {u"hello"_qs, true},
+        {u"a"_qs, true},
+        {u"你好世界"_qs, true},
+        {u"two\nlines"_qs, true},
+        {QString(80, u'w'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword.toStdString());
+        NoteEditorSearchIndicatorNotifier indicator;
+        QWidget bar;
+        NoteEditorSearchIndicatorTitleBinding binding(
+            {.indicator = indicator, .maxKeywordWidth = NoteEditorSearchIndicatorTitle::kEditorScreenMaxKeywordWidth},
+            &bar);
+        indicator.updateSession(c.keyword, matchesOf(3));
+        NoteEditorSearchIndicatorTitle* title = binding.title();
+        title->resize(title->sizeHint());
+        const QString shown = title->shownKeyword();
+        if (c.whole) {
+            EXPECT_EQ(shown, QString(c.keyword).replace(u'\n', u' '));
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+            EXPECT_EQ(title->partRect(NoteEditorSearchIndicatorTitle::Part::keyword).width(), 220);
+        }
+        // Squeezed by a narrow title bar, the chip gives way and the next button stays in view.
+        title->resize(title->minimumSizeHint());
+        EXPECT_LE(title->partRect(NoteEditorSearchIndicatorTitle::Part::next).right(), title->width() - 1);
+    }
+}
+
 TEST(FindToolsTest, WireTheDelegatesFindOperationsToTheEditor)
 {
     EditorToolsFixture editor(u"ab ab"_qs);

@@ -26,6 +26,12 @@ QFont indicatorFont(const QWidget* widget)
     return ui_kit::AppThemeNotifier::of(widget).font(ui_kit::AppTextRole::bodySmall);
 }
 
+// The chip shows the query on one line.
+QString oneLine(const QString& keyword)
+{
+    return QString(keyword).replace(u'\n', u' ');
+}
+
 } // namespace
 
 NoteEditorSearchIndicatorTitle::NoteEditorSearchIndicatorTitle(Callbacks callbacks,
@@ -70,13 +76,24 @@ int NoteEditorSearchIndicatorTitle::counterWidth() const
 
 int NoteEditorSearchIndicatorTitle::chipWidth() const
 {
-    const int natural =
-        QFontMetrics(indicatorFont(this)).horizontalAdvance(m_keyword) + 2 * kChipPadding;
-    if (m_maxKeywordWidth)
-        return std::min(natural, *m_maxKeywordWidth);
     const int fixed = kButtonSize + kClearGap + kChipGap + kButtonSize + 2 * kCounterGap +
                       counterWidth() + kButtonSize;
-    return std::max(2 * kChipPadding, width() - fixed);
+    const int room = std::max(2 * kChipPadding, width() - fixed);
+    if (!m_maxKeywordWidth)
+        return room;
+    // Given less than it asked for, the chip shrinks rather than pushing the buttons out.
+    const int natural =
+        QFontMetrics(indicatorFont(this)).horizontalAdvance(oneLine(m_keyword)) + 2 * kChipPadding;
+    return std::min({natural, *m_maxKeywordWidth, room});
+}
+
+QString NoteEditorSearchIndicatorTitle::shownKeyword() const
+{
+    // Measured on the same box the chip's width was made from: the border is drawn inside
+    // the padding, so a query that fits is never cut by it.
+    const int room = partRect(Part::keyword).width() - 2 * kChipPadding;
+    return QFontMetrics(indicatorFont(this))
+        .elidedText(oneLine(m_keyword), Qt::ElideRight, room);
 }
 
 QRect NoteEditorSearchIndicatorTitle::partRect(Part part) const
@@ -112,7 +129,7 @@ NoteEditorSearchIndicatorTitle::Part NoteEditorSearchIndicatorTitle::partAt(cons
 QSize NoteEditorSearchIndicatorTitle::sizeHint() const
 {
     const int natural =
-        QFontMetrics(indicatorFont(this)).horizontalAdvance(m_keyword) + 2 * kChipPadding;
+        QFontMetrics(indicatorFont(this)).horizontalAdvance(oneLine(m_keyword)) + 2 * kChipPadding;
     const int chip = m_maxKeywordWidth ? std::min(natural, *m_maxKeywordWidth) : natural;
     return {kButtonSize + kClearGap + chip + kChipGap + kButtonSize + 2 * kCounterGap +
                 counterWidth() + kButtonSize,
@@ -159,18 +176,17 @@ void NoteEditorSearchIndicatorTitle::paintEvent(QPaintEvent*)
     paintButton(Part::previous, ui_kit::AppIcon::chevronRight, true);
     paintButton(Part::next, ui_kit::AppIcon::chevronRight, false);
 
-    const QRectF chip = QRectF(partRect(Part::keyword)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRect keywordBox = partRect(Part::keyword);
+    const QRectF chip = QRectF(keywordBox).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = scheme.surfaceContainerHighest.isValid() ? scheme.surfaceContainerHighest
                                                            : scheme.surface;
     fill.setAlphaF(0.35f);
     painter.setBrush(fill);
     painter.setPen(QPen(scheme.outlineVariant, 1));
     painter.drawRoundedRect(chip, kChipRadius, kChipRadius);
-    const QRectF textRect = chip.adjusted(kChipPadding, 0, -kChipPadding, 0);
     painter.setPen(scheme.onSurface);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(font).elidedText(QString(m_keyword).replace(u'\n', u' '),
-                                                   Qt::ElideRight, int(textRect.width())));
+    painter.drawText(keywordBox.adjusted(kChipPadding, 0, -kChipPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     shownKeyword());
 
     const QRect previous = partRect(Part::previous);
     const QRect counter(previous.right() + 1 + kCounterGap, 0, counterWidth(), height());

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] const QString& keyword() const { return m_keyword; }
     [[nodiscard]] const QString& counterText() const { return m_counter; }
     [[nodiscard]] QRect partRect(Part part) const;
+    // The query as the chip draws it: whole when it fits, else cut with an ellipsis.
+    [[nodiscard]] QString shownKeyword() const;
     [[nodiscard]] Part partAt(const QPoint& point) const;
 
     [[nodiscard]] QSize sizeHint() const override;
