@@ -30,6 +30,27 @@ QLayoutItem* TagInputFlowLayout::takeAt(int index)
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
+namespace {
+
+// Decided by the widget's own policy: a chip whose inner row could grow keeps its width.
+bool stretches(QLayoutItem* item)
+{
+    const QWidget* widget = item->widget();
+    return widget != nullptr && (widget->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) != 0;
+}
+
+// The size an item asks for on its line; one that stretches asks for its minimum width and
+// takes whatever is left of the line once placed.
+QSize basisSize(QLayoutItem* item)
+{
+    QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+    if (stretches(item))
+        size.setWidth(item->minimumSize().width());
+    return size;
+}
+
+} // namespace
+
 int TagInputFlowLayout::heightForWidth(int width) const
 {
     return arrange(QRect(0, 0, width, 0), false);
@@ -41,10 +62,10 @@ QSize TagInputFlowLayout::sizeHint() const
     int width = 0;
     int height = 0;
     int visible = 0;
-    for (const QLayoutItem* item : m_items) {
+    for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint();
+        const QSize hint = basisSize(item);
         width += hint.width();
         height = std::max(height, hint.height());
         ++visible;
@@ -95,7 +116,7 @@ int TagInputFlowLayout::arrange(const QRect& rect, bool apply) const
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        QSize size = basisSize(item);
         size.setWidth(std::min(size.width(), std::max(0, area.width())));
         if (!line.isEmpty() && x + size.width() > area.right() + 1) {
             flush();
@@ -103,6 +124,8 @@ int TagInputFlowLayout::arrange(const QRect& rect, bool apply) const
             y += lineHeight + kSpacing;
             lineHeight = 0;
         }
+        if (stretches(item))
+            size.setWidth(std::min(std::max(size.width(), area.right() + 1 - x), item->maximumSize().width()));
         line.append({item, QPoint(x, y), size});
         x += size.width() + kSpacing;
         lineHeight = std::max(lineHeight, size.height());

@@ -7,7 +7,8 @@ namespace mirt::spaces {
 
 // Lays its items out left to right at their preferred widths and wraps to a new line when the
 // next one does not fit, with the same gap between items and between lines. Items of one line
-// are centred on it.
+// are centred on it. A widget whose size policy expands horizontally starts at its minimum
+// width and fills the rest of its line.
 class TagInputFlowLayout final : public QLayout {
     Q_OBJECT
 public:

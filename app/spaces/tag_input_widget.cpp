@@ -49,7 +49,9 @@ TagInputWidget::TagInputWidget(Options options, QWidget* parent)
 
     m_newField = new QLineEdit(this);
     m_newField->setObjectName(QStringLiteral("TagInputNewField"));
-    m_newField->setFixedWidth(kNewFieldWidth);
+    // At least its own width, and the rest of its line, so the hint is not cut early.
+    m_newField->setMinimumWidth(kNewFieldWidth);
+    m_newField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_newField->installEventFilter(this);
     connect(m_newField, &QLineEdit::textChanged, this, [this] { onNewTextChanged(); });
 

@@ -147,6 +147,32 @@ private slots:
         QCOMPARE(mirt::ui_kit::AppAnchoredPopover::hasAnyOpen(), false);
     }
 
+    void newTagFieldTakesTheRestOfItsLine_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<int>("editorWidth");
+        QTest::newRow("alone") << QStringList{} << 188;
+        QTest::newRow("after a chip") << QStringList{QStringLiteral("reading")} << 400;
+        QTest::newRow("wrapped below chips") << QStringList{QStringLiteral("travel/2024"), QStringLiteral("reading")} << 188;
+    }
+
+    void newTagFieldTakesTheRestOfItsLine()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(int, editorWidth);
+        makeEditor(tags);
+        m_editor->setFixedWidth(editorWidth);
+        QTRY_COMPARE(m_editor->width(), editorWidth);
+        const QRect field = this->field()->geometry();
+        QVERIFY2(field.width() >= TagInputWidget::kNewFieldWidth, qPrintable(QString::number(field.width())));
+        QCOMPARE(field.right(), editorWidth - 1);
+        // Chips keep their own width; only the field stretches.
+        for (TagChip* chip : m_editor->chips()) {
+            QVERIFY(!chip->geometry().intersects(field));
+            QCOMPARE(chip->width(), chip->sizeHint().boundedTo(chip->maximumSize()).width());
+        }
+    }
+
     void fullEditorHasNoFieldButChipsStillEdit()
     {
         makeEditor({QStringLiteral("reading")}, 1);
