@@ -408,6 +408,8 @@ void SpaceSidebar::buildSpaceError(const QString& error)
 void SpaceSidebar::buildEmptySpaces()
 {
     const AppTheme theme = AppThemeNotifier::of(this);
+    // The section keeps its title while empty, as the tag section does.
+    addSpaceHeader();
     auto* scroll = new QScrollArea(m_spaceSection);
     scroll->setObjectName(QStringLiteral("SidebarNoSpaces"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -450,7 +452,7 @@ void SpaceSidebar::buildEmptySpaces()
     m_spaceSection->layout()->addWidget(scroll);
 }
 
-void SpaceSidebar::buildSpaceList()
+void SpaceSidebar::addSpaceHeader()
 {
     const AppTheme theme = AppThemeNotifier::of(this);
     m_spaceHeader = new SidebarSectionHeader(localized("Space", "空间"), QMarginsF(16, 3, 10, 3),
@@ -469,6 +471,12 @@ void SpaceSidebar::buildSpaceList()
     });
     m_spaceHeader->addButton(m_spaceSettingsButton, 72);
     m_spaceSection->layout()->addWidget(m_spaceHeader);
+}
+
+void SpaceSidebar::buildSpaceList()
+{
+    const AppTheme theme = AppThemeNotifier::of(this);
+    addSpaceHeader();
 
     auto* scroll = new QScrollArea(m_spaceSection);
     scroll->setObjectName(QStringLiteral("SidebarSpaceList"));

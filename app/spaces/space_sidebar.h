@@ -66,6 +66,7 @@ private:
     void updateSpaceSectionLimit();
     void buildSpaceList();
     void buildSpaceError(const QString& error);
+    void addSpaceHeader();
     void buildEmptySpaces();
     [[nodiscard]] QToolButton* compactButton(int icon, const QString& tooltip);
     void closeDrawerAndNavigate(bool navigate);

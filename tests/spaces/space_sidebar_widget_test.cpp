@@ -293,6 +293,12 @@ private slots:
         QVERIFY(text != nullptr);
         QCOMPARE(text->text(), QStringLiteral("No spaces"));
         QVERIFY(w.sidebar->findChild<QPushButton*>(QStringLiteral("SidebarNewSpaceButton")));
+        // The section's title stays above its empty state.
+        SidebarSectionHeader* header = w.sidebar->spaceHeader();
+        QVERIFY(header != nullptr && header->isVisible());
+        QCOMPARE(header->titleLabel()->fullText(), QStringLiteral("Space"));
+        QVERIFY(header->mapTo(w.sidebar, QPoint(0, header->height())).y() <=
+                text->mapTo(w.sidebar, QPoint(0, 0)).y());
         QCOMPARE(countTexts(*w.sidebar), (QStringList{"(0)", "(0)", ""}));
     }
 
