@@ -10,11 +10,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The frame is kept between launches under the autosave name, beside the preferences.
@@ -152,6 +155,21 @@ void MainWindow::restoreFrame()
     if (saved.isEmpty() || !restoreGeometry(saved)) {
         resize(1200, 800);
     }
+    // A frame kept from another arrangement of screens (a display unplugged, a lower
+    // resolution) could open out of reach; it is pulled back whole onto a screen.
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        setGeometry(fitFrameToScreen(geometry(), screen->availableGeometry()));
+}
+
+QRect MainWindow::fitFrameToScreen(const QRect& frame, const QRect& available)
+{
+    const QSize size = frame.size().boundedTo(available.size());
+    const int x = std::clamp(frame.x(), available.left(), available.left() + available.width() - size.width());
+    const int y = std::clamp(frame.y(), available.top(), available.top() + available.height() - size.height());
+    return {QPoint(x, y), size};
 }
 
 void MainWindow::saveFrame() const

@@ -27,6 +27,9 @@ public:
     // Removes the overlay in a later turn, then brings the window to the front.
     void removeLoadingView();
 
+    // `frame` made no larger than `available` and moved the least to lie inside it.
+    [[nodiscard]] static QRect fitFrameToScreen(const QRect& frame, const QRect& available);
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,10 +1,14 @@
 #include "main_window.h"
 
+#include "platform/config_paths.h"
 #include "platform/method_channel.h"
 #include "platform/plugin_registry.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The host window: overlay until "ready", fixed limits, plug-ins in order.
@@ -97,6 +101,53 @@ private slots:
         QTRY_VERIFY(!info.isEmpty());
         QCOMPARE(info.value("version").toString(), QStringLiteral(MIRT_VERSION));
         QCOMPARE(info.value("buildNumber").toString(), QStringLiteral(MIRT_BUILD_NUMBER));
+    }
+
+    void frameIsFittedIntoTheScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("fitted");
+        const QRect screen(0, 0, 1440, 900);
+        QTest::newRow("inside stays") << QRect(100, 50, 1200, 800) << QRect(100, 50, 1200, 800);
+        QTest::newRow("past the right and bottom") << QRect(1000, 600, 1200, 800) << QRect(240, 100, 1200, 800);
+        QTest::newRow("left of and above") << QRect(-900, -300, 1200, 800) << QRect(0, 0, 1200, 800);
+        QTest::newRow("on a screen no longer there") << QRect(3000, 2000, 800, 600) << QRect(640, 300, 800, 600);
+        QTest::newRow("larger than the screen") << QRect(-10, 20, 2560, 1400) << screen;
+        QTest::newRow("wider only") << QRect(400, 100, 1600, 700) << QRect(0, 100, 1440, 700);
+    }
+
+    void frameIsFittedIntoTheScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, fitted);
+        QCOMPARE(MainWindow::fitFrameToScreen(frame, QRect(0, 0, 1440, 900)), fitted);
+        // A screen that does not start at the origin (a second display).
+        QCOMPARE(MainWindow::fitFrameToScreen(frame.translated(1440, 0), QRect(1440, 0, 1440, 900)),
+                 fitted.translated(1440, 0));
+    }
+
+    void aStoredFrameOffTheScreenOpensOnIt()
+    {
+        QTemporaryDir config;
+        const QByteArray previous = qgetenv("MIRT_CONFIG_DIR");
+        qputenv("MIRT_CONFIG_DIR", config.path().toUtf8());
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            // Kept from a larger display that sat to the lower right of this one.
+            QWidget elsewhere;
+            elsewhere.setGeometry(available.right() + 500, available.bottom() + 300, available.width() + 600,
+                                  available.height() + 400);
+            QSettings settings(mirt::platform::ConfigPaths::preferencesFile(), QSettings::IniFormat);
+            settings.setValue(MainWindow::kFrameAutosaveName + QStringLiteral("/frame"), elsewhere.saveGeometry());
+        }
+        MainWindow window;
+        qputenv("MIRT_CONFIG_DIR", previous);
+        QVERIFY2(available.contains(window.geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())));
     }
 
 private:
