@@ -171,6 +171,8 @@ NoteEditorProperties::InfoRow NoteEditorProperties::addInfoRow(ui_kit::AppIcon i
     value->setTextFormat(Qt::PlainText);
     value->setFont(ui_kit::AppThemeNotifier::of(this).font(ui_kit::AppTextRole::bodyMedium));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A panel at its narrowest puts the time of a date on the next line instead of cutting it.
+    value->setWordWrap(true);
     column->addWidget(value);
     line->addLayout(column, 1);
     return {row, value};

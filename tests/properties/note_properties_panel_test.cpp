@@ -266,3 +266,36 @@ TEST_F(PanelTest, ANarrowPanelShowsIconsOnly)
     EXPECT_EQ(shown().tabBar()->tabText(0), u"Properties"_qs);
     EXPECT_EQ(shown().tabBar()->tabText(1), u"Outline"_qs);
 }
+
+// At every width the panel can have beside the editor, nothing inside it is cut on the right and
+// no one-line text is wider than its label (a date keeps its seconds).
+TEST_F(PanelTest, NothingIsCutAtTheNarrowestWidths)
+{
+    const QString id = createNote(u"# Trip\nnotes"_qs, {u"travel/2024"_qs}, u"{\"place\":\"Lisbon\"}"_qs);
+    runTask(mirt::testing::realCore().api().noteDelete({id}));
+    ASSERT_TRUE(runTask(editor->loadNote(id)));
+    openedNoteId.set(id);
+    spaces.set(mirt::spaces::SpaceListValue::data(twoSpaces()));
+    for (const int width : {200, 220, 260}) {
+        SCOPED_TRACE(width);
+        makePanel(width);
+        NoteEditorPropertiesPanel& shownPanel = shown();
+        ASSERT_NE(properties().deletedValue(), nullptr);
+        for (QWidget* child : shownPanel.findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->window() != shownPanel.window())
+                continue;
+            const QString what = QString::fromLatin1(child->metaObject()->className()) + u' ' + child->objectName();
+            EXPECT_LE(child->mapTo(&shownPanel, QPoint(child->width(), 0)).x(), shownPanel.width())
+                << what.toStdString();
+            if (auto* label = qobject_cast<QLabel*>(child); label && !label->wordWrap() && label->pixmap().isNull())
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                    << what.toStdString() << ' ' << label->text().toStdString();
+        }
+        // A date that wraps shows both its lines.
+        for (QLabel* date : {properties().createdValue(), properties().updatedValue(), properties().deletedValue()}) {
+            for (const QString& word : date->text().split(u' '))
+                EXPECT_LE(date->fontMetrics().horizontalAdvance(word), date->contentsRect().width());
+            EXPECT_GE(date->height(), date->heightForWidth(date->width())) << date->text().toStdString();
+        }
+    }
+}
