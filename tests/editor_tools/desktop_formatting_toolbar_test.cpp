@@ -181,5 +181,17 @@ TEST(DesktopFormattingToolbarTest, CommandButtonsSendTheirIdsWithTooltipsInTheLa
     platform::ActiveLocalization::instance().setKind(std::nullopt);
 }
 
+// At the editor's narrowest width every command button is in view, none behind the edge shadow.
+TEST(DesktopFormattingToolbarTest, EveryCommandFitsTheNarrowestEditor)
+{
+    ToolbarRig rig;
+    rig.toolbar->resize(450, rig.toolbar->height());
+    rig.toolbar->show();
+    QCoreApplication::processEvents();
+    QToolButton* last = rig.toolbar->commandButtons().last();
+    EXPECT_LE(last->mapTo(rig.toolbar.get(), QPoint(last->width(), 0)).x(), 450);
+    rig.toolbar->hide();
+}
+
 } // namespace
 } // namespace mirt::editor_tools

@@ -95,7 +95,7 @@ QToolButton* NoteEditorDesktopFormattingToolbar::makeButton(const QString& comma
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(FormattingToolbarIcons::kIconSize, FormattingToolbarIcons::kIconSize));
-    button->setFixedSize(32, 32);
+    button->setFixedSize(kCommandButtonWidth, kButtonHeight);
     connect(button, &QToolButton::clicked, this, [this, commandId] {
         if (m_onCommand)
             m_onCommand(commandId);

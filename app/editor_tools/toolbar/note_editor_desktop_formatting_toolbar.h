@@ -31,6 +31,10 @@ public:
     static constexpr int kSlotAnimationMs = 160;
     static constexpr double kEdgeShadowWidth = 10;
     static constexpr double kDisabledAccentAlpha = 0.4;
+    // Thirteen buttons this wide, their gaps and the insets fit the editor at its narrowest
+    // (450), so no command hides behind the edge shadow there.
+    static constexpr int kCommandButtonWidth = 30;
+    static constexpr int kButtonHeight = 32;
 
     // `commandSvg`: the drawing of a command id; empty: the command system's icon table.
     NoteEditorDesktopFormattingToolbar(commands::EditorCommandManager& manager,
