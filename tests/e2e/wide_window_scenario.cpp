@@ -16,6 +16,7 @@
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_field.h"
 #include "editor_tools/assets/insert_image_dialog.h"
+#include "editor_tools/find/note_editor_search_indicator_title.h"
 #include "main_window.h"
 #include "notes/note_list_view.h"
 #include "preview/note_outline_list_tile.h"
@@ -24,13 +25,18 @@
 #include "properties/json_property_edit_mode_toggle_button.h"
 #include "properties/json_yaml_source_editor.h"
 #include "properties/note_editor_properties.h"
+#include "properties/note_editor_properties_panel.h"
 #include "properties/note_meta_section.h"
+#include "spaces/tag_input_widget.h"
 #include "ui_kit/horizontal_edge_drawer_scaffold.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QPointer>
 #include <QFile>
 #include <QDir>
@@ -362,6 +368,112 @@ E2E_STAGE("wide_chord_recorder")
         QStringLiteral("the palette to close"));
 }
 
+// What of `root` is cut: widgets inside it reaching past the right edge of what of it is on
+// screen (its own edge, or a clipping parent's), and one-line labels whose text is wider than
+// the label.
+QStringList cutInside(QWidget* root)
+{
+    const auto rightOf = [](QWidget* w) { return w->mapTo(w->window(), QPoint(w->width(), 0)).x(); };
+    int edge = rightOf(root);
+    for (QWidget* up = root->parentWidget(); up != nullptr && !up->isWindow(); up = up->parentWidget())
+        edge = std::min(edge, rightOf(up));
+    QStringList cut;
+    const auto name = [](QWidget* w) {
+        QString text = QString::fromLatin1(w->metaObject()->className());
+        if (!w->objectName().isEmpty())
+            text += u' ' + w->objectName();
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text += QStringLiteral(" \"%1\"").arg(label->text());
+        return text;
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != root->window() || w->width() <= 0)
+            continue;
+        if (rightOf(w) > edge)
+            cut << QStringLiteral("%1 ends at %2, past %3").arg(name(w)).arg(rightOf(w)).arg(edge);
+        auto* label = qobject_cast<QLabel*>(w);
+        if (label != nullptr && !label->wordWrap() && label->textFormat() == Qt::PlainText &&
+            label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+            cut << QStringLiteral("%1 is wider than its %2 px").arg(name(w)).arg(label->contentsRect().width());
+    }
+    return cut;
+}
+
+// The properties panel shown whole: nothing inside cut, the tabs within it, the tag field wider
+// than its bare minimum.
+void checkPropertiesPanelWhole(E2eDriver& driver)
+{
+    auto* panel = driver.find<mirt::properties::NoteEditorPropertiesPanel>(
+        {}, QStringLiteral("the properties panel"));
+    driver.settle(300);
+    const QStringList cut = cutInside(panel);
+    E2E_CHECK(cut.isEmpty(), QStringLiteral("the properties panel (%1 px) shows everything: %2")
+                                 .arg(panel->width())
+                                 .arg(cut.join(QStringLiteral("; "))));
+    QTabBar* tabs = panel->tabBar();
+    E2E_CHECK(tabs->tabRect(tabs->count() - 1).right() < panel->width(), "the last tab ends inside the panel");
+    auto* tagField = panel->findChild<QLineEdit*>(QStringLiteral("TagInputNewField"));
+    E2E_CHECK(tagField != nullptr && tagField->width() > mirt::spaces::TagInputWidget::kNewFieldWidth,
+              QStringLiteral("the tag field takes the row's width (%1 px)").arg(tagField ? tagField->width() : -1));
+}
+
+// Finds "hello" and checks the indicator shows it whole.
+void checkFindIndicatorWhole(E2eDriver& driver, mirt::engine::CodeField* field)
+{
+    driver.focus(field);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+F")));
+    driver.settle(400);
+    driver.type(QStringLiteral("hello"));
+    driver.press(Qt::Key_Return);
+    auto* indicator = driver.find<mirt::editor_tools::NoteEditorSearchIndicatorTitle>(
+        [](auto* title) { return title->keyword() == QLatin1String("hello"); },
+        QStringLiteral("the search indicator"));
+    driver.settle(300);
+    E2E_CHECK(indicator->shownKeyword() == QLatin1String("hello"),
+              QStringLiteral("the indicator shows the query whole, not \"%1\"").arg(indicator->shownKeyword()));
+    E2E_CHECK(indicator->partRect(mirt::editor_tools::NoteEditorSearchIndicatorTitle::Part::next).right() <
+                  indicator->width(),
+              "the next-match button is inside the indicator");
+    driver.shot(QStringLiteral("find"));
+    driver.press(Qt::Key_Escape);
+}
+
+// The window at its first size, 1200 x 800, with the preview and the properties beside the
+// editor: the panel is shown whole, and so is the query in the search indicator.
+E2E_STAGE("wide_default_window_fits")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    driver.type(QStringLiteral("# Hello world\n\nhello there, some text hello"));
+    saveWide(driver);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    driver.find<NotePreviewScreen>([](NotePreviewScreen* s) { return s->args().isEditorAttached; },
+                                   QStringLiteral("the live preview"), 30000);
+    driver.window().resize(1200, 800);
+    driver.waitFor([&] { return driver.window().width() == 1200; }, QStringLiteral("the window at 1200"));
+    driver.settle(600);
+    E2E_CHECK(!driver.visible<NotePreviewScreen>([](NotePreviewScreen* s) {
+                  return s->args().isEditorAttached && !s->args().isFloating;
+              }).isEmpty(),
+              "the preview stays beside the editor at 1200");
+    driver.shot(QStringLiteral("default-window"));
+    checkPropertiesPanelWhole(driver);
+    checkFindIndicatorWhole(driver, field);
+}
+
+// Narrow: the properties drawer of a note page is shown whole, and so is the query.
+E2E_STAGE("narrow_properties_fit")
+{
+    driver.launch();
+    mirt::engine::CodeField* field = newNote(driver);
+    driver.type(QStringLiteral("# Hello world\n\nhello there, some text hello"));
+    saveWide(driver);
+    checkFindIndicatorWhole(driver, field);
+    openProperties(driver);
+    checkPropertiesPanelWhole(driver);
+    driver.shot(QStringLiteral("properties"));
+}
+
 // The outline drawer of the live preview closes on Escape; once closed by a tap beside it, the
 // keys go to the editor again.
 E2E_STAGE("wide_outline_keys")
@@ -567,6 +679,12 @@ private slots:
         E2eHome home;
         E2E_RUN(home, narrow() ? QStringLiteral("narrow_outline_keys")
                                : QStringLiteral("wide_outline_keys"));
+    }
+    void theFirstWindowShowsItsPanelsWhole()
+    {
+        E2eHome home;
+        E2E_RUN(home, narrow() ? QStringLiteral("narrow_properties_fit")
+                               : QStringLiteral("wide_default_window_fits"));
     }
     void aNewNotesPreviewSharesOnceSaved()
     {
