@@ -9,10 +9,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <deque>
 #include <fstream>
-#include <regex>
 #include <set>
+#include <string_view>
 
 namespace vesko::net {
 
@@ -41,23 +42,154 @@ std::optional<std::string> crawlFilePath(const std::string& urlPath)
     return out;
 }
 
-std::vector<std::string> linksIn(const std::string& body, bool css)
+bool startsWithIgnoringCase(const std::string& text, std::size_t at, std::string_view word)
 {
-    static const std::regex kHtmlLink(R"re((?:href|src)\s*=\s*["']([^"'<>]*)["'])re",
-                                      std::regex::icase | std::regex::optimize);
-    static const std::regex kCssLink(R"re(url\(\s*["']?([^"')]*)["']?\s*\)|@import\s+["']([^"']*)["'])re",
-                                     std::regex::icase | std::regex::optimize);
-    std::vector<std::string> links;
-    const std::regex& pattern = css ? kCssLink : kHtmlLink;
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), pattern);
-         it != std::sregex_iterator(); ++it) {
-        for (std::size_t group = 1; group < it->size(); ++group) {
-            if ((*it)[group].matched && (*it)[group].length() > 0) {
-                links.push_back((*it)[group].str());
-            }
+    if (text.size() - at < word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) {
+            return false;
         }
     }
+    return true;
+}
+
+std::size_t skipSpaces(const std::string& text, std::size_t at)
+{
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
+        ++at;
+    }
+    return at;
+}
+
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// The first of `chars` at or after a position. The scan moves forward through the page, so the
+// last answer serves every later position up to it, and a page full of openings that never close
+// ("url(url(url(…") is still searched once, not once per opening.
+class NextOf final {
+public:
+    NextOf(const std::string& text, const char* chars) : m_text(text), m_chars(chars) {}
+
+    std::size_t operator()(std::size_t at)
+    {
+        if (m_from == std::string::npos || at < m_from || at > m_found) {
+            m_from = at;
+            m_found = m_text.find_first_of(m_chars, at);
+        }
+        return m_found;
+    }
+
+private:
+    const std::string& m_text;
+    const char* m_chars;
+    std::size_t m_from = std::string::npos;
+    std::size_t m_found = 0;
+};
+
+// Addresses in href="…" and src="…" (either quote; an address holding a quote or an angle
+// bracket is not one). A plain forward scan: a page may hold a megabyte-long data: picture, and
+// a backtracking matcher recursed once per character of it.
+std::vector<std::string> htmlLinks(const std::string& body)
+{
+    std::vector<std::string> links;
+    NextOf valueEnd(body, "\"'<>");
+    std::size_t at = 0;
+    while (at < body.size()) {
+        std::size_t after = std::string::npos;
+        if (startsWithIgnoringCase(body, at, "href")) {
+            after = at + 4;
+        } else if (startsWithIgnoringCase(body, at, "src")) {
+            after = at + 3;
+        }
+        if (after == std::string::npos) {
+            ++at;
+            continue;
+        }
+        std::size_t next = skipSpaces(body, after);
+        if (next >= body.size() || body[next] != '=') {
+            at = after;
+            continue;
+        }
+        next = skipSpaces(body, next + 1);
+        if (next >= body.size() || !isQuote(body[next])) {
+            at = next;
+            continue;
+        }
+        const std::size_t start = next + 1;
+        const std::size_t end = valueEnd(start);
+        if (end == std::string::npos || !isQuote(body[end])) {
+            at = start;
+            continue;
+        }
+        if (end > start) {
+            links.push_back(body.substr(start, end - start));
+        }
+        at = end + 1;
+    }
     return links;
+}
+
+// Addresses in url(…) (quoted or not) and @import "…" (spaces before the quote optional).
+std::vector<std::string> cssLinks(const std::string& body)
+{
+    std::vector<std::string> links;
+    NextOf urlEnd(body, "\"')");
+    NextOf importEnd(body, "\"'");
+    std::size_t at = 0;
+    while (at < body.size()) {
+        if (startsWithIgnoringCase(body, at, "url(")) {
+            std::size_t start = skipSpaces(body, at + 4);
+            if (start < body.size() && isQuote(body[start])) {
+                ++start;
+            }
+            const std::size_t end = urlEnd(start);
+            if (end == std::string::npos) {
+                at += 4;
+                continue;
+            }
+            const std::size_t close = skipSpaces(body, isQuote(body[end]) ? end + 1 : end);
+            if (close < body.size() && body[close] == ')') {
+                std::size_t last = end;
+                while (last > start && std::isspace(static_cast<unsigned char>(body[last - 1])) != 0) {
+                    --last;
+                }
+                if (last > start) {
+                    links.push_back(body.substr(start, last - start));
+                }
+                at = close + 1;
+            } else {
+                at += 4;
+            }
+            continue;
+        }
+        if (startsWithIgnoringCase(body, at, "@import")) {
+            const std::size_t quote = skipSpaces(body, at + 7);
+            if (quote < body.size() && isQuote(body[quote])) {
+                const std::size_t end = importEnd(quote + 1);
+                if (end != std::string::npos) {
+                    if (end > quote + 1) {
+                        links.push_back(body.substr(quote + 1, end - quote - 1));
+                    }
+                    at = end + 1;
+                    continue;
+                }
+            }
+            at += 7;
+            continue;
+        }
+        ++at;
+    }
+    return links;
+}
+
+std::vector<std::string> linksIn(const std::string& body, bool css)
+{
+    return css ? cssLinks(body) : htmlLinks(body);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <gmock/gmock.h>
 #include <set>
 #include <sstream>
@@ -241,6 +243,64 @@ TEST_F(PublishServiceTest, ExportWritesTheSiteAndNeverLeavesTheOrigin)
         EXPECT_THAT(level, ::testing::AnyOf("DEBUG", "INFO", "WARN", "ERROR")) << line;
     }
     EXPECT_GT(lines, 2);
+}
+
+// Link scanning walks the pages forward: a megabyte-long picture address or a long link
+// once overflowed the export's stack.
+TEST_F(PublishServiceTest, ExportFinishesWithHugeAddressesInTheNotes)
+{
+    (void)createNote("Picture", "![pasted](data:image/png;base64," + std::string(1024 * 1024, 'A') +
+                                    ")\n\n<img src=\"data:image/png;base64," +
+                                    std::string(200 * 1024, 'B') + "\">");
+    (void)createNote("Long link", "[far](/" + std::string(100 * 1024, 'a') + ") [near](other.html)");
+    (void)createNote("Other", "# Other");
+    const std::int32_t site = createSite("Huge Site");
+    const auto events = exportSite(site);
+    ASSERT_FALSE(events.empty());
+    ASSERT_EQ(events.back().kind, ExportEvent::Kind::Done) << events.back().message;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(events.back().output) / "picture.html"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(events.back().output) / "other.html"));
+}
+
+// Which addresses the crawl takes from pages and style sheets, hostile shapes included.
+TEST(SiteCrawlerTest, FindsLinksInPagesAndStyleSheetsInOneForwardPass)
+{
+    std::string unclosed;
+    for (int i = 0; i < 50000; ++i) {
+        unclosed += "url(";
+    }
+    const std::map<std::string, net::PreviewResponse> site = {
+        {"", {200, "text/html",
+              "<a HREF = 'a.html'>a</a><img src=\"b.png\"><x data-src=\"c.png\">"
+              "<a href=\"bad<d.html\">d</a><a href=e.html>e</a><a href=\"\">"
+              "<link href=\"s.css\"><img src=\"data:image/png;base64," + std::string(1 << 20, 'A') +
+                  "\">" + std::string(20000, ' ') + "src='" + std::string(200000, 's') +
+                  "<a href=\"z.html\">"}},
+        {"a.html", {200, "text/html", "href=\"" + std::string(30000, '"') + "src=\"f.html\""}},
+        {"s.css", {200, "text/css",
+                   "a{background:url( g.png )} b{background:URL(\"h.png\")} "
+                   "@import 'i.css'; @import\"j.css\"; c{background:url(data:x;" +
+                       std::string(1 << 20, 'A') + ")} d{background:url('k.png')}" + unclosed + "url(\"" +
+                       std::string(100000, 'u')}},
+    };
+    std::mutex mutex;
+    std::set<std::string> asked;
+    net::PreviewServer server([&](const std::string& path) -> std::optional<net::PreviewResponse> {
+        const std::lock_guard lock(mutex);
+        asked.insert(path);
+        const auto found = site.find(path);
+        if (found == site.end()) {
+            return net::PreviewResponse{200, "image/png", "png"};
+        }
+        return found->second;
+    });
+    TempFolder out;
+    net::SiteCrawler crawler(server.port(), out.path(), net::SiteCrawler::Limits{});
+    const auto outcome = crawler.run({}, {}, [](const char*, const std::string&) {});
+    EXPECT_FALSE(outcome.cancelled);
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(asked, (std::set<std::string>{"", "a.html", "b.png", "c.png", "s.css", "z.html",
+                                           "f.html", "g.png", "h.png", "i.css", "j.css", "k.png"}));
 }
 
 TEST_F(PublishServiceTest, CancelledExportKeepsTheEarlierOutput)
