@@ -14,6 +14,8 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libyaml-cpp-dev libzip-dev libsqlite3-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libflatbuffers-dev flatbuffers-compiler
   libssl-dev zlib1g-dev libxkbcommon-dev
+  # the core's HTTP client (deploy platforms, sharing service)
+  libcurl4-openssl-dev
   # PDF typesetting (core/pdf) and the PDF checks of its tests
   libpango1.0-dev libcairo2-dev poppler-utils
   # HEIC and HEIF pictures (core/media)

@@ -2,28 +2,22 @@
 
 #include <QUrl>
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
+#include <curl/curl.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <memory>
 
 namespace vesko::deploy {
 
 namespace {
 
-constexpr int kPollSliceMs = 200;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPollSliceMs = 100;
 
 std::string lowerAscii(std::string text)
 {
@@ -32,11 +26,27 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
+std::string trimmed(std::string text)
+{
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
+    return text;
+}
+
+void initialiseCurl()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!ready) {
+        throw HttpsTransportError("secure connections are unavailable");
+    }
+}
+
 struct ParsedUrl {
     bool tls = true;
-    std::string host;
-    std::uint16_t port = 443;
+    std::string host; // as connected to: lower-case ASCII, IPv6 without brackets
+    int port = 443;
     std::string target; // path and query
+    std::string rebuilt;
 };
 
 ParsedUrl parseUrl(const std::string& text)
@@ -54,12 +64,18 @@ ParsedUrl parseUrl(const std::string& text)
     } else {
         throw HttpsTransportError("unsupported address scheme");
     }
-    parsed.host = url.host().toStdString();
-    const int port = url.port(parsed.tls ? 443 : 80);
-    if (port <= 0 || port > 65535) {
+    if (!url.userInfo().isEmpty()) {
+        throw HttpsTransportError("addresses with user information are refused");
+    }
+    parsed.host = url.host(QUrl::FullyEncoded).toLower().toStdString();
+    if (parsed.host.empty() ||
+        parsed.host.find_first_of("/@?#%\\ \t\r\n") != std::string::npos) {
+        throw HttpsTransportError("invalid address");
+    }
+    parsed.port = url.port(parsed.tls ? 443 : 80);
+    if (parsed.port <= 0 || parsed.port > 65535) {
         throw HttpsTransportError("invalid port");
     }
-    parsed.port = static_cast<std::uint16_t>(port);
     QString target = url.path(QUrl::FullyEncoded);
     if (target.isEmpty()) {
         target = "/";
@@ -71,365 +87,116 @@ ParsedUrl parseUrl(const std::string& text)
     if (!parsed.tls && !HttpsClient::isLoopbackHost(parsed.host)) {
         throw HttpsTransportError("plain http is only allowed to loopback addresses");
     }
+    const bool ipv6 = parsed.host.find(':') != std::string::npos;
+    parsed.rebuilt = (parsed.tls ? "https://" : "http://") +
+                     (ipv6 ? "[" + parsed.host + "]" : parsed.host) + ":" +
+                     std::to_string(parsed.port) + parsed.target;
     return parsed;
 }
 
-class Deadline final {
-public:
-    explicit Deadline(std::chrono::milliseconds limit)
-        : m_end(std::chrono::steady_clock::now() + limit)
-    {
-    }
-    [[nodiscard]] bool passed() const { return std::chrono::steady_clock::now() >= m_end; }
-
-private:
-    std::chrono::steady_clock::time_point m_end;
+struct CurlEasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlMultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct CurlListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-SSL_CTX* sharedTlsContext()
+// What the callbacks collect, and why they stopped the transfer.
+struct Exchange {
+    const HttpsClient::Limits* limits = nullptr;
+    HttpsResponse response;
+    std::size_t headerBytes = 0;
+    std::size_t headerLines = 0;
+    std::string refusal; // set when a callback refused the answer
+};
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
 {
-    static SSL_CTX* context = [] {
-        SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-        if (ctx != nullptr) {
-            SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-            SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-            SSL_CTX_set_default_verify_paths(ctx);
-        }
-        return ctx;
-    }();
-    return context;
+    auto* exchange = static_cast<Exchange*>(user);
+    const std::size_t length = size * count;
+    exchange->headerBytes += length;
+    ++exchange->headerLines;
+    if (exchange->headerBytes > exchange->limits->maxHeaderBytes ||
+        exchange->headerLines > exchange->limits->maxHeaderLines) {
+        exchange->refusal = "the server sent too many header lines";
+        return 0;
+    }
+    const std::string line(data, length);
+    if (line.rfind("HTTP/", 0) == 0) {
+        exchange->response.headers.clear(); // a new answer, interim or final
+        return length;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string::npos) {
+        exchange->response.headers[lowerAscii(trimmed(line.substr(0, colon)))] =
+            trimmed(line.substr(colon + 1));
+    }
+    return length;
 }
 
-// One connection, plain or TLS, on a non-blocking socket polled in short slices so that a
-// cancellation is noticed within a fraction of a second.
-class Connection final {
-public:
-    Connection(const ParsedUrl& url, const HttpsClient::Limits& limits,
-               const std::function<bool()>& cancelled)
-        : m_limits(limits), m_cancelled(cancelled)
-    {
-        connectSocket(url);
-        if (url.tls) {
-            startTls(url.host);
-        }
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    const std::size_t length = size * count;
+    if (exchange->response.body.size() + length > exchange->limits->maxResponseBytes) {
+        exchange->refusal = "the server's answer is too large";
+        return 0;
     }
-    ~Connection()
-    {
-        if (m_ssl != nullptr) {
-            SSL_free(m_ssl);
+    exchange->response.body.append(data, length);
+    return length;
+}
+
+std::string secondsText(std::chrono::milliseconds length)
+{
+    const auto seconds = (length.count() + 999) / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+std::string failureText(CURLcode code, const char* detail, const ParsedUrl& url,
+                        const HttpsClient::Limits& limits)
+{
+    const std::string said = detail != nullptr && *detail != '\0' ? detail : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return "could not resolve " + url.host;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "could not resolve the proxy";
+    case CURLE_COULDNT_CONNECT:
+        return "could not connect to " + url.host;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return "the server's certificate was refused: " + said;
+    case CURLE_SSL_CONNECT_ERROR:
+        return "could not establish a secure connection to " + url.host;
+    case CURLE_FILESIZE_EXCEEDED:
+        return "the server's answer is too large";
+    case CURLE_OPERATION_TIMEDOUT:
+        if (said.find("too slow") != std::string::npos) {
+            return "the server sent too slowly (under " + std::to_string(limits.lowSpeedBytes) +
+                   " bytes a second for " +
+                   secondsText(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       limits.lowSpeedTime)) +
+                   ")";
         }
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
+        return "time limit exceeded while connecting to " + url.host;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return "too many redirects";
+    default:
+        return "connection failed: " + said;
     }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+}
 
-    void writeAll(const char* data, std::size_t size)
-    {
-        const Deadline deadline(m_limits.ioTimeout);
-        while (size > 0) {
-            const long written = m_ssl != nullptr
-                                     ? SSL_write(m_ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)))
-                                     : ::send(m_fd, data, size, MSG_NOSIGNAL);
-            if (written > 0) {
-                data += written;
-                size -= static_cast<std::size_t>(written);
-                continue;
-            }
-            waitAfter(static_cast<int>(written), POLLOUT, deadline, "sending");
-        }
-    }
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-    // Up to `capacity` bytes; 0 at the end of the stream.
-    std::size_t readSome(char* buffer, std::size_t capacity)
-    {
-        const Deadline deadline(m_limits.ioTimeout);
-        for (;;) {
-            const long got = m_ssl != nullptr
-                                 ? SSL_read(m_ssl, buffer, static_cast<int>(std::min<std::size_t>(capacity, 1 << 20)))
-                                 : ::recv(m_fd, buffer, capacity, 0);
-            if (got > 0) {
-                return static_cast<std::size_t>(got);
-            }
-            if (got == 0 && m_ssl == nullptr) {
-                return 0;
-            }
-            if (m_ssl != nullptr) {
-                const int error = SSL_get_error(m_ssl, static_cast<int>(got));
-                if (error == SSL_ERROR_ZERO_RETURN) {
-                    return 0;
-                }
-                if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0) {
-                    return 0; // peer closed without close_notify: the framing decides
-                }
-            }
-            waitAfter(static_cast<int>(got), POLLIN, deadline, "receiving");
-        }
-    }
-
-private:
-    void checkCancelled() const
-    {
-        if (m_cancelled && m_cancelled()) {
-            throw HttpsCancelled();
-        }
-    }
-
-    void waitFor(short events, const Deadline& deadline, const char* what) const
-    {
-        for (;;) {
-            checkCancelled();
-            if (deadline.passed()) {
-                throw HttpsTransportError(std::string("time limit exceeded while ") + what);
-            }
-            pollfd entry{m_fd, events, 0};
-            const int ready = ::poll(&entry, 1, kPollSliceMs);
-            if (ready > 0) {
-                return;
-            }
-            if (ready < 0 && errno != EINTR) {
-                throw HttpsTransportError(std::string("connection failed while ") + what);
-            }
-        }
-    }
-
-    void waitAfter(int result, short plainEvents, const Deadline& deadline, const char* what)
-    {
-        if (m_ssl != nullptr) {
-            const int error = SSL_get_error(m_ssl, result);
-            if (error == SSL_ERROR_WANT_READ) {
-                waitFor(POLLIN, deadline, what);
-                return;
-            }
-            if (error == SSL_ERROR_WANT_WRITE) {
-                waitFor(POLLOUT, deadline, what);
-                return;
-            }
-            ERR_clear_error();
-            throw HttpsTransportError(std::string("secure connection failed while ") + what);
-        }
-        if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            waitFor(plainEvents, deadline, what);
-            return;
-        }
-        throw HttpsTransportError(std::string("connection failed while ") + what);
-    }
-
-    void connectSocket(const ParsedUrl& url)
-    {
-        addrinfo hints{};
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_family = AF_UNSPEC;
-        addrinfo* found = nullptr;
-        const std::string port = std::to_string(url.port);
-        if (::getaddrinfo(url.host.c_str(), port.c_str(), &hints, &found) != 0 ||
-            found == nullptr) {
-            throw HttpsTransportError("could not resolve " + url.host);
-        }
-        const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owner(found, &::freeaddrinfo);
-        const Deadline deadline(m_limits.connectTimeout);
-        for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
-            const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                                    ai->ai_protocol);
-            if (fd < 0) {
-                continue;
-            }
-            m_fd = fd;
-            if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
-                return;
-            }
-            if (errno == EINPROGRESS) {
-                try {
-                    waitFor(POLLOUT, deadline, "connecting");
-                } catch (const HttpsCancelled&) {
-                    throw;
-                } catch (const HttpsTransportError&) {
-                    ::close(fd);
-                    m_fd = -1;
-                    throw;
-                }
-                int error = 0;
-                socklen_t length = sizeof(error);
-                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
-                    return;
-                }
-            }
-            ::close(fd);
-            m_fd = -1;
-        }
-        throw HttpsTransportError("could not connect to " + url.host);
-    }
-
-    void startTls(const std::string& host)
-    {
-        SSL_CTX* context = sharedTlsContext();
-        if (context == nullptr || (m_ssl = SSL_new(context)) == nullptr) {
-            throw HttpsTransportError("secure connections are unavailable");
-        }
-        SSL_set_fd(m_ssl, m_fd);
-        in6_addr scratch{};
-        const bool literal = ::inet_pton(AF_INET, host.c_str(), &scratch) == 1 ||
-                             ::inet_pton(AF_INET6, host.c_str(), &scratch) == 1;
-        if (literal) {
-            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), host.c_str());
-        } else {
-            SSL_set_tlsext_host_name(m_ssl, host.c_str());
-            SSL_set1_host(m_ssl, host.c_str());
-        }
-        const Deadline deadline(m_limits.connectTimeout);
-        for (;;) {
-            const int result = SSL_connect(m_ssl);
-            if (result == 1) {
-                break;
-            }
-            const int error = SSL_get_error(m_ssl, result);
-            if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-                waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline,
-                        "establishing a secure connection");
-                continue;
-            }
-            const long verify = SSL_get_verify_result(m_ssl);
-            ERR_clear_error();
-            if (verify != X509_V_OK) {
-                throw HttpsTransportError(std::string("the server's certificate was refused: ") +
-                                          X509_verify_cert_error_string(verify));
-            }
-            throw HttpsTransportError("could not establish a secure connection to " + host);
-        }
-        if (SSL_get_verify_result(m_ssl) != X509_V_OK) {
-            throw HttpsTransportError("the server's certificate was refused");
-        }
-    }
-
-    HttpsClient::Limits m_limits;
-    std::function<bool()> m_cancelled;
-    int m_fd = -1;
-    SSL* m_ssl = nullptr;
-};
-
-// Reads the response off the connection: status line, headers, then a body framed by
-// Content-Length, chunked encoding or the end of the stream.
-class ResponseReader final {
-public:
-    ResponseReader(Connection& connection, std::size_t maxBytes)
-        : m_connection(connection), m_maxBytes(maxBytes)
-    {
-    }
-
-    HttpsResponse read(bool headRequest)
-    {
-        HttpsResponse response;
-        const std::string statusLine = line();
-        if (statusLine.rfind("HTTP/1.", 0) != 0 || statusLine.size() < 12) {
-            throw HttpsTransportError("malformed response from the server");
-        }
-        response.status = std::atoi(statusLine.c_str() + 9);
-        for (;;) {
-            const std::string header = line();
-            if (header.empty()) {
-                break;
-            }
-            const auto colon = header.find(':');
-            if (colon == std::string::npos) {
-                continue;
-            }
-            std::string value = header.substr(colon + 1);
-            value.erase(0, value.find_first_not_of(" \t"));
-            value.erase(value.find_last_not_of(" \t") + 1);
-            response.headers[lowerAscii(header.substr(0, colon))] = value;
-        }
-        if (response.status == 100) {
-            return read(headRequest);
-        }
-        if (headRequest || response.status == 204 || response.status == 304) {
-            return response;
-        }
-        const auto encoding = response.headers.find("transfer-encoding");
-        const auto length = response.headers.find("content-length");
-        if (encoding != response.headers.end() &&
-            lowerAscii(encoding->second).find("chunked") != std::string::npos) {
-            for (;;) {
-                const std::size_t size = std::stoul(line(), nullptr, 16);
-                if (size == 0) {
-                    while (!line().empty()) {
-                    }
-                    break;
-                }
-                append(response.body, size);
-                (void)line();
-            }
-        } else if (length != response.headers.end()) {
-            append(response.body, static_cast<std::size_t>(std::stoull(length->second)));
-        } else {
-            for (;;) {
-                if (!fill()) {
-                    break;
-                }
-                take(response.body, m_buffer.size());
-            }
-        }
-        return response;
-    }
-
-private:
-    bool fill()
-    {
-        char chunk[16384];
-        const std::size_t got = m_connection.readSome(chunk, sizeof(chunk));
-        if (got == 0) {
-            return false;
-        }
-        m_buffer.append(chunk, got);
-        return true;
-    }
-
-    void take(std::string& body, std::size_t count)
-    {
-        if (body.size() + count > m_maxBytes) {
-            throw HttpsTransportError("the server's answer is too large");
-        }
-        body.append(m_buffer, 0, count);
-        m_buffer.erase(0, count);
-    }
-
-    void append(std::string& body, std::size_t count)
-    {
-        if (body.size() + count > m_maxBytes) {
-            throw HttpsTransportError("the server's answer is too large");
-        }
-        while (count > 0) {
-            if (m_buffer.empty() && !fill()) {
-                throw HttpsTransportError("the connection closed before the answer was complete");
-            }
-            const std::size_t step = std::min(count, m_buffer.size());
-            take(body, step);
-            count -= step;
-        }
-    }
-
-    std::string line()
-    {
-        for (;;) {
-            const auto end = m_buffer.find("\r\n");
-            if (end != std::string::npos) {
-                std::string text = m_buffer.substr(0, end);
-                m_buffer.erase(0, end + 2);
-                return text;
-            }
-            if (m_buffer.size() > 64 * 1024) {
-                throw HttpsTransportError("malformed response from the server");
-            }
-            if (!fill()) {
-                throw HttpsTransportError("the connection closed before the answer was complete");
-            }
-        }
-    }
-
-    Connection& m_connection;
-    std::size_t m_maxBytes;
-    std::string m_buffer;
-};
+bool sameOrigin(const ParsedUrl& a, const ParsedUrl& b)
+{
+    return a.tls == b.tls && a.host == b.host && a.port == b.port;
+}
 
 } // namespace
 
@@ -450,41 +217,191 @@ bool HttpsClient::isLoopbackHost(const std::string& host)
     return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+std::string HttpsClient::checkedUrl(const std::string& url)
+{
+    return parseUrl(url).rebuilt;
+}
+
 HttpsResponse HttpsClient::send(const HttpsRequest& request,
                                 const std::function<bool()>& cancelled) const
 {
+    initialiseCurl();
+    const auto allowed =
+        m_limits.totalTimeout +
+        std::chrono::milliseconds(m_limits.bodyBytesPerSecond == 0
+                                      ? 0
+                                      : request.body.size() * 1000U / m_limits.bodyBytesPerSecond);
+    const auto deadline = Clock::now() + allowed;
+    const ParsedUrl first = parseUrl(request.url);
+    HttpsRequest current = request;
+    for (int hop = 0;; ++hop) {
+        HttpsResponse response = transfer(current, deadline, allowed, cancelled);
+        const auto location = response.headers.find("location");
+        if (request.maxRedirects <= 0 || !isRedirect(response.status) ||
+            location == response.headers.end()) {
+            return response;
+        }
+        if (hop >= request.maxRedirects) {
+            throw HttpsTransportError("too many redirects");
+        }
+        const QUrl next = QUrl(QString::fromStdString(current.url))
+                              .resolved(QUrl(QString::fromStdString(location->second)));
+        current.url = next.toString(QUrl::FullyEncoded).toStdString();
+        if (!sameOrigin(first, parseUrl(current.url))) {
+            std::erase_if(current.headers, [](const auto& header) {
+                const std::string name = lowerAscii(header.first);
+                return name == "authorization" || name == "cookie" ||
+                       name == "proxy-authorization";
+            });
+        }
+        if (response.status == 303 ||
+            ((response.status == 301 || response.status == 302) && current.method == "POST")) {
+            current.method = "GET";
+            current.body.clear();
+            std::erase_if(current.headers, [](const auto& header) {
+                const std::string name = lowerAscii(header.first);
+                return name == "content-type" || name == "content-length";
+            });
+        }
+    }
+}
+
+HttpsResponse HttpsClient::transfer(const HttpsRequest& request, Clock::time_point deadline,
+                                    std::chrono::milliseconds allowed,
+                                    const std::function<bool()>& cancelled) const
+{
     const ParsedUrl url = parseUrl(request.url);
-    Connection connection(url, m_limits, cancelled);
-    std::string head = request.method + " " + url.target + " HTTP/1.1\r\n";
-    const bool defaultPort = url.port == (url.tls ? 443 : 80);
-    const bool ipv6 = url.host.find(':') != std::string::npos;
-    head += "Host: " + (ipv6 ? "[" + url.host + "]" : url.host) +
-            (defaultPort ? "" : ":" + std::to_string(url.port)) + "\r\n";
-    head += "Connection: close\r\nAccept-Encoding: identity\r\n";
     for (const auto& [name, value] : request.headers) {
-        if (name.find_first_of("\r\n:") != std::string::npos ||
+        if (name.empty() || name.find_first_of("\r\n: \t") != std::string::npos ||
             value.find_first_of("\r\n") != std::string::npos) {
             throw HttpsTransportError("invalid request header");
         }
-        head += name + ": " + value + "\r\n";
     }
-    if (!request.body.empty() || request.method == "POST" || request.method == "PUT" ||
-        request.method == "PATCH") {
-        head += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
+    if (request.method.empty() ||
+        !std::all_of(request.method.begin(), request.method.end(),
+                     [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        throw HttpsTransportError("invalid request method");
     }
-    head += "\r\n";
-    connection.writeAll(head.data(), head.size());
-    if (!request.body.empty()) {
-        connection.writeAll(request.body.data(), request.body.size());
+
+    // Declared before the handles, which may still reach them while being cleaned up.
+    Exchange exchange;
+    exchange.limits = &m_limits;
+    char detail[CURL_ERROR_SIZE] = {};
+    std::unique_ptr<curl_slist, CurlListDeleter> headers;
+
+    const std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
+    const std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi) {
+        throw HttpsTransportError("secure connections are unavailable");
     }
-    ResponseReader reader(connection, m_limits.maxResponseBytes);
-    try {
-        return reader.read(request.method == "HEAD");
-    } catch (const std::invalid_argument&) {
+    CURL* const h = easy.get();
+    const auto addHeader = [&headers](const std::string& line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        if (grown == nullptr) {
+            throw HttpsTransportError("out of memory");
+        }
+        (void)headers.release();
+        headers.reset(grown);
+    };
+    for (const auto& [name, value] : request.headers) {
+        addHeader(value.empty() ? name + ";" : name + ": " + value);
+    }
+    addHeader("Expect:"); // never wait for an interim answer before sending the body
+
+    const bool hasBody = !request.body.empty() || request.method == "POST" ||
+                         request.method == "PUT" || request.method == "PATCH";
+    const long connectMs = static_cast<long>(
+        std::min(m_limits.connectTimeout, std::max(allowed, std::chrono::milliseconds(1))).count());
+    bool ok = curl_easy_setopt(h, CURLOPT_URL, url.rebuilt.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    // A lookup still running when the request ends is left to finish on its own.
+    ok = ok && curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) ==
+                   CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT,
+                                static_cast<long>(m_limits.lowSpeedBytes)) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                                static_cast<long>(m_limits.lowSpeedTime.count())) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                                static_cast<curl_off_t>(m_limits.maxResponseBytes)) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+    if (isLoopbackHost(url.host)) {
+        ok = ok && curl_easy_setopt(h, CURLOPT_PROXY, "") == CURLE_OK;
+    }
+    if (request.method == "HEAD") {
+        ok = ok && curl_easy_setopt(h, CURLOPT_NOBODY, 1L) == CURLE_OK;
+    } else if (hasBody) {
+        ok = ok && curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                                    static_cast<curl_off_t>(request.body.size())) == CURLE_OK;
+        ok = ok && curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data()) == CURLE_OK;
+    } else {
+        ok = ok && curl_easy_setopt(h, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    }
+    if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
+        ok = ok && curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str()) == CURLE_OK;
+    }
+    if (!ok || curl_multi_add_handle(multi.get(), h) != CURLM_OK) {
+        throw HttpsTransportError("secure connections are unavailable");
+    }
+    // The easy handle leaves the multi handle before either is cleaned up.
+    struct Detach {
+        CURLM* multi;
+        CURL* easy;
+        ~Detach() { curl_multi_remove_handle(multi, easy); }
+    } detach{multi.get(), h};
+
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            throw HttpsTransportError("connection failed");
+        }
+        if (running == 0) {
+            break;
+        }
+        if (cancelled && cancelled()) {
+            throw HttpsCancelled();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            throw HttpsTimedOut("no complete answer within " + secondsText(allowed));
+        }
+        const int wait = static_cast<int>(std::min<long long>(left.count(), kPollSliceMs));
+        if (curl_multi_poll(multi.get(), nullptr, 0, wait, nullptr) != CURLM_OK) {
+            throw HttpsTransportError("connection failed");
+        }
+    }
+
+    CURLcode result = CURLE_OK;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == h) {
+            result = message->data.result;
+        }
+    }
+    if (!exchange.refusal.empty()) {
+        throw HttpsTransportError(exchange.refusal);
+    }
+    if (result != CURLE_OK) {
+        throw HttpsTransportError(failureText(result, detail, url, m_limits));
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 100 || status > 999) {
         throw HttpsTransportError("malformed response from the server");
-    } catch (const std::out_of_range&) {
-        throw HttpsTransportError("malformed response from the server");
     }
+    exchange.response.status = static_cast<int>(status);
+    return std::move(exchange.response);
 }
 
 } // namespace vesko::deploy

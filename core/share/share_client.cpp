@@ -144,12 +144,12 @@ deploy::HttpsResponse ShareClient::send(const std::string& method, const std::st
         request.headers.emplace_back("Authorization", "Bearer " + manageKey);
     }
     request.body = body;
-    const auto deadline = std::chrono::steady_clock::now() + m_options.timeLimit;
+    deploy::HttpsClient::Limits limits = m_options.limits;
+    limits.totalTimeout = m_options.timeLimit;
+    limits.bodyBytesPerSecond = 0; // the note is small: one deadline for the whole exchange
     try {
-        return deploy::HttpsClient(m_options.limits).send(request, [deadline] {
-            return std::chrono::steady_clock::now() >= deadline;
-        });
-    } catch (const deploy::HttpsCancelled&) {
+        return deploy::HttpsClient(limits).send(request);
+    } catch (const deploy::HttpsTimedOut&) {
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(m_options.timeLimit).count();
         throw ShareError("Sharing service did not answer within " + std::to_string(seconds) +

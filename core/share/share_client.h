@@ -29,8 +29,10 @@ struct RemoteShare {
 class ShareClient final {
 public:
     struct Options {
-        deploy::HttpsClient::Limits limits{std::chrono::milliseconds(10000),
-                                           std::chrono::milliseconds(20000), 64U * 1024U};
+        // Answers are small JSON: 64 KiB at most. The overall deadline is timeLimit.
+        deploy::HttpsClient::Limits limits{.connectTimeout = std::chrono::milliseconds(10000),
+                                           .lowSpeedTime = std::chrono::seconds(20),
+                                           .maxResponseBytes = 64U * 1024U};
         std::chrono::milliseconds timeLimit{30000};
         std::size_t maxNoteBytes = 4U * 1024U * 1024U;
     };

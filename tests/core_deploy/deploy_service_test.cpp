@@ -6,6 +6,7 @@
 #include "deploy/edgeone_client.h"
 #include "deploy/https_client.h"
 #include "deploy/secret_scrubber.h"
+#include "hostile_peer.h"
 #include "loopback_http_server.h"
 #include "publish/publish_service.h"
 #include "store/notes_store.h"
@@ -379,6 +380,28 @@ TEST_F(DeployRunTest, AListenerLeavingWhileThePlatformBuildsStopsTheWait)
     EXPECT_EQ(events.back().kind, DeployEvent::Kind::Deploying);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(m_service.logList(m_store, 6).at(0).status, "interrupted");
+}
+
+// A platform answering with endless interim answers once overflowed the stack; now the
+// validation fails in words, and the run after it too.
+TEST_F(DeployRunTest, APlatformFloodingInterimAnswersFailsClearly)
+{
+    HostilePeer flood([](PeerConnection& c) {
+        for (int i = 0; i < 30000 && c.send("HTTP/1.1 100 Continue\r\n\r\n"); ++i) {
+        }
+    });
+    ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", flood.url().c_str(), 1);
+    try {
+        (void)m_service.validate(params("vercel"));
+        ADD_FAILURE() << "validated against a flood";
+    } catch (const DeployApiError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Vercel: the server sent too many header lines"));
+    }
+    writeDist(9);
+    const auto events = run(params("vercel"), 9);
+    ASSERT_EQ(events.back().kind, DeployEvent::Kind::Error);
+    EXPECT_THAT(events.back().text, HasSubstr("too many header lines"));
+    EXPECT_EQ(flood.heads().size(), 8U) << "each call tries four times";
 }
 
 TEST_F(DeployRunTest, AnOversizedSiteIsRefusedBeforeAnyUpload)

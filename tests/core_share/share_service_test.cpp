@@ -1,6 +1,7 @@
 // Note shares against a loopback fake of the sharing service: the protocol, the local records,
 // the settings, the limits and that the manage key never leaves its header.
 
+#include "hostile_peer.h"
 #include "loopback_http_server.h"
 #include "share/share_client.h"
 #include "share/share_error.h"
@@ -320,6 +321,45 @@ TEST_F(ShareServiceTest, TimeLimitAndSizeCap)
     EXPECT_EQ(failureOf([&] { (void)slow.post(m_noteId); }),
               "Sharing service did not answer within 1 second");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1450));
+}
+
+TEST_F(ShareServiceTest, AServiceThatMisbehavesFailsInWordsWithinItsTimeLimit)
+{
+    const struct {
+        const char* name;
+        deploy::test::HostilePeer::Script script;
+        const char* error;
+    } cases[] = {
+        {"interim answers without end",
+         [](deploy::test::PeerConnection& c) {
+             for (int i = 0; i < 30000 && c.send("HTTP/1.1 100 Continue\r\n\r\n"); ++i) {
+             }
+         },
+         "Could not reach the sharing service: the server sent too many header lines"},
+        {"a byte now and then",
+         [](deploy::test::PeerConnection& c) {
+             while (c.send("HTTP/1.1 200 OK\r\nX: ") && c.idle(std::chrono::milliseconds(300))) {
+             }
+         },
+         "Sharing service did not answer within 1 second"},
+        {"a redirect elsewhere",
+         [](deploy::test::PeerConnection& c) {
+             (void)c.send("HTTP/1.1 307 Temporary Redirect\r\nLocation: https://elsewhere.example/"
+                          "\r\nContent-Length: 0\r\n\r\n");
+         },
+         "Sharing service request failed (HTTP 307)"},
+    };
+    ShareClient::Options options;
+    options.timeLimit = std::chrono::milliseconds(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        deploy::test::HostilePeer peer(c.script);
+        configure(peer.url());
+        auto shares = service(options);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(failureOf([&] { (void)shares.post(m_noteId); }), c.error);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+    }
 }
 
 TEST_F(ShareServiceTest, UnverifiedCertificateIsRefused)
