@@ -1,5 +1,7 @@
 #include "deploy/deploy_api.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
@@ -44,23 +46,26 @@ std::string platformMessage(const std::string& body)
 }
 
 // An address override from the environment, taken only when it points at this machine: the
-// deploy token travels with every request, and the override exists for loopback fakes.
+// deploy token travels with every request, and the override exists for loopback fakes. The
+// address is parsed as the client parses it, never compared as text, so that user information
+// ("https://127.0.0.1:@elsewhere") cannot move the host.
 std::string loopbackOverride(const char* name)
 {
     const std::string value = environmentValue(name);
-    for (const char* scheme : {"http://", "https://"}) {
-        for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
-            const std::string prefix = std::string(scheme) + host;
-            if (value.rfind(prefix, 0) != 0) {
-                continue;
-            }
-            const char next = value.size() > prefix.size() ? value[prefix.size()] : '/';
-            if (next == ':' || next == '/') {
-                return value;
-            }
-        }
+    if (value.empty()) {
+        return {};
     }
-    return {};
+    const QUrl url(QString::fromStdString(value), QUrl::StrictMode);
+    if (!url.isValid() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment() ||
+        url.port() == 0 || !HttpsClient::isLoopbackHost(url.host().toStdString())) {
+        return {};
+    }
+    try {
+        (void)HttpsClient::checkedUrl(value);
+    } catch (const HttpsTransportError&) {
+        return {};
+    }
+    return value;
 }
 
 } // namespace

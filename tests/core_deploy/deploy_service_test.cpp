@@ -471,6 +471,20 @@ TEST(DeployClientOptionsTest, AnAddressOverrideIsTakenOnlyForThisMachine)
         {"https://example.com", "https://api.vercel.com"},
         {"http://127.0.0.1.example.com/", "https://api.vercel.com"},
         {"http://localhost@example.com/", "https://api.vercel.com"},
+        {"http://[::1]:8080/v1/", "http://[::1]:8080/v1"},
+        {"http://127.0.0.5:65535", "http://127.0.0.5:65535"},
+        {"https://127.0.0.1:@evil.example", "https://api.vercel.com"},
+        {"https://127.0.0.1:443@evil.example/", "https://api.vercel.com"},
+        {"http://user:pw@127.0.0.1:8080", "https://api.vercel.com"},
+        {"http://[::1]@evil.example", "https://api.vercel.com"},
+        {"http://127.0.0.1:0/", "https://api.vercel.com"},
+        {"http://127.0.0.1:65536/", "https://api.vercel.com"},
+        {"http://127.0.0.1:80x/", "https://api.vercel.com"},
+        {"http://127.0.0.1:8080?to=evil.example", "https://api.vercel.com"},
+        {"http://127.0.0.1:8080#@evil.example", "https://api.vercel.com"},
+        {"http://10.0.0.1:8080", "https://api.vercel.com"},
+        {"http://[::2]:8080", "https://api.vercel.com"},
+        {"ftp://127.0.0.1/", "https://api.vercel.com"},
     };
     for (const auto& c : cases) {
         ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", c.value, 1);
