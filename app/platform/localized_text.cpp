@@ -17,6 +17,15 @@ void ActiveLocalization::setKind(std::optional<LocalizationKind> kind)
     emit changed();
 }
 
+void followLanguage(QObject* owner, std::function<void()> apply)
+{
+    Q_ASSERT(owner != nullptr);
+    apply();
+    // The owner as context: the connection ends with it, and never runs on a dead owner.
+    QObject::connect(&ActiveLocalization::instance(), &ActiveLocalization::changed, owner,
+                     std::move(apply));
+}
+
 QString localized(const QString& en, const QString& zh)
 {
     return localized(ActiveLocalization::instance().kind(), en, zh);

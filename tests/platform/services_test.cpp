@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
 using namespace mirt::platform;
 
@@ -256,6 +257,29 @@ private slots:
         QCOMPARE(localized("Close", "关闭"), expected);
         QCOMPARE(localized(QStringLiteral("Close"), QStringLiteral("关闭")), expected);
         ActiveLocalization::instance().setKind(std::nullopt);
+    }
+
+    // What a widget sets through followLanguage is set at once, anew on every language change
+    // and never again once the widget is gone.
+    void followLanguageSetsNowOnEveryChangeAndWhileTheOwnerLives()
+    {
+        auto& active = ActiveLocalization::instance();
+        active.setKind(LocalizationKind::En);
+        QStringList seen;
+        auto owner = std::make_unique<QObject>();
+        followLanguage(owner.get(), [&seen] { seen << localized("Close", "关闭"); });
+        QCOMPARE(seen, QStringList{QStringLiteral("Close")});
+
+        active.setKind(LocalizationKind::ZhCn);
+        active.setKind(LocalizationKind::ZhCn); // the same kind is no change
+        active.setKind(std::nullopt);
+        QCOMPARE(seen, (QStringList{QStringLiteral("Close"), QStringLiteral("关闭"),
+                                    QStringLiteral("Close")}));
+
+        owner.reset();
+        active.setKind(LocalizationKind::Zh);
+        QCOMPARE(seen.size(), 3);
+        active.setKind(std::nullopt);
     }
 };
 
