@@ -1,12 +1,14 @@
-// Settings and updates: the language switched to Chinese and back, and an update found on a
-// loopback feed: a package with one byte changed is refused with a message and deleted, the
+// Settings and updates: the language switched to Chinese and back, every screen in one
+// language after a live switch and after a restart, and an update found on a loopback feed: a package with one byte changed is refused with a message and deleted, the
 // signed one is downloaded and shown verified.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "editor_engine/view/code_field.h"
 #include "loopback_http_server.h"
+#include "other_language_texts.h"
 #include "main_window.h"
 #include "platform/provider_container.h"
 #include "update/app_update_controller_provider.h"
@@ -195,7 +197,90 @@ QStringList packagesIn(const QString& folder)
                                   QDir::Files);
 }
 
+
+// No widget in sight shows a text of the other language.
+void checkOneLanguage(E2eDriver& driver, bool chinese, const QString& where)
+{
+    E2eDriver::settle(400);
+    const QStringList other = otherLanguageTexts(shownTexts(true), chinese);
+    if (!other.isEmpty())
+        driver.shot(QStringLiteral("other-language"));
+    E2E_CHECK(other.isEmpty(), QStringLiteral("%1 in %2 only, yet shows: %3")
+                                   .arg(where, chinese ? QStringLiteral("Chinese")
+                                                       : QStringLiteral("English"),
+                                        other.join(QStringLiteral(" | "))));
+}
+
+QString inLanguage(bool chinese, const char* en, const char* zh)
+{
+    return chinese ? QString::fromUtf8(zh) : QString::fromUtf8(en);
+}
+
 } // namespace
+
+// Every screen in the language the program starts in (arguments[0], "en" or "zh"): the home, a
+// note with its properties and preview, the settings and the publish list. With "switch" the
+// language is switched on the settings' language page while all of them are open, and each is
+// walked again in the other language.
+E2E_STAGE("language_screens")
+{
+    bool chinese = driver.arguments().value(0) == QLatin1String("zh");
+    const bool switches = driver.arguments().value(1) == QLatin1String("switch");
+    const bool narrow = driver.variant().narrow();
+    driver.launch();
+    driver.findText(inLanguage(chinese, "All Notes", "全部笔记"));
+    checkOneLanguage(driver, chinese, QStringLiteral("the home"));
+
+    mirt::engine::CodeField* field = newNote(driver);
+    driver.type(QStringLiteral("# 2024\n\n1 2 3"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    openProperties(driver);
+    driver.findByName(QStringLiteral("note_editor_properties"));
+    if (!narrow) {
+        driver.focus(field);
+        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+        driver.findByName(QStringLiteral("NotePreviewTitle"));
+    }
+    checkOneLanguage(driver, chinese, QStringLiteral("the editor, properties and preview"));
+    if (narrow) {
+        driver.press(Qt::Key_Escape);
+        driver.waitFor([&] { return driver.visible<QWidget>([](QWidget* w) {
+                                        return w->objectName() == QLatin1String("note_editor_properties");
+                                    }).isEmpty(); },
+                       QStringLiteral("the properties to close"));
+        driver.click(driver.findButton(inLanguage(chinese, "Preview", "预览")));
+        driver.findByName(QStringLiteral("NotePreviewMore"), 30000);
+        checkOneLanguage(driver, chinese, QStringLiteral("the preview"));
+        driver.press(Qt::Key_Escape);
+    }
+
+    openSettingsModal(driver, inLanguage(chinese, "Language", "语言"));
+    checkOneLanguage(driver, chinese, QStringLiteral("the settings"));
+    if (switches) {
+        clickRow(driver, inLanguage(chinese, "Language", "语言"));
+        chooseOption(driver, chinese ? QStringLiteral("English") : QStringLiteral("简体中文"));
+        chinese = !chinese;
+        driver.findText(inLanguage(chinese, "Follow system", "跟随系统"));
+        checkOneLanguage(driver, chinese, QStringLiteral("the settings after the switch"));
+        driver.shot(QStringLiteral("switched"));
+    }
+    leaveSettings(driver);
+    if (narrow) {
+        // Back on the note's page, then on the list.
+        checkOneLanguage(driver, chinese, QStringLiteral("the note's page"));
+        openProperties(driver);
+        driver.findByName(QStringLiteral("note_editor_properties"));
+        checkOneLanguage(driver, chinese, QStringLiteral("the properties"));
+        driver.press(Qt::Key_Escape);
+        E2eDriver::settle(400);
+        driver.press(Qt::Key_Escape);
+    }
+    checkOneLanguage(driver, chinese, QStringLiteral("the home with the note"));
+    driver.click(driver.findByName(QStringLiteral("ListTabPublish")));
+    checkOneLanguage(driver, chinese, QStringLiteral("the publish list"));
+    driver.shot(QStringLiteral("publish"));
+    driver.click(driver.findByName(QStringLiteral("ListTabNotes")));
+}
 
 // The language switched on the settings' language page and back: the modal over a wide window,
 // the settings' own pages in a narrow one. The page and what shows around it change their words
@@ -354,6 +439,18 @@ private slots:
     {
         E2eHome home;
         E2E_RUN(home, QStringLiteral("settings_language"));
+    }
+
+    // Every screen in one language: switched live in English, after a restart in Chinese and
+    // switched back live, after a restart in English.
+    void everyScreenInOneLanguage()
+    {
+        E2eHome home;
+        E2E_RUN(home, QStringLiteral("language_screens"),
+                {QStringLiteral("en"), QStringLiteral("switch")});
+        E2E_RUN(home, QStringLiteral("language_screens"),
+                {QStringLiteral("zh"), QStringLiteral("switch")});
+        E2E_RUN(home, QStringLiteral("language_screens"), {QStringLiteral("en")});
     }
 
     void updateFromALocalFeed()
