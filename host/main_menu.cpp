@@ -1,5 +1,7 @@
 #include "main_menu.h"
 
+#include "platform/localized_text.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,15 +22,23 @@ void MainMenu::populate(QMenuBar& bar, const QString& applicationName)
 {
     QMenu* app = bar.addMenu(applicationName);
     app->setObjectName(QStringLiteral("applicationMenu"));
-    addItem(app, QStringLiteral("About %1").arg(applicationName), kAboutAction);
+    QAction* about = addItem(app, QString(), kAboutAction);
     app->addSeparator();
     addItem(app, QStringLiteral("Settings…"), kSettingsAction);
     app->addSeparator();
-    addItem(app, QStringLiteral("Quit %1").arg(applicationName), kQuitAction);
+    QAction* quit = addItem(app, QString(), kQuitAction);
 
-    QMenu* view = bar.addMenu(QStringLiteral("View"));
+    QMenu* view = bar.addMenu(QString());
     view->setObjectName(QStringLiteral("viewMenu"));
     addItem(view, QStringLiteral("Navigation"), kNavigationAction);
     addItem(view, QStringLiteral("Properties"), kPropertiesAction);
     addItem(view, QStringLiteral("Preview"), kPreviewAction);
+
+    // The host's own titles follow the interface language; the application sends the others.
+    mirt::platform::followLanguage(&bar, [about, quit, view, applicationName] {
+        using mirt::platform::localized;
+        about->setText(localized("About %1", "关于 %1").arg(applicationName));
+        quit->setText(localized("Quit %1", "退出 %1").arg(applicationName));
+        view->setTitle(localized("View", "显示"));
+    });
 }

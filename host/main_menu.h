@@ -16,6 +16,7 @@ public:
     static inline const QString kPropertiesAction = QStringLiteral("togglePropertiesPanel:");
     static inline const QString kPreviewAction = QStringLiteral("togglePreviewPanel:");
 
-    // Fills an empty menu bar; the titles before the application's first sync are English.
+    // Fills an empty menu bar; the titles of the synced items are English until the application's
+// first sync, the host's own ones follow the interface language from the start.
     static void populate(QMenuBar& bar, const QString& applicationName);
 };
