@@ -161,7 +161,9 @@ NoteEditorContent::NoteEditorContent(Services services, Inputs inputs, QWidget* 
         }
     }
     m_previewButton = new NoteEditorPreviewFab(this);
-    m_previewButton->setToolTip(platform::localized("Preview", "预览"));
+    platform::followLanguage(m_previewButton, [button = m_previewButton] {
+        button->setToolTip(platform::localized("Preview", "预览"));
+    });
     connect(m_previewButton, &QAbstractButton::clicked, this, [this] {
         m_controller->commandPaletteDelegate().dispatchCommand(
             QStringLiteral("editor.cmd.open_preview"));

@@ -32,7 +32,7 @@ NoteEditorSaveButton::NoteEditorSaveButton(platform::Clock& clock,
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_button);
     connect(m_button, &QToolButton::clicked, this, &NoteEditorSaveButton::onClicked);
-    apply();
+    platform::followLanguage(this, [this] { apply(); });
 }
 
 NoteEditorSaveButton::~NoteEditorSaveButton()

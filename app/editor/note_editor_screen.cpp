@@ -54,7 +54,9 @@ QWidget* plainSheetPage(const QString& objectName)
     page->setObjectName(objectName);
     page->setAlignment(Qt::AlignCenter);
     page->setWordWrap(true);
-    page->setText(platform::localized("Not available yet", "暂不可用"));
+    platform::followLanguage(page, [page] {
+        page->setText(platform::localized("Not available yet", "暂不可用"));
+    });
     return page;
 }
 
@@ -282,8 +284,10 @@ QWidget* NoteEditorScreen::buildStatePage(const QString& objectName, bool isErro
     message->setObjectName(objectName + QStringLiteral("Message"));
     message->setFont(theme.font(ui_kit::AppTextRole::titleMedium));
     message->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name()));
-    message->setText(isError ? platform::localized("Failed to load note", "加载笔记失败")
-                             : platform::localized("Select a note to start editing", "选择笔记开始编辑"));
+    platform::followLanguage(message, [message, isError] {
+        message->setText(isError ? platform::localized("Failed to load note", "加载笔记失败")
+                                 : platform::localized("Select a note to start editing", "选择笔记开始编辑"));
+    });
     box->addWidget(message, 0, Qt::AlignHCenter);
     if (isError) {
         m_errorText = new QLabel(page);

@@ -48,13 +48,16 @@ namespace mirt::preview {
 
 namespace {
 
-QToolButton* noteDetailIconButton(const QWidget* context, ui_kit::AppIcon icon, const QString& tip)
+QToolButton* noteDetailIconButton(const QWidget* context, ui_kit::AppIcon icon, const char* tipEn,
+                                  const char* tipZh)
 {
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(context);
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
+    platform::followLanguage(button, [button, tipEn, tipZh] {
+        button->setToolTip(platform::localized(tipEn, tipZh));
+        button->setAccessibleName(button->toolTip());
+    });
     button->setIcon(ui_kit::AppIcons::icon(icon, theme.scheme.onSurfaceVariant, 22));
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(36, 36);
@@ -120,8 +123,7 @@ NoteDetailScreen::NoteDetailScreen(Environment environment, std::optional<QStrin
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
 
     // App bar: back arrow, the note title or the in-note search, save and properties.
-    m_back = noteDetailIconButton(parent, ui_kit::AppIcon::arrowBack,
-                                  platform::localized("Back", "返回"));
+    m_back = noteDetailIconButton(parent, ui_kit::AppIcon::arrowBack, "Back", "返回");
     m_back->setObjectName(QStringLiteral("NoteDetailBack"));
     connect(m_back, &QToolButton::clicked, this, &NoteDetailScreen::goBack);
     auto* titleRow = new QWidget;
@@ -145,8 +147,7 @@ NoteDetailScreen::NoteDetailScreen(Environment environment, std::optional<QStrin
     titleLayout->addWidget(m_searchTitle, 1);
     titleLayout->addStretch(0);
 
-    m_info = noteDetailIconButton(parent, ui_kit::AppIcon::info,
-                                  platform::localized("Properties", "属性"));
+    m_info = noteDetailIconButton(parent, ui_kit::AppIcon::info, "Properties", "属性");
     m_info->setObjectName(QStringLiteral("NoteDetailProperties"));
     connect(m_info, &QToolButton::clicked, this, [this] { dispatch(kToggleDrawer); });
 

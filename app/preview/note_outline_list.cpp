@@ -30,7 +30,9 @@ NoteOutlineList::NoteOutlineList(std::function<void(int)> onRowTap, QWidget* par
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
     m_empty->setObjectName(QStringLiteral("NoteOutlineEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setText(platform::localized("No headings", "暂无标题"));
+    platform::followLanguage(m_empty, [empty = m_empty] {
+        empty->setText(platform::localized("No headings", "暂无标题"));
+    });
     m_empty->setFont(theme.font(ui_kit::AppTextRole::bodySmall));
     const QColor dim = theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
                                                                : theme.scheme.onSurface;

@@ -58,15 +58,17 @@ namespace mirt::preview {
 namespace {
 
 QToolButton* previewToolButton(const QWidget* context, const QString& glyphText,
-                               std::optional<ui_kit::AppIcon> icon, const QString& tip,
-                               const QString& objectName)
+                               std::optional<ui_kit::AppIcon> icon, const char* tipEn,
+                               const char* tipZh, const QString& objectName)
 {
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(context);
     auto* button = new QToolButton;
     button->setObjectName(objectName);
     button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
+    platform::followLanguage(button, [button, tipEn, tipZh] {
+        button->setToolTip(platform::localized(tipEn, tipZh));
+        button->setAccessibleName(button->toolTip());
+    });
     button->setFixedSize(32, 32);
     if (icon) {
         QIcon glyph;
@@ -165,13 +167,11 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
     });
 
     // Toolbar (wide) or app bar (narrow).
-    const QString title = platform::localized("Preview", "预览");
-    m_more = previewToolButton(this, QStringLiteral("⋮"), std::nullopt,
-                               platform::localized("More Actions", "更多操作"),
+    const auto title = [] { return platform::localized("Preview", "预览"); };
+    m_more = previewToolButton(this, QStringLiteral("⋮"), std::nullopt, "More Actions", "更多操作",
                                QStringLiteral("NotePreviewMore"));
     connect(m_more, &QToolButton::clicked, this, &NotePreviewScreen::openMoreMenu);
-    m_outlineButton = previewToolButton(this, QStringLiteral("☰"), std::nullopt,
-                                        platform::localized("Outline", "大纲"),
+    m_outlineButton = previewToolButton(this, QStringLiteral("☰"), std::nullopt, "Outline", "大纲",
                                         QStringLiteral("NotePreviewOutlineButton"));
     connect(m_outlineButton, &QToolButton::clicked, this, &NotePreviewScreen::openOutline);
     const bool showBack = m_services.goBack && !m_args.isEditorAttached && !m_args.isFloating;
@@ -181,13 +181,14 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
     if (wide) {
         QToolButton* back = nullptr;
         if (showBack) {
-            back = previewToolButton(this, {}, ui_kit::AppIcon::arrowBack,
-                                     platform::localized("Back", "返回"),
+            back = previewToolButton(this, {}, ui_kit::AppIcon::arrowBack, "Back", "返回",
                                      QStringLiteral("NotePreviewBack"));
             connect(back, &QToolButton::clicked, this, [this] { m_services.goBack(); });
         }
         // The floating sheet carries the title in its own header.
-        auto* titleLabel = new QLabel(m_args.isFloating ? QString() : title);
+        auto* titleLabel = new QLabel;
+        if (!m_args.isFloating)
+            platform::followLanguage(titleLabel, [titleLabel, title] { titleLabel->setText(title()); });
         titleLabel->setObjectName(QStringLiteral("NotePreviewTitle"));
         titleLabel->setFont(theme.font(ui_kit::AppTextRole::titleMedium));
         bar = new ui_kit::DesktopWorkspaceToolbar(back, titleLabel, {m_outlineButton, m_more});
@@ -200,7 +201,9 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
         options.backgroundColor = theme.scheme.surfaceContainerHigh.isValid()
                                       ? theme.scheme.surfaceContainerHigh
                                       : theme.scheme.surface;
-        bar = ui_kit::buildRoutePageAppBar(this, title, std::move(options));
+        auto* appBar = ui_kit::buildRoutePageAppBar(this, QString(), std::move(options));
+        platform::followLanguage(appBar, [appBar, title] { appBar->setTitle(title()); });
+        bar = appBar;
     }
     if (showBack) {
         // A page of its own: Escape goes back like its arrow, once the outline beside it is shut.
@@ -251,8 +254,7 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     m_content = new PreviewWebContent(std::move(options));
     bodyColumn->addWidget(m_content);
-    m_backToTop = previewToolButton(this, QStringLiteral("↑"), std::nullopt,
-                                    platform::localized("Back to top", "回到顶部"),
+    m_backToTop = previewToolButton(this, QStringLiteral("↑"), std::nullopt, "Back to top", "回到顶部",
                                     QStringLiteral("NotePreviewBackToTop"));
     m_backToTop->setParent(body);
     m_backToTop->setFixedSize(40, 40);

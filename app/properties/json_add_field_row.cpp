@@ -25,7 +25,8 @@ JsonAddFieldRow::JsonAddFieldRow(JsonTreeController* controller, const AddFieldL
     const int indent =
         isRoot ? 0 : static_cast<int>(std::lround(JsonTreeGuide::rowContentLeftPadding(this, item.depth)));
     layout->setContentsMargins(indent, 0, 0, 0);
-    m_button = JsonEditorControls::labelTrailingTextButton(this, label(item), [this] { press(); }, true);
+    m_button = JsonEditorControls::labelTrailingTextButton(this, QString(), [this] { press(); }, true);
+    platform::followLanguage(m_button, [this] { m_button->setText(label(m_item)); });
     m_button->setEnabled(enabled);
     layout->addWidget(m_button, 0, Qt::AlignLeft | Qt::AlignVCenter);
     layout->addStretch(1);

@@ -29,6 +29,11 @@ namespace {
 
 constexpr int kDeleteFadeMs = 120;
 
+QString notSetHint()
+{
+    return platform::localized("not set", "未设置");
+}
+
 bool isEnterKey(const QKeyEvent* event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -225,7 +230,6 @@ void JsonNodeRow::buildValue()
     m_builtShape = valueShape();
     const JsonEditorTheme theme(this);
     const QString text = formatValue(m_node.value);
-    const QString hint = platform::localized("not set", "未设置");
 
     if (!m_node.isLeaf()) {
         if (!m_node.isExpanded) {
@@ -266,7 +270,7 @@ void JsonNodeRow::buildValue()
         m_numberField->setText(text);
         m_numberField->setValidator(new JsonNumberValidator(m_numberField));
         if (text.isEmpty()) {
-            m_numberField->setPlaceholderText(hint);
+            platform::followLanguage(m_numberField, [field = m_numberField] { field->setPlaceholderText(notSetHint()); });
         }
         m_numberField->setEnabled(m_enabled);
         m_numberField->setKeyHandler([this](QKeyEvent* e, bool perform) { return handleValueKey(e, perform); });
@@ -279,7 +283,7 @@ void JsonNodeRow::buildValue()
         m_textField->setPalette(hintPalette);
         m_textField->setPlainText(text);
         if (text.isEmpty()) {
-            m_textField->setPlaceholderText(hint);
+            platform::followLanguage(m_textField, [field = m_textField] { field->setPlaceholderText(notSetHint()); });
         }
         m_textField->setReadOnly(!m_enabled);
         m_textField->setEnabled(m_enabled);

@@ -7,8 +7,9 @@
 namespace mirt::properties {
 
 JsonTypeBadge::JsonTypeBadge(JsonContainerKind kind, int count, QWidget* parent)
-    : QLabel(text(kind, count), parent)
+    : QLabel(parent)
 {
+    platform::followLanguage(this, [this, kind, count] { setText(text(kind, count)); });
     const JsonEditorTheme theme(parent);
     setFont(theme.collapsedTipFont());
     setStyleSheet(QStringLiteral("color: %1;").arg(ui_kit::AppStyle::cssColor(theme.auxiliaryTextColor())));

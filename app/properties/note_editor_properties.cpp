@@ -55,9 +55,10 @@ QLabel* rowIcon(QWidget* parent, ui_kit::AppIcon icon)
     return label;
 }
 
-QLabel* rowLabel(QWidget* parent, const QString& text)
+QLabel* rowLabel(QWidget* parent, const char* en, const char* zh)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    platform::followLanguage(label, [label, en, zh] { label->setText(platform::localized(en, zh)); });
     label->setTextFormat(Qt::PlainText);
     label->setFont(ui_kit::AppThemeNotifier::of(parent).font(ui_kit::AppTextRole::bodySmall));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(ui_kit::AppStyle::cssColor(secondaryText(parent))));
@@ -65,7 +66,7 @@ QLabel* rowLabel(QWidget* parent, const QString& text)
 }
 
 // Icon and label on one line, the field 8 below; used by the space and tag rows.
-QWidget* fieldRow(QWidget* parent, ui_kit::AppIcon icon, const QString& label, QVBoxLayout** fieldLayout)
+QWidget* fieldRow(QWidget* parent, ui_kit::AppIcon icon, const char* en, const char* zh, QVBoxLayout** fieldLayout)
 {
     auto* row = new QWidget(parent);
     auto* column = new QVBoxLayout(row);
@@ -77,7 +78,7 @@ QWidget* fieldRow(QWidget* parent, ui_kit::AppIcon icon, const QString& label, Q
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(8);
     head->addWidget(rowIcon(headWidget, icon));
-    head->addWidget(rowLabel(headWidget, label));
+    head->addWidget(rowLabel(headWidget, en, zh));
     head->addStretch(1);
     column->addWidget(headWidget);
     *fieldLayout = new QVBoxLayout;
@@ -100,20 +101,19 @@ NoteEditorProperties::NoteEditorProperties(NoteEditorPropertiesServices services
     QList<QWidget*> rows;
 
     QVBoxLayout* spaceField = nullptr;
-    m_spaceRow = fieldRow(this, ui_kit::AppIcon::folder, platform::localized("Space", "空间"), &spaceField);
+    m_spaceRow = fieldRow(this, ui_kit::AppIcon::folder, "Space", "空间", &spaceField);
     m_spaceRow->setObjectName(QStringLiteral("properties_space_row"));
     m_spaceLayout = spaceField;
     rows << m_spaceRow;
 
     QVBoxLayout* tagField = nullptr;
-    QWidget* tagRow = fieldRow(this, ui_kit::AppIcon::label, platform::localized("Tags", "标签"), &tagField);
+    QWidget* tagRow = fieldRow(this, ui_kit::AppIcon::label, "Tags", "标签", &tagField);
     m_tags = new spaces::TagInputWidget(
         spaces::TagInputWidget::Options{
             .tags = state.tags,
             .onChanged = [this](const QStringList& tags) { m_services.editor->updateTags(tags); },
             .maxTags = 10,
-            .hintText = platform::localized("Enter tag (supports hierarchy, e.g., Work/Project)",
-                                            "输入标签（支持层级，如：工作/项目）"),
+            .hintText = tagHint(),
             .enabled = !isDeleted(),
             .spaceId = currentSpaceId(),
             .isDeleted = isDeleted(),
@@ -127,10 +127,10 @@ NoteEditorProperties::NoteEditorProperties(NoteEditorPropertiesServices services
     metaLayout->setContentsMargins(0, 0, 0, 0);
     rows << m_metaHost;
 
-    m_created = addInfoRow(ui_kit::AppIcon::note, platform::localized("Created Time", "创建时间"));
-    m_updated = addInfoRow(ui_kit::AppIcon::edit, platform::localized("Updated Time", "更新时间"));
-    m_deleted = addInfoRow(ui_kit::AppIcon::deleteOutline, platform::localized("Deleted Time", "删除时间"));
-    InfoRow count = addInfoRow(ui_kit::AppIcon::info, platform::localized("Character count", "字符数"));
+    m_created = addInfoRow(ui_kit::AppIcon::note, "Created Time", "创建时间");
+    m_updated = addInfoRow(ui_kit::AppIcon::edit, "Updated Time", "更新时间");
+    m_deleted = addInfoRow(ui_kit::AppIcon::deleteOutline, "Deleted Time", "删除时间");
+    InfoRow count = addInfoRow(ui_kit::AppIcon::info, "Character count", "字符数");
     m_countValue = count.value;
     m_countValue->setObjectName(QStringLiteral("properties_character_count"));
     rows << m_created.row << m_updated.row << m_deleted.row << count.row;
@@ -154,10 +154,22 @@ NoteEditorProperties::NoteEditorProperties(NoteEditorPropertiesServices services
     if (m_services.openedNoteId != nullptr) {
         connect(m_services.openedNoteId, &platform::NotifierBase::changed, this, &NoteEditorProperties::refresh);
     }
-    refresh();
+    // The space entries, the tag hint and the count follow the language with the rest.
+    platform::followLanguage(this, [this] {
+        m_spaceSignature.clear();
+        spaces::TagInputWidget::Options options = m_tags->options();
+        options.hintText = tagHint();
+        m_tags->setOptions(std::move(options));
+        refresh();
+    });
 }
 
-NoteEditorProperties::InfoRow NoteEditorProperties::addInfoRow(ui_kit::AppIcon icon, const QString& label)
+QString NoteEditorProperties::tagHint()
+{
+    return platform::localized("Enter tag (supports hierarchy, e.g., Work/Project)", "输入标签（支持层级，如：工作/项目）");
+}
+
+NoteEditorProperties::InfoRow NoteEditorProperties::addInfoRow(ui_kit::AppIcon icon, const char* en, const char* zh)
 {
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
@@ -166,7 +178,7 @@ NoteEditorProperties::InfoRow NoteEditorProperties::addInfoRow(ui_kit::AppIcon i
     line->addWidget(rowIcon(row, icon), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(rowLabel(row, label));
+    column->addWidget(rowLabel(row, en, zh));
     auto* value = new QLabel(row);
     value->setTextFormat(Qt::PlainText);
     value->setFont(ui_kit::AppThemeNotifier::of(this).font(ui_kit::AppTextRole::bodyMedium));
@@ -229,8 +241,7 @@ void NoteEditorProperties::refresh()
         .tags = state.tags,
         .onChanged = [this](const QStringList& tags) { m_services.editor->updateTags(tags); },
         .maxTags = 10,
-        .hintText = platform::localized("Enter tag (supports hierarchy, e.g., Work/Project)",
-                                        "输入标签（支持层级，如：工作/项目）"),
+        .hintText = tagHint(),
         .enabled = !deleted,
         .spaceId = currentSpaceId(),
         .isDeleted = deleted,

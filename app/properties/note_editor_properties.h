@@ -54,7 +54,8 @@ private:
 
     void refresh();
     void refreshSpaceRow();
-    InfoRow addInfoRow(ui_kit::AppIcon icon, const QString& label);
+    InfoRow addInfoRow(ui_kit::AppIcon icon, const char* en, const char* zh);
+    [[nodiscard]] static QString tagHint();
     [[nodiscard]] bool isDeleted() const;
     [[nodiscard]] std::optional<QString> currentSpaceId() const;
     [[nodiscard]] std::optional<QString> openedNoteId() const;

@@ -41,11 +41,9 @@ QCoro::Task<void> leaveGuardedPage(QPointer<QWidget> page, std::function<void(QW
 }
 
 // The page's title speaks the language in effect, also when it is switched on the open page.
-void followLanguage(ui_kit::AdaptiveModalScaffold* page, const QString& name)
+void followTitle(ui_kit::AdaptiveModalScaffold* page, const QString& name)
 {
-    QObject::connect(&platform::ActiveLocalization::instance(),
-                     &platform::ActiveLocalization::changed, page,
-                     [page, name] { page->setTitle(SettingsRoutePages::title(name)); });
+    platform::followLanguage(page, [page, name] { page->setTitle(SettingsRoutePages::title(name)); });
 }
 
 QWidget* buildSettingsRootPage(platform::ProviderContainer& container, QWidget* openingContext)
@@ -59,11 +57,11 @@ QWidget* buildSettingsRootPage(platform::ProviderContainer& container, QWidget* 
     options.showBackButton = false;
     options.contentPadding = ui_kit::ModalLayout::settingsListContentPadding(theme);
     options.actions << ui_kit::ModalLayout::closeButton(
-        [holder] { closeModalAround(*holder); }, platform::localized("Close", "关闭"), theme);
+        [holder] { closeModalAround(*holder); }, theme);
     auto* page =
         new ui_kit::AdaptiveModalScaffold(SettingsRoutePages::title({}), body, std::move(options));
     page->setObjectName(QStringLiteral("DesktopSettingsRootPage"));
-    followLanguage(page, {});
+    followTitle(page, {});
     *holder = page;
     navigation->setRootPage(page);
     return page;
@@ -88,20 +86,19 @@ QWidget* buildSettingsSubpage(platform::ProviderContainer& container, QWidget* o
                             navigator->pop();
                     });
                 },
-                platform::localized("Back", "返回"), theme);
+                theme);
             options.leading->setObjectName(QStringLiteral("SettingsGuardedBackButton"));
         }
         options.actions << ui_kit::ModalLayout::closeButton(
-            [holder] { (void)leaveGuardedPage(*holder, closeModalAround); },
-            platform::localized("Close", "关闭"), theme);
+            [holder] { (void)leaveGuardedPage(*holder, closeModalAround); }, theme);
     } else {
         options.actions << ui_kit::ModalLayout::closeButton(
-            [holder] { closeModalAround(*holder); }, platform::localized("Close", "关闭"), theme);
+            [holder] { closeModalAround(*holder); }, theme);
     }
     auto* page = new ui_kit::AdaptiveModalScaffold(SettingsRoutePages::title(name), body,
                                                    std::move(options));
     page->setObjectName(QStringLiteral("DesktopSettingsSubpage"));
-    followLanguage(page, name);
+    followTitle(page, name);
     page->setProperty("settingsPage", name);
     *holder = page;
     return page;

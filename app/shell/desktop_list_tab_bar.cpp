@@ -1,6 +1,6 @@
 #include "shell/desktop_list_tab_bar.h"
 
-#include "shell/app_localizations.h"
+#include "platform/localized_text.h"
 #include "shell/desktop_layout_notifier.h"
 #include "ui_kit/app_theme_notifier.h"
 
@@ -41,15 +41,13 @@ DesktopListTabBar::DesktopListTabBar(DesktopLayoutNotifier& layout, QWidget* par
     });
     connect(&layout, &platform::NotifierBase::changed, this, &DesktopListTabBar::sync);
     applyTheme();
-    sync();
+    platform::followLanguage(this, [this] { sync(); });
 }
 
 void DesktopListTabBar::sync()
 {
-    const AppLocalizations* texts = AppLocalizations::of(this);
-    const bool chinese = texts != nullptr && texts->isChinese();
-    m_notes->setText(chinese ? QStringLiteral("笔记") : QStringLiteral("Notes"));
-    m_publish->setText(chinese ? QStringLiteral("发布") : QStringLiteral("Publish"));
+    m_notes->setText(platform::localized("Notes", "笔记"));
+    m_publish->setText(platform::localized("Publish", "发布"));
     const bool publish = m_layout && m_layout->state().listTab == DesktopListTab::publish;
     m_notes->setChecked(!publish);
     m_publish->setChecked(publish);
@@ -61,8 +59,6 @@ void DesktopListTabBar::changeEvent(QEvent* event)
     if ((event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) &&
         !m_applyingTheme)
         applyTheme();
-    if (event->type() == QEvent::LanguageChange)
-        sync();
 }
 
 void DesktopListTabBar::paintEvent(QPaintEvent*)

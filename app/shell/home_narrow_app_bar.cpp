@@ -101,10 +101,9 @@ HomeNarrowAppBar::HomeNarrowAppBar(platform::ProviderContainer& container, Actio
         m_built = false;
         refresh();
     };
-    connect(&container.read(localeProvider), &platform::NotifierBase::changed, this, redraw);
     connect(&container.read(ui_kit::appThemeProvider), &platform::NotifierBase::changed, this,
             redraw);
-    refresh();
+    platform::followLanguage(this, redraw);
 }
 
 HomeNarrowAppBarModel HomeNarrowAppBar::currentModel() const
@@ -139,8 +138,7 @@ void HomeNarrowAppBar::refresh()
 void HomeNarrowAppBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange ||
-        event->type() == QEvent::ApplicationPaletteChange) {
+    if (event->type() == QEvent::ApplicationPaletteChange) {
         m_built = false;
         refresh();
     }

@@ -69,11 +69,14 @@ SpaceItemWidget::SpaceItemWidget(int index, const core_bridge::SpaceItem& space,
     m_title->setPalette(palette);
     row->addWidget(m_title, 1);
 
-    m_edit = rowButton(AppIcon::edit, theme.scheme.primary, localized("Edit", "编辑"), this);
+    m_edit = rowButton(AppIcon::edit, theme.scheme.primary, QString(), this);
     m_edit->setObjectName(QStringLiteral("SpaceEditButton"));
-    m_delete =
-        rowButton(AppIcon::deleteOutline, theme.scheme.error, localized("Delete", "删除"), this);
+    m_delete = rowButton(AppIcon::deleteOutline, theme.scheme.error, QString(), this);
     m_delete->setObjectName(QStringLiteral("SpaceDeleteButton"));
+    platform::followLanguage(this, [this] {
+        m_edit->setToolTip(localized("Edit", "编辑"));
+        m_delete->setToolTip(localized("Delete", "删除"));
+    });
     row->addWidget(m_edit);
     row->addSpacing(4);
     row->addWidget(m_delete);

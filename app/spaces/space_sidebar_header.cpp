@@ -37,6 +37,9 @@ SpaceSidebarHeader::SpaceSidebarHeader(QWidget* parent) : QWidget(parent)
     m_settings->setAutoRaise(true);
     m_settings->setCursor(Qt::PointingHandCursor);
     connect(m_settings, &QToolButton::clicked, this, &SpaceSidebarHeader::settingsPressed);
+    platform::followLanguage(m_settings, [button = m_settings] {
+        button->setToolTip(platform::localized("Settings", "设置"));
+    });
     refresh();
 }
 
@@ -53,7 +56,6 @@ void SpaceSidebarHeader::refresh()
     m_settings->setIconSize(QSize(int(button.iconSize), int(button.iconSize)));
     m_settings->setIcon(ui_kit::AppIcons::icon(
         ui_kit::AppIcon::settings, theme.scheme.onSurfaceVariant, int(button.iconSize)));
-    m_settings->setToolTip(platform::localized("Settings", "设置"));
     place();
     updateGeometry();
     update();

@@ -53,6 +53,7 @@ public:
     void setOptions(Options options);
     void setTags(const QStringList& tags);
     [[nodiscard]] const QStringList& tags() const { return m_options.tags; }
+    [[nodiscard]] const Options& options() const { return m_options; }
 
     // Adds a valid pending text of the new-tag field (its checks and messages apply) and
     // answers true; otherwise changes nothing and answers false.

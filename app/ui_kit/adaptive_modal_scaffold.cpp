@@ -151,7 +151,7 @@ void AdaptiveModalScaffold::rebuildTitleRow()
                     if (ModalNavigator* nav = ModalNavigator::of(this))
                         nav->pop();
                 },
-                platform::localized("Back", "返回"), m_theme, m_titleBar);
+                m_theme, m_titleBar);
         }
     }
 

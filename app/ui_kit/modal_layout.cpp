@@ -1,5 +1,6 @@
 #include "ui_kit/modal_layout.h"
 
+#include "platform/localized_text.h"
 #include "ui_kit/app_icons.h"
 #include "ui_kit/desktop_compact_context.h"
 #include "ui_kit/desktop_compact_metrics.h"
@@ -111,6 +112,28 @@ QToolButton* ModalLayout::backButton(std::function<void()> onPressed, const QStr
                                      const AppTheme& theme, QWidget* parent)
 {
     return iconButton(AppIcon::arrowBack, std::move(onPressed), tooltip, theme, parent);
+}
+
+QToolButton* ModalLayout::closeButton(std::function<void()> onPressed, const AppTheme& theme,
+                                      QWidget* parent)
+{
+    QToolButton* button = closeButton(std::move(onPressed), QString(), theme, parent);
+    platform::followLanguage(button, [button] {
+        button->setToolTip(platform::localized("Close", "关闭"));
+        button->setAccessibleName(button->toolTip());
+    });
+    return button;
+}
+
+QToolButton* ModalLayout::backButton(std::function<void()> onPressed, const AppTheme& theme,
+                                     QWidget* parent)
+{
+    QToolButton* button = backButton(std::move(onPressed), QString(), theme, parent);
+    platform::followLanguage(button, [button] {
+        button->setToolTip(platform::localized("Back", "返回"));
+        button->setAccessibleName(button->toolTip());
+    });
+    return button;
 }
 
 } // namespace mirt::ui_kit

@@ -57,6 +57,11 @@ public:
     [[nodiscard]] static QToolButton* backButton(std::function<void()> onPressed,
                                                  const QString& tooltip, const AppTheme& theme,
                                                  QWidget* parent = nullptr);
+    // The same with the tool tip "Close" / "Back" in the interface language, following it.
+    [[nodiscard]] static QToolButton* closeButton(std::function<void()> onPressed,
+                                                  const AppTheme& theme, QWidget* parent = nullptr);
+    [[nodiscard]] static QToolButton* backButton(std::function<void()> onPressed,
+                                                 const AppTheme& theme, QWidget* parent = nullptr);
 };
 
 } // namespace mirt::ui_kit

@@ -49,9 +49,12 @@ RoutePageAppBar::RoutePageAppBar(const QString& title, RoutePageAppBarOptions op
     }
     m_leading = options.leading;
     if (m_leading == nullptr && options.automaticallyImplyLeading && options.onBack) {
-        m_backButton =
-            ModalLayout::backButton(std::move(options.onBack), platform::localized("Back", "返回"),
-                                    AppThemeNotifier::of(parent), m_toolbar);
+        m_backButton = ModalLayout::backButton(std::move(options.onBack), QString(),
+                                               AppThemeNotifier::of(parent), m_toolbar);
+        platform::followLanguage(m_backButton, [button = m_backButton.data()] {
+            button->setToolTip(platform::localized("Back", "返回"));
+            button->setAccessibleName(button->toolTip());
+        });
         m_leading = m_backButton;
     }
     if (m_leading != nullptr)

@@ -77,7 +77,7 @@ NoteEditorSecondaryToolbar::NoteEditorSecondaryToolbar(Inputs inputs, QWidget* p
     connect(&m_inputs.notifier, &NoteEditorToolbarNotifier::panelOpenTicked, this,
             &NoteEditorSecondaryToolbar::onPanelOpenTick);
     onPanelOpenTick();
-    retranslate();
+    platform::followLanguage(this, [this] { retranslate(); });
     restyle();
 }
 
@@ -393,9 +393,7 @@ void NoteEditorSecondaryToolbar::restyle()
 void NoteEditorSecondaryToolbar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    else if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange)
         QMetaObject::invokeMethod(this, [this] { restyle(); }, Qt::QueuedConnection);
 }
 

@@ -12,6 +12,7 @@ TouchToolButton::TouchToolButton(QWidget* parent) : QToolButton(parent)
 {
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
+    platform::followLanguage(this, [this] { retranslate(); });
     setFixedSize(kSize, kSize);
 }
 
@@ -62,8 +63,6 @@ void TouchToolButton::changeEvent(QEvent* event)
     QToolButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         restyle();
-    else if (event->type() == QEvent::LanguageChange)
-        retranslate();
     else if (event->type() == QEvent::PaletteChange)
         QMetaObject::invokeMethod(this, [this] { restyle(); }, Qt::QueuedConnection);
 }

@@ -55,7 +55,10 @@ PublishSiteListView::PublishSiteListView(platform::ProviderContainer& container,
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(qRound(compact.workspaceToolbarLeadingInset()), 0,
                                 qRound(compact.workspaceToolbarTrailingInset()), 0);
-        auto* title = new QLabel(platform::localized("Publish sites", "发布站点"), header);
+        auto* title = new QLabel(header);
+        platform::followLanguage(title, [title] {
+            title->setText(platform::localized("Publish sites", "发布站点"));
+        });
         QFont titleFont = theme.font(ui_kit::AppTextRole::titleMedium);
         titleFont.setWeight(QFont::Medium);
         title->setFont(titleFont);
@@ -63,8 +66,10 @@ PublishSiteListView::PublishSiteListView(platform::ProviderContainer& container,
         auto* add = new QToolButton(header);
         add->setObjectName(QStringLiteral("PublishSiteCreateButton"));
         add->setAutoRaise(true);
-        add->setToolTip(platform::localized("New publish site", "新建发布站点"));
-        add->setAccessibleName(add->toolTip());
+        platform::followLanguage(add, [add] {
+            add->setToolTip(platform::localized("New publish site", "新建发布站点"));
+            add->setAccessibleName(add->toolTip());
+        });
         add->setIcon(ui_kit::AppIcons::icon(ui_kit::AppIcon::add, theme.scheme.onSurfaceVariant, 20));
         connect(add, &QToolButton::clicked, this, [this] {
             if (m_services.createSite)
@@ -91,8 +96,11 @@ PublishSiteListView::PublishSiteListView(platform::ProviderContainer& container,
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new ui_kit::AppProgressRing(28, 3), 0, Qt::AlignCenter);
     m_body->addWidget(spinnerPage);
-    m_empty = new QLabel(platform::localized("No publish sites yet. Tap + to create one.",
-                                             "暂无发布站点，点击 + 创建"));
+    m_empty = new QLabel;
+    platform::followLanguage(m_empty, [empty = m_empty] {
+        empty->setText(platform::localized("No publish sites yet. Tap + to create one.",
+                                           "暂无发布站点，点击 + 创建"));
+    });
     m_empty->setObjectName(QStringLiteral("PublishSiteListEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
