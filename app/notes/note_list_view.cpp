@@ -278,7 +278,7 @@ NoteListView::NoteListView(Services services, QWidget* parent)
             [this] { (void)handleRestoreNotes(m_services.selectedNotes.state()); });
 
     m_fab->setObjectName(QStringLiteral("note-list-new-note-fab"));
-    m_fab->setToolTip(localized("New Note", "新建笔记"));
+    platform::followLanguage(m_fab, [fab = m_fab] { fab->setToolTip(localized("New Note", "新建笔记")); });
     m_fab->setIcon(ui_kit::AppIcons::icon(ui_kit::AppIcon::add, theme.scheme.onPrimary, 24));
     m_fab->setIconSize(QSize(24, 24));
     m_fab->setFixedSize(kFabSize, kFabSize);
@@ -572,7 +572,7 @@ void NoteListView::updateHeader()
                                .elidedText(QStringLiteral("#") + *tag, Qt::ElideRight, room));
     }
     m_newNote->setVisible(!filter.isTrash());
-    m_newNote->setToolTip(localized("New Note", "新建笔记"));
+    platform::followLanguage(m_newNote, [button = m_newNote] { button->setToolTip(localized("New Note", "新建笔记")); });
 }
 
 void NoteListView::updateChrome()

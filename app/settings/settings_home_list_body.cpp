@@ -198,6 +198,12 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
     addLink(platform::localized("Terms of service", "服务条款"), [env] {
         return env.termsOfServiceUrl ? env.termsOfServiceUrl().toString() : QString();
     });
+    platform::followLanguage(footer, [links = m_footerLinks] {
+        if (links.size() == 2) {
+            static_cast<QLabel*>(links[0])->setText(platform::localized("Privacy policy", "隐私政策"));
+            static_cast<QLabel*>(links[1])->setText(platform::localized("Terms of service", "服务条款"));
+        }
+    });
     const QString makerSite = platform::BuildSettings::makerSiteUrl();
     const QString makerName = platform::BuildSettings::makerSiteName();
     if (!makerSite.isEmpty())

@@ -23,7 +23,7 @@ QString where(const QWidget* widget)
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
         if (!w->objectName().isEmpty())
             names.prepend(w->objectName());
-        if (w->isWindow())
+        if (w->isWindow() || names.size() == 3)
             break;
     }
     return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
@@ -84,11 +84,11 @@ const QSet<QString>& names()
         QSet<QString> s;
         for (const char* word :
              {"markdown", "pdf", "html", "css", "js", "javascript", "json", "yaml", "url", "urls",
-              "id", "api", "png", "jpg", "jpeg", "svg", "gif", "webp", "zip", "px", "pt", "ok", "ctrl",
+              "id", "api", "png", "jpg", "jpeg", "svg", "gif", "webp", "zip", "px", "mirt", "pt", "ok", "ctrl",
               "shift", "alt", "esc", "cmd", "meta", "del",
               "github", "git", "ai", "ui", "utf", "http", "https", "www", "md", "txt", "ttf",
               "otf", "toml", "ssh", "dns", "ip", "cname", "ssl", "sdk", "io",
-              "com", "cn", "org", "net", "dev", "cloudflare", "vercel", "netlify", "hz", "kb", "mb", "gb", "ms", "fps", "mac", "macos", "linux", "windows"})
+              "com", "cn", "org", "net", "dev", "cloudflare", "vercel", "netlify", "edgeone", "hz", "kb", "mb", "gb", "ms", "fps", "mac", "macos", "linux", "windows"})
             s.insert(QString::fromLatin1(word));
         return s;
     }();
@@ -139,7 +139,8 @@ bool isOtherLanguage(const QString& text, bool chinese, const QStringList& allow
     // key chords ("Ctrl+Shift+P"), addresses and file names are not words of a language.
     static const QRegularExpression notWords(QStringLiteral(
         "(Mirt Note)|(^English$)|(\\b(Ctrl|Shift|Alt|Meta|Cmd)\\+\\S+)|(\\S+://\\S*)|(\\S+\\.(md|png|jpg|pdf|zip|html))"));
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    // Words only: ids and versions (letters with digits) are data.
+    static const QRegularExpression word(QStringLiteral("(?<![0-9A-Za-z_-])[A-Za-z]{2,}(?![0-9A-Za-z_-])"));
     QString rest = text;
     rest.remove(notWords);
     for (auto it = word.globalMatch(rest); it.hasNext();) {

@@ -234,11 +234,19 @@ E2E_STAGE("language_screens")
     mirt::engine::CodeField* field = newNote(driver);
     driver.type(QStringLiteral("# 2024\n\n1 2 3"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
-    openProperties(driver);
+    const auto shown = [&](const char* name) {
+        return !driver.visible<QWidget>([name](QWidget* w) {
+                          return w->objectName() == QLatin1String(name);
+                      }).isEmpty();
+    };
+    if (!shown("note_editor_properties"))
+        openProperties(driver);
     driver.findByName(QStringLiteral("note_editor_properties"));
     if (!narrow) {
-        driver.focus(field);
-        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+        if (!shown("NotePreviewTitle")) {
+            driver.focus(field);
+            driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+        }
         driver.findByName(QStringLiteral("NotePreviewTitle"));
     }
     checkOneLanguage(driver, chinese, QStringLiteral("the editor, properties and preview"));

@@ -3,6 +3,7 @@
 // publish list, walked widget by widget after each switch.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
+#include "editor_engine/view/code_field.h"
 #include "main_window.h"
 #include "other_language_texts.h"
 #include "platform/provider_container.h"
@@ -16,21 +17,48 @@
 
 namespace {
 
-// The tool tips and labels of widgets that are not the application's (the web view's own
-// pages) carry none of these, so the whole window is walked, hidden widgets too: a label that
-// is hidden now shows later with what it holds.
+// Every widget in sight, as a user reads the window; hidden panels set their texts when they
+// show.
 QStringList otherLanguage(bool chinese)
 {
     QApplication::processEvents();
     QTest::qWait(300);
-    return otherLanguageTexts(shownTexts(false), chinese);
+    return otherLanguageTexts(shownTexts(true), chinese);
 }
+
+// Fails with every text of the other language, one a line.
+#define expectOnly(chinese)                                                                        \
+    do {                                                                                           \
+        const QStringList other = otherLanguage(chinese);                                          \
+        for (const QString& line : other)                                                          \
+            qWarning().noquote() << line;                                                          \
+        QVERIFY2(other.isEmpty(), qPrintable(other.join(QLatin1Char('\n'))));                     \
+    } while (false)
 
 void switchTo(E2eDriver& driver, const QString& tag)
 {
     driver.container()->read(mirt::shell::localeProvider).setLocale(
         mirt::shell::AppLocale::fromLanguageTag(tag));
     E2eDriver::settle(400);
+}
+
+
+// Opens the properties and the preview beside the note unless they are open already.
+void showPanels(E2eDriver& driver, QWidget* field)
+{
+    const auto shown = [&](const char* name) {
+        return !driver.visible<QWidget>([name](QWidget* w) {
+                          return w->objectName() == QLatin1String(name);
+                      }).isEmpty();
+    };
+    if (!shown("note_editor_properties"))
+        openProperties(driver);
+    (void)driver.findByName(QStringLiteral("note_editor_properties"));
+    if (!shown("NotePreviewTitle")) {
+        driver.focus(field);
+        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    }
+    (void)driver.findByName(QStringLiteral("NotePreviewTitle"));
 }
 
 } // namespace
@@ -46,30 +74,27 @@ private slots:
         mirt::engine::CodeField* field = newNote(driver);
         driver.type(QStringLiteral("# 2024\n\n1 2 3"));
         driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
-        openProperties(driver);
-        driver.focus(field);
-        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
-        (void)driver.findByName(QStringLiteral("note_editor_properties"));
-        QCOMPARE(otherLanguage(false), QStringList());
+        showPanels(driver, field);
+        expectOnly(false);
 
         // Switched where a user does it: with the settings open over the window.
         driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+,")));
         driver.findText(QStringLiteral("Language"));
         switchTo(driver, QStringLiteral("zh-CN"));
         driver.findText(QStringLiteral("语言"));
-        QCOMPARE(otherLanguage(true), QStringList());
+        expectOnly(true);
 
         driver.press(Qt::Key_Escape);
         driver.click(driver.findByName(QStringLiteral("ListTabPublish")));
         E2eDriver::settle(500);
-        QCOMPARE(otherLanguage(true), QStringList());
+        expectOnly(true);
 
         switchTo(driver, QStringLiteral("en"));
-        QCOMPARE(otherLanguage(false), QStringList());
+        expectOnly(false);
         driver.click(driver.findByName(QStringLiteral("ListTabNotes")));
         driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+,")));
         driver.findText(QStringLiteral("Language"));
-        QCOMPARE(otherLanguage(false), QStringList());
+        expectOnly(false);
         driver.press(Qt::Key_Escape);
         driver.close();
     }

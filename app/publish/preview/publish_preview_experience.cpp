@@ -139,7 +139,10 @@ void PublishPreviewExperience::rebuildBody(PublishPreviewPhase phase,
         body = buildErrorBody(state);
         break;
     case PublishPreviewPhase::empty: {
-        auto* text = new QLabel(platform::localized("Select a site to preview.", "请选择站点预览"));
+        auto* text = new QLabel;
+        platform::followLanguage(text, [text] {
+            text->setText(platform::localized("Select a site to preview.", "请选择站点预览"));
+        });
         text->setObjectName(QStringLiteral("PublishPreviewEmptyText"));
         text->setAlignment(Qt::AlignCenter);
         body = buildCentredBody(text);
