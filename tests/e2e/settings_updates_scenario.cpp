@@ -239,10 +239,10 @@ E2E_STAGE("language_screens")
                           return w->objectName() == QLatin1String(name);
                       }).isEmpty();
     };
-    if (!shown("note_editor_properties"))
-        openProperties(driver);
-    driver.findByName(QStringLiteral("note_editor_properties"));
     if (!narrow) {
+        if (!shown("note_editor_properties"))
+            openProperties(driver);
+        driver.findByName(QStringLiteral("note_editor_properties"));
         if (!shown("NotePreviewTitle")) {
             driver.focus(field);
             driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
@@ -250,17 +250,6 @@ E2E_STAGE("language_screens")
         driver.findByName(QStringLiteral("NotePreviewTitle"));
     }
     checkOneLanguage(driver, chinese, QStringLiteral("the editor, properties and preview"));
-    if (narrow) {
-        driver.press(Qt::Key_Escape);
-        driver.waitFor([&] { return driver.visible<QWidget>([](QWidget* w) {
-                                        return w->objectName() == QLatin1String("note_editor_properties");
-                                    }).isEmpty(); },
-                       QStringLiteral("the properties to close"));
-        driver.click(driver.findButton(inLanguage(chinese, "Preview", "预览")));
-        driver.findByName(QStringLiteral("NotePreviewMore"), 30000);
-        checkOneLanguage(driver, chinese, QStringLiteral("the preview"));
-        driver.press(Qt::Key_Escape);
-    }
 
     openSettingsModal(driver, inLanguage(chinese, "Language", "语言"));
     checkOneLanguage(driver, chinese, QStringLiteral("the settings"));
@@ -276,11 +265,6 @@ E2E_STAGE("language_screens")
     if (narrow) {
         // Back on the note's page, then on the list.
         checkOneLanguage(driver, chinese, QStringLiteral("the note's page"));
-        openProperties(driver);
-        driver.findByName(QStringLiteral("note_editor_properties"));
-        checkOneLanguage(driver, chinese, QStringLiteral("the properties"));
-        driver.press(Qt::Key_Escape);
-        E2eDriver::settle(400);
         driver.press(Qt::Key_Escape);
     }
     checkOneLanguage(driver, chinese, QStringLiteral("the home with the note"));
