@@ -11,6 +11,7 @@
 #include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "editor_tools_fixture.h"
 #include "platform/in_memory_preferences_store.h"
+#include "platform/logging.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
 #include "ui_kit/app_alert_dialog.h"
@@ -178,6 +179,36 @@ private slots:
         QCOMPARE(host.screen()->listModel()->rowCount(), 1);
         host.close();
         QTRY_VERIFY(host.isClosed());
+    }
+
+    void anIncompletePatternIsNoFailure()
+    {
+        // Every keystroke of "(ab" is refused until the pattern closes: nothing of it may read as
+        // a failure in the log.
+        static QStringList failures;
+        failures.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                const bool ours = context.category != nullptr &&
+                                  qstrncmp(context.category, "mirt.", 5) == 0;
+                if ((ours && type != QtDebugMsg && type != QtInfoMsg) ||
+                    message.contains(u"堆栈跟踪"_qs))
+                    failures << message;
+            });
+        const bool wasEnabled = mirt::platform::Logging::isEnabled();
+        mirt::platform::Logging::setEnabled(true);
+        PanelHost host(u"text (ab) ab"_qs);
+        host.open();
+        host.screen()->toggleOption(FindReplaceScreen::Option::useRegex);
+        for (const QString& typed : {u"("_qs, u"(a"_qs, u"(ab"_qs})
+            host.type(typed);
+        QCOMPARE(host.screen()->listMessage(), u"No matches found"_qs);
+        host.type(u"(ab)"_qs);
+        QCOMPARE(host.screen()->results().size(), 2);
+        host.close();
+        qInstallMessageHandler(previous);
+        mirt::platform::Logging::setEnabled(wasEnabled);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     }
 
     void theTrashOpensInFindMode()

@@ -634,9 +634,10 @@ void FindReplaceScreen::performSearch()
                                           .ignoreCase = m_ignoreCase,
                                           .matchWordBoundary = m_matchWordBoundary,
                                           .useRegex = m_useRegex});
-    } catch (const FindReplaceFormatError&) {
-        platform::Logging::logFailure(lcFindPanel(), QStringLiteral("查找失败:"),
-                                      std::current_exception());
+    } catch (const FindReplaceFormatError& error) {
+        // A pattern still being typed is refused on most keystrokes: an expected answer, worth
+        // one debug line and never a stack trace; the list reads "no matches".
+        qCDebug(lcFindPanel).noquote() << QStringLiteral("查找失败:") << error.what();
         m_results.clear();
     }
     ++m_resultsVersion;
