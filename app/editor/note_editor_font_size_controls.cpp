@@ -4,6 +4,7 @@
 #include "editor/note_editor_font_size_notifier.h"
 #include "platform/localized_text.h"
 #include "ui_kit/step_value_slider.h"
+#include "ui_kit/scaled_font.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -37,9 +38,7 @@ NoteEditorFontSizeControls::NoteEditorFontSizeControls(NoteEditorFontSizeNotifie
                             this);
     hint->setObjectName(QStringLiteral("NoteEditorFontSizeHint"));
     hint->setWordWrap(true);
-    QFont small = hint->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    hint->setFont(small);
+    hint->setFont(ui_kit::scaledFont(hint->font(), 0.9));
     column->addWidget(hint);
 
     connect(m_slider, &ui_kit::StepValueSlider::changed, this,

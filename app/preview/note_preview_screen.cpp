@@ -34,6 +34,7 @@
 #include "ui_kit/modal_overlay.h"
 #include "ui_kit/route_page_app_bar.h"
 #include "ui_kit/web/web_view_popup_menu_dismiss_coordinator.h"
+#include "ui_kit/scaled_font.h"
 #include "vesko/wire/errors.h"
 
 #include <QApplication>
@@ -559,9 +560,7 @@ void NotePreviewScreen::openMoreMenu()
         auto* caption = new QLabel(shareSiteName());
         caption->setObjectName(QStringLiteral("NotePreviewShareCaption"));
         caption->setTextFormat(Qt::PlainText);
-        QFont small = caption->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        caption->setFont(small);
+        caption->setFont(ui_kit::scaledFont(caption->font(), 0.85));
         QPalette palette = caption->palette();
         palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant.isValid()
                                                    ? theme.scheme.onSurfaceVariant

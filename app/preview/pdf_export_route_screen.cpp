@@ -10,6 +10,7 @@
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/route_page_app_bar.h"
+#include "ui_kit/scaled_font.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -100,8 +101,7 @@ PdfExportRouteScreen::PdfExportRouteScreen(PdfExportArgs args,
     error->addWidget(icon);
     auto* heading = new QLabel(localized("Generation failed", "生成失败"), m_errorView);
     heading->setAlignment(Qt::AlignCenter);
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    QFont headingFont = ui_kit::scaledFont(heading->font(), 1.3);
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     error->addWidget(heading);

@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "preview/saved_file_notice.h"
 #include "ui_kit/app_snack_bar.h"
+#include "ui_kit/scaled_font.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,9 +70,7 @@ PdfPreviewScreen::PdfPreviewScreen(QString filePath, QString fileName,
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont big = m_errorLabel->font();
-    big.setPointSizeF(big.pointSizeF() * 1.2);
-    m_errorLabel->setFont(big);
+    m_errorLabel->setFont(ui_kit::scaledFont(m_errorLabel->font(), 1.2));
     errorColumn->addWidget(m_errorLabel);
     auto* printPreview = new QPushButton(localized("Use print preview", "使用打印预览"), m_errorView);
     printPreview->setObjectName(QStringLiteral("usePrintPreview"));

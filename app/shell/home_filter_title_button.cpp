@@ -1,6 +1,6 @@
 #include "shell/home_filter_title_button.h"
 
-#include "shell/scaled_font.h"
+#include "ui_kit/scaled_font.h"
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_theme_notifier.h"
 
@@ -33,7 +33,7 @@ HomeFilterTitleButton::HomeFilterTitleButton(QString title, std::optional<QStrin
 
 QFont HomeFilterTitleButton::tagFont() const
 {
-    QFont font = scaledFont(m_titleFont, 0.72);
+    QFont font = ui_kit::scaledFont(m_titleFont, 0.72);
     font.setWeight(QFont::Normal);
     return font;
 }

@@ -1,6 +1,6 @@
 #include "shell/policy_consent_dialog.h"
 
-#include "shell/scaled_font.h"
+#include "ui_kit/scaled_font.h"
 #include "ui_kit/app_theme_notifier.h"
 
 #include <QEvent>
@@ -58,7 +58,7 @@ PolicyConsentDialog::PolicyConsentDialog(bool isFirstRun, bool chinese, QWidget*
     m_title->setObjectName(QStringLiteral("PolicyConsentTitle"));
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
-    QFont titleFont = scaledFont(m_title->font(), 1.35);
+    QFont titleFont = ui_kit::scaledFont(m_title->font(), 1.35);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
     column->addWidget(m_title);

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <cmath>
 
-namespace mirt::shell {
+namespace mirt::ui_kit {
 
 // `font` at `factor` of its size, whether the theme sized it in pixels or in points.
 [[nodiscard]] inline QFont scaledFont(QFont font, double factor)
@@ -15,4 +15,4 @@ namespace mirt::shell {
     return font;
 }
 
-} // namespace mirt::shell
+} // namespace mirt::ui_kit

@@ -94,6 +94,30 @@ private slots:
         QCOMPARE(confirmed->second, std::nullopt);
     }
 
+    void aPixelSizedFontScalesWithoutWarnings()
+    {
+        // The theme sizes fonts in pixels: their point size reads -1 and must not be scaled.
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type != QtDebugMsg && type != QtInfoMsg)
+                    warnings << message;
+            });
+        QWidget window;
+        QFont font = window.font();
+        font.setPixelSize(14);
+        window.setFont(font);
+        window.resize(600, 400);
+        auto* dialog = new InsertImageDialog(environment(), {}, {}, &window);
+        window.show();
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        const auto* title = dialog->findChild<QWidget*>(QStringLiteral("InsertImageTitle"));
+        QVERIFY(title != nullptr);
+        QCOMPARE(title->font().pixelSize(), 18);
+    }
+
     void uploadFillsTheAddress()
     {
         QWidget window;

@@ -2,6 +2,7 @@
 #include "ui_kit/desktop_compact_context.h"
 #include "ui_kit/desktop_compact_metrics.h"
 #include "ui_kit/desktop_compact_theme_apply.h"
+#include "ui_kit/scaled_font.h"
 #include "ui_kit/ui_text_scaler.h"
 
 #include <QHBoxLayout>
@@ -51,6 +52,35 @@ private slots:
         QCOMPARE(theme.controls.iconSize, iconSize);
         QCOMPARE(UiTextScaler::merge(1.0, userScale), textScale);
         QCOMPARE(theme.controls.appBarHeight, toolbar);
+    }
+
+    void scaledFontKeepsTheUnitOfItsSize_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<int>("scaledPixels");
+        QTest::addColumn<double>("scaledPoints");
+        QTest::newRow("pixels up") << 14 << -1.0 << 1.25 << 18 << -1.0;
+        QTest::newRow("pixels down") << 14 << -1.0 << 0.85 << 12 << -1.0;
+        QTest::newRow("points") << -1 << 10.0 << 1.2 << -1 << 12.0;
+        QTest::newRow("never below a pixel") << 2 << -1.0 << 0.1 << 1 << -1.0;
+    }
+    void scaledFontKeepsTheUnitOfItsSize()
+    {
+        QFETCH(int, pixels);
+        QFETCH(double, points);
+        QFETCH(double, factor);
+        QFETCH(int, scaledPixels);
+        QFETCH(double, scaledPoints);
+        QFont font;
+        if (pixels > 0)
+            font.setPixelSize(pixels);
+        else
+            font.setPointSizeF(points);
+        const QFont scaled = mirt::ui_kit::scaledFont(font, factor);
+        QCOMPARE(scaled.pixelSize(), scaledPixels);
+        QCOMPARE(scaled.pointSizeF(), scaledPoints);
     }
 
     void twentyPixelToolbarIsAbout57()

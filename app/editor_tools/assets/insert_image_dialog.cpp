@@ -9,6 +9,7 @@
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/toast.h"
+#include "ui_kit/scaled_font.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -98,8 +99,7 @@ InsertImageDialog::InsertImageDialog(VeskoAssetEnvironment environment,
     column->setSpacing(12);
     auto* title = new QLabel(platform::localized("Insert Markdown Image", "插入 Markdown 图片"), this);
     title->setObjectName(QStringLiteral("InsertImageTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    QFont titleFont = ui_kit::scaledFont(title->font(), 1.25);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     column->addWidget(title);
@@ -110,9 +110,7 @@ InsertImageDialog::InsertImageDialog(VeskoAssetEnvironment environment,
                             this);
     hint->setObjectName(QStringLiteral("InsertImageHint"));
     hint->setWordWrap(true);
-    QFont hintFont = hint->font();
-    hintFont.setPointSizeF(hintFont.pointSizeF() * 0.9);
-    hint->setFont(hintFont);
+    hint->setFont(ui_kit::scaledFont(hint->font(), 0.9));
     QPalette hintPalette = hint->palette();
     hintPalette.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
     hint->setPalette(hintPalette);
