@@ -652,6 +652,26 @@ std::string finish(std::string_view html, const CmarkSource& source,
     return out;
 }
 
+// cmark writes a task item as a plain "<li>" that opens with its check box; the class lets the
+// page's style sheet drop the item's bullet, which the box stands in for.
+std::string markTaskItems(std::string html)
+{
+    static constexpr std::string_view kBox = "<input type=\"checkbox\"";
+    static constexpr std::string_view kClass = " class=\"task-list-item\"";
+    std::size_t at = html.find(kBox);
+    while (at != std::string::npos) {
+        const std::size_t tagStart = at > 0 ? html.rfind('<', at - 1) : std::string::npos;
+        if (at > 0 && html[at - 1] == '>' && tagStart != std::string::npos &&
+            startsWith(html, tagStart, "<li") &&
+            (html[tagStart + 3] == ' ' || html[tagStart + 3] == '>')) {
+            html.insert(at - 1, kClass);
+            at += kClass.size();
+        }
+        at = html.find(kBox, at + kBox.size());
+    }
+    return html;
+}
+
 } // namespace
 
 std::string MarkdownHtmlRenderer::render(std::u16string_view text)
@@ -707,7 +727,7 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
         throw;
     }
     std::free(rendered);
-    return html;
+    return markTaskItems(std::move(html));
 }
 
 } // namespace vesko::markdown

@@ -224,6 +224,21 @@ bool isValidUtf8(const std::string& text)
                                     text.size());
 }
 
+// A task item carries the class by which the preview hides its bullet; other items keep it.
+TEST(TaskListHtmlTest, OnlyTaskItemsAreMarked)
+{
+    const std::string html = MarkdownHtmlRenderer::render(u"- [ ] a\n- [x] b\n- c\n  - [ ] d\n");
+    const auto count = [&html](const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = html.find(part); at != std::string::npos; at = html.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<li "), 4u) << html;
+    EXPECT_EQ(count(" class=\"task-list-item\"><input type=\"checkbox\""), 3u) << html;
+    EXPECT_EQ(count("class="), 3u) << html;
+}
+
 struct HtmlCase {
     const char* name;
     const char* markdown;
