@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -459,6 +460,15 @@ private slots:
         QVERIFY(!panel.findChild<QToolButton*>(QStringLiteral("PublishPreviewTransientClose")));
         QVERIFY(panel.findChild<QToolButton*>(QStringLiteral("PublishPreviewResetIcon")));
         QVERIFY(inlineHost.findChild<QToolButton*>(QStringLiteral("PublishPreviewTransientClose")));
+        // The label is shown as written: its "&" is no mnemonic mark.
+        auto* reset = panel.findChild<QPushButton*>(QStringLiteral("PublishPreviewResetButton"));
+        QCOMPARE(reset->text(), QStringLiteral("Reset && restart"));
+        QCOMPARE(QKeySequence::mnemonic(reset->text()), QKeySequence());
+        // The error icon is shown whole.
+        auto* icon = reset->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(icon != nullptr && !icon->pixmap().isNull());
+        QVERIFY(icon->contentsRect().height() >= icon->pixmap().deviceIndependentSize().height());
+        QVERIFY(icon->contentsRect().width() >= icon->pixmap().deviceIndependentSize().width());
         m_core->calls.clear();
         panel.findChild<QPushButton*>(QStringLiteral("PublishPreviewResetButton"))->click();
         QTRY_COMPARE(panel.phase(), PublishPreviewPhase::ready);

@@ -228,7 +228,9 @@ QWidget* PublishPreviewExperience::buildErrorBody(const PublishSiteListState& st
     palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
     message->setPalette(palette);
     column->addWidget(message);
-    auto* button = new QPushButton(platform::localized("Reset & restart", "重置并重启"));
+    // A button takes "&" as the mark of a mnemonic; the label means the character itself.
+    auto* button = new QPushButton(
+        platform::localized("Reset & restart", "重置并重启").replace(u'&', QStringLiteral("&&")));
     button->setObjectName(QStringLiteral("PublishPreviewResetButton"));
     button->setProperty("variant", QStringLiteral("filled"));
     button->setIcon(PublishIcons::icon(PublishIcons::Kind::sweep, theme.scheme.onPrimary, 18));
