@@ -15,6 +15,8 @@
 
 namespace {
 AppDelegate* g_instance = nullptr;
+// The checked state of a panel toggle as the application last reported it.
+constexpr const char* kSyncedCheckedProperty = "syncedChecked";
 
 bool isMapList(const QVariant& value)
 {
@@ -83,8 +85,19 @@ void AppDelegate::attachMainWindow(QMainWindow& window)
         {MainMenu::kPreviewAction, &AppDelegate::togglePreviewPanel},
     };
     for (QAction* item : allMenuItems(window.menuBar()->actions())) {
-        if (const auto slot = actions.value(item->objectName()))
-            connect(item, &QAction::triggered, this, slot);
+        const auto slot = actions.value(item->objectName());
+        if (!slot)
+            continue;
+        if (item->isCheckable()) {
+            // A choice only asks for the toggle; the mark changes when the application reports
+            // the panel's new state, so a refused toggle leaves it true.
+            QPointer<QAction> guard(item);
+            connect(item, &QAction::triggered, this, [guard] {
+                if (guard)
+                    guard->setChecked(guard->property(kSyncedCheckedProperty).toBool());
+            });
+        }
+        connect(item, &QAction::triggered, this, slot);
     }
 }
 
@@ -216,6 +229,12 @@ void AppDelegate::applyMenuSync(const QVariantMap& payload)
         const QVariant title = item.value(QStringLiteral("title"));
         if (title.typeId() == QMetaType::QString && !title.toString().isEmpty())
             MenuKeyEquivalent::setTitle(*native, title.toString());
+        // A toggle's check mark is the panel's state as the application reports it.
+        const QVariant checked = item.value(QStringLiteral("checked"));
+        if (native->isCheckable() && checked.typeId() == QMetaType::Bool) {
+            native->setProperty(kSyncedCheckedProperty, checked);
+            native->setChecked(checked.toBool());
+        }
         const QVariant key = item.value(QStringLiteral("keyEquivalent"));
         if (key.typeId() == QMetaType::QVariantMap)
             MenuKeyEquivalent::apply(*native, key.toMap());

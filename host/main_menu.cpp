@@ -30,9 +30,11 @@ void MainMenu::populate(QMenuBar& bar, const QString& applicationName)
 
     QMenu* view = bar.addMenu(QString());
     view->setObjectName(QStringLiteral("viewMenu"));
-    addItem(view, QStringLiteral("Navigation"), kNavigationAction);
-    addItem(view, QStringLiteral("Properties"), kPropertiesAction);
-    addItem(view, QStringLiteral("Preview"), kPreviewAction);
+    // The panel toggles carry a check mark for the panel's state, which "syncMenu" sets.
+    for (QAction* toggle : {addItem(view, QStringLiteral("Navigation"), kNavigationAction),
+                            addItem(view, QStringLiteral("Properties"), kPropertiesAction),
+                            addItem(view, QStringLiteral("Preview"), kPreviewAction)})
+        toggle->setCheckable(true);
 
     // The host's own titles follow the interface language; the application sends the others.
     mirt::platform::followLanguage(&bar, [about, quit, view, applicationName] {

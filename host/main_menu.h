@@ -5,7 +5,8 @@
 class QMenuBar;
 
 // The window's menu bar: the application menu (About, Settings…, Quit) and the View menu with
-// the navigation, properties and preview toggles. Each item's object name is its action name,
+// the navigation, properties and preview toggles, which show a check mark while their panel is
+// open. Each item's object name is its action name,
 // by which the application delegate finds and answers it; no item carries a Qt shortcut.
 class MainMenu final {
 public:

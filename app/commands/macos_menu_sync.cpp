@@ -16,14 +16,18 @@ const std::array<MacosMenuSyncedItem, 4>& MacosMenuSync::syncedItems()
 }
 
 QVariantMap MacosMenuSync::buildPayload(const CommandShortcutBindings* bindings,
-                                        std::optional<platform::LocalizationKind> localization)
+                                        std::optional<platform::LocalizationKind> localization,
+                                        const QHash<QString, bool>& checked)
 {
     QVariantList items;
     for (const MacosMenuSyncedItem& row : syncedItems()) {
         const QString title = platform::localized(localization, QString::fromUtf8(row.titleEn),
                                                   QString::fromUtf8(row.titleZh));
-        items << item(bindings, QString::fromLatin1(row.commandId),
-                      QString::fromLatin1(row.menuId), title);
+        const QString menuId = QString::fromLatin1(row.menuId);
+        QVariantMap entry = item(bindings, QString::fromLatin1(row.commandId), menuId, title);
+        if (const auto state = checked.constFind(menuId); state != checked.constEnd())
+            entry.insert(QStringLiteral("checked"), *state);
+        items << entry;
     }
     return {{QStringLiteral("items"), items}};
 }

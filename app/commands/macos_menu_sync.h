@@ -3,6 +3,7 @@
 #include "commands/command_shortcut_bindings.h"
 #include "platform/localized_text.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 #include <array>
@@ -28,10 +29,12 @@ public:
     // Settings, then the navigation, properties and preview toggles.
     [[nodiscard]] static const std::array<MacosMenuSyncedItem, 4>& syncedItems();
 
-    // {"items": [...]} with every item; without bindings no item carries "keyEquivalent".
+    // {"items": [...]} with every item; without bindings no item carries "keyEquivalent". An
+    // item named in `checked` (by its menu id) carries "checked": its panel's open state.
     [[nodiscard]] static QVariantMap
     buildPayload(const CommandShortcutBindings* bindings,
-                 std::optional<platform::LocalizationKind> localization);
+                 std::optional<platform::LocalizationKind> localization,
+                 const QHash<QString, bool>& checked = {});
     // {"id", "title"} and "keyEquivalent" when the command's chord parses.
     [[nodiscard]] static QVariantMap item(const CommandShortcutBindings* bindings,
                                           const QString& commandId, const QString& menuId,

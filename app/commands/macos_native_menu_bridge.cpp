@@ -54,6 +54,14 @@ MacosNativeMenuBridge::~MacosNativeMenuBridge()
         m_sink.setCallHandler({});
 }
 
+void MacosNativeMenuBridge::setCheckedItems(const QHash<QString, bool>& checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    schedulePush();
+}
+
 void MacosNativeMenuBridge::schedulePush()
 {
     QPointer<MacosNativeMenuBridge> self(this);
@@ -69,7 +77,7 @@ void MacosNativeMenuBridge::push()
         return;
     const auto& state = m_container->read(commandShortcutBindingsProvider).state();
     const QVariantMap payload = MacosMenuSync::buildPayload(
-        state.valueOrNull(), platform::ActiveLocalization::instance().kind());
+        state.valueOrNull(), platform::ActiveLocalization::instance().kind(), m_checked);
     attempt(m_nextPushId++, payload, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/frame_scheduler.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
@@ -20,10 +21,11 @@ namespace mirt::commands {
 
 class MacosMenuSink;
 
-// Keeps the native menu bar's Settings item and panel toggles in the interface language and
-// in step with the user's chords, and runs their commands when the host reports a choice. A
-// push goes after the first frame, after each new value of the key bindings and after each
-// language change; while the host has no handler yet a push is tried again 50 ms later, 12
+// Keeps the native menu bar's Settings item and panel toggles in the interface language, in
+// step with the user's chords and, for the toggles, with their panels' state, and runs their
+// commands when the host reports a choice. A push goes after the first frame, after each new
+// value of the key bindings, after each language change and after each change of the panels'
+// state; while the host has no handler yet a push is tried again 50 ms later, 12
 // attempts at most. It shows its child unchanged.
 class MacosNativeMenuBridge final : public QWidget {
     Q_OBJECT
@@ -39,6 +41,10 @@ public:
 
     [[nodiscard]] QWidget* child() const { return m_child; }
     [[nodiscard]] platform::FrameScheduler& frameScheduler() { return m_frames; }
+
+    // The open state of the panels behind the toggles, by menu id; a change is pushed.
+    void setCheckedItems(const QHash<QString, bool>& checked);
+    [[nodiscard]] const QHash<QString, bool>& checkedItems() const { return m_checked; }
 
     // A push after the next frame.
     void schedulePush();
@@ -62,6 +68,7 @@ private:
     QPointer<QWidget> m_child;
     std::map<int, std::unique_ptr<platform::SingleShotTimer>> m_retries;
     int m_nextPushId = 0;
+    QHash<QString, bool> m_checked;
 };
 
 } // namespace mirt::commands

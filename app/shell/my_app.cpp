@@ -13,6 +13,7 @@
 #include "shell/app_update_wiring.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/core_library_error_dialog_host.h"
+#include "shell/desktop_layout_notifier.h"
 #include "shell/gesture_frame_repairer.h"
 #include "shell/locale_notifier.h"
 #include "shell/remote_debug_log.h"
@@ -207,9 +208,20 @@ QWidget* MyApp::buildHost(int index)
         });
     else if (slot == AppHostSlot::nativeMenuBridge)
         host = new AppHostView(hostName(slot), [this, next = std::move(next)] {
-            return new commands::MacosNativeMenuBridge(
+            auto* bridge = new commands::MacosNativeMenuBridge(
                 m_container, m_container.read(commands::macosMenuSinkProvider),
                 m_container.read(platform::clockProvider), next);
+            // The View menu's toggles show the wide layout's panel flags as check marks.
+            DesktopLayoutNotifier& layout = m_container.read(desktopLayoutProvider);
+            const auto syncChecks = [bridge, &layout] {
+                const DesktopLayoutState& state = layout.state();
+                bridge->setCheckedItems({{QStringLiteral("toggleNavigation"), state.isNavigationOpen},
+                                         {QStringLiteral("toggleProperties"), state.isPropertiesOpen},
+                                         {QStringLiteral("togglePreview"), state.isPreviewOpen}});
+            };
+            QObject::connect(&layout, &platform::NotifierBase::changed, bridge, syncChecks);
+            syncChecks();
+            return bridge;
         });
     else if (slot == AppHostSlot::commandPaletteRootShortcuts)
         host = new AppHostView(hostName(slot), [this, next = std::move(next)] {

@@ -157,6 +157,35 @@ private slots:
                  QVariant(QStringLiteral("设置…")));
     }
 
+    void thePanelTogglesCarryTheirPanelsState()
+    {
+        BridgeFixture f;
+        MacosNativeMenuBridge* bridge = f.makeBridge();
+        bridge->frameScheduler().flush();
+        const auto checkedOf = [&f](const char* menuId) {
+            for (const QVariant& item : f.sink.delivered.last().value("items").toList()) {
+                if (item.toMap().value("id") == QLatin1String(menuId))
+                    return item.toMap().value("checked");
+            }
+            return QVariant(QStringLiteral("<missing>"));
+        };
+        // Until the shell reports the panels, no item claims a state.
+        QVERIFY(!checkedOf("togglePreview").isValid());
+        bridge->setCheckedItems({{"toggleNavigation", true},
+                                 {"toggleProperties", false},
+                                 {"togglePreview", true}});
+        bridge->frameScheduler().flush();
+        QCOMPARE(checkedOf("toggleNavigation"), QVariant(true));
+        QCOMPARE(checkedOf("toggleProperties"), QVariant(false));
+        QCOMPARE(checkedOf("togglePreview"), QVariant(true));
+        QVERIFY(!checkedOf("openSettings").isValid());
+        // The same state again sends nothing new.
+        const int before = f.sink.delivered.size();
+        bridge->setCheckedItems(bridge->checkedItems());
+        bridge->frameScheduler().flush();
+        QCOMPARE(f.sink.delivered.size(), before);
+    }
+
     void aLateHandlerGetsThePushAndAMissingOneGetsTwelveAttempts_data()
     {
         QTest::addColumn<int>("handlerFromAttempt");

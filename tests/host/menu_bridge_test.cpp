@@ -195,6 +195,31 @@ private slots:
             QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->objectName()));
     }
 
+    void thePanelTogglesShowTheReportedState()
+    {
+        HostFixture f;
+        for (const char* id : {"toggleNavigation", "toggleProperties", "togglePreview"})
+            QVERIFY2(f.item(id)->isCheckable() && !f.item(id)->isChecked(), id);
+        QVERIFY(!f.item("openSettings")->isCheckable());
+        QVariantMap navigation = syncItem("toggleNavigation", "Navigation");
+        navigation.insert("checked", true);
+        QVariantMap preview = syncItem("togglePreview", "Preview");
+        preview.insert("checked", false);
+        f.delegate.applyMenuSync(payload({navigation, preview}));
+        QVERIFY(f.item("toggleNavigation")->isChecked());
+        QVERIFY(!f.item("togglePreview")->isChecked());
+        // Choosing an item asks for the toggle; the mark waits for the application's answer.
+        f.item("toggleNavigation")->trigger();
+        QVERIFY(f.item("toggleNavigation")->isChecked());
+        navigation.insert("checked", false);
+        f.delegate.applyMenuSync(payload({navigation}));
+        QVERIFY(!f.item("toggleNavigation")->isChecked());
+        // A state that is no bool changes nothing.
+        preview.insert("checked", "yes");
+        f.delegate.applyMenuSync(payload({preview}));
+        QVERIFY(!f.item("togglePreview")->isChecked());
+    }
+
     void aSyncBeforeLaunchIndexesFirst()
     {
         AppDelegate delegate;
