@@ -47,12 +47,12 @@
 #include "shell/publish_environment_wiring.h"
 #include "shell/settings_environment_wiring.h"
 #include "shell/share_intent_listener.h"
+#include "shell/standalone_notice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <stdexcept>
@@ -123,10 +123,8 @@ void showDocumentsRootInUse(const QString& documentsRoot)
                 : QStringLiteral("Another Mirt Note window is using the documents folder %1. "
                                  "Switch to that window, or close it before starting again.")
                       .arg(documentsRoot);
-    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, [] { QCoreApplication::exit(0); });
-    box->open();
+    StandaloneNotice::show(title, text, chinese ? QStringLiteral("好的") : QStringLiteral("OK"),
+                           StandaloneNotice::storedTheme(), [] { QCoreApplication::exit(0); });
 }
 
 // Starts the removal of old log files and reports its outcome when it is done.

@@ -19,8 +19,6 @@ namespace mirt::ui_kit {
 
 namespace {
 
-// The same scrim as a centred modal dialog.
-constexpr double kAlertBarrierOpacity = 0.40;
 constexpr int kAlertPadding = 24;
 constexpr int kAlertTitleGap = 16;
 constexpr int kAlertActionsGap = 24;
@@ -180,7 +178,7 @@ void AppAlertDialog::open(QWidget* context)
     QColor barrier = AppThemeNotifier::of(context).scheme.scrim;
     if (!barrier.isValid())
         barrier = Qt::black;
-    barrier.setAlphaF(float(kAlertBarrierOpacity));
+    barrier.setAlphaF(float(m_barrierOpacity));
     overlay->setBarrierColor(barrier);
     overlay->setSurface(this, [](const QRect& area, const QWidget& surface) {
         const int available = std::max(0, area.width() - 2 * kWindowMargin);

@@ -55,6 +55,10 @@ public:
     // The button Enter presses; none when every action is a plain text one.
     [[nodiscard]] QPushButton* defaultButton() const;
 
+    // How much of the scrim colour lies over the window around the dialog (0.4 by default); a
+    // window that holds nothing but the dialog shows none.
+    void setBarrierOpacity(double opacity) { m_barrierOpacity = opacity; }
+
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString text() const;
 
@@ -97,6 +101,8 @@ private:
     QList<QPushButton*> m_buttons;
     QPointer<ModalOverlay> m_overlay;
     bool m_finished = false;
+    // The same scrim as a centred modal dialog.
+    double m_barrierOpacity = 0.40;
 };
 
 } // namespace mirt::ui_kit

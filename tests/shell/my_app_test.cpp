@@ -10,6 +10,8 @@
 #include "shell/core_library_error_dialog_host.h"
 #include "shell/fatal_core_bootstrap_screen.h"
 #include "shell/my_app.h"
+#include "shell/standalone_notice.h"
+#include "ui_kit/app_alert_dialog.h"
 #include "ui_kit/adaptive_modal.h"
 #include "ui_kit/adaptive_modal_scaffold.h"
 #include "ui_kit/adaptive_modal_surface.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTest>
@@ -162,6 +165,41 @@ private slots:
             if (!ready)
                 QVERIFY(coreHost->fatalScreen()->detail().contains(QStringLiteral("core missing")));
         }
+    }
+
+    void theRootInUseNoticeIsTheAppsOwnDialog_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theRootInUseNoticeIsTheAppsOwnDialog()
+    {
+        QFETCH(bool, dark);
+        const mirt::ui_kit::AppTheme theme = MyApp::buildTheme(
+            dark ? mirt::ui_kit::AppBrightness::dark : mirt::ui_kit::AppBrightness::light,
+            std::nullopt, 1.0);
+        int closed = 0;
+        QPointer<QWidget> window = StandaloneNotice::show(u"Busy"_qs, u"Another window works."_qs,
+                                                          u"OK"_qs, theme, [&closed] { ++closed; });
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QList<mirt::ui_kit::AppAlertDialog*> dialogs =
+            mirt::ui_kit::AppAlertDialog::openDialogs(window);
+        QCOMPARE(dialogs.size(), 1);
+        mirt::ui_kit::AppAlertDialog* dialog = dialogs.first();
+        QCOMPARE(dialog->title(), u"Busy"_qs);
+        QCOMPARE(dialog->text(), u"Another window works."_qs);
+        // The card lies whole inside the window, on the window's own card colour.
+        QTRY_VERIFY(window->rect().contains(dialog->geometry()));
+        QCOMPARE(window->grab().toImage().pixelColor(2, 2), theme.scheme.surfaceContainerHigh);
+        QCOMPARE(mirt::ui_kit::AppStyle::appliedTheme()->scheme.surface, theme.scheme.surface);
+        QPushButton* ok = dialog->actionButton(u"ok"_qs);
+        QVERIFY(ok != nullptr);
+        QCOMPARE(ok->property("variant").toString(), u"filled"_qs);
+        ok->click();
+        QCOMPARE(closed, 1);
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(closed, 1);
     }
 
     void themeModeSwitchesLookAndKeepsThePage()
