@@ -25,6 +25,9 @@
 #include "spaces/space_list_notifier.h"
 #include "spaces/tag_input_widget.h"
 #include "ui_kit/app_anchored_dropdown_field.h"
+#include "ui_kit/app_style.h"
+#include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/provider_scope.h"
 #include "ui_kit/file_dialogs_provider.h"
 #include "ui_kit/settings/settings_switch.h"
 #include "ui_kit/settings/settings_switch_list_tile.h"
@@ -38,6 +41,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorotimer.h>
@@ -384,6 +388,43 @@ private slots:
         page->endField()->popover()->close();
         field->clearButton()->click();
         QVERIFY(!page->startField()->date());
+    }
+
+    void theDatePickerTakesTheThemesLook_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theDatePickerTakesTheThemesLook()
+    {
+        QFETCH(bool, dark);
+        const mirt::ui_kit::AppTheme theme = mirt::ui_kit::AppTheme::base(
+            dark ? mirt::ui_kit::AppBrightness::dark : mirt::ui_kit::AppBrightness::light);
+        m_container->read(mirt::ui_kit::appThemeProvider).setTheme(theme);
+        const mirt::ui_kit::AppColorScheme& scheme = theme.scheme;
+        QWidget anchor;
+        mirt::ui_kit::ProviderScope::attach(&anchor, m_container.get());
+        anchor.resize(200, 30);
+        auto* popover = new ExchangeDatePopover(&anchor, QDate(2025, 7, 4), [](QDate) {});
+        QCalendarWidget* calendar = popover->calendar();
+        const QPalette palette = calendar->palette();
+        QCOMPARE(palette.color(QPalette::Active, QPalette::Base), scheme.surfaceContainerHigh);
+        QCOMPARE(palette.color(QPalette::Active, QPalette::Text), scheme.onSurface);
+        QCOMPARE(palette.color(QPalette::Active, QPalette::Highlight), scheme.primary);
+        QCOMPARE(palette.color(QPalette::Active, QPalette::HighlightedText), scheme.onPrimary);
+        // Weekends in the text colour, not the stock red; weekday names muted.
+        for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday, Qt::Monday})
+            QCOMPARE(calendar->weekdayTextFormat(day).foreground().color(), scheme.onSurface);
+        QCOMPARE(calendar->headerTextFormat().foreground().color(), scheme.onSurfaceVariant);
+        QCOMPARE(calendar->font().family(), theme.font(mirt::ui_kit::AppTextRole::bodyMedium).family());
+        for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+            auto* button = calendar->findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY2(button != nullptr && !button->icon().isNull(), name);
+        }
+        QVERIFY(popover->styleSheet().contains(
+            mirt::ui_kit::AppStyle::cssColor(scheme.surfaceContainerHigh)));
+        delete popover;
     }
 
     void importWithoutSourceIsRefused()

@@ -6,6 +6,10 @@
 
 class QCalendarWidget;
 
+namespace mirt::ui_kit {
+struct AppTheme;
+}
+
 namespace mirt::settings {
 
 // The calendar that hangs under a date field: days from 1 January twenty years back to
@@ -31,6 +35,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The calendar in the colours and font of the application's theme.
+    void applyLook(const ui_kit::AppTheme& theme);
+
     QCalendarWidget* m_calendar = nullptr;
     std::function<void(QDate)> m_onPicked;
 };
