@@ -205,14 +205,26 @@ QRect AdaptiveModalSurface::placement(const QRect& area) const
     }
     const QSizeF max = ModalLayout::dialogMaxSize(m_options.size, QSizeF(area.size()));
     const int width = int(std::floor(max.width()));
+    const int maxHeight = int(std::floor(max.height()));
     // Short pages make a smaller dialog; long ones scroll inside the largest box.
-    const int height = std::min(int(std::floor(max.height())), std::max(1, heightForWidth(width)));
-    return QRect(area.left() + (area.width() - width) / 2,
-                 area.top() + (area.height() - height) / 2, width, height);
+    const int height = std::min(maxHeight, std::max(1, heightForWidth(width)));
+    // The dialog opens centred; once it has been seen and its pages grow or shrink, its top
+    // stays where it is and only the bottom edge moves, so that nothing jumps under the
+    // pointer. It moves up only when the largest box, centred, would not hold it any more, and
+    // centres again in a window of another size.
+    const int centredTop = area.top() + (area.height() - height) / 2;
+    if (!m_painted || !m_dialogTop || m_dialogArea != area)
+        m_dialogTop = centredTop;
+    const int lowestBottom = area.top() + (area.height() + maxHeight) / 2;
+    m_dialogTop = std::min(*m_dialogTop, lowestBottom - height);
+    m_dialogArea = area;
+    return QRect(area.left() + (area.width() - width) / 2, *m_dialogTop, width, height);
 }
 
 void AdaptiveModalSurface::paintEvent(QPaintEvent*)
 {
+    // From the first picture on the dialog's top stays put (placement()).
+    m_painted = true;
     // The theme may have switched while the modal is open.
     m_theme = AppThemeNotifier::of(this);
     QPainter painter(this);
@@ -309,10 +321,40 @@ void AdaptiveModalSurface::updateNavigatorMask()
     // corners lie outside the navigator anyway.
     if (handleAreaHeight() > 0) {
         m_navigator->clearMask();
+        for (QWidget* guard : std::as_const(m_cornerGuards))
+            guard->hide();
         return;
     }
     const QRectF box(QPointF(0, 0), QSizeF(m_navigator->size()));
     m_navigator->setMask(QRegion(surfacePath(box, m_isSheet).toFillPolygon().toPolygon()));
+    // Qt scrolls by copying pixels within a rectangle and knows nothing of the mask: a page
+    // scrolled under a rounded corner would copy the scrim from outside the corner into the
+    // page. A transparent widget over each rounded corner makes every scroll that reaches a
+    // corner repaint instead of copy.
+    const int r = int(std::ceil(ModalLayout::kCornerRadius));
+    const QRect navigator = m_navigator->geometry();
+    QList<QRect> corners{QRect(navigator.topLeft(), QSize(r, r)),
+                         QRect(navigator.right() - r + 1, navigator.top(), r, r)};
+    if (!m_isSheet) {
+        corners << QRect(navigator.left(), navigator.bottom() - r + 1, r, r)
+                << QRect(navigator.right() - r + 1, navigator.bottom() - r + 1, r, r);
+    }
+    while (m_cornerGuards.size() < corners.size()) {
+        auto* guard = new QWidget(this);
+        guard->setObjectName(QStringLiteral("AdaptiveModalCornerGuard"));
+        guard->setAttribute(Qt::WA_TransparentForMouseEvents);
+        guard->setAttribute(Qt::WA_NoSystemBackground);
+        guard->setFocusPolicy(Qt::NoFocus);
+        m_cornerGuards << guard;
+    }
+    for (int i = 0; i < m_cornerGuards.size(); ++i) {
+        QWidget* guard = m_cornerGuards[i];
+        guard->setVisible(i < corners.size());
+        if (i < corners.size()) {
+            guard->setGeometry(corners[i]);
+            guard->raise();
+        }
+    }
 }
 
 } // namespace mirt::ui_kit

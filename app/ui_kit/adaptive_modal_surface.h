@@ -5,8 +5,10 @@
 #include "ui_kit/app_theme.h"
 #include "ui_kit/modal_navigator.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -70,6 +72,12 @@ private:
     ModalNavigator* m_navigator = nullptr;
     QPointer<ModalCompletion> m_completion;
     QPointer<ModalOverlay> m_overlay;
+    // Transparent widgets over the rounded corners, so that scrolling under them repaints.
+    QList<QWidget*> m_cornerGuards;
+    // The dialog's top once placed, and the area it was placed in.
+    mutable std::optional<int> m_dialogTop;
+    mutable QRect m_dialogArea;
+    bool m_painted = false;
     double m_extent = kSheetInitialExtent;
     double m_reveal = 1.0;
     QVariantAnimation* m_revealAnimation = nullptr;

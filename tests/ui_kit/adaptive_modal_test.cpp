@@ -15,6 +15,7 @@
 #include <QSpacerItem>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace mirt::ui_kit;
 
@@ -123,6 +124,66 @@ private slots:
         QVERIFY(surface != nullptr);
         QCOMPARE(surface->geometry().size(), box);
         QCOMPARE(surface->geometry().center(), w.rect().center());
+        surface->close();
+        QTRY_VERIFY(task.isReady());
+    }
+
+    void aGrowingPageMovesOnlyTheBottomEdge()
+    {
+        QWidget& w = window(1000, 800);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes(40));
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface != nullptr);
+        // Opened centred.
+        QTRY_COMPARE(surface->geometry().center().y(), w.rect().center().y());
+        // Seen by the user from here on.
+        surface->repaint();
+        const int top = surface->geometry().top();
+        QLabel* filler = nullptr;
+        for (QLabel* label : surface->findChildren<QLabel*>()) {
+            if (label->text() == QLatin1String("filler"))
+                filler = label;
+        }
+        QVERIFY(filler != nullptr);
+        for (const int grown : {120, 80, 240}) {
+            const int before = surface->height();
+            filler->setMinimumHeight(grown);
+            QTRY_VERIFY(surface->height() != before);
+            QCOMPARE(surface->geometry().top(), top);
+        }
+        // Taller than the centred largest box allows: it moves up just enough, then scrolls.
+        filler->setMinimumHeight(2000);
+        QTRY_COMPARE(surface->height(), 632);
+        QCOMPARE(surface->geometry().top(), (800 - 632) / 2);
+        surface->close();
+        QTRY_VERIFY(task.isReady());
+    }
+
+    void scrollingUnderARoundedCornerRepaints()
+    {
+        // A scroll that copies pixels would carry the scrim from outside a masked corner into
+        // the page; Qt copies only when nothing lies over the scrolled rectangle.
+        QWidget& w = window(1000, 800);
+        auto task = AdaptiveModal::show(&w, QStringLiteral("/"), routes(2000));
+        AdaptiveModalSurface* surface = openSurface(w);
+        QVERIFY(surface != nullptr);
+        QList<QRect> guarded;
+        for (QWidget* child : surface->findChildren<QWidget*>(QStringLiteral("AdaptiveModalCornerGuard"),
+                                                              Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && child->testAttribute(Qt::WA_TransparentForMouseEvents))
+                guarded << child->geometry();
+        }
+        const QRect box = surface->rect();
+        for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+            const bool covered = std::any_of(guarded.cbegin(), guarded.cend(),
+                                             [corner](const QRect& r) { return r.contains(corner); });
+            QVERIFY2(covered, qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        }
+        // Above the pages.
+        const QList<QObject*> children = surface->children();
+        auto* navigator = surface->navigator();
+        for (QWidget* guard : surface->findChildren<QWidget*>(QStringLiteral("AdaptiveModalCornerGuard")))
+            QVERIFY(children.indexOf(guard) > children.indexOf(navigator));
         surface->close();
         QTRY_VERIFY(task.isReady());
     }
