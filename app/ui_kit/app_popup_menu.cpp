@@ -58,14 +58,25 @@ void AppPopupMenu::popup(QWidget* context, QPoint globalPos)
 {
     if (m_overlay)
         return;
+    // A menu opened from inside a dialog or sheet stays inside it when it fits there.
+    QPointer<QWidget> holder = enclosingModalSurface(context);
     auto* overlay = new ModalOverlay(context);
     m_overlay = overlay;
     adjustSize();
     const QPoint local = overlay->mapFromGlobal(globalPos);
-    overlay->setSurface(this, [local](const QRect& area, const QWidget& surface) {
+    overlay->setSurface(this, [local, holder, overlay](const QRect& area, const QWidget& surface) {
         const QSize size = surface.sizeHint().expandedTo(surface.minimumSize());
         QRect r(local, size);
-        const QRect inner = area.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin);
+        QRect inner = area.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin, -kEdgeMargin);
+        if (holder) {
+            const QRect bounds(overlay->mapFromGlobal(holder->mapToGlobal(QPoint(0, 0))),
+                               holder->size());
+            const QRect within = bounds.adjusted(kEdgeMargin, kEdgeMargin, -kEdgeMargin,
+                                                 -kEdgeMargin) &
+                                 inner;
+            if (within.width() >= size.width() && within.height() >= size.height())
+                inner = within;
+        }
         if (r.right() > inner.right())
             r.moveRight(inner.right());
         if (r.bottom() > inner.bottom())
@@ -81,6 +92,16 @@ void AppPopupMenu::popup(QWidget* context, QPoint globalPos)
     overlay->open();
     show();
     setFocus(Qt::PopupFocusReason);
+}
+
+QWidget* AppPopupMenu::enclosingModalSurface(QWidget* context)
+{
+    for (QWidget* w = context; w != nullptr; w = w->parentWidget()) {
+        const auto* layer = qobject_cast<const ModalOverlay*>(w->parentWidget());
+        if (layer != nullptr && layer->surface() == w)
+            return w;
+    }
+    return nullptr;
 }
 
 void AppPopupMenu::closeMenu()

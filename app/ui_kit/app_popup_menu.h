@@ -28,7 +28,8 @@ public:
     [[nodiscard]] QList<AppPopupMenuItem*> items() const { return m_items; }
 
     // Shows the menu in the window of `context` with its top-left corner at `globalPos`, moved
-    // inside the window when it would stick out. From here on the open layer owns the menu and
+    // inside the window when it would stick out, and inside the dialog or sheet that holds
+    // `context` when it fits there. From here on the open layer owns the menu and
     // deletes it after closing.
     void popup(QWidget* context, QPoint globalPos);
     // Closes the menu without a choice.
@@ -47,6 +48,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+    // The surface of the open layer (a dialog, a sheet) that `context` lies in; null for none.
+    [[nodiscard]] static QWidget* enclosingModalSurface(QWidget* context);
 
 private:
     void highlight(int index);

@@ -9,6 +9,7 @@
 #include "ui_kit/desktop_workspace_toolbar.h"
 #include "ui_kit/elided_label.h"
 #include "ui_kit/macos_pixel_aligned_bounds.h"
+#include "ui_kit/modal_overlay.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -167,6 +168,43 @@ private slots:
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(triggered.first().first().toInt(), 1);
         QCOMPARE(closed.size(), 1);
+    }
+
+    void aMenuFromInsideADialogStaysInsideIt_data()
+    {
+        QTest::addColumn<int>("dialogHeight");
+        QTest::addColumn<bool>("insideDialog");
+        QTest::newRow("fits in the dialog") << 300 << true;
+        // Too short a dialog: the window is the limit, as for any menu.
+        QTest::newRow("taller than the dialog") << 40 << false;
+    }
+    void aMenuFromInsideADialogStaysInsideIt()
+    {
+        QFETCH(int, dialogHeight);
+        QFETCH(bool, insideDialog);
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* layer = new ModalOverlay(&window);
+        auto* dialog = new QWidget;
+        const QRect box(300, 100, 400, dialogHeight);
+        layer->setSurface(dialog, [box](const QRect&, const QWidget&) { return box; });
+        layer->open();
+        // A button in the dialog's top right corner opens the menu at its bottom right.
+        auto* button = new QWidget(dialog);
+        button->setGeometry(box.width() - 32, 4, 28, 28);
+        button->show();
+        auto* menu = new AppPopupMenu;
+        for (int i = 0; i < 3; ++i)
+            menu->addItem(buildIconTextMenuItem(&window, AppIcon::copy, QStringLiteral("Copy"), i));
+        menu->popup(button, button->mapToGlobal(QPoint(button->width(), button->height())));
+        QVERIFY(menu->isVisible());
+        const QRect shown(menu->mapTo(&window, QPoint(0, 0)), menu->size());
+        QVERIFY(window.rect().contains(shown));
+        QCOMPARE(box.contains(shown), insideDialog);
+        menu->closeMenu();
+        layer->close();
     }
 
     void pressOutsideClosesTheMenuWithoutAChoice()

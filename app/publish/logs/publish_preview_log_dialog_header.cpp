@@ -196,7 +196,9 @@ void showLogMoreMenu(QToolButton* anchor, const PublishLogEditorKey& editorKey, 
                          PublishPreviewLogDialogHeader::onMenuSelected(guard, editorKey, title,
                                                                        fileDialogs, Item(raw));
                      });
-    menu->popup(anchor, anchor->mapToGlobal(QPoint(anchor->width(), anchor->height())));
+    // Below the button, opening towards the dialog's inside.
+    menu->adjustSize();
+    menu->popup(anchor, anchor->mapToGlobal(QPoint(anchor->width() - menu->width(), anchor->height())));
 }
 
 } // namespace
