@@ -10,6 +10,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 
 namespace mirt::commands {
@@ -131,7 +132,17 @@ void CommandShortcutRecordingOverlay::paintEvent(QPaintEvent*)
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
     QColor scrim = theme.scheme.scrim.isValid() ? theme.scheme.scrim : QColor(Qt::black);
     scrim.setAlphaF(static_cast<float>(kScrimOpacity));
-    QPainter(this).fillRect(rect(), scrim);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    painter.fillPath(path, scrim);
+}
+
+void CommandShortcutRecordingOverlay::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    update();
 }
 
 } // namespace mirt::commands

@@ -28,6 +28,8 @@ public:
                                     std::function<void()> onClose, QWidget* parent = nullptr);
 
     [[nodiscard]] const QString& commandId() const { return m_commandId; }
+    // The scrim keeps to the rounded corners of the card it lies over.
+    void setCornerRadius(double radius);
     [[nodiscard]] CommandShortcutRecordingPopup* popup() const { return m_popup; }
 
     // The command's default chord exists in bindings that have loaded.
@@ -52,6 +54,7 @@ private:
     QString m_commandId;
     std::function<void()> m_onClose;
     CommandShortcutRecordingPopup* m_popup = nullptr;
+    double m_cornerRadius = 0;
 };
 
 } // namespace mirt::commands

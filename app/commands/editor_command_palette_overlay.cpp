@@ -7,6 +7,7 @@
 #include "commands/command_palette_row_delegate.h"
 #include "commands/command_palette_shortcut_recording_notifier.h"
 #include "commands/command_shortcut_recording_overlay.h"
+#include "commands/command_shortcut_recording_popup.h"
 #include "platform/deferred.h"
 #include "platform/localized_text.h"
 #include "platform/provider_container.h"
@@ -32,6 +33,8 @@ namespace {
 
 constexpr int kFieldHeight = 42;
 constexpr int kPadding = 10;
+// Space between the recorder card and the palette's edges.
+constexpr int kRecorderMargin = 16;
 
 } // namespace
 
@@ -124,6 +127,8 @@ EditorCommandPaletteOverlay::EditorCommandPaletteOverlay(platform::ProviderConta
 
 EditorCommandPaletteOverlay::~EditorCommandPaletteOverlay()
 {
+    // Going: nothing is placed or focused again.
+    m_closing = true;
     endShortcutRecording();
     if (m_history)
         m_history->commitIfNonEmpty();
@@ -150,7 +155,11 @@ int EditorCommandPaletteOverlay::preferredHeight() const
 {
     const auto count = static_cast<int>(m_model->rows().size());
     const int body = count == 0 ? kEmptyHeight : count * CommandPaletteRowDelegate::kRowHeight + 4;
-    return std::min(kMaxHeight, 2 * kPadding + kFieldHeight + (kPadding - 2) + body);
+    int height = 2 * kPadding + kFieldHeight + (kPadding - 2) + body;
+    // A recorder lies inside the palette: a short list grows to hold it.
+    if (m_recording)
+        height = std::max(height, m_recording->popup()->sizeHint().height() + 2 * kRecorderMargin);
+    return std::min(kMaxHeight, height);
 }
 
 void EditorCommandPaletteOverlay::refresh()
@@ -216,14 +225,15 @@ void EditorCommandPaletteOverlay::startShortcutRecording(const QString& commandI
         return;
     endShortcutRecording();
     m_container->read(commandPaletteShortcutRecordingProvider).setActive(true);
-    // Over the whole window, above the panel and its scrim: the palette's own area is only as
-    // tall as its rows, and a recorder inside it would be cut off over a short list.
-    QWidget* area = parentWidget() ? parentWidget()->window() : window();
+    // Over the palette's own card, which grows for as long as it holds the recorder.
     m_recording = new CommandShortcutRecordingOverlay(
         *m_container, commandId, [this] { platform::defer(this, [this] { endShortcutRecording(); }); },
-        area);
+        this);
+    m_recording->setCornerRadius(kCardRadius);
     m_recording->show();
     m_recording->raise();
+    if (ui_kit::ModalOverlay* overlay = m_route.overlay())
+        overlay->relayout();
 }
 
 void EditorCommandPaletteOverlay::endShortcutRecording()
@@ -238,6 +248,10 @@ void EditorCommandPaletteOverlay::endShortcutRecording()
         m_container->read(commandPaletteShortcutRecordingProvider).setActive(false);
     if (wasRecording && !m_closing && m_field)
         m_field->setFocus(Qt::OtherFocusReason);
+    if (wasRecording && !m_closing) {
+        if (ui_kit::ModalOverlay* overlay = m_route.overlay())
+            overlay->relayout();
+    }
 }
 
 void EditorCommandPaletteOverlay::onRowPressed(const QPoint& viewportPos)

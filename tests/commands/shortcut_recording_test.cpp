@@ -314,6 +314,11 @@ private slots:
         // The scrim still dims everything under the recorder, the palette with it.
         const QRect scrim(overlay->mapTo(&f.window, QPoint()), overlay->size());
         QVERIFY(scrim.contains(QRect(palette->mapTo(&f.window, QPoint()), palette->size())));
+        // The recorder lies inside the palette's card, which grows to hold it.
+        const auto inWindow = [&f](const QWidget* w) {
+            return QRect(w->mapTo(&f.window, QPoint()), w->size());
+        };
+        QTRY_VERIFY(inWindow(palette).contains(inWindow(popup)));
         palette->dismiss(mirt::ui_kit::DesktopOverlayFocusRestoreReason::escape);
         QVERIFY(!palette->recordingOverlay());
         QTRY_VERIFY(!launcher.isOpen());
