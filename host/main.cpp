@@ -1,12 +1,17 @@
 #include "app_delegate.h"
 #include "main_window.h"
 
+#include "platform/config_paths.h"
+#include "platform/file_modes.h"
 #include "shell/app_engine_view.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
+    // Before anything is written: the program's files are the user's alone.
+    mirt::platform::FileModes::keepNewFilesPrivate();
     // The preview's URL scheme must be known before the application object exists.
     mirt::shell::AppEngineView::prepareProcess();
 
@@ -14,6 +19,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("MirtNote"));
     QApplication::setApplicationDisplayName(QStringLiteral("Mirt Note"));
     QApplication::setApplicationVersion(QStringLiteral(MIRT_VERSION));
+    // Settings and the recent-notes list written by earlier versions were readable by others.
+    mirt::platform::FileModes::narrowExisting(
+        {mirt::platform::ConfigPaths::configDir(),
+         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)});
 
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();

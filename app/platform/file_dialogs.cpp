@@ -6,7 +6,8 @@ namespace mirt::platform {
 
 void FileDialogs::writeFile(const QString& path, const QByteArray& bytes)
 {
-    if (const QString error = writeFileAtomically(path, bytes); !error.isEmpty()) {
+    if (const QString error = writeFileAtomically(path, bytes, FileAccess::usual);
+        !error.isEmpty()) {
         throw FileDialogError(QStringLiteral("Cannot write %1: %2").arg(path, error).toStdString());
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/app_log_file.h"
 
+#include "platform/file_modes.h"
 #include "shell/app_logs_cleanup.h"
 
 #include <QDir>
@@ -54,7 +55,8 @@ const char* levelName(QtMsgType type)
     return "LOG";
 }
 
-// Opens the file of `day`, owner-only: lines may name notes and folders.
+// Opens the file of `day`, owner-only from its creation on: lines may name notes and folders.
+// A file of the day left readable by an earlier version is narrowed too.
 void openDay(LogFileState& state, const QDate& day)
 {
     state.file.close();
@@ -62,8 +64,9 @@ void openDay(LogFileState& state, const QDate& day)
     const QString path = AppLogFile::filePath(state.root, day);
     QDir().mkpath(QFileInfo(path).absolutePath());
     state.file.setFileName(path);
-    if (state.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        state.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (state.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                        platform::FileModes::kOwnerOnly)) {
+        state.file.setPermissions(platform::FileModes::kOwnerOnly);
     }
 }
 

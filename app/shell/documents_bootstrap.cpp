@@ -1,6 +1,7 @@
 #include "shell/documents_bootstrap.h"
 
 #include "fonts/font_paths.h"
+#include "platform/file_modes.h"
 #include "platform/logging.h"
 
 #include <QDir>
@@ -155,6 +156,10 @@ void installIfNeeded(const QString& documentsRoot, const AppPackageInfo& info,
 {
     const VersionCheckResult check =
         checkAndResetBootstrapFilesIfNeeded(documentsRoot, info, logger);
+    if (check.shouldResetBootstrapFiles) {
+        // Once per version: what earlier versions left readable by others becomes owner-only.
+        platform::FileModes::narrowExisting({documentsRoot});
+    }
     const QList<CopyTarget>& table = bootstrapResourceTable();
     if (!check.shouldResetBootstrapFiles) {
         // The marker alone does not prove the files are there: a user may have cleared

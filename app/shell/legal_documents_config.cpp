@@ -1,6 +1,7 @@
 #include "shell/legal_documents_config.h"
 
 #include "platform/build_settings.h"
+#include "platform/file_modes.h"
 #include "shell/documents_bootstrap.h"
 
 #include <QDir>
@@ -93,7 +94,9 @@ bool LegalDocumentsConfig::ensureInstalled(const QUrl& localAddress)
             if (legalFileName(document, chinese) != name)
                 continue;
             QDir().mkpath(QFileInfo(path).absolutePath());
-            return QFile::copy(applicationAssetPath(assetKey(document, chinese)), path);
+            return platform::FileModes::copyOwnerOnly(
+                       applicationAssetPath(assetKey(document, chinese)), path)
+                .isEmpty();
         }
     }
     return false;

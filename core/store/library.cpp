@@ -3,7 +3,14 @@
 #include "store/notes_store.h"
 #include "store/store_error.h"
 
+#include <sys/stat.h>
+
 namespace vesko::store {
+
+void keepNewFilesPrivate()
+{
+    ::umask(077);
+}
 
 std::mutex Library::s_mutex;
 std::shared_ptr<NotesStore> Library::s_store;
@@ -14,6 +21,7 @@ void Library::open(const std::filesystem::path& documentsRoot)
         throw StoreError("the documents folder must be an absolute path: " +
                          documentsRoot.string());
     }
+    keepNewFilesPrivate();
     const auto root = documentsRoot.lexically_normal();
     std::lock_guard lock(s_mutex);
     if (s_store && s_store->documentsRoot() == root) {

@@ -1,13 +1,14 @@
 #include "editor_tools/assets/vesko_asset_staging.h"
 
 #include "editor_tools/assets/vesko_asset_paths.h"
+#include "platform/atomic_file.h"
+#include "platform/file_modes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -59,10 +60,10 @@ QCoro::Task<std::optional<QString>> VeskoAssetStaging::stageFileInCache(QString 
         const QString target = folder + QLatin1Char('/') + baseName + QLatin1Char('.') + extension;
         if (QFileInfo::exists(target))
             QFile::remove(target);
-        if (!QFile::copy(sourcePath, target))
+        // Owner-only and writable whatever the source's mode: the store moves it into the
+        // documents root as it is.
+        if (!platform::FileModes::copyOwnerOnly(sourcePath, target).isEmpty())
             return std::nullopt;
-        // A copy of a read-only source is read-only too; the store must be able to move it.
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
         return target;
     });
 }
@@ -76,8 +77,7 @@ QString VeskoAssetStaging::writeBytesToCacheFile(const QByteArray& bytes, const 
     const QString target = folder + QStringLiteral("/paste_clipboard.") + normal;
     if (QFileInfo::exists(target))
         QFile::remove(target);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!platform::writeFileAtomically(target, bytes).isEmpty())
         return {};
     return target;
 }

@@ -1,6 +1,7 @@
 #include "publish/themes/publish_theme_upload.h"
 
 #include "platform/file_dialogs.h"
+#include "platform/file_modes.h"
 #include "platform/localized_text.h"
 #include "platform/logging.h"
 #include "publish/themes/theme_install_resolver.h"
@@ -51,8 +52,10 @@ QCoro::Task<std::optional<QString>> PublishThemeUpload::pickAndSaveThemeZip()
         const QString target = folder + QLatin1Char('/') + name;
         const QString staging = target + QStringLiteral(".upload");
         QFile::remove(staging);
-        if (!QFile::copy(*picked, staging)) {
-            throw std::runtime_error("cannot copy " + picked->toStdString());
+        if (const QString failure = platform::FileModes::copyOwnerOnly(*picked, staging);
+            !failure.isEmpty()) {
+            throw std::runtime_error("cannot copy " + picked->toStdString() + ": " +
+                                     failure.toStdString());
         }
         if ((QFileInfo::exists(target) && !QFile::remove(target)) ||
             !QFile::rename(staging, target)) {
