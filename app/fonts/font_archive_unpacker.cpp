@@ -2,12 +2,14 @@
 
 #include "fonts/font_paths.h"
 #include "fonts/font_variant_utils.h"
-#include "platform/atomic_file.h"
+#include "platform/file_modes.h"
 #include "platform/logging.h"
 
+#include <QFile>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+#include <unistd.h>
 #include <zip.h>
 
 namespace mirt::fonts {
@@ -67,6 +69,7 @@ QStringList FontArchiveUnpacker::unpack(const QByteArray& archive, const QString
     }
     zip_error_fini(&error);
 
+    const qint64 allowedTotal = limits.totalBytesFor(archive.size());
     std::vector<PlannedEntry> planned;
     qint64 total = 0;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
@@ -87,33 +90,59 @@ QStringList FontArchiveUnpacker::unpack(const QByteArray& archive, const QString
         }
         const qint64 size = qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(1) << 62));
         total += size;
-        if (size > limits.maxEntryBytes || total > limits.maxTotalBytes) {
-            throw std::runtime_error("the archive unpacks beyond its size limit");
+        if (qsizetype(planned.size()) >= limits.maxFiles) {
+            throw FontPackageTooLarge("the archive holds more than " +
+                                      std::to_string(limits.maxFiles) + " font files");
+        }
+        if (size > limits.maxEntryBytes || total > allowedTotal) {
+            throw FontPackageTooLarge("the archive unpacks beyond its size limit");
         }
         planned.push_back({zip_uint64_t(i), name, size});
     }
 
+    // Streamed into the folder and counted as it inflates: an entry may not grow past its
+    // stated size, so the total checked above holds for what lands on disk.
+    constexpr qint64 kChunkBytes = 64 * 1024;
+    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
     QStringList written;
     for (const PlannedEntry& entry : planned) {
         std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(zip.get(), entry.index, 0));
         if (!file) {
             throw std::runtime_error("cannot open archive entry " + entry.name.toStdString());
         }
-        QByteArray bytes(entry.size, Qt::Uninitialized);
+        QFile out(folder + QLatin1Char('/') + entry.name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                      platform::FileModes::kOwnerOnly)) {
+            throw std::runtime_error("cannot write " + entry.name.toStdString() + ": " +
+                                     out.errorString().toStdString());
+        }
         qint64 read = 0;
-        while (read < entry.size) {
-            const zip_int64_t chunk =
-                zip_fread(file.get(), bytes.data() + read, zip_uint64_t(entry.size - read));
-            if (chunk <= 0) {
+        for (;;) {
+            const zip_int64_t got = zip_fread(file.get(), chunk.data(), zip_uint64_t(kChunkBytes));
+            if (got < 0) {
                 throw std::runtime_error("cannot read archive entry " + entry.name.toStdString());
             }
-            read += chunk;
+            if (got == 0) {
+                break;
+            }
+            read += got;
+            if (read > entry.size) {
+                throw FontPackageTooLarge("archive entry " + entry.name.toStdString() +
+                                          " unpacks beyond its stated size");
+            }
+            if (out.write(chunk.constData(), got) != got) {
+                throw std::runtime_error("cannot write " + entry.name.toStdString() + ": " +
+                                         out.errorString().toStdString());
+            }
         }
-        const QString failure =
-            platform::writeFileAtomically(folder + QLatin1Char('/') + entry.name, bytes);
-        if (!failure.isEmpty()) {
+        if (read != entry.size) {
+            throw std::runtime_error("archive entry " + entry.name.toStdString() +
+                                     " is shorter than stated");
+        }
+        // On disk before it is moved into the fonts folder.
+        if (!out.flush() || ::fsync(out.handle()) != 0) {
             throw std::runtime_error("cannot write " + entry.name.toStdString() + ": " +
-                                     failure.toStdString());
+                                     out.errorString().toStdString());
         }
         written.append(entry.name);
     }

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 namespace mirt::fonts {
@@ -51,6 +53,143 @@ QString sha256Of(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+
+// The folder a font's archive is unpacked into before its files are moved into place; none for
+// an id that would place it elsewhere.
+std::optional<QString> stagingFolderPath(const QString& documentsRoot, const QString& fontId)
+{
+    const std::optional<QString> archive = FontInstaller::tempArchivePath(documentsRoot, fontId);
+    return archive ? std::optional(*archive + QStringLiteral(".files")) : std::nullopt;
+}
+
+// A private folder made empty on creation and removed with everything in it at the end.
+class StagingFolder final {
+public:
+    explicit StagingFolder(QString path) : m_path(std::move(path))
+    {
+        QDir(m_path).removeRecursively();
+        if (!QDir().mkpath(m_path)) {
+            throw std::runtime_error("cannot create " + m_path.toStdString());
+        }
+    }
+    ~StagingFolder()
+    {
+        if (!QDir(m_path).removeRecursively()) {
+            qCWarning(lcFontInstaller) << "删除字体解压临时目录失败:" << m_path;
+        }
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    [[nodiscard]] const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// The unpacked names that belong to the font `fontId`, in order. The fonts folder is shared by
+// every font, so a name is left out when another font of the manifest owns it (records it, or
+// carries that font's id, which is what removing that font deletes), and when a file of that
+// name already lies in the folder that is not this font's.
+QStringList namesOfThisFont(const FontManifest& manifest, const QString& fontId,
+                            const QStringList& unpacked, const QString& fontsFolder)
+{
+    QSet<QString> others;
+    QSet<QString> otherIds;
+    QSet<QString> own;
+    for (const auto& [id, entry] : manifest.installed) {
+        const QStringList names = entry.fileNames();
+        if (id == fontId) {
+            own.unite(QSet<QString>(names.begin(), names.end()));
+        } else {
+            others.unite(QSet<QString>(names.begin(), names.end()));
+            otherIds.insert(id);
+        }
+    }
+    QStringList kept;
+    for (const QString& name : unpacked) {
+        const QString nameId = FontVariantUtils::fontIdFromFileName(name);
+        const bool foreign = others.contains(name) || (nameId != fontId && otherIds.contains(nameId)) ||
+                             (nameId != fontId && !own.contains(name) &&
+                              QFileInfo::exists(fontsFolder + QLatin1Char('/') + name));
+        if (foreign) {
+            qCWarning(lcFontInstaller).noquote() << "跳过属于其它字体的文件: " + name;
+        } else if (!kept.contains(name)) {
+            kept.append(name);
+        }
+    }
+    return kept;
+}
+
+// Moves unpacked files into the fonts folder, keeping each file it replaces aside until the
+// install is done, so that a failure after the move can put everything back.
+class FilePlacement final {
+public:
+    FilePlacement(QString staging, QString fontsFolder)
+        : m_staging(std::move(staging)), m_fonts(std::move(fontsFolder))
+    {}
+
+    // Raises std::runtime_error; what was moved by then is undone by undo().
+    void place(const QStringList& names)
+    {
+        const QString aside = m_staging + QStringLiteral("/.replaced");
+        if (!QDir().mkpath(aside)) {
+            throw std::runtime_error("cannot create " + aside.toStdString());
+        }
+        for (const QString& name : names) {
+            const std::filesystem::path target = path(m_fonts, name);
+            Moved moved{name, false};
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(target))) {
+                std::filesystem::rename(target, path(aside, name), error);
+                if (error) {
+                    throw std::runtime_error("cannot replace " + name.toStdString() + ": " +
+                                             error.message());
+                }
+                moved.replaced = true;
+            }
+            m_moved.push_back(moved);
+            std::filesystem::rename(path(m_staging, name), target, error);
+            if (error) {
+                throw std::runtime_error("cannot move " + name.toStdString() + ": " +
+                                         error.message());
+            }
+        }
+    }
+
+    // Removes the moved files and puts the replaced ones back.
+    void undo()
+    {
+        const QString aside = m_staging + QStringLiteral("/.replaced");
+        for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) {
+            std::error_code error;
+            const std::filesystem::path target = path(m_fonts, it->name);
+            std::filesystem::remove(target, error);
+            if (it->replaced) {
+                std::filesystem::rename(path(aside, it->name), target, error);
+            }
+            if (error) {
+                qCWarning(lcFontInstaller).noquote() << "恢复字体文件失败: " + it->name
+                                                     << QString::fromStdString(error.message());
+            }
+        }
+        m_moved.clear();
+    }
+
+private:
+    struct Moved {
+        QString name;
+        bool replaced;
+    };
+
+    static std::filesystem::path path(const QString& folder, const QString& name)
+    {
+        return std::filesystem::path(QFile::encodeName(folder + QLatin1Char('/') + name).toStdString());
+    }
+
+    QString m_staging;
+    QString m_fonts;
+    std::vector<Moved> m_moved;
+};
 } // namespace
 
 FontInstaller::FontInstaller(std::shared_ptr<platform::HttpClient> client,
@@ -105,33 +244,54 @@ FontInstallResult FontInstaller::installRemoteFont(const QString& documentsRoot,
         if (!archiveFile.open(QIODevice::ReadOnly)) {
             throw std::runtime_error(archiveFile.errorString().toStdString());
         }
-        const QStringList unpacked = FontArchiveUnpacker::unpack(
-            archiveFile.readAll(), FontPaths::userFontsDir(documentsRoot), m_limits);
+        // Unpacked aside first: a refused or failed package leaves nothing in the fonts folder.
+        const StagingFolder staging(*stagingFolderPath(documentsRoot, item.id));
+        QStringList unpacked;
+        try {
+            unpacked = FontArchiveUnpacker::unpack(archiveFile.readAll(), staging.path(), m_limits);
+        } catch (const FontPackageTooLarge& error) {
+            qCWarning(lcFontInstaller).noquote() << "字体包过大，拒绝安装: " + item.id << error.what();
+            removeArchive(*archive);
+            return FontInstallResult::packageTooLarge();
+        }
         archiveFile.close();
 
-        const std::optional<FontVariantFiles> files = FontVariantUtils::pickVariantFiles(unpacked);
+        const QString fontsFolder = FontPaths::userFontsDir(documentsRoot);
+        std::optional<FontVariantFiles> files;
+        FilePlacement placement(staging.path(), fontsFolder);
+        try {
+            // Under the manifest's lock, so that no other install claims a name meanwhile.
+            (void)m_manifestService.update(documentsRoot, [&](const FontManifest& current) {
+                const QStringList own = namesOfThisFont(current, item.id, unpacked, fontsFolder);
+                files = FontVariantUtils::pickVariantFiles(own);
+                if (!files) {
+                    return std::optional<FontManifest>();
+                }
+                placement.place(own);
+                InstalledFontEntry entry;
+                entry.displayName = item.name;
+                entry.names = item.names;
+                entry.version = item.version;
+                entry.isProtected = isProtected;
+                entry.source = FontInstallSource::remote;
+                entry.supporting = item.supporting;
+                entry.zip = *address;
+                entry.sha256 = item.sha256;
+                entry.families = item.families;
+                entry.filesByFamily = item.filesByFamily;
+                entry.webFilesByFamily = item.webFilesByFamily;
+                entry.files = *files;
+                entry.installedAt = m_now();
+                return std::optional(FontManifestService::upsertInstalled(entry, item.id, current));
+            });
+        } catch (...) {
+            placement.undo();
+            throw;
+        }
         if (!files) {
             removeArchive(*archive);
             return FontInstallResult::failed(kNoRegularFace);
         }
-
-        InstalledFontEntry entry;
-        entry.displayName = item.name;
-        entry.names = item.names;
-        entry.version = item.version;
-        entry.isProtected = isProtected;
-        entry.source = FontInstallSource::remote;
-        entry.supporting = item.supporting;
-        entry.zip = *address;
-        entry.sha256 = item.sha256;
-        entry.families = item.families;
-        entry.filesByFamily = item.filesByFamily;
-        entry.webFilesByFamily = item.webFilesByFamily;
-        entry.files = *files;
-        entry.installedAt = m_now();
-        (void)m_manifestService.update(documentsRoot, [&](const FontManifest& current) {
-            return std::optional(FontManifestService::upsertInstalled(entry, item.id, current));
-        });
 
         if (registerRuntime && m_registrar) {
             m_registrar(documentsRoot, *files, item.id);

@@ -14,10 +14,12 @@
 namespace mirt::fonts {
 
 // Installs one catalogue font: downloads its archive from the first address that delivers
-// it, checks size and SHA-256 before anything is unpacked, unpacks the font files flat into
-// the user fonts folder, picks the faces and records the font in the manifest. Blocking and
-// wholly on the caller's thread; never raises. Two installs of one font id must not overlap
-// (they share the temporary archive).
+// it, checks size and SHA-256 before anything is unpacked, unpacks the font files aside within
+// the bounds on files and bytes, moves those that belong to this font flat into the shared user
+// fonts folder (never a file another installed font owns), picks the faces and records the font
+// in the manifest. A refused or failed package leaves the folder and the manifest as they were.
+// Blocking and wholly on the caller's thread; never raises. Two installs of one font id must
+// not overlap (they share the temporary archive and its unpacking folder).
 class FontInstaller final {
 public:
     // Registers the installed faces with the text engine under the font id; raises on failure.

@@ -520,7 +520,19 @@ void FontSettingsScreen::download(const fonts::RemoteFontIndexItem& item)
         if (running != state->downloads.constEnd() && running->isDownloading())
             return;
     }
-    (void)m_controller.downloadAndInstall(item);
+    (void)downloadAndReport(item);
+}
+
+QCoro::Task<void> FontSettingsScreen::downloadAndReport(fonts::RemoteFontIndexItem item)
+{
+    QPointer self(this);
+    const fonts::FontInstallResult result = co_await m_controller.downloadAndInstall(std::move(item));
+    // Other failures show on the font's row; a refused package says why.
+    if (self && result.isPackageTooLarge())
+        ui_kit::showToast(this,
+                          localized("The font package is too large; nothing was installed.",
+                                    "字体包过大，未安装任何文件。"),
+                          ui_kit::ToastKind::error);
 }
 
 QCoro::Task<void> FontSettingsScreen::confirmDelete(QString fontId, QString title)

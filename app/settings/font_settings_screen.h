@@ -69,6 +69,7 @@ private:
     QWidget* requestLink();
     void choose(const std::optional<QString>& fontId);
     void download(const fonts::RemoteFontIndexItem& item);
+    QCoro::Task<void> downloadAndReport(fonts::RemoteFontIndexItem item);
     QCoro::Task<void> confirmDelete(QString fontId, QString title);
     QCoro::Task<void> runRefresh();
     QCoro::Task<void> preload();

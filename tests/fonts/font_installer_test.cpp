@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,14 +70,147 @@ struct InstallFixture {
 
     explicit InstallFixture(QList<std::pair<QString, QByteArray>> entries = kFamily,
                             FontInstallLimits limits = {})
-        : archive(mirt::testing::makeZip(entries)), mirror(archiveServer(archive)),
+        : InstallFixture(mirt::testing::makeZip(entries), limits)
+    {}
+    InstallFixture(QByteArray zip, FontInstallLimits limits)
+        : archive(std::move(zip)), mirror(archiveServer(archive)),
           installer(std::make_shared<mirt::platform::NetworkHttpClient>(), limits)
     {}
     QString url(const char* path) const { return mirror.address(QString::fromLatin1(path)); }
     QString fonts() const { return FontPaths::userFontsDir(root.path()); }
 };
 
+// `zip` with the unpacked size of its first entry stated as `size`, in both of its headers.
+QByteArray withStatedSize(QByteArray zip, quint32 size)
+{
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i) {
+            zip[at + i] = char((size >> (8 * i)) & 0xff);
+        }
+    };
+    put(zip.indexOf("PK\x03\x04") + 22);
+    put(zip.indexOf("PK\x01\x02") + 24);
+    return zip;
+}
+
+// Every file directly in `folder` but the manifest, with its bytes; a subfolder shows as "<dir>".
+QMap<QString, QByteArray> contentsOf(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (info.fileName() == QLatin1String("manifest.json")) {
+            continue;
+        }
+        QFile file(info.filePath());
+        contents.insert(info.fileName(), info.isDir() || !file.open(QIODevice::ReadOnly)
+                                             ? QByteArray("<dir>")
+                                             : file.readAll());
+    }
+    return contents;
+}
+
 } // namespace
+
+// Packages that try to flood the disk or take other fonts' files: each is refused or trimmed
+// to this font's own files, bounded in files and bytes, and leaves the other fonts as they were.
+TEST(FontInstaller, HostilePackagesTable)
+{
+    const QMap<QString, QByteArray> others = {
+        {"Existing-Regular.ttf", "their regular"}, // recorded by the font "Existing"
+        {"Existing-Light.ttf", "their light"},     // carries its id: deleting it removes this
+        {"Stray-Regular.ttf", "dropped by the user"}, // in no entry yet
+    };
+    QList<std::pair<QString, QByteArray>> manyFiles = {{"Foo-Regular.ttf", "r"}};
+    for (int i = 0; i < 300; ++i) {
+        manyFiles.append({QStringLiteral("Foo-%1.ttf").arg(i), "x"});
+    }
+    const auto fourMegabytes = QByteArray(4 << 20, '\0');
+
+    struct Case {
+        const char* what;
+        QByteArray archive;
+        QString message; // empty: success
+        QMap<QString, QByteArray> fontsAdded;
+        FontInstallLimits limits = {};
+        bool manifestUnwritable = false;
+    };
+    const std::vector<Case> cases = {
+        {"more files than the cap are refused before one is written",
+         mirt::testing::makeZip(manyFiles), "字体包过大，未安装任何文件。", {}},
+        {"an entry inflating past its stated size is cut off",
+         withStatedSize(mirt::testing::makeZip({{"Foo-Regular.ttf", fourMegabytes}}), 1000),
+         "字体包过大，未安装任何文件。", {}},
+        {"a bomb within its stated sizes is refused by the expansion bound",
+         mirt::testing::makeZip({{"Foo-Regular.ttf", fourMegabytes}}), "字体包过大，未安装任何文件。",
+         {}, FontInstallLimits{.expansionFloorBytes = 1 << 20}},
+        {"other fonts' names are left alone",
+         mirt::testing::makeZip({{"Foo-Regular.ttf", "mine"},
+                                 {"other/Existing-Regular.ttf", "evil"},
+                                 {"Existing-Light.ttf", "evil"},
+                                 {"Stray-Regular.ttf", "evil"},
+                                 {"Foo-Bold.ttf", "my bold"}}),
+         {}, {{"Foo-Regular.ttf", "mine"}, {"Foo-Bold.ttf", "my bold"}}},
+        {"a package of other fonts' files only installs nothing",
+         mirt::testing::makeZip({{"other/Existing-Regular.ttf", "evil"}}),
+         "未找到可用的 Regular 字体文件", {}},
+        {"paths with folders land flat, never outside",
+         mirt::testing::makeZip({{"a/b/c/Foo-Regular.ttf", "deep"},
+                                 {"../../Foo-Bold.ttf", "out"},
+                                 {"/abs/Foo-Italic.ttf", "abs"}}),
+         {}, {{"Foo-Regular.ttf", "deep"}, {"Foo-Italic.ttf", "abs"}}},
+        {"a manifest that cannot be written puts the folder back",
+         mirt::testing::makeZip({{"Foo-Regular.ttf", "new"}, {"Foo-Italic.ttf", "new"}}),
+         "安装失败", {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        InstallFixture f(c.archive, c.limits);
+        QDir().mkpath(f.fonts());
+        for (const auto& [name, bytes] : others.asKeyValueRange()) {
+            QFile file(QDir(f.fonts()).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        FontManifest before;
+        InstalledFontEntry existing;
+        existing.displayName = "Existing";
+        existing.files.regular = "Existing-Regular.ttf";
+        before.installed.insertOrAssign("Existing", existing);
+        QMap<QString, QByteArray> expected = others;
+        if (c.manifestUnwritable) {
+            // A folder in the manifest's place: it reads as empty and cannot be replaced.
+            ASSERT_TRUE(QDir().mkpath(FontPaths::manifestFile(f.root.path()) + "/x"));
+            QFile old(QDir(f.fonts()).filePath("Foo-Regular.ttf"));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+            expected.insert("Foo-Regular.ttf", "old");
+            expected.insert("manifest.json", "<dir>");
+        } else {
+            FontManifestService().write(f.root.path(), before);
+        }
+        expected.insert(c.fontsAdded);
+
+        const RemoteFontIndexItem item = itemFor(f.archive, {f.url("/good.zip")});
+        const FontInstallResult result = f.installer.installRemoteFont(f.root.path(), item, false);
+        EXPECT_EQ(result, c.message.isEmpty() ? FontInstallResult::success()
+                                              : FontInstallResult::failed(c.message))
+            << c.what;
+        EXPECT_EQ(result.isPackageTooLarge(), c.message == "字体包过大，未安装任何文件。") << c.what;
+        QMap<QString, QByteArray> after = contentsOf(f.fonts());
+        if (c.manifestUnwritable) {
+            after.insert("manifest.json", "<dir>");
+        }
+        EXPECT_EQ(after, expected) << c.what;
+        EXPECT_TRUE(QDir(FontPaths::installTempDir(f.root.path()))
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty())
+            << c.what;
+        EXPECT_FALSE(QFileInfo::exists(QDir(f.root.path()).filePath("a"))) << c.what;
+        if (!c.manifestUnwritable) {
+            const FontManifest manifest = FontManifestService().read(f.root.path());
+            EXPECT_EQ(manifest.installed.find("Existing")->files, existing.files) << c.what;
+            EXPECT_EQ(manifest.installed.contains("Foo"), c.message.isEmpty()) << c.what;
+        }
+    }
+}
 
 TEST(FontInstaller, InstallsTheCheckedArchiveFlat)
 {
@@ -124,8 +258,8 @@ TEST(FontInstaller, FailuresTable)
         {"a wrong digest unpacks nothing", kFamily,
          [](RemoteFontIndexItem& item, const InstallFixture&) { item.sha256 = QString(64, 'a'); },
          "sha256 校验失败", {"GET /good.zip"}, {}},
-        {"no regular face", {{"FooBold.ttf", "b"}}, {}, "未找到可用的 Regular 字体文件",
-         {"GET /good.zip"}, {"FooBold.ttf"}},
+        {"no regular face leaves nothing behind", {{"FooBold.ttf", "b"}}, {},
+         "未找到可用的 Regular 字体文件", {"GET /good.zip"}, {}},
         {"an id leading out of the folder", kFamily,
          [](RemoteFontIndexItem& item, const InstallFixture&) { item.id = "../x"; }, "安装失败",
          {}, {}},
@@ -143,10 +277,10 @@ TEST(FontInstaller, FailuresTable)
          },
          "所有镜像下载失败", {"GET /big.zip"}, {}},
         {"an entry over the cap writes nothing", {{"Foo-Regular.ttf", QByteArray(2048, 'r')}}, {},
-         "安装失败", {"GET /good.zip"}, {}, FontInstallLimits{1 << 20, 1024, 1 << 20}},
+         "字体包过大，未安装任何文件。", {"GET /good.zip"}, {}, FontInstallLimits{1 << 20, 1024, 1 << 20}},
         {"all entries over the total cap write nothing",
          {{"Foo-Regular.ttf", QByteArray(800, 'r')}, {"Foo-Bold.ttf", QByteArray(800, 'b')}}, {},
-         "安装失败", {"GET /good.zip"}, {}, FontInstallLimits{1 << 20, 1024, 1024}},
+         "字体包过大，未安装任何文件。", {"GET /good.zip"}, {}, FontInstallLimits{1 << 20, 1024, 1024}},
     };
     for (const Case& c : cases) {
         InstallFixture f(c.entries, c.limits);
