@@ -7,6 +7,8 @@
 #include "platform/config_paths.h"
 #include "platform/method_channel.h"
 #include "shell/app_engine_view.h"
+#include "ui_kit/app_style.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,6 +49,17 @@ void MainWindow::setUp()
     windowPalette.setColor(QPalette::Window, background);
     setPalette(windowPalette);
     m_engineView->setBackgroundColor(background);
+    // The launch colour lasts until the application installs its theme; from then on what
+    // shows through the pages (a scroll bar's gutter) is the theme's page colour.
+    connect(&mirt::ui_kit::ThemeBinding::instance(), &mirt::ui_kit::ThemeBinding::installed, this,
+            [this] {
+                if (const auto& theme = mirt::ui_kit::AppStyle::appliedTheme()) {
+                    QPalette themed = palette();
+                    themed.setColor(QPalette::Window, theme->scheme.background);
+                    setPalette(themed);
+                    m_engineView->setBackgroundColor(theme->scheme.background);
+                }
+            });
 
     addLoadingView(m_engineView, background);
 

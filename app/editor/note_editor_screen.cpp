@@ -24,6 +24,7 @@
 #include "ui_kit/dismiss_counter_notifier.h"
 #include "ui_kit/modal_event_bus.h"
 #include "ui_kit/toast.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -275,10 +276,11 @@ QWidget* NoteEditorScreen::buildStatePage(const QString& objectName, bool isErro
     box->addStretch(1);
     auto* icon = new QLabel(page);
     const QColor ink = isError ? theme.scheme.error : theme.scheme.onSurfaceVariant;
-    icon->setPixmap(NoteEditorTitleBarIcons::icon(isError ? TitleBarIcon::errorOutline
-                                                          : TitleBarIcon::noteOutline,
-                                                  ink, 48)
-                        .pixmap(48, 48));
+    ui_kit::ThemeBinding::setLabelIcon(
+        icon,
+        NoteEditorTitleBarIcons::icon(isError ? TitleBarIcon::errorOutline : TitleBarIcon::noteOutline,
+                                      ink, 48),
+        48);
     box->addWidget(icon, 0, Qt::AlignHCenter);
     auto* message = new QLabel(page);
     message->setObjectName(objectName + QStringLiteral("Message"));

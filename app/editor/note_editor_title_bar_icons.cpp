@@ -1,5 +1,7 @@
 #include "editor/note_editor_title_bar_icons.h"
 
+#include "ui_kit/app_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -118,19 +120,16 @@ void paintTitleBarIcon(QPainter& p, TitleBarIcon icon, const QColor& color)
 
 QIcon NoteEditorTitleBarIcons::icon(TitleBarIcon icon, const QColor& color, int size)
 {
-    QIcon result;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size * scale / 24.0, size * scale / 24.0);
-        paintTitleBarIcon(painter, icon, color);
-        painter.end();
-        pixmap.setDevicePixelRatio(scale);
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return ui_kit::AppIcons::themed(
+        [icon](QPainter& painter, const QRectF& rect, const QColor& ink) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(rect.topLeft());
+            painter.scale(rect.width() / 24.0, rect.height() / 24.0);
+            paintTitleBarIcon(painter, icon, ink);
+            painter.restore();
+        },
+        color, size);
 }
 
 } // namespace mirt::editor

@@ -1,5 +1,7 @@
 #include "notes/note_list_action_icons.h"
 
+#include "ui_kit/app_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -94,17 +96,9 @@ void NoteListActionIcons::paint(QPainter& painter, NoteListActionIcon icon, cons
 
 QIcon NoteListActionIcons::icon(NoteListActionIcon icon, const QColor& color, int size)
 {
-    QIcon result;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, icon, QRectF(0, 0, size, size), color);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return ui_kit::AppIcons::themed([icon](QPainter& painter, const QRectF& rect,
+                                           const QColor& ink) { paint(painter, icon, rect, ink); },
+                                    color, size);
 }
 
 } // namespace mirt::notes

@@ -4,6 +4,7 @@
 #include "platform/localized_text.h"
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -98,7 +99,7 @@ void NoteListSwipeToOpen::updatePanel()
         m_continueEditing
             ? NoteListActionIcons::icon(NoteListActionIcon::edit, theme.scheme.primary, kIconSize)
             : ui_kit::AppIcons::icon(ui_kit::AppIcon::add, theme.scheme.primary, kIconSize);
-    m_panelIcon->setPixmap(icon.pixmap(kIconSize, kIconSize));
+    ui_kit::ThemeBinding::setLabelIcon(m_panelIcon, icon, kIconSize);
     const QString text = m_continueEditing ? localized("Continue editing", "继续编辑")
                                            : localized("New Note", "新建笔记");
     m_panelLabel->setFont(theme.fontOfSize(13, 500));

@@ -32,6 +32,7 @@
 #include "ui_kit/elided_label.h"
 #include "ui_kit/frame_repair.h"
 #include "ui_kit/toast.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -106,7 +107,7 @@ QLabel* iconLabel(ui_kit::AppIcon icon, const QColor& color, int size, QWidget* 
 {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(ui_kit::AppIcons::icon(icon, color, size).pixmap(size, size));
+    ui_kit::ThemeBinding::setLabelIcon(label, ui_kit::AppIcons::icon(icon, color, size), size);
     return label;
 }
 
@@ -1335,7 +1336,7 @@ ui_kit::AppPopupMenuItem* NoteListView::buildNoteMenuItem(NoteListActionIcon ico
     const int iconSize = px(compact.popupMenuIconSize());
     auto* glyph = new QLabel;
     glyph->setFixedSize(iconSize, iconSize);
-    glyph->setPixmap(NoteListActionIcons::icon(icon, color, iconSize).pixmap(iconSize, iconSize));
+    ui_kit::ThemeBinding::setLabelIcon(glyph, NoteListActionIcons::icon(icon, color, iconSize), iconSize);
     row->addWidget(glyph);
     row->addSpacing(px(compact.popupMenuIconTextGap()));
     auto* text = new ui_kit::ElidedLabel(label);

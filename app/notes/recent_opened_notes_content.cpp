@@ -12,6 +12,7 @@
 #include "ui_kit/picker_filter_bar.h"
 #include "ui_kit/picker_key_map.h"
 #include "ui_kit/scroll_selected_into_view.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -181,20 +182,21 @@ void RecentOpenedNotesContent::rebuild()
         const bool current = m_options.currentNoteId && *m_options.currentNoteId == note.noteId;
         const bool focused = m_focus.focusedIndex() == i;
         auto* icon = new QLabel;
-        icon->setPixmap(ui_kit::AppIcons::icon(
-                            ui_kit::AppIcon::note,
-                            ui_kit::AppPickerListItem::leadingIconColor(theme.scheme,
-                                                                        current || focused),
-                            iconSize)
-                            .pixmap(iconSize, iconSize));
+        ui_kit::ThemeBinding::setLabelIcon(
+            icon,
+            ui_kit::AppIcons::icon(
+                ui_kit::AppIcon::note,
+                ui_kit::AppPickerListItem::leadingIconColor(theme.scheme, current || focused),
+                iconSize),
+            iconSize);
         icon->setFixedSize(iconSize, iconSize);
         auto* title = new ui_kit::ElidedLabel(RecentOpenedNotesFilter::displayTitle(note));
         QLabel* check = nullptr;
         if (current) {
             check = new QLabel;
-            check->setPixmap(ui_kit::AppIcons::icon(ui_kit::AppIcon::check, theme.scheme.primary,
-                                                    iconSize)
-                                 .pixmap(iconSize, iconSize));
+            ui_kit::ThemeBinding::setLabelIcon(
+                check, ui_kit::AppIcons::icon(ui_kit::AppIcon::check, theme.scheme.primary, iconSize),
+                iconSize);
         }
         auto* row = new ui_kit::DesktopOverlayPickerRow(
             ui_kit::DesktopOverlayPickerRow::Options{
@@ -238,12 +240,13 @@ void RecentOpenedNotesContent::refreshRowStates()
         m_rowScrollers[i]->update(focused, keyboard);
         if (auto* icon = m_rows[i]->findChild<QLabel*>()) {
             const int size = icon->width();
-            icon->setPixmap(
-                ui_kit::AppIcons::icon(ui_kit::AppIcon::note,
-                                       ui_kit::AppPickerListItem::leadingIconColor(
-                                           theme.scheme, current || focused),
-                                       size)
-                    .pixmap(size, size));
+            ui_kit::ThemeBinding::setLabelIcon(
+                icon,
+                ui_kit::AppIcons::icon(
+                    ui_kit::AppIcon::note,
+                    ui_kit::AppPickerListItem::leadingIconColor(theme.scheme, current || focused),
+                    size),
+                size);
         }
     }
 }

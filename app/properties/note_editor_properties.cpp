@@ -11,6 +11,7 @@
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/date_time_format.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,8 @@ QLabel* rowIcon(QWidget* parent, ui_kit::AppIcon icon)
 {
     auto* label = new QLabel(parent);
     label->setFixedSize(kRowIconSize, kRowIconSize);
-    label->setPixmap(ui_kit::AppIcons::icon(icon, secondaryText(parent), kRowIconSize).pixmap(kRowIconSize));
+    ui_kit::ThemeBinding::setLabelIcon(
+        label, ui_kit::AppIcons::icon(icon, secondaryText(parent), kRowIconSize), kRowIconSize);
     return label;
 }
 

@@ -20,12 +20,4 @@ QPixmap PublishIconCanvas::paint(const QColor& color, int size, qreal ratio,
     return pixmap;
 }
 
-QIcon PublishIconCanvas::icon(const std::function<QPixmap(qreal ratio)>& pixmapAt)
-{
-    QIcon result;
-    for (qreal ratio : {1.0, 2.0})
-        result.addPixmap(pixmapAt(ratio));
-    return result;
-}
-
 } // namespace mirt::publish

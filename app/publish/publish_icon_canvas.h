@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QIcon>
 #include <QPixmap>
 #include <functional>
 
@@ -15,8 +14,6 @@ class PublishIconCanvas final {
 public:
     [[nodiscard]] static QPixmap paint(const QColor& color, int size, qreal ratio,
                                        const std::function<void(QPainter&)>& draw);
-    // The icon at device ratios 1 and 2.
-    [[nodiscard]] static QIcon icon(const std::function<QPixmap(qreal ratio)>& pixmapAt);
 };
 
 } // namespace mirt::publish

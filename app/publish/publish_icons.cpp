@@ -1,6 +1,7 @@
 #include "publish/publish_icons.h"
 
 #include "publish/publish_icon_canvas.h"
+#include "ui_kit/app_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -101,7 +102,9 @@ QPixmap PublishIcons::pixmap(Kind kind, const QColor& color, int size, qreal rat
 
 QIcon PublishIcons::icon(Kind kind, const QColor& color, int size)
 {
-    return PublishIconCanvas::icon([&](qreal ratio) { return pixmap(kind, color, size, ratio); });
+    return ui_kit::AppIcons::themedPixmaps(
+        [kind](const QColor& ink, int side, qreal ratio) { return pixmap(kind, ink, side, ratio); },
+        color, size);
 }
 
 } // namespace mirt::publish

@@ -19,7 +19,6 @@
 #include "shell/remote_debug_log.h"
 #include "platform/localized_text.h"
 #include "ui_kit/app_style.h"
-#include "ui_kit/theme_recolour.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_theme_apply.h"
 #include "ui_kit/modal_keyboard_avoidance.h"
@@ -265,17 +264,10 @@ void MyApp::applyTheme(bool animate)
         return;
     if (animate && m_themeApplied && isVisible())
         fadeFromSnapshot();
-    std::optional<ui_kit::AppColorScheme> previous;
-    if (m_themeApplied)
-        previous = m_theme.scheme;
     m_theme = std::move(next);
     m_themeApplied = true;
     m_container.read(ui_kit::appThemeProvider)
-        .install(m_theme, [&previous](const ui_kit::AppTheme& theme) {
-            ui_kit::AppStyle::apply(theme);
-            if (previous)
-                ui_kit::ThemeRecolour::apply(*previous, theme.scheme, QApplication::allWidgets());
-        });
+        .install(m_theme, [](const ui_kit::AppTheme& theme) { ui_kit::AppStyle::apply(theme); });
 }
 
 void MyApp::fadeFromSnapshot()

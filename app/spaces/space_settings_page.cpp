@@ -13,6 +13,7 @@
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_snack_bar.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -170,8 +171,8 @@ void SpaceSettingsPage::buildError(const QString& error)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* icon = new QLabel(box);
-    icon->setPixmap(
-        ui_kit::AppIcons::icon(ui_kit::AppIcon::error, theme.scheme.error, 48).pixmap(48, 48));
+    ui_kit::ThemeBinding::setLabelIcon(
+        icon, ui_kit::AppIcons::icon(ui_kit::AppIcon::error, theme.scheme.error, 48), 48);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     column->addWidget(pageLabel(localized("Failed to load space list", "加载空间列表失败"),

@@ -1,5 +1,7 @@
 #include "spaces/tag_icons.h"
 
+#include "ui_kit/app_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -58,21 +60,14 @@ void TagIcons::paintTagOff(QPainter& painter, const QRectF& rect, const QColor& 
 
 QIcon TagIcons::icon(bool crossedOut, const QColor& color, int size)
 {
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.fill(Qt::transparent);
-        pixmap.setDevicePixelRatio(scale);
-        QPainter painter(&pixmap);
-        const QRectF box(0, 0, size, size);
-        if (crossedOut)
-            paintTagOff(painter, box, color);
-        else
-            paintTag(painter, box, color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return ui_kit::AppIcons::themed(
+        [crossedOut](QPainter& painter, const QRectF& box, const QColor& ink) {
+            if (crossedOut)
+                paintTagOff(painter, box, ink);
+            else
+                paintTag(painter, box, ink);
+        },
+        color, size);
 }
 
 } // namespace mirt::spaces

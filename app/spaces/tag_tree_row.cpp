@@ -4,6 +4,7 @@
 #include "ui_kit/app_icons.h"
 #include "ui_kit/desktop_sidebar_item_row.h"
 #include "ui_kit/desktop_sidebar_label_row.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -59,8 +60,8 @@ TagTreeRow::TagTreeRow(const TagNodeData& node, int depth, bool expanded,
     m_labelRow->setTrailingStyle(countFont, countColor);
     auto* icon = new QLabel;
     icon->setFixedSize(kTagIconSize, kTagIconSize);
-    icon->setPixmap(AppIcons::icon(AppIcon::label, iconColor(), kTagIconSize)
-                        .pixmap(kTagIconSize, kTagIconSize));
+    ui_kit::ThemeBinding::setLabelIcon(icon, AppIcons::icon(AppIcon::label, iconColor(), kTagIconSize),
+                               kTagIconSize);
     m_itemRow = new ui_kit::DesktopSidebarItemRow(
         icon, m_labelRow, kTagIconGap, ui_kit::DesktopSidebarItemRow::kMinLabelWidth, this);
     m_itemRow->setAttribute(Qt::WA_TransparentForMouseEvents);

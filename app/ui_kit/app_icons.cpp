@@ -224,11 +224,28 @@ void AppIcons::paint(QPainter& painter, AppIcon icon, const QRectF& rect, const 
 
 QIcon AppIcons::icon(AppIcon icon, const QColor& color, int size)
 {
-    return QIcon(new ThemedIconEngine(icon, color, size));
+    return themed([icon](QPainter& painter, const QRectF& rect,
+                         const QColor& ink) { AppIcons::paint(painter, icon, rect, ink); },
+                  color, size);
 }
 
-AppIcons::ThemedIconEngine::ThemedIconEngine(AppIcon icon, const QColor& color, int size)
-    : m_icon(icon), m_color(color), m_size(std::max(1, size))
+QIcon AppIcons::themed(Drawing draw, const QColor& color, int size)
+{
+    return QIcon(new ThemedIconEngine(std::move(draw), color, size));
+}
+
+QIcon AppIcons::themedPixmaps(PixmapAt render, const QColor& color, int size)
+{
+    return themed(
+        [render = std::move(render)](QPainter& painter, const QRectF& rect, const QColor& ink) {
+            const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+            painter.drawPixmap(rect.topLeft(), render(ink, int(std::lround(rect.width())), ratio));
+        },
+        color, size);
+}
+
+AppIcons::ThemedIconEngine::ThemedIconEngine(Drawing draw, const QColor& color, int size)
+    : m_draw(std::move(draw)), m_color(color), m_size(std::max(1, size))
 {
     if (const auto& applied = AppStyle::appliedTheme())
         m_role = ThemeRecolour::roleOf(applied->scheme, color);
@@ -260,7 +277,7 @@ void AppIcons::ThemedIconEngine::paint(QPainter* painter, const QRect& rect, QIc
     const QSize side = actualSize(rect.size(), mode, state);
     QRect target(QPoint(), side);
     target.moveCenter(rect.center());
-    AppIcons::paint(*painter, m_icon, target, colorFor(mode));
+    m_draw(*painter, target, colorFor(mode));
 }
 
 QPixmap AppIcons::ThemedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
@@ -276,7 +293,7 @@ QPixmap AppIcons::ThemedIconEngine::scaledPixmap(const QSize& size, QIcon::Mode 
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    AppIcons::paint(painter, m_icon, QRectF(0, 0, side, side), colorFor(mode));
+    m_draw(painter, QRectF(0, 0, side, side), colorFor(mode));
     return pixmap;
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QIconEngine>
+#include <functional>
 #include <optional>
 #include <QRectF>
 
@@ -55,10 +56,20 @@ public:
     // drawn in that role's new colour, so buttons built earlier do not keep the old look.
     [[nodiscard]] static QIcon icon(AppIcon icon, const QColor& color, int size = 24);
 
+    // Draws a picture into a square in a colour.
+    using Drawing = std::function<void(QPainter&, const QRectF&, const QColor&)>;
+    // An icon of any drawing that follows the theme as `icon` does: a colour of the installed
+    // theme is taken as its role and drawn in that role's current colour at every paint.
+    [[nodiscard]] static QIcon themed(Drawing draw, const QColor& color, int size = 24);
+    // The same for pictures rendered whole: a colour, a size in logical pixels and a ratio of
+    // device pixels give the picture.
+    using PixmapAt = std::function<QPixmap(const QColor&, int size, qreal ratio)>;
+    [[nodiscard]] static QIcon themedPixmaps(PixmapAt render, const QColor& color, int size = 24);
+
 private:
     class ThemedIconEngine final : public QIconEngine {
     public:
-        ThemedIconEngine(AppIcon icon, const QColor& color, int size);
+        ThemedIconEngine(Drawing draw, const QColor& color, int size);
 
         QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
         void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
@@ -71,7 +82,7 @@ private:
     private:
         [[nodiscard]] QColor colorFor(QIcon::Mode mode) const;
 
-        AppIcon m_icon;
+        Drawing m_draw;
         QColor m_color;
         int m_size;
         std::optional<QColor AppColorScheme::*> m_role;

@@ -1,5 +1,8 @@
 #include "ui_kit/app_style.h"
 
+#include "ui_kit/theme_binding.h"
+#include "ui_kit/theme_recolour.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -193,6 +196,22 @@ QAbstractItemView { outline: none; selection-background-color: %8; selection-col
                     px(menuItemHeight - 8), px(menuTextPad), onSurface, hover, disabledText,
                     cssColor(s.secondaryContainer), cssColor(s.onSecondaryContainer));
 
+    // Radio buttons: a ring in the outline colour, a dot of primary inside when chosen, drawn
+    // here rather than by the platform style so that the ring reads on both brightnesses.
+    css += QStringLiteral(R"(
+QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px; border: 2px solid %1; background: transparent; }
+QRadioButton::indicator:hover { border-color: %2; }
+QRadioButton::indicator:checked {
+    border-color: %3;
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 %3, stop: 0.55 %3, stop: 0.6 transparent);
+}
+QRadioButton::indicator:disabled { border-color: %4; }
+QRadioButton::indicator:checked:disabled {
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 %4, stop: 0.55 %4, stop: 0.6 transparent);
+}
+)")
+               .arg(cssColor(s.outline), onSurface, primary, disabledText);
+
     // Thin scroll bars that darken under the pointer.
     css += QStringLiteral(R"(
 QScrollBar:vertical { width: 10px; background: transparent; margin: 0; }
@@ -228,6 +247,7 @@ const std::optional<AppTheme>& AppStyle::appliedTheme()
 
 void AppStyle::apply(const AppTheme& theme)
 {
+    const std::optional<AppTheme> previous = lastApplied();
     lastApplied() = theme;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app == nullptr)
@@ -246,6 +266,14 @@ void AppStyle::apply(const AppTheme& theme)
     QApplication::setPalette(boxes, "QCheckBox");
     QApplication::setFont(theme.font(AppTextRole::bodyMedium));
     app->setStyleSheet(styleSheet(theme));
+    // Role colours and the interface family that widgets set for themselves follow the new
+    // theme; what they compute is theirs to redo, on the announcement below.
+    if (previous) {
+        ThemeRecolour::apply(previous->scheme, theme.scheme, QApplication::allWidgets());
+        ThemeRecolour::applyFamily(previous->font().family(), theme.font().families(),
+                                   QApplication::allWidgets());
+    }
+    ThemeBinding::announceInstalled();
 }
 
 } // namespace mirt::ui_kit

@@ -158,4 +158,22 @@ void ThemeRecolour::apply(const AppColorScheme& from, const AppColorScheme& to,
     }
 }
 
+void ThemeRecolour::applyFamily(const QString& from, const QStringList& to,
+                                const QList<QWidget*>& widgets)
+{
+    if (from.isEmpty() || to.isEmpty() || to.first() == from)
+        return;
+    QList<QPointer<QWidget>> alive;
+    alive.reserve(widgets.size());
+    for (QWidget* widget : widgets)
+        alive.append(widget);
+    for (const QPointer<QWidget>& widget : alive) {
+        if (!widget || widget->font().family() != from)
+            continue;
+        QFont font = widget->font();
+        font.setFamilies(to);
+        widget->setFont(font);
+    }
+}
+
 } // namespace mirt::ui_kit

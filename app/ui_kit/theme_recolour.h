@@ -3,6 +3,7 @@
 #include "ui_kit/app_color_scheme.h"
 
 #include <QList>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -21,6 +22,12 @@ public:
 
     static void apply(const AppColorScheme& from, const AppColorScheme& to,
                       const QList<QWidget*>& widgets);
+    // The same for the interface font: a widget whose font names `from` first (its size and
+    // weight set from the theme, the family with them) takes the families `to`. Widgets polished
+    // under the application style sheet keep the family they had then, whatever the application
+    // font becomes, so a font chosen or deleted later would not reach them otherwise.
+    static void applyFamily(const QString& from, const QStringList& to,
+                            const QList<QWidget*>& widgets);
     // The role whose colour has the red, green and blue of `colour` in `scheme`, text roles
     // first; none when it is no colour of the scheme.
     [[nodiscard]] static std::optional<Role> roleOf(const AppColorScheme& scheme,

@@ -1,5 +1,7 @@
 #include "editor_tools/toolbar/formatting_toolbar_icons.h"
 
+#include "ui_kit/app_icons.h"
+
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -43,21 +45,17 @@ QString FormattingToolbarIcons::contextSvg(FormattingContextIcon icon)
 
 QIcon FormattingToolbarIcons::render(const QString& svg, const QColor& tint, int size)
 {
-    QString tinted = svg;
-    tinted.replace(u"currentColor"_qs, tint.name(QColor::HexRgb));
-    QSvgRenderer renderer(tinted.toUtf8());
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setOpacity(tint.alphaF());
-        renderer.render(&painter, QRectF(0, 0, size * scale, size * scale));
-        painter.end();
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return ui_kit::AppIcons::themed(
+        [svg](QPainter& painter, const QRectF& rect, const QColor& ink) {
+            QString tinted = svg;
+            tinted.replace(u"currentColor"_qs, ink.name(QColor::HexRgb));
+            QSvgRenderer renderer(tinted.toUtf8());
+            painter.save();
+            painter.setOpacity(painter.opacity() * ink.alphaF());
+            renderer.render(&painter, rect);
+            painter.restore();
+        },
+        tint, size);
 }
 
 } // namespace mirt::editor_tools

@@ -7,6 +7,7 @@
 #include "publish/deploy/deploy_url_icon_actions.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/elided_text_block.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -70,7 +71,8 @@ DeployHistoryTile::DeployHistoryTile(core_bridge::DeployLogEntry entry, int64_t 
                              : interrupted ? theme.scheme.outline
                                            : theme.scheme.error;
     mark->setProperty("markKind", int(kind));
-    mark->setPixmap(DeployIcons::pixmap(kind, markColor, kHistoryMarkSize, devicePixelRatioF()));
+    ui_kit::ThemeBinding::setLabelIcon(mark, DeployIcons::icon(kind, markColor, kHistoryMarkSize),
+                                       kHistoryMarkSize);
     row->addWidget(mark, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;

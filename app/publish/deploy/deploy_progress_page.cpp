@@ -11,6 +11,7 @@
 #include "publish/deploy/deploy_url_icon_actions.h"
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,8 @@ QWidget* markRow(DeployIcons::Kind mark, const QColor& markColor, const QString&
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     auto* icon = new QLabel;
-    icon->setPixmap(DeployIcons::pixmap(mark, markColor, kProgressMarkSize, row->devicePixelRatioF()));
+    ui_kit::ThemeBinding::setLabelIcon(icon, DeployIcons::icon(mark, markColor, kProgressMarkSize),
+                                       kProgressMarkSize);
     layout->addWidget(icon);
     QFont font = theme.font(ui_kit::AppTextRole::titleSmall);
     font.setWeight(QFont::DemiBold);

@@ -18,6 +18,7 @@
 #include "ui_kit/modal_overlay.h"
 #include "ui_kit/provider_scope.h"
 #include "ui_kit/toast.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ protected:
 QLabel* iconLabel(ui_kit::AppIcon icon, const QColor& color)
 {
     auto* label = new QLabel;
-    label->setPixmap(ui_kit::AppIcons::icon(icon, color, 24).pixmap(24));
+    ui_kit::ThemeBinding::setLabelIcon(label, ui_kit::AppIcons::icon(icon, color, 24), 24);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "publish/logs/publish_log_icons.h"
 
 #include "publish/publish_icon_canvas.h"
+#include "ui_kit/app_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,7 +68,9 @@ QPixmap PublishLogIcons::pixmap(Kind kind, const QColor& color, int size, qreal 
 
 QIcon PublishLogIcons::icon(Kind kind, const QColor& color, int size)
 {
-    return PublishIconCanvas::icon([&](qreal ratio) { return pixmap(kind, color, size, ratio); });
+    return ui_kit::AppIcons::themedPixmaps(
+        [kind](const QColor& ink, int side, qreal ratio) { return pixmap(kind, ink, side, ratio); },
+        color, size);
 }
 
 } // namespace mirt::publish

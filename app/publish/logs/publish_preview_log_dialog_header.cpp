@@ -11,6 +11,7 @@
 #include "ui_kit/desktop_compact_context.h"
 #include "ui_kit/modal_layout.h"
 #include "ui_kit/toast.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ ui_kit::AppPopupMenuItem* logMenuItem(QWidget* context, PublishLogIcons::Kind ic
     row->setSpacing(logMenuPx(compact.popupMenuIconTextGap()));
     const int iconSize = logMenuPx(compact.popupMenuIconSize());
     auto* iconLabel = new QLabel;
-    iconLabel->setPixmap(PublishLogIcons::pixmap(icon, color, iconSize, context->devicePixelRatioF()));
+    ui_kit::ThemeBinding::setLabelIcon(iconLabel, PublishLogIcons::icon(icon, color, iconSize), iconSize);
     iconLabel->setFixedSize(iconSize, iconSize);
     row->addWidget(iconLabel);
     auto* text = new QLabel(label);
@@ -120,10 +121,9 @@ public:
         for (const Row& row : m_rows) {
             const bool on = enabled.contains(row.level);
             row.check->setProperty("checked", on);
-            row.check->setPixmap(on ? ui_kit::AppIcons::icon(ui_kit::AppIcon::check, m_primary,
-                                                             m_checkSize)
-                                          .pixmap(m_checkSize, m_checkSize)
-                                    : QPixmap());
+            ui_kit::ThemeBinding::setLabelIcon(
+                row.check, on ? ui_kit::AppIcons::icon(ui_kit::AppIcon::check, m_primary, m_checkSize) : QIcon(),
+                m_checkSize);
         }
     }
 

@@ -15,6 +15,7 @@
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_workspace_toolbar.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -214,7 +215,8 @@ QWidget* PublishPreviewExperience::buildErrorBody(const PublishSiteListState& st
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto* icon = new QLabel;
-    icon->setPixmap(ui_kit::AppIcons::icon(ui_kit::AppIcon::error, theme.scheme.error, 48).pixmap(48));
+    ui_kit::ThemeBinding::setLabelIcon(
+        icon, ui_kit::AppIcons::icon(ui_kit::AppIcon::error, theme.scheme.error, 48), 48);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(platform::localized("Preview failed", "预览失败"));
     title->setObjectName(QStringLiteral("PublishPreviewErrorTitle"));

@@ -12,6 +12,7 @@
 #include "ui_kit/web/web_view_more_menu_icon_row.h"
 #include "ui_kit/web/web_view_more_menu_icon_row_menu_entry.h"
 #include "ui_kit/web/web_view_popup_menu_dismiss_coordinator.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ ui_kit::AppPopupMenuItem* publishMenuItem(const QWidget* context, PublishIcons::
     const int iconSize = qRound(compact.popupMenuIconSize());
     auto* glyph = new QLabel;
     glyph->setFixedSize(iconSize, iconSize);
-    glyph->setPixmap(PublishIcons::pixmap(icon, color, iconSize, 2.0));
+    ui_kit::ThemeBinding::setLabelIcon(glyph, PublishIcons::icon(icon, color, iconSize), iconSize);
     row->addWidget(glyph);
     row->addSpacing(qRound(compact.popupMenuIconTextGap()));
     auto* text = new ui_kit::ElidedLabel(label);

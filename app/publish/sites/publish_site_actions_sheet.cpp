@@ -8,6 +8,7 @@
 #include "ui_kit/modal_layout.h"
 #include "ui_kit/picker_key_map.h"
 #include "ui_kit/picker_list_focus_controller.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,7 +42,7 @@ public:
         row->setContentsMargins(qRound(24 * scale), vertical, qRound(24 * scale), vertical);
         row->setSpacing(qRound(16 * scale));
         auto* glyph = new QLabel;
-        glyph->setPixmap(ui_kit::AppIcons::icon(icon, color, 22).pixmap(22));
+        ui_kit::ThemeBinding::setLabelIcon(glyph, ui_kit::AppIcons::icon(icon, color, 22), 22);
         row->addWidget(glyph);
         auto* text = new QLabel(label);
         text->setFont(theme.font(ui_kit::AppTextRole::bodyLarge));

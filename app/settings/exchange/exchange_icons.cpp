@@ -1,5 +1,7 @@
 #include "settings/exchange/exchange_icons.h"
 
+#include "ui_kit/app_icons.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -50,11 +52,11 @@ QPixmap exchangeIconPixmap(const QByteArray& svg, const QColor& color, int size,
 
 QIcon ExchangeIcons::icon(Kind kind, const QColor& color, int size)
 {
-    const QByteArray svg = exchangeIconSvg(kind);
-    QIcon icon;
-    icon.addPixmap(exchangeIconPixmap(svg, color, size, 1.0));
-    icon.addPixmap(exchangeIconPixmap(svg, color, size, 2.0));
-    return icon;
+    return ui_kit::AppIcons::themedPixmaps(
+        [svg = exchangeIconSvg(kind)](const QColor& ink, int side, qreal ratio) {
+            return exchangeIconPixmap(svg, ink, side, ratio);
+        },
+        color, size);
 }
 
 } // namespace mirt::settings

@@ -4,11 +4,13 @@
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/settings/settings_list_divider.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace mirt::settings {
@@ -77,10 +79,19 @@ void ExchangeMoreOptionsHeader::setExpanded(bool expanded)
     m_action->setText(expanded ? platform::localized("Collapse", "收起")
                                : platform::localized("Expand", "展开"));
     const QColor accent = sectionAccent(ui_kit::AppThemeNotifier::of(this).scheme);
-    QPixmap arrow = ui_kit::AppIcons::icon(ui_kit::AppIcon::expandMore, accent, 20).pixmap(20, 20);
-    if (expanded)
-        arrow = arrow.transformed(QTransform().rotate(180));
-    m_arrow->setPixmap(arrow);
+    const QIcon arrow = ui_kit::AppIcons::themed(
+        [expanded](QPainter& painter, const QRectF& rect, const QColor& ink) {
+            painter.save();
+            if (expanded) {
+                painter.translate(rect.center());
+                painter.rotate(180);
+                painter.translate(-rect.center());
+            }
+            ui_kit::AppIcons::paint(painter, ui_kit::AppIcon::expandMore, rect, ink);
+            painter.restore();
+        },
+        accent, 20);
+    ui_kit::ThemeBinding::setLabelIcon(m_arrow, arrow, 20);
     setAccessibleName(platform::localized("More options", "更多选项") + QStringLiteral(", ") +
                       m_action->text());
 }

@@ -2,6 +2,7 @@
 
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,8 +73,8 @@ ExchangeResultCard::ExchangeResultCard(ExchangeResultTone tone, const QString& t
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("ExchangeResultIcon"));
     icon->setFixedSize(kIconSize, kIconSize);
-    icon->setPixmap(ui_kit::AppIcons::icon(colors.icon, colors.foreground, kIconSize)
-                        .pixmap(kIconSize, kIconSize));
+    ui_kit::ThemeBinding::setLabelIcon(
+        icon, ui_kit::AppIcons::icon(colors.icon, colors.foreground, kIconSize), kIconSize);
     head->addWidget(icon, 0, Qt::AlignTop);
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("ExchangeResultTitle"));
