@@ -35,6 +35,7 @@
 #include "ui_kit/route_page_app_bar.h"
 #include "ui_kit/web/web_view_popup_menu_dismiss_coordinator.h"
 #include "ui_kit/scaled_font.h"
+#include "ui_kit/theme_binding.h"
 #include "vesko/wire/errors.h"
 
 #include <QApplication>
@@ -259,11 +260,13 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
                                     QStringLiteral("NotePreviewBackToTop"));
     m_backToTop->setParent(body);
     m_backToTop->setFixedSize(40, 40);
-    m_backToTop->setStyleSheet(
-        QStringLiteral("QToolButton{border-radius:20px;background:%1;color:%2;font-size:18px;}")
-            .arg(theme.scheme.surfaceContainerHigh.isValid() ? theme.scheme.surfaceContainerHigh.name()
-                                                             : theme.scheme.surface.name(),
-                 theme.scheme.onSurface.name()));
+    ui_kit::ThemeBinding::bind(m_backToTop, [button = m_backToTop](const ui_kit::AppTheme& now) {
+        button->setStyleSheet(
+            QStringLiteral("QToolButton{border-radius:20px;background:%1;color:%2;font-size:18px;}")
+                .arg(now.scheme.surfaceContainerHigh.isValid() ? now.scheme.surfaceContainerHigh.name()
+                                                               : now.scheme.surface.name(),
+                     now.scheme.onSurface.name()));
+    });
     m_backToTop->hide();
     connect(m_backToTop, &QToolButton::clicked, this, &NotePreviewScreen::backToTop);
 
@@ -309,6 +312,13 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
     m_frames->addPostFrameCallback([guard] {
         if (guard)
             analytics::AnalyticsService::instance().trackEvent(QStringLiteral("preview_open"));
+    });
+    // An open page takes a theme switch at once, without being built again.
+    ui_kit::ThemeBinding::bind(this, [this](const ui_kit::AppTheme& now) {
+        if (now.brightness == m_brightness)
+            return;
+        m_brightness = now.brightness;
+        m_content->setBrightness(m_brightness);
     });
 }
 

@@ -11,15 +11,16 @@ PreviewLoadingCover::PreviewLoadingCover(ui_kit::AppBrightness brightness, QWidg
     : QWidget(parent), m_brightness(brightness)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* ring = new ui_kit::AppProgressRing(28, 3, this);
-    ring->setColor(brightness == ui_kit::AppBrightness::dark ? QColor(0xE6, 0xED, 0xF3)
-                                                             : QColor(0x57, 0x60, 0x6A));
-    layout->addWidget(ring, 0, Qt::AlignCenter);
+    m_ring = new ui_kit::AppProgressRing(28, 3, this);
+    layout->addWidget(m_ring, 0, Qt::AlignCenter);
+    setBrightness(brightness);
 }
 
 void PreviewLoadingCover::setBrightness(ui_kit::AppBrightness brightness)
 {
     m_brightness = brightness;
+    m_ring->setColor(brightness == ui_kit::AppBrightness::dark ? QColor(0xE6, 0xED, 0xF3)
+                                                               : QColor(0x57, 0x60, 0x6A));
     update();
 }
 

@@ -4,6 +4,10 @@
 
 #include <QWidget>
 
+namespace mirt::ui_kit {
+class AppProgressRing;
+}
+
 namespace mirt::preview {
 
 // The cover over the preview while its page loads: a centred circular progress indicator on
@@ -23,6 +27,7 @@ protected:
 
 private:
     ui_kit::AppBrightness m_brightness;
+    ui_kit::AppProgressRing* m_ring = nullptr;
 };
 
 } // namespace mirt::preview

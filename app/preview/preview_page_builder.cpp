@@ -18,11 +18,16 @@ PreviewPageBuilder::PieceReader readerOr(const PreviewPageBuilder::PieceReader& 
     return [](const QString& assetPath) { return PreviewPageAssets::readPiece(assetPath); };
 }
 
+QString brightnessClass(ui_kit::AppBrightness brightness)
+{
+    return brightness == ui_kit::AppBrightness::dark ? QStringLiteral("dark")
+                                                     : QStringLiteral("light");
+}
+
 // The document start through the style sheet link, shared by both pages.
 QString pageStart(ui_kit::AppBrightness brightness)
 {
-    const QString theme = brightness == ui_kit::AppBrightness::dark ? QStringLiteral("dark")
-                                                                    : QStringLiteral("light");
+    const QString theme = brightnessClass(brightness);
     return QStringLiteral("<!DOCTYPE html>\n<html class=\"%1\">\n<head>\n").arg(theme) +
            QStringLiteral("  <meta charset=\"UTF-8\">\n") +
            QStringLiteral("  <meta name=\"viewport\" content=\"width=device-width, "
@@ -40,6 +45,12 @@ QString joinedLines(const QStringList& parts)
 }
 
 } // namespace
+
+QString PreviewPageBuilder::brightnessScript(ui_kit::AppBrightness brightness)
+{
+    return QStringLiteral("document.documentElement.className = '%1';")
+        .arg(brightnessClass(brightness));
+}
 
 QString PreviewPageBuilder::fullPage(const QString& convertedHtml,
                                      ui_kit::AppBrightness brightness,

@@ -22,6 +22,9 @@ public:
     // Reads a piece by asset path ("assets/html-page-pieces/init.html"); throws when missing.
     using PieceReader = std::function<QString(const QString& assetPath)>;
 
+    // The script that gives a loaded page the colour class of `brightness` (the root element's
+    // "light" or "dark").
+    [[nodiscard]] static QString brightnessScript(ui_kit::AppBrightness brightness);
     // The full page for HTML already converted; throws when a piece is missing.
     [[nodiscard]] static QString fullPage(const QString& convertedHtml,
                                           ui_kit::AppBrightness brightness,

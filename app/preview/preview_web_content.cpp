@@ -141,6 +141,16 @@ void PreviewWebContent::reload(const QString& markdown, ui_kit::AppBrightness br
     (void)loadPage();
 }
 
+void PreviewWebContent::setBrightness(ui_kit::AppBrightness brightness)
+{
+    if (brightness == m_options.brightness)
+        return;
+    m_options.brightness = brightness;
+    m_cover->setBrightness(brightness);
+    if (PreviewWebPage* target = page())
+        target->runJavaScript(PreviewPageBuilder::brightnessScript(brightness));
+}
+
 QCoro::Task<QString> PreviewWebContent::buildPageText()
 {
     const std::optional<QString> fontId =
@@ -193,6 +203,8 @@ void PreviewWebContent::onLoadFinished(bool ok)
     PreviewWebPage* target = page();
     if (target == nullptr)
         return;
+    // A page built before a theme switch still carries the old class.
+    target->runJavaScript(PreviewPageBuilder::brightnessScript(m_options.brightness));
     QPointer<PreviewWebContent> self(this);
     WebViewLoadCheck::Callbacks callbacks;
     callbacks.onComplete = [self](QWebEnginePage* loaded) -> QCoro::Task<void> {

@@ -64,6 +64,8 @@ public:
 
     // Builds and loads the page again (a new note text, brightness or font).
     void reload(const QString& markdown, ui_kit::AppBrightness brightness);
+    // Switches the loaded page's colour class (and the cover) without loading it again.
+    void setBrightness(ui_kit::AppBrightness brightness);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
