@@ -8,6 +8,7 @@
 #include "fonts/remote_fonts_controller.h"
 #include "fonts/ui_font_scale.h"
 #include "fonts/ui_font_scale_notifier.h"
+#include "fonts/ui_font_resolve.h"
 #include "platform/localized_text.h"
 #include "platform/logging.h"
 #include "platform/platform_service_providers.h"
@@ -360,9 +361,9 @@ QWidget* FontSettingsScreen::installedRow(const fonts::RemoteFontsState& state,
                                       theme.scheme.onSurfaceVariant, main));
     QLabel* sample = nullptr;
     if (healthy) {
+        // Each row shows its own font; the system row the platform's, whatever is chosen.
         QFont sampleFont = theme.font(ui_kit::AppTextRole::bodyMedium);
-        if (!isSystem)
-            sampleFont.setFamilies({fontId});
+        sampleFont.setFamilies({isSystem ? fonts::UiFontResolve::systemUiFamily() : fontId});
         // At most two lines, the rest cut with an ellipsis.
         const QFontMetrics metrics(sampleFont);
         const QString elided = metrics.elidedText(preview, Qt::ElideRight, 2 * 420);
