@@ -26,6 +26,7 @@
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_theme_apply.h"
 #include "ui_kit/desktop_compact_typography.h"
+#include "theme_audit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,6 +63,71 @@ void settle()
 
 } // namespace
 
+// An editor with tags and meta fields, and the space list the panel offers.
+struct PanelWorld {
+    NoCore core;
+    mirt::platform::FakeClock clock{1'000'000};
+    QuietAnalytics analytics;
+    mirt::platform::InMemoryPreferencesStore preferences;
+    mirt::editor::LastEditorSessionManager sessions{preferences};
+    mirt::editor::NoteEditorExplicitBlankSessionNotifier explicitBlank;
+    mirt::notes::OpenedNoteIdNotifier openedNoteId;
+    mirt::editor::NoteEditorNotifier editor{mirt::editor::NoteEditorNotifier::Services{
+        .api = [this]() -> mirt::core_bridge::CoreLibApi& { return core; },
+        .clock = clock,
+        .analytics = analytics,
+        .lastSession = sessions,
+        .explicitBlankSession = explicitBlank,
+        .openedNoteId = [this] { return &openedNoteId; },
+    }};
+    ScreenSpaceList spaces;
+
+    PanelWorld()
+    {
+        editor.updateContent(QStringLiteral("# Weekly review\n\nPlans for the week.\n"));
+        editor.updateTags({QStringLiteral("work"), QStringLiteral("plans/2026")});
+        editor.updateMeta(ordered_json::parse(
+            "{\"title\":\"Weekly review\",\"rating\":4.5,\"draft\":false,\"note\":null,"
+            "\"tags\":[\"work\",\"plans\"],\"author\":{\"name\":\"Li Wei\"}}"));
+        mirt::spaces::SpaceListWithCountOut list;
+        list.spaces.push_back({mirt::core_bridge::SpaceItem{QStringLiteral("s-work"), QStringLiteral("Work")}, 2});
+        spaces.set(mirt::spaces::SpaceListValue::data(list));
+    }
+
+    NoteEditorPropertiesPanel* makePanel(QWidget* parent)
+    {
+        return new NoteEditorPropertiesPanel(
+            NoteEditorPropertiesServices{
+                .editor = &editor,
+                .spaceList = &spaces,
+                .refreshSpaces = {},
+                .openedNoteId = &openedNoteId,
+                .preferences = &preferences,
+                .buildOutline = [](std::function<void()>, QWidget* outlineParent) -> QWidget* {
+                    return new QLabel(QStringLiteral("outline"), outlineParent);
+                },
+            },
+            {}, parent);
+    }
+};
+
+mirt::ui_kit::AppTheme compactTheme(mirt::ui_kit::AppBrightness brightness)
+{
+    using namespace mirt::ui_kit;
+    return DesktopCompactThemeApply::applyIfNeeded(
+        AppTheme::base(brightness), DesktopCompactTypography::userScaleForTextSize(14));
+}
+
+// The dark theme with every role told apart from the light scheme's, for an exact audit.
+mirt::ui_kit::AppTheme auditTheme(mirt::ui_kit::AppBrightness brightness)
+{
+    using namespace mirt::ui_kit;
+    AppTheme theme = compactTheme(brightness);
+    if (brightness == AppBrightness::dark)
+        theme.scheme = mirt::test::distinctScheme(theme.scheme, AppColorScheme::light());
+    return theme;
+}
+
 class NotePropertiesPanelScreens : public QObject {
     Q_OBJECT
 
@@ -69,56 +135,20 @@ private slots:
     void panelBesideTheEditor()
     {
         using namespace mirt::ui_kit;
-        NoCore core;
-        mirt::platform::FakeClock clock{1'000'000};
-        QuietAnalytics analytics;
-        mirt::platform::InMemoryPreferencesStore preferences;
-        mirt::editor::LastEditorSessionManager sessions(preferences);
-        mirt::editor::NoteEditorExplicitBlankSessionNotifier explicitBlank;
-        mirt::notes::OpenedNoteIdNotifier openedNoteId;
-        mirt::editor::NoteEditorNotifier editor(mirt::editor::NoteEditorNotifier::Services{
-            .api = [&core]() -> mirt::core_bridge::CoreLibApi& { return core; },
-            .clock = clock,
-            .analytics = analytics,
-            .lastSession = sessions,
-            .explicitBlankSession = explicitBlank,
-            .openedNoteId = [&openedNoteId] { return &openedNoteId; },
-        });
-        editor.updateContent(QStringLiteral("# Weekly review\n\nPlans for the week.\n"));
-        editor.updateTags({QStringLiteral("work"), QStringLiteral("plans/2026")});
-        editor.updateMeta(ordered_json::parse(
-            "{\"title\":\"Weekly review\",\"rating\":4.5,\"draft\":false,\"note\":null,"
-            "\"tags\":[\"work\",\"plans\"],\"author\":{\"name\":\"Li Wei\"}}"));
-        ScreenSpaceList spaces;
-        mirt::spaces::SpaceListWithCountOut list;
-        list.spaces.push_back({mirt::core_bridge::SpaceItem{QStringLiteral("s-work"), QStringLiteral("Work")}, 2});
-        spaces.set(mirt::spaces::SpaceListValue::data(list));
-
+        PanelWorld world;
         for (const AppBrightness brightness : {AppBrightness::light, AppBrightness::dark}) {
-            AppStyle::apply(DesktopCompactThemeApply::applyIfNeeded(
-                AppTheme::base(brightness), DesktopCompactTypography::userScaleForTextSize(14)));
+            AppStyle::apply(compactTheme(brightness));
             JsonPropertyEditModeRepository::resetCache();
             NoteEditorPropertiesPanel::resetCachedLastTabIndex();
             QWidget host;
             auto* row = new QHBoxLayout(&host);
             row->setContentsMargins(0, 0, 0, 0);
             auto code = mirt::engine::CodeLineEditingController::create();
-            code->setText(editor.state().content);
+            code->setText(world.editor.state().content);
             mirt::engine::CodeScrollController scroll;
             auto* text = new mirt::engine::CodeEditor(code.get(), &scroll, {}, nullptr, &host);
             row->addWidget(text, 1);
-            auto* panel = new NoteEditorPropertiesPanel(
-                NoteEditorPropertiesServices{
-                    .editor = &editor,
-                    .spaceList = &spaces,
-                    .refreshSpaces = {},
-                    .openedNoteId = &openedNoteId,
-                    .preferences = &preferences,
-                    .buildOutline = [](std::function<void()>, QWidget* parent) -> QWidget* {
-                        return new QLabel(QStringLiteral("outline"), parent);
-                    },
-                },
-                {}, &host);
+            auto* panel = world.makePanel(&host);
             panel->setFixedWidth(340);
             row->addWidget(panel);
             host.resize(900, 760);
@@ -146,6 +176,44 @@ private slots:
             settle();
             // The editor goes before the controllers it reads.
             delete text;
+        }
+        AppStyle::apply(AppThemeNotifier::fallback());
+    }
+
+    // Built in one brightness and switched twice (dark, then back to a light system's look):
+    // no field, hint or icon of the panel keeps a colour of the look before.
+    void panelFollowsThemeSwitches_data()
+    {
+        QTest::addColumn<bool>("builtDark");
+        QTest::newRow("built dark") << true;
+        QTest::newRow("built light") << false;
+    }
+
+    void panelFollowsThemeSwitches()
+    {
+        using namespace mirt::ui_kit;
+        QFETCH(bool, builtDark);
+        PanelWorld world;
+        const AppBrightness first = builtDark ? AppBrightness::dark : AppBrightness::light;
+        const AppBrightness second = builtDark ? AppBrightness::light : AppBrightness::dark;
+        AppStyle::apply(auditTheme(first));
+        JsonPropertyEditModeRepository::resetCache();
+        NoteEditorPropertiesPanel::resetCachedLastTabIndex();
+        QWidget host;
+        auto* row = new QHBoxLayout(&host);
+        auto* panel = world.makePanel(&host);
+        row->addWidget(panel);
+        host.resize(420, 760);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        settle();
+        for (const AppBrightness now : {second, first, second}) {
+            const AppColorScheme before = AppStyle::appliedTheme()->scheme;
+            AppStyle::apply(auditTheme(now));
+            settle();
+            const QStringList stale =
+                mirt::test::staleSchemeColours(&host, auditTheme(now).scheme, before);
+            QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
         }
         AppStyle::apply(AppThemeNotifier::fallback());
     }

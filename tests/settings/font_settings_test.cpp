@@ -1,5 +1,6 @@
 #include "qtest_registry.h"
 
+#include "fonts/ui_font_resolve.h"
 #include "fonts/font_manifest_service.h"
 #include "fonts/font_paths.h"
 #include "fonts/remote_fonts_controller.h"
@@ -231,6 +232,22 @@ private slots:
         page->previewField()->setText("   ");
         QApplication::processEvents();
         QCOMPARE(texts(page, "FontRowPreview"), QStringList{"Hello world 你好世界"});
+    }
+
+    // With a font chosen, the system row still shows the platform's font, not the chosen one.
+    void theSystemRowPreviewsThePlatformFont()
+    {
+        ui_kit::AppTheme chosen = ui_kit::AppTheme::base(ui_kit::AppBrightness::light);
+        chosen.fontFamily = QStringLiteral("DejaVu Serif");
+        ui_kit::AppStyle::apply(chosen);
+        FontSettingsScreen* page = openPage();
+        const QList<QWidget*> system = rows(page, "FontRowSystem");
+        QCOMPARE(system.size(), 1);
+        auto* preview = system.first()->findChild<QLabel*>(QStringLiteral("FontRowPreview"));
+        QVERIFY(preview != nullptr);
+        QCOMPARE(preview->font().family(), fonts::UiFontResolve::systemUiFamily());
+        ui_kit::AppStyle::apply(ui_kit::AppTheme::base(ui_kit::AppBrightness::light));
+        qApp->setStyleSheet(QString());
     }
 
     void twoQuickRefreshesStartOne()
