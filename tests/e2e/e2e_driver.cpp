@@ -89,7 +89,8 @@ void E2eDriver::seedPreferences(bool dark)
 
 void E2eDriver::launch(const LaunchOptions& options)
 {
-    seedPreferences(m_variant.dark);
+    if (!options.keepStoredTheme)
+        seedPreferences(m_variant.dark);
     if (options.acceptConsent)
         (void)mirt::shell::PrivacyPolicyConsentGate::saveCurrentPolicyVersion(documentsRoot());
 

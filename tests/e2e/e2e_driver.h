@@ -50,6 +50,8 @@ public:
         bool acceptConsent = true;
         // Waits for the loading overlay to go; a start that fails shows no frame.
         bool waitForReady = true;
+        // Starts in the theme mode an earlier stage stored instead of the run's theme.
+        bool keepStoredTheme = false;
     };
 
     E2eDriver(QString stage, E2eVariant variant, QStringList arguments);

@@ -12,6 +12,7 @@
 #include "preview/preview_web_content.h"
 #include "preview/preview_web_page.h"
 #include "preview/preview_web_view.h"
+#include "theme_audit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -157,6 +159,53 @@ E2E_STAGE("fonts_install_and_use")
     driver.shot(QStringLiteral("preview"));
 }
 
+// The chosen font deleted on the font page: the interface leaves it at once, and no widget,
+// built before or after, still draws with it. While chosen, the home's own labels drew with it.
+E2E_STAGE("fonts_delete_chosen")
+{
+    driver.launch();
+    openSettings(driver);
+    driver.click(driver.findText(QStringLiteral("Font")));
+    driver.click(driver.findByName(QStringLiteral("FontDownloadButton"), 30000));
+    QAbstractButton* choice = driver.find<QAbstractButton>(
+        [](QAbstractButton* b) { return b->accessibleName() == kFontName && b->isEnabled(); },
+        QStringLiteral("the installed font's choice"), 30000);
+    driver.click(choice);
+    driver.waitFor([] { return QApplication::font().families().value(0) == kFontId; },
+                   QStringLiteral("the interface to take the font"));
+    // The system row shows the platform's font, whatever is chosen.
+    QWidget* systemRow = driver.findByName(QStringLiteral("FontRowSystem"));
+    auto* systemSample = systemRow->findChild<QLabel*>(QStringLiteral("FontRowPreview"));
+    E2E_CHECK(systemSample != nullptr && systemSample->font().family() != kFontId,
+              "the system row previews the system's font");
+    closeFontSettings(driver);
+    for (const QString& text : {QStringLiteral("All Notes"), QStringLiteral("No notes")}) {
+        QWidget* label = driver.findText(text);
+        E2E_CHECK(label->font().family() == kFontId,
+                  QStringLiteral("\"%1\" draws in %2").arg(text, label->font().family()));
+    }
+
+    openSettings(driver);
+    driver.click(driver.findText(QStringLiteral("Font")));
+    driver.click(driver.findByName(QStringLiteral("FontDeleteButton")));
+    driver.click(driver.find<QAbstractButton>(
+        [](QAbstractButton* b) {
+            return b->text() == QStringLiteral("Delete") && b->objectName() != QLatin1String("FontDeleteButton");
+        },
+        QStringLiteral("the confirmation's Delete")));
+    driver.waitFor([] { return !QApplication::font().families().contains(kFontId); },
+                   QStringLiteral("the interface to leave the deleted font"));
+    driver.waitFor([&] { return driver.showsText(QStringLiteral("Font deleted")); },
+                   QStringLiteral("the deletion's notice"), 20000);
+    driver.shot(QStringLiteral("deleted"));
+    closeFontSettings(driver);
+    QStringList left;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        left += mirt::test::widgetsDrawingFamily(top, kFontId);
+    E2E_CHECK(left.isEmpty(), QStringLiteral("still drawn in the deleted font: ") +
+                                  left.join(QStringLiteral("; ")));
+}
+
 class FontCatalogueScenario final : public QObject {
     Q_OBJECT
 private slots:
@@ -169,6 +218,17 @@ private slots:
         QProcessEnvironment env;
         env.insert(QStringLiteral("MIRT_FONT_HOSTS"), mirror.address({}));
         E2E_RUN_SERVING(home, QStringLiteral("fonts_install_and_use"), {}, env);
+    }
+
+    void chosenFontDeleted()
+    {
+        QVERIFY2(!fontArchive().isEmpty(), "a face to serve");
+        LoopbackMirror mirror;
+        mirror.setScript(catalogue(mirror));
+        E2eHome home;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("MIRT_FONT_HOSTS"), mirror.address({}));
+        E2E_RUN_SERVING(home, QStringLiteral("fonts_delete_chosen"), {}, env);
     }
 };
 
