@@ -82,7 +82,71 @@ std::optional<std::string> HttpRequestParser::decode(std::string_view text, bool
     return out;
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        unsigned min = 0;
+        unsigned value = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            min = 0x80;
+            value = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            min = 0x800;
+            value = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            min = 0x10000;
+            value = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= static_cast<std::size_t>(more)) {
+            return false;
+        }
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0u) != 0x80u) {
+                return false;
+            }
+            value = (value << 6) | (next & 0x3Fu);
+        }
+        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            return false;
+        }
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
 HttpRequestParser::State HttpRequestParser::parse(std::string_view bytes, HttpRequest& request)
+{
+    HttpRequest parsed;
+    std::size_t bodyStart = 0;
+    std::size_t length = 0;
+    const State state = parseHead(bytes, parsed, bodyStart, length);
+    if (state != State::Done) {
+        return state;
+    }
+    if (bytes.size() < bodyStart + length) {
+        return State::NeedMore;
+    }
+    parsed.body = std::string(bytes.substr(bodyStart, length));
+    request = std::move(parsed);
+    return State::Done;
+}
+
+HttpRequestParser::State HttpRequestParser::parseHead(std::string_view bytes, HttpRequest& request,
+                                                      std::size_t& bodyStart,
+                                                      std::size_t& bodyLength)
 {
     const auto headerEnd = bytes.find("\r\n\r\n");
     if (headerEnd == std::string_view::npos) {
@@ -161,11 +225,8 @@ HttpRequestParser::State HttpRequestParser::parse(std::string_view bytes, HttpRe
             return State::TooLarge;
         }
     }
-    const std::size_t bodyStart = headerEnd + 4;
-    if (bytes.size() < bodyStart + length) {
-        return State::NeedMore;
-    }
-    parsed.body = std::string(bytes.substr(bodyStart, length));
+    bodyStart = headerEnd + 4;
+    bodyLength = length;
     request = std::move(parsed);
     return State::Done;
 }

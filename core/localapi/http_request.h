@@ -32,8 +32,16 @@ public:
 
     // Done fills `request`; Bad and TooLarge say why the connection is answered with an error.
     [[nodiscard]] static State parse(std::string_view bytes, HttpRequest& request);
+    // The head alone: Done as soon as it is complete, whatever of the body has arrived; fills
+    // everything but the body and says where the body starts and how long it is.
+    [[nodiscard]] static State parseHead(std::string_view bytes, HttpRequest& request,
+                                         std::size_t& bodyStart, std::size_t& bodyLength);
     // Percent-decoding of a path or query part; "+" is a space in query parts.
     [[nodiscard]] static std::optional<std::string> decode(std::string_view text, bool query);
 };
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF). Decoded paths and
+// queries are bytes; whatever of them goes back out as JSON text must pass this first.
+[[nodiscard]] bool isValidUtf8(std::string_view text);
 
 } // namespace vesko::localapi

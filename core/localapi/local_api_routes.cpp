@@ -4,6 +4,7 @@
 #include "store/notes_store.h"
 #include "store/store_error.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace vesko::localapi {
@@ -44,7 +45,18 @@ json pageJson(const store::NoteListOut& page)
 
 HttpResponse reply(int status, const json& body)
 {
-    return {status, body.dump()};
+    return {status, body.dump(-1, ' ', false, json::error_handler_t::replace)};
+}
+
+// A note id as it can appear in the store: text without control characters.
+bool plausibleNoteId(const std::string& id)
+{
+    if (id.empty() || id.size() > 256 || !isValidUtf8(id)) {
+        return false;
+    }
+    return std::none_of(id.begin(), id.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
 }
 
 HttpResponse error(int status, const std::string& message)
@@ -173,6 +185,11 @@ HttpResponse update(store::NotesStore& notes, const HttpRequest& request, const 
 HttpResponse LocalApiRoutes::handle(const HttpRequest& request, store::NotesStore& notes)
 {
     const std::string prefix = "/notes/";
+    for (const auto& [name, value] : request.query) {
+        if (!isValidUtf8(name) || !isValidUtf8(value)) {
+            return error(400, "the query is not valid UTF-8");
+        }
+    }
     try {
         if (request.path == "/notes") {
             if (request.method == "GET") {
@@ -196,6 +213,9 @@ HttpResponse LocalApiRoutes::handle(const HttpRequest& request, store::NotesStor
         if (request.path.rfind(prefix, 0) == 0 &&
             request.path.find('/', prefix.size()) == std::string::npos) {
             const std::string id = request.path.substr(prefix.size());
+            if (!plausibleNoteId(id)) {
+                return error(400, "the note id is not valid");
+            }
             if (request.method == "GET") {
                 return detail(notes, id);
             }
@@ -204,7 +224,10 @@ HttpResponse LocalApiRoutes::handle(const HttpRequest& request, store::NotesStor
             }
             return error(405, "use GET or PUT on a note");
         }
-        return error(404, "no such resource: " + request.path.substr(0, 200));
+        if (request.path.size() > 200 || !isValidUtf8(request.path)) {
+            return error(404, "no such resource");
+        }
+        return error(404, "no such resource: " + request.path);
     } catch (const store::StoreError& refused) {
         const std::string message = refused.what();
         return error(message.find("note not found") != std::string::npos ? 404 : 400, message);

@@ -60,5 +60,48 @@ TEST(RequestParsing, DecodesPathQueryHeadersAndBody)
     EXPECT_EQ(request.body, "{}");
 }
 
+TEST(RequestParsing, HeadIsCompleteBeforeItsBody)
+{
+    HttpRequest head;
+    std::size_t bodyStart = 0;
+    std::size_t bodyLength = 0;
+    const std::string bytes = "POST /notes HTTP/1.1\r\nContent-Length: 10\r\n\r\n{\"a\"";
+    ASSERT_EQ(HttpRequestParser::parseHead(bytes, head, bodyStart, bodyLength), State::Done);
+    EXPECT_EQ(head.method, "POST");
+    EXPECT_EQ(bodyStart, bytes.find('{'));
+    EXPECT_EQ(bodyLength, 10u);
+}
+
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    bool valid;
+};
+
+void PrintTo(const Utf8Case& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Utf8Check : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Check, AcceptsOnlyWellFormedText)
+{
+    EXPECT_EQ(isValidUtf8(GetParam().bytes), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8Check,
+    ::testing::Values(Utf8Case{"ascii", "abc", true}, Utf8Case{"chinese", "中文", true},
+                      Utf8Case{"four_bytes", "\xF0\x9F\x98\x80", true},
+                      Utf8Case{"lone_continuation", "\x80", false},
+                      Utf8Case{"invalid_byte", "\xFF", false},
+                      Utf8Case{"overlong_slash", "\xC0\xAF", false},
+                      Utf8Case{"overlong_three_bytes", "\xE0\x80\xAF", false},
+                      Utf8Case{"surrogate", "\xED\xA0\x80", false},
+                      Utf8Case{"past_unicode", "\xF4\x90\x80\x80", false},
+                      Utf8Case{"cut_short", "\xE4\xB8", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace vesko::localapi

@@ -4,6 +4,8 @@
 #include "store/uuid.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +15,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace vesko::localapi {
 namespace {
@@ -113,27 +117,61 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"meta":")" + std::string(100, '[') + std::string(100, ']') + R"("})", 400},
         RouteError{"search_without_text", "GET", "/notes/search", "", 400},
         RouteError{"wrong_method", "DELETE", "/notes", "", 405},
+        RouteError{"id_not_utf8", "GET", "/notes/%FF", "", 400},
+        RouteError{"id_with_control_character", "PUT", "/notes/a%0Ab", "{}", 400},
+        RouteError{"query_not_utf8", "GET", "/notes/search?q=%C3%28", "", 400},
+        RouteError{"tag_not_utf8", "GET", "/notes?tag=%ED%A0%80", "", 400},
+        RouteError{"unknown_path_not_utf8", "GET", "/sp%FFaces", "", 404},
         RouteError{"unknown_path", "GET", "/spaces", "", 404}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A raw HTTP exchange with the server over loopback.
-std::string exchange(std::uint16_t port, const std::string& request)
+// A connected loopback socket whose reads give up after `waitSeconds`, or -1.
+int connectTo(std::uint16_t port, int waitSeconds = 5)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval limit{waitSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
-        return "connect failed";
+        return -1;
     }
-    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+void sendText(int fd, const std::string& text)
+{
+    (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// Everything the server sends until it closes; a reset or a read timeout is reported in the
+// text, so a test sees it as a wrong answer.
+std::string readAll(int fd)
+{
     std::string answer;
     char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+    ssize_t n = 0;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
         answer.append(buffer, static_cast<std::size_t>(n));
     }
+    if (n < 0) {
+        answer += errno == ECONNRESET ? "<reset>" : "<timed out>";
+    }
+    return answer;
+}
+
+// A raw HTTP exchange with the server over loopback.
+std::string exchange(std::uint16_t port, const std::string& request)
+{
+    const int fd = connectTo(port);
+    if (fd < 0) {
+        return "connect failed";
+    }
+    sendText(fd, request);
+    std::string answer = readAll(fd);
     ::close(fd);
     return answer;
 }
@@ -233,6 +271,115 @@ TEST_F(LocalApiServerTest, SlowClientDoesNotHoldUpAnother)
     ::close(slow);
     ASSERT_GT(n, 0);
     EXPECT_THAT(std::string(buffer, static_cast<std::size_t>(n)), HasSubstr("200 OK"));
+}
+
+TEST_F(LocalApiServerTest, TokenHolderIsServedWhileManyClientsWithoutItHoldConnections)
+{
+    // Half a head, and whole heads without the token whose bodies never come: the server used
+    // to give each its own worker until its deadline, so seventeen of them shut everybody out.
+    std::vector<int> held;
+    for (int i = 0; i < 20; ++i) {
+        held.push_back(connectTo(m_server.port()));
+        sendText(held.back(), "GET /notes HTTP/1.1\r\nHost: 127.0.0.1:");
+    }
+    const std::string noToken = "POST /notes HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                std::to_string(m_server.port()) +
+                                "\r\nContent-Length: 1000\r\n\r\n{";
+    for (int i = 0; i < 20; ++i) {
+        const int fd = connectTo(m_server.port(), 3);
+        sendText(fd, noToken);
+        EXPECT_THAT(readAll(fd), HasSubstr("401 Unauthorized")); // at once, body unread
+        held.push_back(fd);
+    }
+
+    const int fd = connectTo(m_server.port(), 3);
+    sendText(fd, "GET /notes HTTP/1.1\r\n" + m_headers + "\r\n");
+    EXPECT_THAT(readAll(fd), HasSubstr("200 OK"));
+    ::close(fd);
+    for (const int open : held) {
+        ::close(open);
+    }
+}
+
+TEST_F(LocalApiTest, HeadAndBodyHaveTheirOwnDeadlines)
+{
+    ServerLimits limits;
+    limits.headDeadline = std::chrono::milliseconds(200);
+    limits.requestDeadline = std::chrono::milliseconds(400);
+    LocalApiServer server(m_root / "data", [this] { return m_store; }, limits);
+    std::ifstream file(server.tokenFile());
+    std::string token;
+    file >> token;
+
+    const auto start = std::chrono::steady_clock::now();
+    const int slowHead = connectTo(server.port(), 3);
+    sendText(slowHead, "GET /notes HTTP/1.1\r\n");
+    const int slowBody = connectTo(server.port(), 3);
+    sendText(slowBody, "POST /notes HTTP/1.1\r\nHost: 127.0.0.1:" +
+                           std::to_string(server.port()) + "\r\nAuthorization: Bearer " + token +
+                           "\r\nContent-Length: 10\r\n\r\n{");
+    EXPECT_THAT(readAll(slowHead), HasSubstr("408 Request Timeout"));
+    EXPECT_THAT(readAll(slowBody), HasSubstr("408 Request Timeout"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ::close(slowHead);
+    ::close(slowBody);
+}
+
+TEST_F(LocalApiTest, OverflowIsAnsweredWithServiceUnavailableNeverAReset)
+{
+    // Few workers and waiting places and a slow store, so most of fifty clients overflow,
+    // some before their request has even arrived.
+    ServerLimits limits;
+    limits.maxWorkers = 2;
+    limits.maxWaiting = 4;
+    LocalApiServer server(m_root / "data", [this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return m_store;
+    }, limits);
+    std::ifstream file(server.tokenFile());
+    std::string token;
+    file >> token;
+    const std::string request = "GET /notes HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                std::to_string(server.port()) + "\r\nAuthorization: Bearer " +
+                                token + "\r\n\r\n";
+
+    std::vector<std::string> answers(50);
+    std::vector<std::thread> clients;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        clients.emplace_back([&, i] {
+            const int fd = connectTo(server.port());
+            if (fd < 0) {
+                answers[i] = "connect failed";
+                return;
+            }
+            sendText(fd, request);
+            answers[i] = readAll(fd);
+            ::close(fd);
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    int served = 0;
+    int refused = 0;
+    for (const std::string& answer : answers) {
+        served += answer.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 ? 1 : 0;
+        refused += answer.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0) == 0 &&
+                           answer.find("try again") != std::string::npos
+                       ? 1
+                       : 0;
+    }
+    EXPECT_EQ(served + refused, 50) << ::testing::PrintToString(answers);
+    EXPECT_GT(served, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(LocalApiServerTest, BadNoteIdIsAPlainBadRequest)
+{
+    const std::string answer =
+        exchange(m_server.port(), "GET /notes/%FF HTTP/1.1\r\n" + m_headers + "\r\n");
+    EXPECT_THAT(answer, HasSubstr("400 Bad Request"));
+    EXPECT_THAT(answer, HasSubstr(R"({"error":"the note id is not valid"})"));
 }
 
 TEST_F(LocalApiServerTest, AddressFileIsCompleteJson)
