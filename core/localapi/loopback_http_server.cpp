@@ -12,6 +12,7 @@
 #include <cstring>
 #include <list>
 #include <stdexcept>
+#include <system_error>
 
 namespace vesko::localapi {
 
@@ -326,13 +327,17 @@ void LoopbackHttpServer::readHead(Connection& c)
     if (!early) {
         std::lock_guard lock(m_mutex);
         if (m_workers < m_limits.maxWorkers) {
-            ++m_workers;
-            std::thread(&LoopbackHttpServer::serve, this, c.fd, std::move(c.received),
-                        std::move(head), bodyStart, bodyLength)
-                .detach();
-            c.fd = -1;
-            c.stage = Connection::Stage::Done;
-            return;
+            try {
+                std::thread(&LoopbackHttpServer::serve, this, c.fd, c.received, head, bodyStart,
+                            bodyLength)
+                    .detach();
+                ++m_workers;
+                c.fd = -1;
+                c.stage = Connection::Stage::Done;
+                return;
+            } catch (const std::system_error&) {
+                // No thread to be had: the client is told to come back, like any overflow.
+            }
         }
         early = m_callbacks.error(503, "too many requests at once; try again");
     }

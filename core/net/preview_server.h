@@ -1,13 +1,12 @@
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
+#include "localapi/loopback_http_server.h"
+
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace vesko::net {
 
@@ -21,6 +20,7 @@ struct PreviewResponse {
 // decoded and cleaned before the handler sees it, so a request can never name anything outside
 // the site ("/../x" and "/%2e%2e/x" are 404). A Host header other than the server's own address
 // is refused, so a web page under another name that resolves to 127.0.0.1 cannot read it.
+// The connection handling (deadlines, bounds, overflow) is the shared `LoopbackHttpServer`'s.
 class PreviewServer final {
 public:
     // Receives the clean path inside the site ("" for the root); none is a 404.
@@ -29,29 +29,22 @@ public:
     using Observer = std::function<void(const std::string&, const std::string&, int)>;
 
     // Listens at once; throws std::runtime_error when it cannot.
-    explicit PreviewServer(Handler handler, Observer observer = {});
+    explicit PreviewServer(Handler handler, Observer observer = {},
+                           localapi::ServerLimits limits = {});
     // Stops accepting, waits for the connections in flight and closes the port.
     ~PreviewServer();
     PreviewServer(const PreviewServer&) = delete;
     PreviewServer& operator=(const PreviewServer&) = delete;
 
-    [[nodiscard]] std::uint16_t port() const { return m_port; }
+    [[nodiscard]] std::uint16_t port() const { return m_http->port(); }
     // "http://127.0.0.1:<port>/"
     [[nodiscard]] std::string url() const;
 
 private:
-    void run();
-    void serve(int client);
+    [[nodiscard]] localapi::ServerReply answer(const localapi::HttpRequest& request) const;
 
     Handler m_handler;
-    Observer m_observer;
-    int m_listener = -1;
-    std::uint16_t m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::mutex m_connectionsMutex;
-    std::condition_variable m_connectionsDone;
-    int m_connections = 0;
-    std::thread m_thread;
+    std::unique_ptr<localapi::LoopbackHttpServer> m_http; // last: its threads use m_handler
 };
 
 } // namespace vesko::net

@@ -9,15 +9,18 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <gmock/gmock.h>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace vesko::publish::test {
 namespace {
@@ -52,6 +55,24 @@ std::string get(std::uint16_t port, const std::string& target)
 {
     return rawRequest(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                                 std::to_string(port) + "\r\nConnection: close\r\n\r\n");
+}
+
+// A connection that has sent `bytes` and waits; -1 when it could not connect.
+int openWith(std::uint16_t port, const std::string& bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const timeval limit{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return fd;
 }
 
 std::uint16_t portOf(const std::string& url)
@@ -179,6 +200,26 @@ TEST_F(PublishServiceTest, PreviewRefusesWhatIsNotAPlainRequestForTheSite)
     }
     const std::string head = rawRequest(port, "HEAD / HTTP/1.1\r\n" + host + "\r\n");
     EXPECT_THAT(head, Not(HasSubstr("<html")));
+}
+
+TEST(PreviewServer, SlowHeadsHoldNoWorkerAndAreAnsweredWhenLate)
+{
+    localapi::ServerLimits limits;
+    limits.headDeadline = std::chrono::milliseconds(300);
+    net::PreviewServer server(
+        [](const std::string&) { return net::PreviewResponse{200, "text/html", "page"}; }, {},
+        limits);
+    std::vector<int> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(openWith(server.port(), "GET / HTTP/1.1\r\n"));
+    }
+    EXPECT_THAT(get(server.port(), "/"), StartsWith("HTTP/1.1 200"));
+    for (const int fd : slow) {
+        char answer[64] = {};
+        EXPECT_GT(::recv(fd, answer, sizeof answer - 1, 0), 0);
+        EXPECT_THAT(answer, StartsWith("HTTP/1.1 408"));
+        ::close(fd);
+    }
 }
 
 TEST_F(PublishServiceTest, StartingAnotherSiteStopsTheFirstAndStopClosesThePort)
