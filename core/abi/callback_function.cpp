@@ -31,6 +31,13 @@ CallbackFunction::CallbackFunction(CallbackFunction&& other) noexcept
     : m_registry(std::exchange(other.m_registry, nullptr)), m_handle(other.m_handle)
 {}
 
+void CallbackFunction::abandon()
+{
+    if (m_registry != nullptr) {
+        m_registry->abandon(m_handle);
+    }
+}
+
 QByteArray CallbackFunction::callRaw(const std::function<void(wire::Writer&)>& writeInput)
 {
     if (CoreRuntime::inSyncOperation()) {

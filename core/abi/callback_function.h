@@ -46,6 +46,10 @@ public:
     // The raw output: kind byte and payload, as the application delivered it.
     [[nodiscard]] QByteArray callRaw(const std::function<void(wire::Writer&)>& writeInput);
 
+    // Stops waiting for the application: a call waiting now, and every later one, throws
+    // OperationAborted. Safe from any thread.
+    void abandon();
+
     [[nodiscard]] uintptr_t handle() const noexcept { return m_handle; }
 
 private:

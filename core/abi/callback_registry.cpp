@@ -18,7 +18,7 @@ uintptr_t CallbackRegistry::registerHandle(void* engineHandle, int64_t callbackP
 {
     std::lock_guard lock(m_mutex);
     const uintptr_t handle = m_nextHandle++;
-    m_handles.emplace(handle, Entry{engineHandle, callbackPort});
+    m_handles.emplace(handle, Entry{engineHandle, callbackPort, false});
     return handle;
 }
 
@@ -75,9 +75,12 @@ QByteArray CallbackRegistry::call(uintptr_t handle, const QByteArray& input)
         if (m_shuttingDown) {
             throw OperationAborted("the core is shutting down");
         }
+        if (const auto it = m_handles.find(handle); it != m_handles.end() && it->second.abandoned) {
+            throw OperationAborted("the application did not answer in time");
+        }
         callId = m_nextCallId;
         m_nextCallId = m_nextCallId == std::numeric_limits<int32_t>::max() ? 1 : m_nextCallId + 1;
-        m_pending.emplace(callId, PendingCall{});
+        m_pending.emplace(callId, PendingCall{handle, std::nullopt, false});
     }
 
     const auto* inputData = reinterpret_cast<const uint8_t*>(input.constData());
@@ -91,11 +94,16 @@ QByteArray CallbackRegistry::call(uintptr_t handle, const QByteArray& input)
         throw OperationAborted("the application's callback port " + std::to_string(target->port) +
                                " did not accept the call");
     }
-    m_delivered.wait(lock, [&] { return m_shuttingDown || m_pending[callId].output.has_value(); });
+    m_delivered.wait(lock, [&] {
+        const PendingCall& pending = m_pending[callId];
+        return m_shuttingDown || pending.abandoned || pending.output.has_value();
+    });
     std::optional<QByteArray> output = std::move(m_pending[callId].output);
+    const bool abandoned = m_pending[callId].abandoned;
     m_pending.erase(callId);
     if (!output) {
-        throw OperationAborted("the core is shutting down");
+        throw OperationAborted(abandoned ? "the application did not answer in time"
+                                         : "the core is shutting down");
     }
     return std::move(*output);
 }
@@ -106,6 +114,22 @@ void CallbackRegistry::postRelease(uintptr_t handle) const
     if (target) {
         m_poster.postList(target->port, {kReleaseMessage, static_cast<int64_t>(handle)});
     }
+}
+
+void CallbackRegistry::abandon(uintptr_t handle)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_handles.find(handle); it != m_handles.end()) {
+            it->second.abandoned = true;
+        }
+        for (auto& [callId, pending] : m_pending) {
+            if (pending.handle == handle && !pending.output) {
+                pending.abandoned = true;
+            }
+        }
+    }
+    m_delivered.notify_all();
 }
 
 void CallbackRegistry::deliver(int32_t callId, QByteArray output)

@@ -43,6 +43,9 @@ public:
     [[nodiscard]] QByteArray call(uintptr_t handle, const QByteArray& input);
     // Posts the release message for a handle the core no longer needs.
     void postRelease(uintptr_t handle) const;
+    // Gives up on the handle's calls: waiting ones fail at once and later ones fail without
+    // being made. For an operation that stops waiting for an application that does not answer.
+    void abandon(uintptr_t handle);
 
     // The application's answer to a call; unknown or late call ids are ignored.
     void deliver(int32_t callId, QByteArray output);
@@ -54,9 +57,12 @@ private:
     struct Entry {
         void* engineHandle;
         int64_t port;
+        bool abandoned = false;
     };
     struct PendingCall {
+        uintptr_t handle = 0;
         std::optional<QByteArray> output;
+        bool abandoned = false;
     };
 
     [[nodiscard]] std::optional<Entry> entry(uintptr_t handle) const;

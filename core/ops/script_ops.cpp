@@ -7,6 +7,7 @@
 #include "scripts/script_command_catalog.h"
 #include "scripts/script_runner.h"
 
+#include <memory>
 #include <stdexcept>
 
 using vesko::wire::Reader;
@@ -42,17 +43,21 @@ VESKO_CORE_OPERATIONS(scripts)
 
     ops.add(vesko::wire::Op::runCommand, [](Reader& in, Writer& out) {
         const QString script = in.readText();
-        auto callback = vesko::core::CallbackFunction::fromArguments(in);
-        const auto send = [&callback](const QString& commandJson) -> std::optional<QString> {
+        // Shared with the script's thread, which may still be inside a call when a stopped
+        // run is answered.
+        const auto callback = std::make_shared<vesko::core::CallbackFunction>(
+            vesko::core::CallbackFunction::fromArguments(in));
+        const auto send = [callback](const QString& commandJson) -> std::optional<QString> {
             const QByteArray answer =
-                callback.call([&commandJson](Writer& w) { w.writeText(commandJson); });
+                callback->call([&commandJson](Writer& w) { w.writeText(commandJson); });
             Reader reader{QByteArrayView(answer)};
             std::optional<QString> text = reader.readOption([](Reader& r) { return r.readText(); });
             reader.expectEnd();
             return text;
         };
         const std::optional<QString> result = vesko::scripts::ScriptRunner::run(
-            script, send, vesko::scripts::ScriptRunner::timeLimit());
+            script, send, vesko::scripts::ScriptRunner::timeLimit(),
+            [callback] { callback->abandon(); });
         out.writeOption(result, [](Writer& w, const QString& text) { w.writeText(text); });
     });
 }

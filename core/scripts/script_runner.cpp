@@ -5,10 +5,13 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJSEngine>
+#include <QScopeGuard>
 #include <QThread>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace vesko::scripts {
 
@@ -56,6 +59,47 @@ struct RunControl {
     std::mutex mutex;
     QJSEngine* engine = nullptr;
     QEventLoop* loop = nullptr;
+    std::atomic<bool> sending{false};
+};
+
+// Threads of runs that were reported stopped while still blocked in `send`. A running QThread
+// must not be destroyed, so they wait here and are deleted by a later run once they ended.
+// Never destroyed itself: at exit some may still be blocked.
+class StoppedThreads final {
+public:
+    static void keep(std::unique_ptr<QThread> thread)
+    {
+        StoppedThreads& self = instance();
+        const std::lock_guard lock(self.m_mutex);
+        self.reapLocked();
+        self.m_threads.push_back(thread.release());
+    }
+    static void reap()
+    {
+        StoppedThreads& self = instance();
+        const std::lock_guard lock(self.m_mutex);
+        self.reapLocked();
+    }
+
+private:
+    static StoppedThreads& instance()
+    {
+        static auto* threads = new StoppedThreads;
+        return *threads;
+    }
+    void reapLocked()
+    {
+        std::erase_if(m_threads, [](QThread* thread) {
+            if (!thread->isFinished())
+                return false;
+            thread->wait();
+            delete thread;
+            return true;
+        });
+    }
+
+    std::mutex m_mutex;
+    std::vector<QThread*> m_threads;
 };
 
 struct RunOutcome {
@@ -130,18 +174,28 @@ std::chrono::milliseconds ScriptRunner::timeLimit()
 }
 
 std::optional<QString> ScriptRunner::run(const QString& script, const ScriptHost::Send& send,
-                                         std::chrono::milliseconds limit)
+                                         std::chrono::milliseconds limit,
+                                         const std::function<void()>& abandonSend,
+                                         std::chrono::milliseconds stopGrace)
 {
+    StoppedThreads::reap();
     auto control = std::make_shared<RunControl>();
     auto outcome = std::make_shared<RunOutcome>();
-    std::unique_ptr<QThread> thread(QThread::create([script, send, control, outcome] {
-        runOnThisThread(script, send, *control, *outcome);
+    const ScriptHost::Send watchedSend = [send, control](const QString& commandJson) {
+        control->sending = true;
+        const auto done = qScopeGuard([&control] { control->sending = false; });
+        return send(commandJson);
+    };
+    std::unique_ptr<QThread> thread(QThread::create([script, watchedSend, control, outcome] {
+        runOnThisThread(script, watchedSend, *control, *outcome);
     }));
     thread->setObjectName(QStringLiteral("vesko-script"));
     thread->start();
     bool timedOut = false;
+    bool waitingForEditor = false;
     if (!thread->wait(QDeadlineTimer(limit))) {
         timedOut = true;
+        waitingForEditor = control->sending;
         {
             const std::lock_guard lock(control->mutex);
             if (control->engine)
@@ -149,12 +203,20 @@ std::optional<QString> ScriptRunner::run(const QString& script, const ScriptHost
             if (control->loop)
                 QMetaObject::invokeMethod(control->loop, &QEventLoop::quit, Qt::QueuedConnection);
         }
-        thread->wait();
+        // The interrupt takes effect only once the script is back in the engine.
+        if (abandonSend)
+            abandonSend();
+        if (!thread->wait(QDeadlineTimer(stopGrace))) {
+            waitingForEditor = true;
+            StoppedThreads::keep(std::move(thread));
+        }
     }
     if (timedOut) {
         const double seconds = static_cast<double>(limit.count()) / 1000.0;
-        throw std::runtime_error(
-            QStringLiteral("script stopped after %1 seconds").arg(seconds).toStdString());
+        QString text = QStringLiteral("script stopped after %1 seconds").arg(seconds);
+        if (waitingForEditor)
+            text += QStringLiteral(": the editor did not answer");
+        throw std::runtime_error(text.toStdString());
     }
     if (outcome->failed)
         throw std::runtime_error(outcome->error.toStdString());

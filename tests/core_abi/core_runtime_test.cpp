@@ -361,6 +361,42 @@ TEST_F(CoreRuntimeTest, ShutdownWakesWaitingCallbacksAndRefusesNewCalls)
     EXPECT_THAT(late.toStdString(), testing::HasSubstr("shutting down"));
 }
 
+TEST_F(CoreRuntimeTest, AbandonedCallbackWakesItsWaiterAndRefusesLaterCalls)
+{
+    m_registry.add(Op::runCommand, [](Reader& in, Writer& out) {
+        CallbackFunction callback = CallbackFunction::fromArguments(in);
+        // Another thread gives up while this one waits for an answer that never comes.
+        auto giveUp = std::async(std::launch::async, [&callback] {
+            ASSERT_TRUE(fake_ports::next(kCallbackPort));
+            callback.abandon();
+        });
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                (void)callback.call([](Writer& w) { w.writeUtf8("x"); });
+                out.writeUtf8("answered");
+            } catch (const OperationAborted& aborted) {
+                out.writeUtf8(aborted.what());
+            }
+        }
+        giveUp.get();
+    });
+    const uintptr_t handle = runtime().callbacks().registerHandle(nullptr, kCallbackPort);
+    runtime().dispatchAsync(83, kReplyPort, args([handle](Writer& w) {
+                                w.writeFunctionHandle(static_cast<int64_t>(handle));
+                            }));
+    const auto reply = fake_ports::next(kReplyPort);
+    ASSERT_TRUE(reply);
+    Writer expected;
+    expected.writeU8(0);
+    expected.writeUtf8("the application did not answer in time");
+    expected.writeUtf8("the application did not answer in time");
+    EXPECT_EQ(reply->bytes, expected.toByteArray());
+    // The second call was refused without reaching the application: only the release follows.
+    const auto message = fake_ports::next(kCallbackPort);
+    ASSERT_TRUE(message && message->isList);
+    EXPECT_EQ(std::get<int64_t>(message->items[0]), 0);
+}
+
 TEST_F(CoreRuntimeTest, SyncOperationCannotCallBack)
 {
     m_registry.add(Op::getCursorContext, [](Reader& in, Writer&) {

@@ -6,8 +6,10 @@
 #include "core_bridge/script_command_records.h"
 #include "vesko/wire/errors.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -231,6 +233,29 @@ private slots:
                  QStringLiteral("script stopped after 1.5 seconds"));
         QCOMPARE(failureOf(QStringLiteral("await new Promise(function () {});"), editor),
                  QStringLiteral("script stopped after 1.5 seconds"));
+    }
+
+    void scriptWaitingForASilentEditorIsStopped()
+    {
+        // The editor takes the command and never answers.
+        const TextCommandCallback silent = [](QString) -> QCoro::Task<std::optional<QString>> {
+            co_await QCoro::sleepFor(std::chrono::hours(1));
+            co_return std::nullopt;
+        };
+        QElapsedTimer elapsed;
+        elapsed.start();
+        try {
+            (void)await(m_lib->api().runCommand(
+                QStringLiteral("await editor.send('getAllText', {}); return 'no';"), silent));
+            QFAIL("a run whose command is never answered must be stopped");
+        } catch (const vesko::wire::CoreCallException& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("script stopped after 1.5 seconds: the editor did not answer"));
+        }
+        // Given up on at the limit: the waiting command is let go, no grace is waited out.
+        QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        RecordingEditor editor;
+        QCOMPARE(run(QStringLiteral("return 2;"), editor), std::optional<QString>("2"));
     }
 
     void scriptsReachNothingButTheEditor()
