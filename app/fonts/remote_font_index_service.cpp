@@ -18,6 +18,8 @@ MIRT_LOGGING_CATEGORY(lcRemoteFontIndex, "mirt.fonts.remote_index")
 namespace {
 
 constexpr std::chrono::seconds kCatalogueTimeout{15};
+// The whole exchange: the per-step limits restart on every byte.
+constexpr std::chrono::seconds kCatalogueTotalTimeout{60};
 constexpr int kCatalogueMaxRedirects = 5;
 constexpr int kFirstServerErrorStatus = 500;
 
@@ -28,6 +30,7 @@ platform::HttpRequest catalogueRequest(platform::HttpMethod method, const QStrin
     request.url = QUrl(address);
     request.headerTimeout = kCatalogueTimeout;
     request.bodyTimeout = kCatalogueTimeout;
+    request.totalTimeout = kCatalogueTotalTimeout;
     request.maxRedirects = kCatalogueMaxRedirects;
     request.maxBodyBytes = RemoteFontIndexService::kMaxCatalogueBytes;
     return request;

@@ -27,6 +27,10 @@ struct HttpRequest {
     std::chrono::milliseconds headerTimeout = kDefaultHeaderTimeout;
     // The longest silence allowed while the body arrives.
     std::chrono::milliseconds bodyTimeout = kDefaultBodyTimeout;
+    // The longest the whole exchange may take, redirects and body included; zero for none.
+    // The two limits above restart on every step, so only this one stops a peer that keeps
+    // sending a byte now and then.
+    std::chrono::milliseconds totalTimeout{0};
     // A body announced or grown beyond this fails and the connection is dropped.
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
     int maxRedirects = kDefaultMaxRedirects;

@@ -17,6 +17,8 @@ const char* httpErrorName(HttpError error) noexcept
         return "header time-out";
     case HttpError::BodyTimeout:
         return "body time-out";
+    case HttpError::DeadlineExceeded:
+        return "deadline exceeded";
     case HttpError::TooLarge:
         return "too large";
     case HttpError::Incomplete:

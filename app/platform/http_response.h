@@ -17,6 +17,7 @@ enum class HttpError {
     TooManyRedirects,
     HeaderTimeout,
     BodyTimeout,
+    DeadlineExceeded, // the whole exchange took longer than the request's total limit
     TooLarge,
     Incomplete, // the body ended short of its Content-Length
     Tls,        // certificate or handshake failure; never ignored

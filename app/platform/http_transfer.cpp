@@ -46,6 +46,8 @@ HttpTransfer::HttpTransfer(QNetworkAccessManager& manager, HttpRequest request,
 {
     m_limitTimer.setSingleShot(true);
     connect(&m_limitTimer, &QTimer::timeout, this, &HttpTransfer::onTimeout);
+    m_deadlineTimer.setSingleShot(true);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &HttpTransfer::onDeadline);
     m_cancelPoll.setInterval(kCancelPollMs);
     connect(&m_cancelPoll, &QTimer::timeout, this, &HttpTransfer::checkCancel);
 }
@@ -120,6 +122,9 @@ void HttpTransfer::start()
         }
     });
     m_limitTimer.start(m_request.headerTimeout);
+    if (m_request.totalTimeout.count() > 0) {
+        m_deadlineTimer.start(m_request.totalTimeout);
+    }
     m_cancelPoll.start();
 }
 
@@ -288,6 +293,12 @@ void HttpTransfer::onTimeout()
     }
 }
 
+void HttpTransfer::onDeadline()
+{
+    fail(HttpError::DeadlineExceeded,
+         QStringLiteral("The exchange took longer than %1 ms").arg(m_request.totalTimeout.count()));
+}
+
 void HttpTransfer::checkCancel()
 {
     if (!m_finished && m_cancel.isCancelled()) {
@@ -324,6 +335,7 @@ void HttpTransfer::complete()
 {
     m_finished = true;
     m_limitTimer.stop();
+    m_deadlineTimer.stop();
     m_cancelPoll.stop();
     if (m_reply) {
         m_reply->disconnect(this);

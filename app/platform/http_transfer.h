@@ -15,7 +15,7 @@ class QSslConfiguration;
 namespace mirt::platform {
 
 // One exchange on a QNetworkAccessManager of the calling thread: checks every address and
-// redirect, enforces the header and body limits and the size cap, and writes the body into a
+// redirect, enforces the header, body and total limits and the size cap, and writes the body into a
 // sink instead of memory when one is given. Emits finished() once, never from start().
 class HttpTransfer final : public QObject {
     Q_OBJECT
@@ -38,6 +38,7 @@ private:
     void onReadyRead();
     void onReplyFinished();
     void onTimeout();
+    void onDeadline();
     void checkCancel();
     void fail(HttpError error, const QString& message);
     void complete();
@@ -53,6 +54,7 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QTimer m_limitTimer;
+    QTimer m_deadlineTimer;
     QTimer m_cancelPoll;
     QUrl m_currentUrl;
     HttpResponse m_response;

@@ -47,6 +47,7 @@ LatestMetaFetcher::fetch(QString baseUrl, platform::PreferencesStore& preference
     request.url = QUrl(address);
     request.headerTimeout = std::chrono::seconds(20);
     request.bodyTimeout = std::chrono::seconds(30);
+    request.totalTimeout = kTotalTimeout;
     request.maxBodyBytes = kMaxManifestBytes;
     const platform::HttpResponse response = co_await m_http.send(std::move(request));
     if (!response.ok() || response.status < 200 || response.status >= 300) {

@@ -4,6 +4,7 @@
 #include "update/latest_release.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +24,8 @@ public:
     static constexpr const char* kLastCheckDayKey = "app_update_last_successful_meta_check_day";
     static constexpr const char* kPlatformName = "linux";
     static constexpr qint64 kMaxManifestBytes = 1024 * 1024;
+    // The whole fetch, however steadily a slow server sends its bytes.
+    static constexpr std::chrono::seconds kTotalTimeout{60};
 
     LatestMetaFetcher(platform::HttpClient& http, const platform::Clock& clock,
                       OtaArtifactResolver::Processor processor);

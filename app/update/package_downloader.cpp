@@ -66,6 +66,7 @@ QCoro::Task<QString> PackageDownloader::downloadToAppUpdateCache(
     request.url = address;
     request.headerTimeout = std::chrono::seconds(30);
     request.bodyTimeout = std::chrono::seconds(120);
+    request.totalTimeout = kTotalTimeout;
     request.maxBodyBytes = expectedSize && *expectedSize > 0 ? *expectedSize : kMaxPackageBytes;
     const platform::HttpResponse response =
         co_await m_http.download(std::move(request), target, std::move(progress), cancel);

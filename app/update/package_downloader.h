@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -31,6 +32,8 @@ public:
     static constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
     static constexpr int kMaxFileNameLength = 80;
     static constexpr const char* kFallbackFileName = "update.bin";
+    // The whole download: the silence limit restarts on every chunk, this one does not.
+    static constexpr std::chrono::seconds kTotalTimeout{1800};
 
     explicit PackageDownloader(platform::HttpClient& http);
 

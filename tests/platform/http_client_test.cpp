@@ -2,6 +2,7 @@
 #include "platform/http_address_policy.h"
 #include "platform/network_http_client.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponder>
@@ -11,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtConcurrent>
 #include <memory>
 #include <vector>
@@ -66,6 +68,35 @@ private slots:
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 10000\r\n\r\n");
                 socket->write(QByteArray(kStallSent, 'x'));
                 socket->disconnectFromHost();
+            });
+        });
+
+        // One byte every 100 ms: of the response headers for "/headers", else of a long body
+        // after complete headers. Each byte restarts a silence limit, none ends the exchange.
+        QVERIFY(m_dripping.listen(QHostAddress::LocalHost));
+        connect(&m_dripping, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_dripping.nextPendingConnection();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                const bool headersOnly = socket->readAll().startsWith("GET /headers");
+                if (socket->findChild<QTimer*>()) {
+                    return;
+                }
+                QByteArray pending = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+                if (!headersOnly) {
+                    socket->write(pending);
+                    pending.clear();
+                }
+                auto* drip = new QTimer(socket);
+                connect(drip, &QTimer::timeout, socket, [socket, pending]() mutable {
+                    if (pending.isEmpty()) {
+                        socket->write("d");
+                    } else {
+                        socket->write(pending.left(1));
+                        pending.remove(0, 1);
+                    }
+                });
+                drip->start(100);
             });
         });
 
@@ -380,6 +411,42 @@ private slots:
         QVERIFY(!QFile::exists(HttpClient::partPath(target)));
     }
 
+    void slowPeerIsStoppedAtTheTotalLimit_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("body dripping, kept in memory") << "/body" << false;
+        QTest::newRow("body dripping, into a file") << "/body" << true;
+        QTest::newRow("headers dripping") << "/headers" << false;
+    }
+
+    void slowPeerIsStoppedAtTheTotalLimit()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, download);
+        HttpRequest request;
+        request.url =
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_dripping.serverPort()).arg(path));
+        request.headerTimeout = 10s;
+        request.bodyTimeout = 10s;
+        request.totalTimeout = 800ms;
+        QTemporaryDir dir;
+        const QString target = dir.filePath("package.bin");
+        NetworkHttpClient client;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const HttpResponse response =
+            download ? await(client.download(request, target)) : await(client.send(request));
+        QCOMPARE(response.error, HttpError::DeadlineExceeded);
+        QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY(response.body.isEmpty());
+        if (path == "/body") {
+            QVERIFY(response.bodyBytes > 0); // bytes kept coming until the limit
+        }
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(HttpClient::partPath(target)));
+    }
+
     void fakeAnswersAndRecords()
     {
         FakeHttpClient fake;
@@ -480,6 +547,7 @@ private:
     QHttpServer m_server;
     QHttpServer m_tlsServer;
     QTcpServer m_truncating;
+    QTcpServer m_dripping;
     QTemporaryDir m_certDir;
     QSslCertificate m_certificate;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_held;

@@ -99,6 +99,7 @@ private slots:
         ThemeInstallResolver::Limits limits;
         limits.maxArchiveBytes = 64 * 1024;
         limits.bodyTimeout = std::chrono::milliseconds(3000);
+        limits.totalTimeout = std::chrono::milliseconds(1500);
         const QString root = m_root->path();
         m_resolver =
             std::make_unique<ThemeInstallResolver>([root] { return root; }, *m_http, limits);
@@ -115,6 +116,8 @@ private slots:
         QTest::newRow("204") << 204 << QByteArray() << false << "HTTP 204 when downloading theme";
         QTest::newRow("cut mid-body") << 200 << themeZip("x") << true << "";
         QTest::newRow("over the cap") << 200 << QByteArray(200 * 1024, 'z') << false << "";
+        QTest::newRow("a byte every 100 ms past the whole-download limit")
+            << 200 << themeZip("slow") << false << "The exchange took longer than 1500 ms";
         QTest::newRow("not a zip") << 200 << QByteArray("<html>oops</html>") << false
                                    << "the theme download is not a zip archive";
         QTest::newRow("parent entry") << 200 << makeThemeZip({{"../evil.html", "x"}}) << false
@@ -131,7 +134,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, cut);
         QFETCH(QString, message);
-        m_server->answer(QStringLiteral("/t/theme.zip"), {status, body, cut});
+        const bool drip = QByteArray(QTest::currentDataTag()).contains("100 ms");
+        m_server->answer(QStringLiteral("/t/theme.zip"), {status, body, cut, drip});
         const QString failure = failureOf(m_server->url(QStringLiteral("/t/theme.zip")));
         QVERIFY(!failure.isEmpty());
         if (!message.isEmpty())

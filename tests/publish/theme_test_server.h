@@ -5,17 +5,20 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace mirt::testing {
 
 // A loopback HTTP server whose answers the test sets per path; a "cut" answer announces more
-// bytes than it sends and then closes the connection.
+// bytes than it sends and then closes the connection; a "drip" answer sends its body one byte
+// every 100 ms.
 class ThemeTestServer final : public QObject {
 public:
     struct Answer {
         int status = 200;
         QByteArray body;
         bool cut = false;
+        bool drip = false;
     };
 
     ThemeTestServer()
@@ -45,7 +48,17 @@ private:
         const qint64 announced = answer.cut ? answer.body.size() * 4 : answer.body.size();
         socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
                       " X\r\nContent-Length: " + QByteArray::number(announced) +
-                      "\r\nConnection: close\r\n\r\n" + answer.body);
+                      "\r\nConnection: close\r\n\r\n" + (answer.drip ? QByteArray() : answer.body));
+        if (answer.drip) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            auto* drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [socket, body = answer.body]() mutable {
+                socket->write(body.left(1));
+                body.remove(0, 1);
+            });
+            drip->start(100);
+            return;
+        }
         socket->flush();
         socket->disconnectFromHost();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

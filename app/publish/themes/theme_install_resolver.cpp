@@ -137,6 +137,7 @@ QCoro::Task<void> ThemeInstallResolver::download(QString address, QString target
         request.url = QUrl(address);
         request.headerTimeout = m_limits.headerTimeout;
         request.bodyTimeout = m_limits.bodyTimeout;
+        request.totalTimeout = m_limits.totalTimeout;
         request.maxBodyBytes = m_limits.maxArchiveBytes;
         // A theme is code the preview runs: it comes over https (or from this machine).
         request.allowPlainHttp = false;

@@ -36,6 +36,8 @@ public:
         std::chrono::milliseconds headerTimeout{20000};
         // The longest silence while the body arrives.
         std::chrono::milliseconds bodyTimeout{30000};
+        // The whole download, however steadily its bytes arrive.
+        std::chrono::milliseconds totalTimeout{180000};
         qint64 maxArchiveBytes = 64LL * 1024 * 1024;
         qint64 maxEntries = 20000;
         qint64 maxUnpackedBytes = 512LL * 1024 * 1024;
