@@ -6,6 +6,7 @@
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
 #include "update/pending_install_store.h"
+#include "update/release_statement.h"
 #include "update/release_version.h"
 #include "update/rollout_gate.h"
 #include "update/update_reminder_prefs.h"
@@ -171,9 +172,7 @@ QCoro::Task<bool> AppUpdateController::resumePendingInstall(AppUpdateTrigger tri
     }
     // The file may have been changed since it was checked: check it again.
     const std::shared_ptr<bool> alive = m_alive;
-    const auto refusal = co_await verifyOffThread(pending->release.artifact->sha256Hex.value_or(QString()),
-                                                  pending->path,
-                                                  pending->release.artifact->sha256SigB64.value_or(QString()));
+    const auto refusal = co_await checkPackage(pending->release, pending->path);
     if (!*alive) {
         co_return true;
     }
@@ -285,6 +284,19 @@ AppUpdateController::verifyOffThread(QString sha256Hex, QString filePath, QStrin
         });
 }
 
+QCoro::Task<std::optional<QString>> AppUpdateController::checkPackage(LatestRelease release,
+                                                                      QString filePath)
+{
+    const ReleaseStatement::PackageCheck check =
+        ReleaseStatement::check(release, m_environment.processor, m_environment.installedVersion,
+                                m_environment.installedBuildNumber);
+    if (!check.refusal.isEmpty()) {
+        co_return check.refusal;
+    }
+    co_return co_await verifyOffThread(release.artifact->sha256Hex.value_or(QString()),
+                                       std::move(filePath), check.signature);
+}
+
 void AppUpdateController::rejectPackage(const QString& path, const QString& reason)
 {
     qCWarning(lcUpdateController) << "安装包校验失败:" << path << reason;
@@ -350,8 +362,7 @@ QCoro::Task<void> AppUpdateController::downloadVerifyAndSave(LatestRelease relea
                 .manualCheckBusy = false, .clearProgress = true});
         co_return;
     }
-    const auto refusal = co_await verifyOffThread(*release.artifact->sha256Hex, *path,
-                                                  *release.artifact->sha256SigB64);
+    const auto refusal = co_await checkPackage(release, *path);
     if (!current()) {
         co_return;
     }
@@ -415,9 +426,7 @@ QCoro::Task<void> AppUpdateController::confirmInstallDownloaded()
     }
     // The file lay on disk since it was checked: check it again right before it is opened.
     const std::shared_ptr<bool> alive = m_alive;
-    const auto refusal = co_await verifyOffThread(release->artifact->sha256Hex.value_or(QString()),
-                                                  *path,
-                                                  release->artifact->sha256SigB64.value_or(QString()));
+    const auto refusal = co_await checkPackage(*release, *path);
     if (!*alive) {
         co_return;
     }

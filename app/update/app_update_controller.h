@@ -91,6 +91,10 @@ private:
     // The core's verdict, reached off the interface thread: none when the package passes.
     QCoro::Task<std::optional<QString>> verifyOffThread(QString sha256Hex, QString filePath,
                                                         QString signatureBase64);
+    // The release's package at `filePath` checked by the core against the release statement
+    // when the manifest signs one, else against the digest signature; a release not newer than
+    // this copy is refused unchecked. None when the package passes.
+    QCoro::Task<std::optional<QString>> checkPackage(LatestRelease release, QString filePath);
     void rejectPackage(const QString& path, const QString& reason);
     void cancelActiveDownload();
     [[nodiscard]] QString cacheDir() const;

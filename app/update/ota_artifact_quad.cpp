@@ -20,6 +20,9 @@ nlohmann::ordered_json OtaArtifactQuad::toJson() const
     object["sha256_sig_b64"] = UpdateJsonFields::orNull(sha256SigB64);
     object["size_bytes"] = sizeBytes ? nlohmann::ordered_json(*sizeBytes)
                                      : nlohmann::ordered_json(nullptr);
+    if (releaseSigB64) {
+        object["release_sig_b64"] = releaseSigB64->toStdString();
+    }
     return object;
 }
 
@@ -31,7 +34,8 @@ OtaArtifactQuad OtaArtifactQuad::fromJson(const nlohmann::json& object)
     }
     return {*url, UpdateJsonFields::text(object, "sha256_hex"),
             UpdateJsonFields::text(object, "sha256_sig_b64"),
-            UpdateJsonFields::integer(object, "size_bytes")};
+            UpdateJsonFields::integer(object, "size_bytes"),
+            UpdateJsonFields::text(object, "release_sig_b64")};
 }
 
 } // namespace mirt::update

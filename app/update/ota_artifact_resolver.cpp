@@ -60,7 +60,8 @@ std::optional<OtaArtifactQuad> OtaArtifactResolver::candidate(const nlohmann::js
     }
     return OtaArtifactQuad{*url, trimmedFlatText(flat, prefix + "sha256"),
                            trimmedFlatText(flat, prefix + "sha256_sig"),
-                           flatSize(flat, prefix + "size")};
+                           flatSize(flat, prefix + "size"),
+                           trimmedFlatText(flat, prefix + "release_sig")};
 }
 
 std::optional<OtaArtifactQuad> OtaArtifactResolver::resolve(const nlohmann::json& flat,

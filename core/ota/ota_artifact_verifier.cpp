@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <algorithm>
 #include <memory>
 #include <openssl/evp.h>
@@ -54,6 +55,68 @@ bool ed25519Verify(const QByteArray& publicKey, const QByteArray& message,
                             static_cast<size_t>(signature.size()),
                             reinterpret_cast<const unsigned char*>(message.constData()),
                             static_cast<size_t>(message.size())) == 1;
+}
+
+bool isDecimal(const QByteArray& text)
+{
+    return !text.isEmpty() && text.size() <= 18 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isLowerHexDigest(const QByteArray& text)
+{
+    return text.size() == 2 * kSha256Bytes && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// What the verifier needs of a release statement: its bytes as signed, the signature, and the
+// package it names.
+struct ReleaseStatement {
+    QByteArray bytes;
+    QByteArray signature;
+    qint64 size = 0;
+    QByteArray digest; // raw
+};
+
+bool isStatementForm(const QString& signature)
+{
+    return signature.startsWith(QString::fromLatin1(OtaArtifactVerifier::kStatementHeader) +
+                                QLatin1Char('\n'));
+}
+
+ReleaseStatement parseStatement(const QString& text)
+{
+    const QByteArray all = text.toUtf8();
+    const qsizetype end = all.lastIndexOf('\n') + 1;
+    ReleaseStatement statement;
+    statement.bytes = all.left(end);
+    const auto fail = [] {
+        failVerification(QStringLiteral("update release statement is malformed"));
+    };
+    const QList<QByteArray> lines = statement.bytes.chopped(1).split('\n');
+    static const char* const kKeys[] = {"version=", "build=", "platform=", "size=", "sha256="};
+    if (lines.size() != 6) {
+        fail();
+    }
+    QList<QByteArray> values;
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray& line = lines[i + 1];
+        if (!line.startsWith(kKeys[i]) || line.contains('\r')) {
+            fail();
+        }
+        values.append(line.mid(qsizetype(qstrlen(kKeys[i]))));
+    }
+    const bool build =
+        isDecimal(values[1]) || (values[1].startsWith('-') && isDecimal(values[1].mid(1)));
+    if (values[0].isEmpty() || !build || values[2].isEmpty() || !isDecimal(values[3]) ||
+        !isLowerHexDigest(values[4])) {
+        fail();
+    }
+    statement.size = values[3].toLongLong();
+    statement.digest = QByteArray::fromHex(values[4]);
+    statement.signature = strictBase64(QString::fromUtf8(all.mid(end)));
+    return statement;
 }
 
 } // namespace
@@ -119,7 +182,7 @@ QByteArray OtaArtifactVerifier::fileSha256(const QString& filePath)
 }
 
 void OtaArtifactVerifier::verify(const QString& filePath, const QString& sha256Hex,
-                                 const QString& signatureBase64) const
+                                 const QString& signature) const
 {
     if (m_publicKeys.isEmpty()) {
         failVerification(QStringLiteral("update signing key is not configured"));
@@ -137,8 +200,25 @@ void OtaArtifactVerifier::verify(const QString& filePath, const QString& sha256H
     if (!hexOnly || hexText.size() != 2 * kSha256Bytes || expected.size() != kSha256Bytes) {
         failVerification(QStringLiteral("update digest is not a SHA-256 hex digest"));
     }
-    const QByteArray signature = strictBase64(signatureBase64);
-    if (signature.size() != kEd25519SignatureBytes) {
+    // What is signed: the raw digest, or the statement that names the package.
+    QByteArray message = expected;
+    QByteArray signatureBytes;
+    if (isStatementForm(signature)) {
+        const ReleaseStatement statement = parseStatement(signature);
+        if (statement.digest != expected) {
+            failVerification(QStringLiteral("update release statement names another digest"));
+        }
+        if (QFileInfo(filePath).isFile() && QFileInfo(filePath).size() != statement.size) {
+            failVerification(
+                QStringLiteral("update package size differs from its release statement: ") +
+                filePath);
+        }
+        message = statement.bytes;
+        signatureBytes = statement.signature;
+    } else {
+        signatureBytes = strictBase64(signature);
+    }
+    if (signatureBytes.size() != kEd25519SignatureBytes) {
         failVerification(QStringLiteral("update signature is not valid Base64 of an Ed25519 signature"));
     }
     if (fileSha256(filePath) != expected) {
@@ -146,7 +226,7 @@ void OtaArtifactVerifier::verify(const QString& filePath, const QString& sha256H
     }
     const bool signedByTrustedKey =
         std::any_of(m_publicKeys.begin(), m_publicKeys.end(), [&](const QByteArray& key) {
-            return ed25519Verify(key, expected, signature);
+            return ed25519Verify(key, message, signatureBytes);
         });
     if (!signedByTrustedKey) {
         failVerification(QStringLiteral("update package signature is invalid"));

@@ -7,11 +7,27 @@
 namespace vesko::ota {
 
 // Checks a downloaded update package before anything opens it: the file's SHA-256 must equal
-// the manifest's hex digest (any letter case), and the Base64 signature must be a valid
-// Ed25519 signature of the 32 raw digest bytes under one of the trusted public keys. Every
-// failure throws std::runtime_error whose text names the step that failed.
+// the manifest's hex digest (any letter case), and the signature must be a valid Ed25519
+// signature under one of the trusted public keys. Two forms of signature are taken:
+// - the digest form: Base64 of a signature of the 32 raw digest bytes;
+// - the release form: a release statement followed by the Base64 signature of the statement's
+//   bytes. The statement names version, build, platform, size and digest of one package, so
+//   a manifest cannot pass an older signed package off as a newer one; the statement's digest
+//   must be the one given and the file must have its size and digest.
+// Every failure throws std::runtime_error whose text names the step that failed.
 class OtaArtifactVerifier final {
 public:
+    // The release statement: these six lines, each ended by a line feed, in UTF-8:
+    //   <kStatementHeader>
+    //   version=<version text>
+    //   build=<build number, decimal>
+    //   platform=<platform name>
+    //   size=<size in bytes, decimal>
+    //   sha256=<digest, 64 lower-case hex digits>
+    // The checker of the release decides which version, build and platform it accepts; the
+    // core checks the signature and that the file is the package the statement names.
+    static constexpr const char* kStatementHeader = "mirt-note-update-statement-v1";
+
     // The variable a development build also takes a trusted key from (Base64 of the raw 32
     // bytes), so that a smoke test can sign a package with a key it made for the run.
     static constexpr const char* kTestKeyVariable = "VESKO_UPDATE_TEST_PUBLIC_KEY";
@@ -29,8 +45,8 @@ public:
     // Whether this build reads kTestKeyVariable at all.
     [[nodiscard]] static bool readsTestKey();
 
-    void verify(const QString& filePath, const QString& sha256Hex,
-                const QString& signatureBase64) const;
+    // `signature`: either form above.
+    void verify(const QString& filePath, const QString& sha256Hex, const QString& signature) const;
 
     // The file's SHA-256, read in chunks; throws when it cannot be read.
     [[nodiscard]] static QByteArray fileSha256(const QString& filePath);

@@ -121,6 +121,72 @@ TEST(OtaArtifactVerifierTest, ChecksDigestThenSignature)
     }
 }
 
+// The release form: a statement naming version, build, platform, size and digest, then the
+// signature of the statement's bytes.
+TEST(OtaArtifactVerifierTest, ReleaseStatementNamesThePackage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("mirt-note.deb");
+    const QByteArray content("package body\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const TestKeys keys = TestKeys::make();
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+    const QString hex = QString::fromLatin1(digest.toHex());
+    const auto statement = [&](const QByteArray& size, const QString& sha256,
+                               const QByteArray& version = "2.0.0") {
+        return QByteArray(OtaArtifactVerifier::kStatementHeader) + "\nversion=" + version +
+               "\nbuild=20\nplatform=linux-x86_64\nsize=" + size + "\nsha256=" + sha256.toLatin1() +
+               "\n";
+    };
+    const QByteArray good = statement(QByteArray::number(content.size()), hex);
+    const auto form = [](const QByteArray& bytes, const QString& signature) {
+        return QString::fromUtf8(bytes) + signature;
+    };
+    const QByteArray otherSize = statement("999", hex);
+    const QByteArray otherDigest = statement(QByteArray::number(content.size()), QString(64, u'0'));
+
+    struct Case {
+        const char* name;
+        QString signature;
+        QString expectedErrorStart; // empty: passes
+    };
+    const Case cases[] = {
+        {"signed statement", form(good, keys.signBase64(good)), {}},
+        {"statement changed after signing",
+         form(statement(QByteArray::number(content.size()), hex, "2.0.1"), keys.signBase64(good)),
+         "update package signature is invalid"},
+        {"statement signed by another key", form(good, TestKeys::make().signBase64(good)),
+         "update package signature is invalid"},
+        {"digest signature in the release form", form(good, keys.signBase64(digest)),
+         "update package signature is invalid"},
+        {"statement of another size", form(otherSize, keys.signBase64(otherSize)),
+         "update package size differs from its release statement"},
+        {"statement of another digest", form(otherDigest, keys.signBase64(otherDigest)),
+         "update release statement names another digest"},
+        {"statement missing a line",
+         form(QByteArray(OtaArtifactVerifier::kStatementHeader) + "\nversion=2.0.0\n",
+              keys.signBase64(good)),
+         "update release statement is malformed"},
+        {"upper-case digest in the statement",
+         form(statement(QByteArray::number(content.size()), hex.toUpper()), keys.signBase64(good)),
+         "update release statement is malformed"},
+    };
+    for (const Case& c : cases) {
+        const QString error =
+            verifyError(OtaArtifactVerifier(keys.publicKey), path, hex, c.signature);
+        if (c.expectedErrorStart.isEmpty()) {
+            EXPECT_TRUE(error.isEmpty()) << c.name << ": " << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.startsWith(c.expectedErrorStart))
+                << c.name << ": " << error.toStdString();
+        }
+    }
+}
+
 TEST(OtaArtifactVerifierTest, BuildWithoutKeyRefusesEveryPackage)
 {
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include "platform/provider_container.h"
 #include "update/app_update_controller_provider.h"
 #include "update/app_update_dialog.h"
+#include "update/release_statement.h"
 
 #include <QAbstractButton>
 #include <QCryptographicHash>
@@ -132,6 +133,15 @@ public:
           m_server([this](const FakeRequest& request) { return answer(request); })
     {
         const QByteArray digest = QCryptographicHash::hash(m_package, QCryptographicHash::Sha256);
+        // What the release step signs besides the digest: the statement that binds the package
+        // to its version, build and platform.
+        const QByteArray statement =
+            "mirt-note-update-statement-v1\nversion=" + kNewVersion.toUtf8() +
+            "\nbuild=9900\nplatform=" +
+            mirt::update::ReleaseStatement::platformName(
+                mirt::update::OtaArtifactResolver::hostProcessor())
+                .toUtf8() +
+            "\nsize=" + QByteArray::number(m_package.size()) + "\nsha256=" + digest.toHex() + "\n";
         const QJsonObject manifest{
             {QStringLiteral("version"), kNewVersion},
             {QStringLiteral("build_number"), 9900},
@@ -141,6 +151,8 @@ public:
             {QStringLiteral("artifact_sha256"), QString::fromLatin1(digest.toHex())},
             {QStringLiteral("artifact_sha256_sig"), QString::fromLatin1(key.signBase64(digest))},
             {QStringLiteral("artifact_size"), m_package.size()},
+            {QStringLiteral("artifact_release_sig"),
+             QString::fromLatin1(key.signBase64(statement))},
         };
         m_manifest = QJsonDocument(manifest).toJson(QJsonDocument::Compact).toStdString();
     }

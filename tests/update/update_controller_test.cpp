@@ -33,7 +33,8 @@ QString hexOf(const QByteArray& bytes)
 }
 
 // The core's check stands in as: the file's digest must be the given one, and the signature
-// must read "signed:<digest>".
+// must read "signed:<digest>", or, in the release form, the statement followed by
+// "signed:<the statement's own digest>".
 void fakeVerify(const QString& sha256Hex, const QString& path, const QString& signature)
 {
     QFile file(path);
@@ -43,7 +44,11 @@ void fakeVerify(const QString& sha256Hex, const QString& path, const QString& si
     if (hexOf(file.readAll()) != sha256Hex.toLower()) {
         throw std::runtime_error("update package digest mismatch");
     }
-    if (signature != QStringLiteral("signed:") + sha256Hex) {
+    const qsizetype statementEnd = signature.lastIndexOf(QLatin1Char('\n')) + 1;
+    const QString signedPart = statementEnd > 0 ? signature.left(statementEnd) : sha256Hex;
+    const QString expected =
+        QStringLiteral("signed:") + (statementEnd > 0 ? hexOf(signedPart.toUtf8()) : signedPart);
+    if (signature.mid(statementEnd) != expected) {
         throw std::runtime_error("update package signature is invalid");
     }
 }
@@ -255,6 +260,30 @@ TEST_F(UpdateControllerTest, FailuresBecomeErrorCodes)
         updates->clearError();
         EXPECT_EQ(updates->state().phase, AppUpdatePhase::idle) << c.name;
     }
+}
+
+// A manifest that signs a release statement is judged by it, not by its digest signature.
+TEST_F(UpdateControllerTest, ReleaseStatementDecidesOverTheDigestSignature)
+{
+    const QByteArray statement = "mirt-note-update-statement-v1\nversion=1.1.0\nbuild=11\n"
+                                 "platform=linux-x86_64\nsize=" +
+                                 QByteArray::number(kPackage.size()) +
+                                 "\nsha256=" + hexOf(kPackage).toLatin1() + "\n";
+    m_manifest["artifact_size"] = kPackage.size();
+    m_manifest["artifact_release_sig"] = ("signed:" + hexOf(statement)).toStdString();
+    auto updates = controller();
+    runTask(updates->check(AppUpdateTrigger::manual));
+    ASSERT_EQ(updates->state().phase, AppUpdatePhase::sideloadReady);
+    updates->dismissInstallReady();
+
+    // The same package offered under another build: its digest signature still holds.
+    PendingInstallStore(m_prefs).clear();
+    m_manifest["build_number"] = 12;
+    auto changed = controller();
+    runTask(changed->check(AppUpdateTrigger::manual));
+    EXPECT_EQ(changed->state().phase, AppUpdatePhase::error);
+    EXPECT_EQ(changed->state().errorMessage, QStringLiteral("verify_failed"));
+    EXPECT_TRUE(cacheFiles().filter(".deb").isEmpty());
 }
 
 TEST_F(UpdateControllerTest, PendingPackageIsCheckedAgainBeforeItIsOffered)
