@@ -214,9 +214,11 @@ void NoteEditorDesktopFormattingToolbar::restyle()
             accent.setAlphaF(float(kDisabledAccentAlpha));
         const QIcon drawn = FormattingToolbarIcons::render(FormattingToolbarIcons::contextSvg(icon), accent);
         // A disabled accent tool keeps its colour at reduced alpha, not the style's grey.
+        // Drawn once per screen scale: the themed drawing lists no sizes of its own.
         QIcon both;
-        for (const QSize& size : drawn.availableSizes()) {
-            const QPixmap pm = drawn.pixmap(size);
+        const QSize side(FormattingToolbarIcons::kIconSize, FormattingToolbarIcons::kIconSize);
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QPixmap pm = drawn.pixmap(side, ratio);
             both.addPixmap(pm, QIcon::Normal);
             both.addPixmap(pm, QIcon::Disabled);
         }

@@ -21,8 +21,10 @@ QToolButton* makeCopyButton(const QWidget* context)
     button->setObjectName(QStringLiteral("SettingsCopyButton"));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(platform::localized("Copy (system clipboard)", "复制（系统剪贴板）"));
-    button->setAccessibleName(button->toolTip());
+    platform::followLanguage(button, [button] {
+        button->setToolTip(platform::localized("Copy (system clipboard)", "复制（系统剪贴板）"));
+        button->setAccessibleName(button->toolTip());
+    });
     const AppTheme theme = AppThemeNotifier::of(context);
     const QColor color = theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant
                                                                  : theme.scheme.onSurface;
