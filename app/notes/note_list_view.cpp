@@ -418,6 +418,11 @@ NoteListView::~NoteListView()
     }
 }
 
+void NoteListView::forgetScrollPlaces()
+{
+    storedOffsets().clear();
+}
+
 bool NoteListView::isWide() const
 {
     return window()->width() >= kWideWidth;

@@ -131,6 +131,9 @@ public:
                                                    bool permanent);
     QCoro::Task<void> handleRestoreNotes(QStringList ids);
     [[nodiscard]] static QString deleteConfirmationMessage(qsizetype count, bool permanent);
+    // Drops the scroll places kept for views built again, so the next view starts at the top
+    // (a fresh window, or a test that builds many lists in one process).
+    static void forgetScrollPlaces();
 
     [[nodiscard]] NoteListSelectionToolbar* selectionToolbar() const { return m_toolbar; }
     [[nodiscard]] NoteListSelectionHeader* selectionHeader() const { return m_selectionHeader; }

@@ -86,8 +86,13 @@ struct ListHost {
     QWidget window;
     NoteListView* view = nullptr;
 
-    explicit ListHost(int width, int height = 600)
+    // Each case starts at the top, whatever place the case before left its list at, unless it
+    // asks to keep it.
+    explicit ListHost(int width, int height = 600, bool keepScrollPlaces = false)
     {
+        if (!keepScrollPlaces) {
+            NoteListView::forgetScrollPlaces();
+        }
         links.connectCoreReadiness(&bootstrap, [] { return NoteListLinks::CoreReadiness{true, {}}; });
         notes.emplace(NoteListNotifier::Services{
             links, filter, analytics,

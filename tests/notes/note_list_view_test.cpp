@@ -504,13 +504,11 @@ private slots:
             first.show();
             first.view->listView()->verticalScrollBar()->setValue(300);
         }
-        ListHost second(390, 400);
+        ListHost second(390, 400, true);
         second.load(rowsOf(QStringLiteral("n"), 40));
         second.show();
         settle();
         QCOMPARE(second.view->listView()->verticalScrollBar()->value(), 300);
-        // Later views start at the top again.
-        second.view->listView()->verticalScrollBar()->setValue(0);
     }
 
     // Pictures for a person to look at: only when NOTE_LIST_SCREENSHOT_DIR names a folder.
