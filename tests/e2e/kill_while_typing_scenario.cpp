@@ -11,6 +11,7 @@
 #include "editor_engine/view/code_field.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -28,13 +29,34 @@ void waitForSaveButton(E2eDriver& driver, Shown shown, const QString& what)
 constexpr int kPastTheRecoveryInterval =
     static_cast<int>(mirt::editor::NoteEditorNotifier::kRecoveryWriteDelay.count()) + 700;
 
+// Watches for the restored-edits notice from the launch on: it shows for a few seconds only,
+// and a busy machine can spend longer than that before the put-back text is in the editor.
+class NoticeWatch {
+public:
+    explicit NoticeWatch(E2eDriver& driver)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &driver] {
+            if (driver.launched() && driver.showsText(kRestoredNotice)) {
+                m_seen = true;
+                m_poll.stop();
+            }
+        });
+        m_poll.start(50);
+    }
+    [[nodiscard]] bool seen() const { return m_seen; }
+
+private:
+    QTimer m_poll;
+    bool m_seen = false;
+};
+
 // Waits for the typing the last kill left, from `expected` on, with its notice, and saves it
 // (a note the kill left uncreated comes back created already).
-void saveWhatCameBack(E2eDriver& driver, const QString& expected)
+void saveWhatCameBack(E2eDriver& driver, const NoticeWatch& notice, const QString& expected)
 {
     driver.waitFor([&] { return driver.editorText().startsWith(expected); },
                    QStringLiteral("the typing before the kill put back: ") + expected, 30000);
-    driver.findText(kRestoredNotice);
+    driver.waitFor([&] { return notice.seen(); }, QStringLiteral("the restored-edits notice"));
     driver.shot(QStringLiteral("restored"));
     driver.editor()->setFocus();
     driver.waitFor([&] { return E2eDriver::holdsFocus(driver.editor()); },
@@ -53,9 +75,10 @@ E2E_STAGE("type_until_killed")
     const QStringList& arguments = driver.arguments();
     E2E_CHECK(arguments.size() == 4, "four arguments");
     const bool intoNewNote = arguments[0] == QStringLiteral("new");
+    const NoticeWatch notice(driver);
     driver.launch();
     if (!arguments[1].isEmpty()) {
-        saveWhatCameBack(driver, arguments[1]);
+        saveWhatCameBack(driver, notice, arguments[1]);
     }
     if (intoNewNote) {
         newNote(driver);
@@ -80,19 +103,21 @@ E2E_STAGE("type_until_killed")
 // Argument: the text the last kill left.
 E2E_STAGE("save_after_last_kill")
 {
+    const NoticeWatch notice(driver);
     driver.launch();
-    saveWhatCameBack(driver, driver.arguments().value(0));
+    saveWhatCameBack(driver, notice, driver.arguments().value(0));
 }
 
 // Argument: the start of the note's text. It was saved; nothing is put back a second time.
 E2E_STAGE("start_after_last_save")
 {
     const QString expected = driver.arguments().value(0);
+    const NoticeWatch notice(driver);
     driver.launch();
     driver.waitFor([&] { return driver.editorText().startsWith(expected); },
                    QStringLiteral("the saved note"), 30000);
     driver.settle(500);
-    E2E_CHECK(!driver.showsText(kRestoredNotice), "nothing is put back twice");
+    E2E_CHECK(!notice.seen(), "nothing is put back twice");
     waitForSaveButton(driver, Shown::more, QStringLiteral("the note to show as saved"));
 }
 
