@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <chrono>
+
 namespace mirt::fonts {
 
 // Bounds on what one font archive may bring in, roomy enough for large CJK collections.
@@ -17,6 +19,9 @@ struct FontInstallLimits {
     // that grows far more is a bomb. A small archive may still unpack to the floor.
     qint64 maxExpansion = 20;
     qint64 expansionFloorBytes = qint64(64) << 20;
+    // One mirror's whole download: a peer sending a byte now and then never holds the install
+    // longer (the largest archive at a slow 1 MB/s still fits).
+    std::chrono::milliseconds archiveTotalTimeout{std::chrono::minutes(30)};
 
     // The bytes an archive of `archiveBytes` may unpack to.
     [[nodiscard]] qint64 totalBytesFor(qint64 archiveBytes) const

@@ -315,6 +315,7 @@ std::optional<QString> FontInstaller::downloadArchive(const RemoteFontIndexItem&
         request.url = QUrl(address);
         request.headerTimeout = kArchiveHeaderTimeout;
         request.bodyTimeout = kArchiveBodyTimeout;
+        request.totalTimeout = m_limits.archiveTotalTimeout;
         request.maxRedirects = kArchiveMaxRedirects;
         // A body longer than the catalogue says is not this font's archive.
         request.maxBodyBytes = item.size > 0 ? item.size : m_limits.maxArchiveBytes;

@@ -7,8 +7,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mirt::fonts;
@@ -333,4 +337,32 @@ TEST(FontInstaller, OversizedFirstMirrorFallsBackAndReinstallKeepsPlace)
     EXPECT_TRUE(FontManifestService().read(f.root.path()).installed.contains("Foo"));
     EXPECT_EQ(f.installer.installRemoteFont(f.root.path(), item, false, {}, false),
               FontInstallResult::success());
+}
+
+// A mirror that answers at once and then sends its body a byte every 50 ms: no silence limit
+// ever fires, the whole download's limit does, and the next mirror is tried.
+TEST(FontInstaller, ADrippingMirrorIsLeftAtTheDownloadLimit)
+{
+    FontInstallLimits limits;
+    limits.archiveTotalTimeout = std::chrono::milliseconds(600);
+    InstallFixture f(kFamily, limits);
+    QTcpServer dripping;
+    ASSERT_TRUE(dripping.listen(QHostAddress::LocalHost));
+    QObject::connect(&dripping, &QTcpServer::newConnection, [&dripping, &f] {
+        QTcpSocket* socket = dripping.nextPendingConnection();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " +
+                      QByteArray::number(f.archive.size()) + "\r\n\r\n");
+        auto* drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("d"); });
+        drip->start(50);
+    });
+    const QString slow = QStringLiteral("http://127.0.0.1:%1/slow.zip").arg(dripping.serverPort());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(f.installer.installRemoteFont(f.root.path(),
+                                            itemFor(f.archive, {slow, f.url("/good.zip")}), false),
+              FontInstallResult::success());
+    EXPECT_LT(elapsed.elapsed(), 10000);
+    EXPECT_EQ(f.mirror.requests(), QStringList{"GET /good.zip"});
+    EXPECT_TRUE(filesIn(f.fonts()).contains("Foo-Regular.ttf"));
 }
