@@ -2,6 +2,7 @@
 
 #include "core_bridge/core_lib_api.h"
 #include "platform/logging.h"
+#include "platform/readable_error.h"
 
 namespace mirt::commands {
 
@@ -42,7 +43,7 @@ void UserScriptCommandList::load(Loader loader)
         try {
             commands = co_await run();
         } catch (const std::exception& failure) {
-            error = QString::fromUtf8(failure.what());
+            error = platform::readableError(failure);
         } catch (...) {
             error = QStringLiteral("unknown error");
         }

@@ -10,6 +10,7 @@
 #include "platform/localized_text.h"
 #include "platform/platform_service_providers.h"
 #include "platform/provider_container.h"
+#include "platform/readable_error.h"
 #include "preview/note_preview_live_updater.h"
 #include "preview/note_preview_outline.h"
 #include "preview/note_preview_scroll_sync.h"
@@ -85,14 +86,6 @@ QToolButton* previewToolButton(const QWidget* context, const QString& glyphText,
         button->setText(glyphText);
     }
     return button;
-}
-
-// What a failed share call says to the user: the core's own message, without the class name.
-QString shareFailureText(const std::exception& error)
-{
-    if (const auto* core = dynamic_cast<const vesko::wire::CoreError*>(&error))
-        return core->message();
-    return QString::fromUtf8(error.what());
 }
 
 QString jsString(const QString& text)
@@ -796,7 +789,7 @@ QCoro::Task<void> NotePreviewScreen::shareNote()
         co_return;
     } catch (const std::exception& error) {
         qCWarning(lcNotePreview) << "sharing the note failed:" << error.what();
-        failure = shareFailureText(error);
+        failure = platform::readableError(error);
     }
     if (!guard || guard->m_closed)
         co_return;
@@ -845,7 +838,7 @@ QCoro::Task<void> NotePreviewScreen::deleteShare()
         co_return;
     } catch (const std::exception& error) {
         qCWarning(lcNotePreview) << "deleting the note's share failed:" << error.what();
-        failure = shareFailureText(error);
+        failure = platform::readableError(error);
     }
     if (guard && !guard->m_closed)
         guard->showErrorToast(platform::localized("Delete share failed: ", "删除分享失败: ") + failure);

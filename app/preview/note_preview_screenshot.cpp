@@ -4,6 +4,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/frame_scheduler.h"
 #include "platform/localized_text.h"
+#include "platform/readable_error.h"
 #include "preview/note_preview_screen.h"
 #include "preview/preview_font_services.h"
 #include "preview/preview_page_builder.h"
@@ -28,23 +29,19 @@ namespace mirt::preview {
 
 namespace {
 
-// The text shown after "Screenshot failed: ": the core's own message without its class name.
-QString screenshotFailureText(const std::exception& error)
-{
-    if (const auto* core = dynamic_cast<const vesko::wire::CoreError*>(&error))
-        return core->message();
-    return QString::fromUtf8(error.what());
-}
-
 // The preview's page size, or the failure to show.
 PageSize measuredPreviewSize(const QVariant& result)
 {
     if (!result.isValid() || result.isNull())
-        throw ScreenshotError(QStringLiteral("NotePreviewScreen: 获取页面尺寸失败，JavaScript 返回值为 null"));
+        throw ScreenshotError(platform::localized(
+            "The preview did not report its size",
+            "NotePreviewScreen: 获取页面尺寸失败，JavaScript 返回值为 null"));
     const std::optional<PageSize> size =
         result.typeId() == QMetaType::QString ? ScreenshotPageReadings::measurement(result) : std::nullopt;
     if (!size)
-        throw ScreenshotError(QStringLiteral("NotePreviewScreen: 解析页面尺寸失败，无法获取页面尺寸"));
+        throw ScreenshotError(platform::localized(
+            "The preview's size could not be read",
+            "NotePreviewScreen: 解析页面尺寸失败，无法获取页面尺寸"));
     return *size;
 }
 
@@ -89,7 +86,8 @@ QCoro::Task<void> NotePreviewScreenshot::run(NotePreviewScreen& screen, Services
         const int width = std::max(1, static_cast<int>(size.width));
         const QString path = co_await capture.captureFullPage(guard.data(), html, width, fontId);
         if (path.isEmpty())
-            throw ScreenshotError(QStringLiteral("NotePreviewScreen: 截图路径为空"));
+            throw ScreenshotError(
+                platform::localized("No file to save the screenshot to", "NotePreviewScreen: 截图路径为空"));
         if (!guard)
             co_return;
 
@@ -104,7 +102,7 @@ QCoro::Task<void> NotePreviewScreenshot::run(NotePreviewScreen& screen, Services
             },
             std::nullopt, services.reveal);
     } catch (const std::exception& error) {
-        const QString text = screenshotFailureText(error);
+        const QString text = platform::readableError(error);
         qCWarning(lcNotePreviewScreenshot).noquote() << "the screenshot failed:" << text;
         qCDebug(lcNotePreviewScreenshot).noquote() << QStringLiteral("NotePreviewScreen screenshot error: ") + text;
         if (guard)

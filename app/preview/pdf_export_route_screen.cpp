@@ -3,6 +3,7 @@
 #include "analytics/analytics_service.h"
 #include "platform/localized_text.h"
 #include "platform/logging.h"
+#include "platform/readable_error.h"
 #include "preview/pdf_export_settings_notifier.h"
 #include "preview/pdf_preview_screen.h"
 #include "preview/pdf_state_error.h"
@@ -243,7 +244,7 @@ QCoro::Task<void> PdfExportRouteScreen::startRender()
                                     text);
         }
         if (m_renderGeneration == generation) {
-            m_errorMessage = text;
+            m_errorMessage = platform::readableError(text);
             setPhase(Phase::error);
         }
     }

@@ -3,6 +3,7 @@
 #include "analytics/analytics_service.h"
 #include "core_bridge/core_lib.h"
 #include "platform/localized_text.h"
+#include "platform/readable_error.h"
 #include "platform/system_address_opener.h"
 #include "platform/system_clock.h"
 #include "preview/preview_font_services.h"
@@ -185,7 +186,7 @@ QCoro::Task<void> PreviewWebContent::loadPage()
         // The view keeps the page it had.
         qCWarning(lcPreviewContent) << "building the preview page failed:" << failure;
         showError(platform::localized("Failed to convert Markdown: ", "转换 Markdown 失败: ") +
-                  failure);
+                  platform::readableError(failure));
         analytics::AnalyticsService::instance().trackFailure(
             QStringLiteral("preview_fail"), {{QStringLiteral("stage"), QStringLiteral("convert")}},
             std::make_exception_ptr(std::runtime_error(failure.toStdString())), failure);

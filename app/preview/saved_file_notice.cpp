@@ -1,6 +1,7 @@
 #include "preview/saved_file_notice.h"
 
 #include "platform/localized_text.h"
+#include "platform/readable_error.h"
 #include "preview/file_manager_reveal.h"
 #include "preview/saved_file_names.h"
 #include "ui_kit/app_theme_notifier.h"
@@ -27,7 +28,7 @@ QCoro::Task<void> revealAndReport(QString path, SavedFileNotice::ErrorSink onErr
     } catch (const std::exception& error) {
         if (onError) {
             onError(platform::localized("Operation failed: ", "操作失败：")
-                    + QString::fromUtf8(error.what()));
+                    + platform::readableError(error));
         }
     }
 }

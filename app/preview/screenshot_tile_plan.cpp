@@ -1,4 +1,5 @@
 #include "preview/screenshot_tile_plan.h"
+#include "platform/localized_text.h"
 
 #include <algorithm>
 
@@ -32,7 +33,9 @@ std::optional<QString> ScreenshotTilePlan::heightRefusal(double measuredHeight)
 {
     if (!(measuredHeight > kMaxPageHeight))
         return std::nullopt;
-    return QStringLiteral("NotePreviewScreen: 页面高度超过限制（%1 > %2），无法截图")
+    return platform::localized(
+               QStringLiteral("The page is too tall for a screenshot (%1 px, at most %2 px)"),
+               QStringLiteral("NotePreviewScreen: 页面高度超过限制（%1 > %2），无法截图"))
         .arg(static_cast<qint64>(measuredHeight))
         .arg(kMaxPageHeight);
 }

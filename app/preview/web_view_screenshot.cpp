@@ -3,6 +3,7 @@
 #include "core_bridge/core_lib.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "platform/localized_text.h"
 #include "preview/callback_awaiter.h"
 #include "preview/page_size.h"
 #include "preview/preview_page_assets.h"
@@ -193,7 +194,8 @@ QCoro::Task<QByteArray> takeScreenshotBytes(CaptureRef capture)
         if (!png.isEmpty())
             co_return png;
     }
-    throw ScreenshotError(QStringLiteral("WebViewScreenshot: 截图结果为空"));
+    throw ScreenshotError(platform::localized("The screenshot came out empty",
+                                                "WebViewScreenshot: 截图结果为空"));
 }
 
 // Creates the scratch folder and clears the pictures a previous capture left there.
@@ -281,7 +283,8 @@ QCoro::Task<void> handleReady(CaptureRef capture, QJsonValue argument)
     }
     if (argument.isUndefined() || argument.isNull()) {
         capture->fail(std::make_exception_ptr(
-            ScreenshotError(QStringLiteral("WebViewScreenshot: JavaScript 回调参数为空"))));
+            ScreenshotError(platform::localized(
+                "The page did not report its size", "WebViewScreenshot: JavaScript 回调参数为空"))));
         co_return;
     }
     capture->handlingReady = true;
@@ -290,7 +293,9 @@ QCoro::Task<void> handleReady(CaptureRef capture, QJsonValue argument)
         try {
             size = PageSize::fromJsonMap(ui_kit::JsonTextUtils::cleanJsonMap(argument.toVariant()));
         } catch (const std::exception& error) {
-            throw ScreenshotError(QStringLiteral("WebViewScreenshot: 解析尺寸 JSON 失败: ") + errorText(error));
+            throw ScreenshotError(platform::localized("The page's size could not be read: ",
+                                                  "WebViewScreenshot: 解析尺寸 JSON 失败: ") +
+                                  errorText(error));
         }
         qCDebug(lcWebViewScreenshot).noquote()
             << QStringLiteral("WebViewScreenshot: JS 通知尺寸 width=%1 height=%2").arg(size.width).arg(size.height);
@@ -357,7 +362,9 @@ QCoro::Task<QString> WebViewScreenshot::captureFullPage(QWidget* context, QStrin
     try {
         for (int waits = 0; !capture->surface->hasController(); ++waits) {
             if (waits == kControllerWaits)
-                throw ScreenshotError(QStringLiteral("WebViewScreenshot: WebView 控制器创建失败，超时未创建"));
+                throw ScreenshotError(platform::localized(
+                    "The page for the screenshot did not start in time",
+                    "WebViewScreenshot: WebView 控制器创建失败，超时未创建"));
             co_await screenshotPause(clock, kControllerWaitMs);
         }
         std::weak_ptr<ScreenshotCapture> weak = capture;
@@ -374,7 +381,9 @@ QCoro::Task<QString> WebViewScreenshot::captureFullPage(QWidget* context, QStrin
                 throw ScreenshotError(QStringLiteral("the view is gone"));
             (void)co_await surface->evaluate(readyScript());
         } catch (const std::exception& error) {
-            throw ScreenshotError(QStringLiteral("WebViewScreenshot: 注入 JS 失败: ") + errorText(error));
+            throw ScreenshotError(platform::localized("The page could not be prepared: ",
+                                                  "WebViewScreenshot: 注入 JS 失败: ") +
+                                  errorText(error));
         }
 
         timeout = clock.startSingleShot(std::chrono::milliseconds(kReadyTimeoutMs), [weak] {

@@ -1,5 +1,6 @@
 #include "ui_kit/app_snack_bar.h"
 
+#include "platform/readable_error.h"
 #include "ui_kit/app_theme_notifier.h"
 
 #include <QEvent>
@@ -29,7 +30,8 @@ AppSnackBar::AppSnackBar(QWidget* host, const QString& text, Tint tint)
     setAttribute(Qt::WA_StyledBackground, false);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kSnackPaddingH, kSnackPaddingV, kSnackPaddingH, kSnackPaddingV);
-    m_label = new QLabel(text, this);
+    // A failure reads as its message alone, whatever the caller passed.
+    m_label = new QLabel(platform::readableError(text), this);
     m_label->setObjectName(QStringLiteral("AppSnackBarText"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "ui_kit/toast_layer.h"
 
 #include "platform/logging.h"
+#include "platform/readable_error.h"
 #include "ui_kit/app_icons.h"
 
 #include <QApplication>
@@ -248,8 +249,9 @@ ToastLayer* ToastLayer::forApplication()
 void ToastLayer::addToast(const QString& message, ToastKind kind,
                           std::chrono::milliseconds duration)
 {
+    // Whatever a caller passed, a failure reads as its message alone.
     auto* card = new ToastCard(
-        message, kind, [this](QWidget* c) { remove(c); }, this);
+        platform::readableError(message), kind, [this](QWidget* c) { remove(c); }, this);
     m_cards.append(card);
     // The oldest toasts give way when too many pile up.
     while (m_cards.size() > kMaxVisible)

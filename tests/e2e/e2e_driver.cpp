@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QCompleter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,7 @@ E2eDriver::E2eDriver(QString stage, E2eVariant variant, QStringList arguments)
 
 E2eDriver::~E2eDriver()
 {
+    m_errorTextWatch.reset();
     // The window goes before the delegate that watches it, as in the executable.
     m_window.reset();
     m_delegate.reset();
@@ -98,6 +100,7 @@ void E2eDriver::launch(const LaunchOptions& options)
     m_delegate->applicationWillFinishLaunching();
     m_window = std::make_unique<MainWindow>();
     g_mainWindow = m_window.get();
+    watchForInternalErrorText();
     m_window->show();
     m_window->resize(m_variant.size);
     m_delegate->applicationDidFinishLaunching();
@@ -132,7 +135,9 @@ mirt::platform::ProviderContainer* E2eDriver::container() const
 
 void E2eDriver::waitFor(const std::function<bool()>& done, const QString& what, int timeoutMs)
 {
-    if (QTest::qWaitFor(done, timeoutMs))
+    const bool met = QTest::qWaitFor(done, timeoutMs);
+    throwIfInternalErrorTextShown();
+    if (met)
         return;
     shot(QStringLiteral("timeout"));
     throw E2eFailure(QStringLiteral("timed out after %1 ms waiting for: %2")
@@ -144,6 +149,37 @@ void E2eDriver::waitFor(const std::function<bool()>& done, const QString& what, 
 void E2eDriver::settle(int ms)
 {
     QTest::qWait(ms);
+}
+
+void E2eDriver::watchForInternalErrorText()
+{
+    static const QRegularExpression internal(
+        QStringLiteral(R"(\w(?:Exception|Error)\(|堆栈跟踪|Stack ?trace|\n\s*#\d+\s+0x)"),
+        QRegularExpression::CaseInsensitiveOption);
+    m_errorTextWatch = std::make_unique<QTimer>();
+    QObject::connect(m_errorTextWatch.get(), &QTimer::timeout, [this] {
+        if (!m_internalErrorText.isEmpty())
+            return;
+        for (QWidget* widget : visibleWidgets()) {
+            QString text;
+            if (const auto* label = qobject_cast<QLabel*>(widget))
+                text = label->text();
+            else if (const auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            if (internal.match(text).hasMatch()) {
+                m_internalErrorText = text;
+                return;
+            }
+        }
+    });
+    m_errorTextWatch->start(100);
+}
+
+void E2eDriver::throwIfInternalErrorTextShown() const
+{
+    if (!m_internalErrorText.isEmpty())
+        throw E2eFailure("the window showed an internal error text: " +
+                         m_internalErrorText.toStdString());
 }
 
 QList<QWidget*> E2eDriver::visibleWidgets() const

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -185,10 +186,16 @@ public:
 private:
     [[nodiscard]] QList<QWidget*> visibleWidgets() const;
     static void seedPreferences(bool dark);
+    // Every stage watches what the window says: a class name of an error or a stack trace in
+    // any label or button fails the stage at its next wait.
+    void watchForInternalErrorText();
+    void throwIfInternalErrorTextShown() const;
 
     QString m_stage;
     E2eVariant m_variant;
     QStringList m_arguments;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<QTimer> m_errorTextWatch;
+    QString m_internalErrorText;
 };

@@ -257,9 +257,10 @@ private slots:
         (void)screen->takeScreenshot();
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isCapturingScreenshot(), kCaptureTimeoutMs);
         const QString text = snackText();
-        QVERIFY2(text.startsWith(mirt::platform::localized("Screenshot failed: ", "截图失败: ") +
-                                 QStringLiteral("NotePreviewScreen: 页面高度超过限制（")) &&
-                     text.endsWith(QStringLiteral(" > 10000），无法截图")),
+        // No class name and, in the English interface, no Chinese sentence.
+        QVERIFY2(text.startsWith(QStringLiteral("Screenshot failed: The page is too tall for a "
+                                                "screenshot (")) &&
+                     text.endsWith(QStringLiteral(" px, at most 10000 px)")),
                  qPrintable(text));
         QVERIFY(m_lastSurface == nullptr);
         QCOMPARE(m_dialogs.saveRequests().size(), offered);

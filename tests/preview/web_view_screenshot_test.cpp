@@ -7,6 +7,7 @@
 
 #include "core_bridge/core_lib.h"
 #include "platform/fake_clock.h"
+#include "platform/localized_text.h"
 #include "preview/screenshot_file_name.h"
 #include "preview/screenshot_page_readings.h"
 #include "preview/screenshot_surface.h"
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include "platform/localized_text.h"
+
 #include <gtest/gtest.h>
 
 using namespace mirt::preview;
@@ -192,13 +195,19 @@ TEST(ScreenshotTilePlanTest, TilesCoverThePageAndTheLastOneEndsAtTheBottom)
     }
 }
 
-TEST(ScreenshotTilePlanTest, PagesAboveTenThousandPixelsAreRefused)
+TEST(ScreenshotTilePlanTest, PagesAboveTenThousandPixelsAreRefusedInTheInterfacesLanguage)
 {
+    using mirt::platform::ActiveLocalization;
+    using mirt::platform::LocalizationKind;
     EXPECT_EQ(ScreenshotTilePlan::heightRefusal(10000), std::nullopt);
+    EXPECT_EQ(ScreenshotTilePlan::heightRefusal(12345.9),
+              QStringLiteral("The page is too tall for a screenshot (12345 px, at most 10000 px)"));
+    ActiveLocalization::instance().setKind(LocalizationKind::ZhCn);
     EXPECT_EQ(ScreenshotTilePlan::heightRefusal(10000.5),
               QStringLiteral("NotePreviewScreen: 页面高度超过限制（10000 > 10000），无法截图"));
     EXPECT_EQ(ScreenshotTilePlan::heightRefusal(12345.9),
               QStringLiteral("NotePreviewScreen: 页面高度超过限制（12345 > 10000），无法截图"));
+    ActiveLocalization::instance().setKind(std::nullopt);
 }
 
 TEST(ScreenshotFileNameTest, TheTitleBecomesASafeNameWithThePicturesExtension)
@@ -264,7 +273,7 @@ TEST_F(WebViewScreenshotTest, SixEmptyGrabsFailTheCapture)
     m_surface->pageHeight = 1500;
     m_surface->ready(sizeArgument(40, 1500));
     runToEnd();
-    EXPECT_EQ(m_run.error, QStringLiteral("WebViewScreenshot: 截图结果为空"));
+    EXPECT_EQ(m_run.error, QStringLiteral("The screenshot came out empty"));
     EXPECT_EQ(m_surface->grabs, WebViewScreenshot::kGrabAttempts);
     EXPECT_EQ(m_surface->viewport, 1500);
     EXPECT_TRUE(m_surface->removed);
@@ -278,7 +287,7 @@ TEST_F(WebViewScreenshotTest, AViewWithoutControllerFailsAfterThirtyWaits)
     EXPECT_FALSE(m_run.done);
     m_clock.advance(1ms);
     ASSERT_TRUE(m_run.done);
-    EXPECT_EQ(m_run.error, QStringLiteral("WebViewScreenshot: WebView 控制器创建失败，超时未创建"));
+    EXPECT_EQ(m_run.error, QStringLiteral("The page for the screenshot did not start in time"));
     EXPECT_TRUE(m_surface->removed);
     EXPECT_FALSE(m_surface->injected);
 }
@@ -288,7 +297,7 @@ TEST_F(WebViewScreenshotTest, AMissingSizeFailsTheCapture)
     start();
     m_surface->ready(QJsonValue(QJsonValue::Undefined));
     ASSERT_TRUE(m_run.done);
-    EXPECT_EQ(m_run.error, QStringLiteral("WebViewScreenshot: JavaScript 回调参数为空"));
+    EXPECT_EQ(m_run.error, QStringLiteral("The page did not report its size"));
 }
 
 TEST_F(WebViewScreenshotTest, APageThatFitsIsOnePngWithoutStitching)

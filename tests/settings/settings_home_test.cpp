@@ -428,7 +428,7 @@ private slots:
         QTest::newRow("running") << true << false << 0 << "Search index is rebuilding, please wait";
         QTest::newRow("zero notes") << false << false << 1 << "Search index rebuilt (0 notes)";
         QTest::newRow("failure") << false << true << 1
-                                 << "Failed to rebuild search index: CoreCallException(disk full)";
+                                 << "Failed to rebuild search index: disk full";
     }
     void searchIndexRowReportsEachOutcome()
     {

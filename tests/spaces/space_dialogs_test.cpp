@@ -181,7 +181,7 @@ private slots:
         }
         QCOMPARE(m_fixture->core.created, QStringList{"Trips"});
         QCOMPARE(toasts->messages(),
-                 QStringList{"Failed to create space: CoreCallException(name taken)"});
+                 QStringList{"Failed to create space: name taken"});
     }
 
     void settingsOpenAndASecondShowClosesThem()
@@ -236,7 +236,7 @@ private slots:
             bar = candidate;
         QVERIFY(bar != nullptr);
         QCOMPARE(bar->text(),
-                 QStringLiteral("Failed to update space: CoreCallException(rename refused)"));
+                 QStringLiteral("Failed to update space: rename refused"));
         QCOMPARE(bar->tint(), AppSnackBar::Tint::error);
 
         m_fixture->core.failUpdate = false;
@@ -319,7 +319,7 @@ private slots:
         AppSnackBar* bar = m_window->findChildren<AppSnackBar*>().value(0);
         QVERIFY(bar != nullptr);
         QCOMPARE(bar->text(),
-                 QStringLiteral("Failed to update space order: CoreCallException(order refused)"));
+                 QStringLiteral("Failed to update space order: order refused"));
     }
 
     void loadingStandInsOfTheSpaceField()
