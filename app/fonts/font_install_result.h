@@ -26,6 +26,9 @@ struct FontInstallResult {
     {
         return !succeeded && message == QString::fromUtf16(kPackageTooLarge);
     }
+    // What the font page tells the user of a failure, in the interface's language: what went
+    // wrong, and that nothing was installed.
+    [[nodiscard]] QString userText() const;
 
     friend bool operator==(const FontInstallResult&, const FontInstallResult&) = default;
 };

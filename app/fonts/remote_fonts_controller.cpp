@@ -290,7 +290,7 @@ QCoro::Task<FontInstallResult> RemoteFontsController::downloadAndInstall(RemoteF
         if (result.succeeded) {
             state.downloads.remove(fontId);
         } else {
-            state.downloads.insert(fontId, FontDownloadState::failed());
+            state.downloads.insert(fontId, FontDownloadState::failed(result));
         }
     });
     co_return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fonts/font_install_result.h"
 #include "fonts/font_manifest.h"
 #include "fonts/remote_font_index.h"
 
@@ -17,12 +18,17 @@ struct FontDownloadState {
     Kind kind = Kind::downloading;
     qint64 received = 0;
     qint64 total = 0;
+    // Of a failure: how the install ended, for the row to say why.
+    FontInstallResult result;
 
     [[nodiscard]] static FontDownloadState downloading(qint64 received, qint64 total)
     {
-        return {Kind::downloading, received, total};
+        return {Kind::downloading, received, total, {}};
     }
-    [[nodiscard]] static FontDownloadState failed() { return {Kind::failed, 0, 0}; }
+    [[nodiscard]] static FontDownloadState failed(FontInstallResult result)
+    {
+        return {Kind::failed, 0, 0, std::move(result)};
+    }
     [[nodiscard]] bool isDownloading() const { return kind == Kind::downloading; }
     [[nodiscard]] bool isFailed() const { return kind == Kind::failed; }
 

@@ -432,13 +432,15 @@ QWidget* FontSettingsScreen::catalogueRow(const fonts::RemoteFontsState& state,
     QString subtitle = localized("Zip size: ", "压缩包大小：") + FontSettingsListing::formatBytes(item.size);
     if (label.idLine)
         subtitle = *label.idLine + QLatin1Char('\n') + subtitle;
+    if (failed)
+        subtitle += QLatin1Char('\n') + activity->result.userText();
     QWidget* trailing = nullptr;
     if (downloading) {
         trailing = downloadProgress(*activity);
     } else {
         auto* button = new QToolButton();
         button->setObjectName(QStringLiteral("FontDownloadButton"));
-        button->setToolTip(localized("Download", "下载"));
+        button->setToolTip(failed ? localized("Try again", "重试") : localized("Download", "下载"));
         button->setAccessibleName(button->toolTip());
         button->setAutoRaise(true);
         button->setIcon(failed ? ui_kit::AppIcons::icon(ui_kit::AppIcon::refresh, theme.scheme.primary, 20)
@@ -528,12 +530,9 @@ QCoro::Task<void> FontSettingsScreen::downloadAndReport(fonts::RemoteFontIndexIt
 {
     QPointer self(this);
     const fonts::FontInstallResult result = co_await m_controller.downloadAndInstall(std::move(item));
-    // Other failures show on the font's row; a refused package says why.
-    if (self && result.isPackageTooLarge())
-        ui_kit::showToast(this,
-                          localized("The font package is too large; nothing was installed.",
-                                    "字体包过大，未安装任何文件。"),
-                          ui_kit::ToastKind::error);
+    // The row keeps saying why after the toast has gone.
+    if (self && !result.succeeded)
+        ui_kit::showToast(this, result.userText(), ui_kit::ToastKind::error);
 }
 
 QCoro::Task<void> FontSettingsScreen::confirmDelete(QString fontId, QString title)

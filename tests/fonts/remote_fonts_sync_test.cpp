@@ -309,8 +309,10 @@ TEST(RemoteFontsController, RecordsFailedDownloadsAndClearsThemOnSuccess)
             seen.append(f.state()->downloads.value("Foo"));
         }
     });
-    EXPECT_FALSE(await(f.controller->downloadAndInstall(f.item("Foo"))).succeeded);
-    EXPECT_EQ(f.state()->downloads.value("Foo"), FontDownloadState::failed());
+    const FontInstallResult failed = await(f.controller->downloadAndInstall(f.item("Foo")));
+    EXPECT_FALSE(failed.succeeded);
+    // The row keeps how it ended, to say why.
+    EXPECT_EQ(f.state()->downloads.value("Foo"), FontDownloadState::failed(failed));
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), FontDownloadState::downloading(0, 0));
 

@@ -70,6 +70,8 @@ class FontSettingsTest final : public QObject {
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<ProviderContainer> m_container;
     std::shared_ptr<std::atomic<int>> m_requests;
+    // Downloads answer with this body instead of failing as an unreachable network does.
+    std::shared_ptr<QByteArray> m_body = std::make_shared<QByteArray>();
 
     QStringList toasts() { return ui_kit::ToastLayer::of(m_window.get())->messages(); }
 
@@ -123,6 +125,7 @@ private slots:
         m_root = std::make_unique<QTemporaryDir>();
         QDir().mkpath(fonts::FontPaths::userFontsDir(m_root->path()));
         m_requests = std::make_shared<std::atomic<int>>(0);
+        m_body->clear();
         m_container = std::make_unique<ProviderContainer>();
         m_container->overrideWith(platform::preferencesStoreProvider, [](ProviderContainer&) {
             return std::make_unique<platform::InMemoryPreferencesStore>();
@@ -143,11 +146,17 @@ private slots:
             auto requests = m_requests;
             // Every request waits a little and fails, as an unreachable network does.
             deps.network.mirrors = {"https://fonts.invalid/fonts/fonts-index.json"};
-            deps.network.makeClient = [requests] {
+            deps.network.makeClient = [requests, body = m_body] {
                 auto client = std::make_shared<platform::FakeHttpClient>();
-                client->setHandler([requests](const platform::HttpRequest&) {
+                client->setHandler([requests, body](const platform::HttpRequest& request) {
                     ++*requests;
                     QThread::msleep(40);
+                    if (!body->isEmpty() && request.url.path().endsWith(".zip")) {
+                        platform::HttpResponse answered;
+                        answered.status = 200;
+                        answered.body = *body;
+                        return answered;
+                    }
                     platform::HttpResponse failed;
                     failed.error = platform::HttpError::Network;
                     return failed;
@@ -283,6 +292,34 @@ private slots:
         auto& controller = m_container->read(fonts::remoteFontsControllerProvider);
         QTRY_VERIFY(controller.state().value().downloads.value("Broken").isFailed());
         QTRY_COMPARE(rows(page, "FontRow").size(), 2);
+    }
+
+    void aFailedDownloadSaysWhyOnItsRowAndInAToast_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("unreachable")
+            << QByteArray()
+            << "The font could not be downloaded from any of its addresses; nothing was installed.";
+        QTest::newRow("wrong checksum")
+            << QByteArray("not the font's archive")
+            << "The downloaded font did not match its checksum; nothing was installed.";
+    }
+    void aFailedDownloadSaysWhyOnItsRowAndInAToast()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, why);
+        *m_body = body;
+        writeCatalogue({catalogueItem("Foo")});
+        FontSettingsScreen* page = openPage();
+        const auto offered = [&] { return rows(page, "CatalogueFontRow"); };
+        QTRY_COMPARE(offered().size(), 1);
+        auto* download = offered().first()->findChild<QToolButton*>("FontDownloadButton");
+        QVERIFY(download);
+        QTest::mouseClick(download, Qt::LeftButton);
+        QTRY_COMPARE(toasts(), QStringList{why});
+        QTRY_VERIFY(offered().size() == 1 && texts(offered().first()).join('\n').contains(why));
+        QVERIFY(QDir(fonts::FontPaths::userFontsDir(m_root->path())).isEmpty());
     }
 };
 
