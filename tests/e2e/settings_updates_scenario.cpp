@@ -10,7 +10,13 @@
 #include "loopback_http_server.h"
 #include "other_language_texts.h"
 #include "main_window.h"
+#include "notes/note_list_view.h"
 #include "platform/provider_container.h"
+#include "preview/note_preview_screen.h"
+#include "preview/preview_web_content.h"
+#include "preview/preview_web_page.h"
+#include "shell/locale_notifier.h"
+#include "ui_kit/horizontal_edge_drawer_scaffold.h"
 #include "update/app_update_controller_provider.h"
 #include "update/app_update_dialog.h"
 #include "update/release_statement.h"
@@ -228,12 +234,77 @@ QString inLanguage(bool chinese, const char* en, const char* zh)
     return chinese ? QString::fromUtf8(zh) : QString::fromUtf8(en);
 }
 
+bool shownByName(E2eDriver& driver, const char* name)
+{
+    return !driver.visible<QWidget>([name](QWidget* w) {
+                      return w->objectName() == QLatin1String(name);
+                  }).isEmpty();
+}
+
+// The language switched to the other one and back while what is open stays built. A narrow
+// window's settings take the place of its pages, so the switch is the choice the language page
+// makes, set on the program's locale.
+void switchWhileOpen(E2eDriver& driver, bool chinese, const QString& what)
+{
+    mirt::platform::ProviderContainer* container = driver.container();
+    E2E_CHECK(container != nullptr, "the program's providers");
+    auto& locale = container->read(mirt::shell::localeProvider);
+    const std::optional<mirt::shell::AppLocale> before = locale.state();
+    locale.setLocale(chinese ? mirt::shell::AppLocale{QStringLiteral("en"), {}, {}}
+                             : mirt::shell::AppLocale{QStringLiteral("zh"), {}, QStringLiteral("CN")});
+    checkOneLanguage(driver, !chinese, what + QStringLiteral(" switched while open"));
+    locale.setLocale(before);
+    checkOneLanguage(driver, chinese, what + QStringLiteral(" switched back while open"));
+}
+
+// A narrow note page's properties drawer and its preview page, each opened from the page as a
+// hand would, walked, walked again across a switch of the language, and left.
+void walkNarrowNotePage(E2eDriver& driver, bool chinese, const QString& when)
+{
+    // The button shows once the note has loaded.
+    driver.click(driver.findByName(QStringLiteral("NoteDetailProperties"), 30000));
+    driver.findByName(QStringLiteral("note_editor_properties"));
+    auto* drawer = qobject_cast<mirt::ui_kit::HorizontalEdgeDrawerScaffold*>(
+        driver.findByName(QStringLiteral("NoteDetailDrawer")));
+    driver.waitFor([&] { return drawer && drawer->isRightOpen(); },
+                   QStringLiteral("the properties drawer to open"));
+    checkOneLanguage(driver, chinese, QStringLiteral("the properties ") + when);
+    switchWhileOpen(driver, chinese, QStringLiteral("the properties"));
+    driver.shot(QStringLiteral("properties-") + inLanguage(chinese, "en", "zh"));
+    driver.press(Qt::Key_Escape);
+    driver.waitFor([&] { return drawer && drawer->progress() == 0.0; },
+                   QStringLiteral("the properties drawer to shut"));
+
+    driver.click(driver.findButton(inLanguage(chinese, "Preview", "预览")));
+    auto* preview = driver.find<mirt::preview::NotePreviewScreen>(
+        {}, QStringLiteral("the note's preview"), 30000);
+    // Rendered: what the page adds once its content is in is walked too.
+    driver.waitFor(
+        [&] {
+            QWebEnginePage* page = preview->webContent() ? preview->webContent()->page() : nullptr;
+            return page != nullptr &&
+                   driver.evaluate(page, QStringLiteral("document.body ? document.body.innerText : ''"))
+                       .toString()
+                       .contains(QStringLiteral("1 2 3"));
+        },
+        QStringLiteral("the preview to show the note"), 30000);
+    checkOneLanguage(driver, chinese, QStringLiteral("the preview ") + when);
+    switchWhileOpen(driver, chinese, QStringLiteral("the preview"));
+    driver.shot(QStringLiteral("preview-") + inLanguage(chinese, "en", "zh"));
+    driver.press(Qt::Key_Escape);
+    driver.waitFor([&] { return driver.visible<mirt::preview::NotePreviewScreen>().isEmpty() &&
+                                shownByName(driver, "NoteDetailScreen"); },
+                   QStringLiteral("the note's page to come back"));
+}
+
 } // namespace
 
 // Every screen in the language the program starts in (arguments[0], "en" or "zh"): the home, a
 // note with its properties and preview, the settings and the publish list. With "switch" the
 // language is switched on the settings' language page while all of them are open, and each is
-// walked again in the other language.
+// walked again in the other language. A narrow window shows one page at a time and its settings
+// replace the note's page: the note's page, its properties drawer and its preview are walked
+// before the settings and again, opened from the list, after them.
 E2E_STAGE("language_screens")
 {
     bool chinese = driver.arguments().value(0) == QLatin1String("zh");
@@ -246,22 +317,21 @@ E2E_STAGE("language_screens")
     mirt::engine::CodeField* field = newNote(driver);
     driver.type(QStringLiteral("# 2024\n\n1 2 3"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
-    const auto shown = [&](const char* name) {
-        return !driver.visible<QWidget>([name](QWidget* w) {
-                          return w->objectName() == QLatin1String(name);
-                      }).isEmpty();
-    };
-    if (!narrow) {
-        if (!shown("note_editor_properties"))
+    if (narrow) {
+        // The page shows one of them at a time: each is opened and walked on its own.
+        checkOneLanguage(driver, chinese, QStringLiteral("the note's page"));
+        walkNarrowNotePage(driver, chinese, QStringLiteral("at start"));
+    } else {
+        if (!shownByName(driver, "note_editor_properties"))
             openProperties(driver);
         driver.findByName(QStringLiteral("note_editor_properties"));
-        if (!shown("NotePreviewTitle")) {
+        if (!shownByName(driver, "NotePreviewTitle")) {
             driver.focus(field);
             driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
         }
         driver.findByName(QStringLiteral("NotePreviewTitle"));
+        checkOneLanguage(driver, chinese, QStringLiteral("the editor, properties and preview"));
     }
-    checkOneLanguage(driver, chinese, QStringLiteral("the editor, properties and preview"));
 
     openSettingsModal(driver, inLanguage(chinese, "Language", "语言"));
     checkOneLanguage(driver, chinese, QStringLiteral("the settings"));
@@ -274,12 +344,18 @@ E2E_STAGE("language_screens")
         driver.shot(QStringLiteral("switched"));
     }
     leaveSettings(driver);
-    if (narrow) {
-        // Back on the note's page, then on the list.
-        checkOneLanguage(driver, chinese, QStringLiteral("the note's page"));
-        driver.press(Qt::Key_Escape);
-    }
     checkOneLanguage(driver, chinese, QStringLiteral("the home with the note"));
+    if (narrow) {
+        // The narrow settings took the place of the note's page: the note opens again from the
+        // list, and its page, properties and preview are walked once more.
+        clickNoteRow(driver, 0);
+        driver.findByName(QStringLiteral("NoteDetailProperties"), 30000);
+        checkOneLanguage(driver, chinese, QStringLiteral("the note's page again"));
+        walkNarrowNotePage(driver, chinese,
+                           switches ? QStringLiteral("after the switch") : QStringLiteral("again"));
+        driver.press(Qt::Key_Escape);
+        driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
+    }
     driver.click(driver.findByName(QStringLiteral("ListTabPublish")));
     checkOneLanguage(driver, chinese, QStringLiteral("the publish list"));
     driver.shot(QStringLiteral("publish"));
