@@ -105,6 +105,11 @@ void NoteEditorCommandPaletteDelegate::updateNoteCommandWiring(
     m_operations.openPdfExport = std::move(openPdfExport);
 }
 
+void NoteEditorCommandPaletteDelegate::updateHelpWiring(std::function<void(QWidget*)> openHelp)
+{
+    m_operations.openHelp = std::move(openHelp);
+}
+
 void NoteEditorCommandPaletteDelegate::scheduleSyncBuiltins(const CommandChordMap& shortcutLabels)
 {
     if (!m_frames || m_disposed)

@@ -109,6 +109,7 @@ public:
                                  std::function<void(const QString&)> restoreNote,
                                  std::function<void()> openPreview,
                                  std::function<void()> openPdfExport);
+    void updateHelpWiring(std::function<void(QWidget* context)> openHelp);
     // After the next frame, while mounted: `syncBuiltins` with the labels.
     void scheduleSyncBuiltins(const CommandChordMap& shortcutLabels = {});
     // Registers the 49 built-in entries with flags for the editor's state now.

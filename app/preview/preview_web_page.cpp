@@ -1,9 +1,11 @@
 #include "preview/preview_web_page.h"
 
 #include "platform/address_opener.h"
+#include "platform/localized_text.h"
 #include "preview/preview_link_policy.h"
 #include "preview/preview_page_bridge.h"
 #include "preview/preview_page_store.h"
+#include "ui_kit/toast.h"
 
 #include <QLoggingCategory>
 #include <QWebChannel>
@@ -49,8 +51,13 @@ bool PreviewWebPage::acceptNavigationRequest(const QUrl& url, NavigationType typ
     case PreviewLinkPolicy::Decision::load:
         return true;
     case PreviewLinkPolicy::Decision::openExternally:
-        if (m_opener == nullptr || !m_opener->open(url))
+        if (m_opener == nullptr || !m_opener->open(url)) {
             qCWarning(lcPreviewPage) << "could not open" << url.toString();
+            ui_kit::showToast(platform::localized("No program on this computer can open ",
+                                                  "这台电脑上没有能打开此链接的程序：") +
+                                  url.toDisplayString(),
+                              ui_kit::ToastKind::error);
+        }
         emit navigationDiverted(url, true);
         return false;
     case PreviewLinkPolicy::Decision::refuse:

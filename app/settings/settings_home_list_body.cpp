@@ -117,9 +117,16 @@ SettingsHomeListBody::SettingsHomeListBody(platform::ProviderContainer& containe
     const QString documentation = platform::BuildSettings::documentationUrl();
     auto* help = homeEntry(SettingsIcons::help(), platform::localized("Help", "帮助"),
                            platform::localized("Documentation", "在线文档"), homeChevron(),
-                           [nav, documentation] {
-                               if (!documentation.isEmpty())
+                           [this, nav, documentation] {
+                               if (!documentation.isEmpty()) {
                                    nav->openWebPage(documentation);
+                                   return;
+                               }
+                               ui_kit::showToast(this,
+                                                 platform::localized(
+                                                     "This build has no help page to open",
+                                                     "此版本没有可打开的帮助页面"),
+                                                 ui_kit::ToastKind::info);
                            },
                            this);
     words(help, "Help", "帮助", "Documentation", "在线文档");

@@ -7,6 +7,8 @@
 #include "editor/note_editor_content_controller.h"
 #include "editor/note_editor_note_commands_delegate.h"
 #include "editor/note_editor_providers.h"
+#include "platform/build_settings.h"
+#include "platform/localized_text.h"
 #include "platform/platform_service_providers.h"
 #include "platform/provider_container.h"
 #include "preview/pdf_export_args.h"
@@ -14,6 +16,7 @@
 #include "ui_kit/toast.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace mirt::shell {
 
@@ -82,6 +85,21 @@ WideEditorCommandWiring::WideEditorCommandWiring(platform::ProviderContainer& co
         [notes](const QString& id) { (void)notes->handleDeleteCommand(id); },
         [notes](const QString& id) { (void)notes->handleRestoreCommand(id); },
         [notes] { notes->openPreview(); }, [notes] { notes->openPdfExport(); });
+    // The help page opens in the in-app browser; a build without one says so.
+    delegate.updateHelpWiring([guard](QWidget* context) {
+        const QString address = platform::BuildSettings::documentationUrl();
+        if (address.isEmpty()) {
+            ui_kit::showToast(context,
+                              platform::localized("This build has no help page to open",
+                                                  "此版本没有可打开的帮助页面"),
+                              ui_kit::ToastKind::info);
+            return;
+        }
+        if (guard)
+            guard->read(routerProvider)
+                .push(QStringLiteral("/webBrowser?url=") +
+                      QString::fromLatin1(QUrl::toPercentEncoding(address)));
+    });
 }
 
 WideEditorCommandWiring::~WideEditorCommandWiring() = default;
