@@ -265,6 +265,10 @@ void AppStyle::apply(const AppTheme& theme)
         boxes.setColor(group, QPalette::Window, frameBase);
     QApplication::setPalette(boxes, "QCheckBox");
     QApplication::setFont(theme.font(AppTextRole::bodyMedium));
+    // The font reaches the widgets by a posted event. The style sheet below fixes each widget's
+    // font as it is then, so without the event delivered first a widget shown before the first
+    // theme (the window's menu bar) kept the platform's font until the next theme grew it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
     app->setStyleSheet(styleSheet(theme));
     // Role colours and the interface family that widgets set for themselves follow the new
     // theme; what they compute is theirs to redo, on the announcement below.

@@ -3,8 +3,11 @@
 #include "platform/config_paths.h"
 #include "platform/method_channel.h"
 #include "platform/plugin_registry.h"
+#include "shell/my_app.h"
+#include "ui_kit/app_style.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -148,6 +151,31 @@ private slots:
                                 .arg(window.y())
                                 .arg(window.width())
                                 .arg(window.height())));
+    }
+
+    // The window is shown before the application installs its first theme, as at a start; the
+    // menu bar keeps one font and height through that and every switch of look after it.
+    void menuBarKeepsItsFontAndHeightThroughThemeSwitches()
+    {
+        using mirt::ui_kit::AppBrightness;
+        MainWindow window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QMenuBar* bar = window.menuBar();
+        const auto look = [&] {
+            QApplication::processEvents();
+            return QStringLiteral("%1 px, %2 high, content at %3")
+                .arg(QFontInfo(bar->font()).pixelSize())
+                .arg(bar->height())
+                .arg(window.centralWidget()->y());
+        };
+        mirt::ui_kit::AppStyle::apply(mirt::shell::MyApp::buildTheme(AppBrightness::light, std::nullopt, 1.0));
+        const QString first = look();
+        for (const AppBrightness brightness : {AppBrightness::dark, AppBrightness::light, AppBrightness::dark}) {
+            mirt::ui_kit::AppStyle::apply(mirt::shell::MyApp::buildTheme(brightness, std::nullopt, 1.0));
+            QCOMPARE(look(), first);
+        }
     }
 
 private:
