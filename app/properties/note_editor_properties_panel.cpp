@@ -7,14 +7,17 @@
 #include "ui_kit/app_anchored_dropdown_overlay.h"
 #include "ui_kit/app_anchored_popover.h"
 #include "ui_kit/app_icons.h"
+#include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_context.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 
 MIRT_LOGGING_CATEGORY(lcPropertiesPanel, "mirt.properties.panel")
@@ -27,6 +30,13 @@ std::optional<int>& lastTabCache()
     static std::optional<int> cache;
     return cache;
 }
+
+// The bar, with the width a tab asks for to show its icon and text whole.
+class PanelTabBar final : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    [[nodiscard]] int wholeWidth(int index) const { return tabSizeHint(index).width(); }
+};
 } // namespace
 
 std::optional<int> NoteEditorPropertiesPanel::cachedLastTabIndex()
@@ -52,18 +62,17 @@ NoteEditorPropertiesPanel::NoteEditorPropertiesPanel(NoteEditorPropertiesService
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_tabs = new QTabBar(this);
+    m_tabs = new PanelTabBar(this);
     m_tabs->setObjectName(QStringLiteral("properties_panel_tabs"));
     m_tabs->setExpanding(true);
-    m_tabs->setDrawBase(true);
+    m_tabs->setDrawBase(false);
     m_tabs->setElideMode(Qt::ElideRight);
     m_tabs->setDocumentMode(true);
     const ui_kit::DesktopCompactContext compact = ui_kit::DesktopCompactContext::of(this);
     const int iconSize = static_cast<int>(std::lround(compact.listTabSecondaryIconSize()));
     m_tabs->setIconSize(QSize(iconSize, iconSize));
-    const QColor iconColor = ui_kit::AppThemeNotifier::of(this).scheme.onSurfaceVariant;
-    m_tabs->addTab(ui_kit::AppIcons::icon(ui_kit::AppIcon::info, iconColor, iconSize), QString());
-    m_tabs->addTab(ui_kit::AppIcons::icon(ui_kit::AppIcon::note, iconColor, iconSize), QString());
+    m_tabs->addTab(QString());
+    m_tabs->addTab(QString());
     column->addWidget(m_tabs);
 
     m_stack = new QStackedWidget(this);
@@ -89,7 +98,27 @@ NoteEditorPropertiesPanel::NoteEditorPropertiesPanel(NoteEditorPropertiesService
     connect(m_tabs, &QTabBar::currentChanged, this, &NoteEditorPropertiesPanel::onTabChanged);
     connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed, this,
             &NoteEditorPropertiesPanel::updateTabLabels);
-    updateTabLabels();
+    // The icons are pictures in the theme's colour: drawn again for each theme.
+    // The platform style drew the tab not chosen as a grey box filling its half of the panel up
+    // to the panel's edge; the tabs are flat on the panel's surface, the chosen one underlined.
+    ui_kit::ThemeBinding::bind(this, [this](const ui_kit::AppTheme& theme) {
+        const ui_kit::AppColorScheme& scheme = theme.scheme;
+        const ui_kit::DesktopCompactContext metrics = ui_kit::DesktopCompactContext::of(this);
+        m_tabs->setStyleSheet(
+            QStringLiteral("QTabBar::tab { background: transparent; border: none;"
+                           " border-bottom: 1px solid %1; color: %2; padding: 0 6px 1px 6px; min-height: %3px; }"
+                           " QTabBar::tab:selected { border-bottom: 2px solid %4; padding-bottom: 0; color: %4; }"
+                           " QTabBar::tab:hover:!selected { background: %5; }")
+                .arg(ui_kit::AppStyle::cssColor(scheme.outlineVariant),
+                     ui_kit::AppStyle::cssColor(scheme.onSurfaceVariant))
+                .arg(std::lround(metrics.listTabBarHeight()) - 2)
+                .arg(ui_kit::AppStyle::cssColor(scheme.primary), ui_kit::AppStyle::cssColor(scheme.onSurface, 0.08)));
+        const int size = m_tabs->iconSize().width();
+        const QColor colour = scheme.onSurfaceVariant;
+        m_tabIcons = {ui_kit::AppIcons::icon(ui_kit::AppIcon::info, colour, size),
+                      ui_kit::AppIcons::icon(ui_kit::AppIcon::note, colour, size)};
+        updateTabLabels();
+    });
     // Read after the first build, as the store would answer; the panel starts on the cache.
     QTimer::singleShot(0, this, &NoteEditorPropertiesPanel::readLastTab);
 }
@@ -161,12 +190,31 @@ void NoteEditorPropertiesPanel::resizeEvent(QResizeEvent* event)
 
 void NoteEditorPropertiesPanel::updateTabLabels()
 {
-    const ui_kit::DesktopCompactContext compact = ui_kit::DesktopCompactContext::of(this);
-    m_showLabels = width() / 2.0 >= compact.listTabTextMinSlotWidth();
-    m_tabs->setTabText(kPropertiesTab, m_showLabels ? platform::localized("Properties", "属性") : QString());
-    m_tabs->setTabText(kOutlineTab, m_showLabels ? platform::localized("Outline", "大纲") : QString());
-    m_tabs->setTabToolTip(kPropertiesTab, platform::localized("Properties", "属性"));
-    m_tabs->setTabToolTip(kOutlineTab, platform::localized("Outline", "大纲"));
+    const std::array<QString, kTabCount> labels = {platform::localized("Properties", "属性"),
+                                                   platform::localized("Outline", "大纲")};
+    for (int i = 0; i < kTabCount; ++i)
+        m_tabs->setTabToolTip(i, labels.at(size_t(i)));
+    // Each tab has an even share of the panel. Labels show whenever they fit it whole, in the
+    // bar's font and padding: with their icons when there is room for both, alone when only
+    // the words fit; the icons stand alone only when not even the words would.
+    const int share = width() / kTabCount;
+    const auto showFits = [&](bool icons, bool words) {
+        bool fits = true;
+        for (int i = 0; i < kTabCount; ++i) {
+            m_tabs->setTabIcon(i, icons ? m_tabIcons.at(size_t(i)) : QIcon());
+            m_tabs->setTabText(i, words ? labels.at(size_t(i)) : QString());
+            fits = fits && static_cast<const PanelTabBar*>(m_tabs)->wholeWidth(i) <= share;
+        }
+        return fits;
+    };
+    if (showFits(true, true)) {
+        m_tabLook = TabLook::iconAndLabel;
+    } else if (showFits(false, true)) {
+        m_tabLook = TabLook::label;
+    } else {
+        showFits(true, false);
+        m_tabLook = TabLook::icon;
+    }
 }
 
 } // namespace mirt::properties

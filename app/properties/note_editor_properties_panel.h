@@ -2,7 +2,9 @@
 
 #include "properties/note_editor_properties_services.h"
 
+#include <QIcon>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -23,6 +25,9 @@ public:
     static inline const QString kLastTabPreferenceKey = QStringLiteral("note_editor_properties_panel_last_tab_index");
     static constexpr int kPropertiesTab = 0;
     static constexpr int kOutlineTab = 1;
+    static constexpr int kTabCount = 2;
+    // What the tabs show at the panel's width.
+    enum class TabLook { iconAndLabel, label, icon };
 
     NoteEditorPropertiesPanel(NoteEditorPropertiesServices services, std::function<void()> onHeadingChosen = {},
                               QWidget* parent = nullptr);
@@ -31,7 +36,8 @@ public:
     [[nodiscard]] QTabBar* tabBar() const { return m_tabs; }
     [[nodiscard]] int currentTab() const;
     void setCurrentTab(int index);
-    [[nodiscard]] bool showsTabLabels() const { return m_showLabels; }
+    [[nodiscard]] TabLook tabLook() const { return m_tabLook; }
+    [[nodiscard]] bool showsTabLabels() const { return m_tabLook != TabLook::icon; }
     [[nodiscard]] NoteEditorProperties* properties() const { return m_properties; }
     [[nodiscard]] QScrollArea* propertiesScroll() const { return m_scroll; }
     [[nodiscard]] QWidget* outline() const { return m_outline; }
@@ -54,7 +60,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     NoteEditorProperties* m_properties = nullptr;
     QWidget* m_outline = nullptr;
-    bool m_showLabels = true;
+    std::array<QIcon, kTabCount> m_tabIcons;
+    TabLook m_tabLook = TabLook::iconAndLabel;
     bool m_settingFromPreference = false;
 };
 

@@ -63,11 +63,6 @@ double DesktopCompactContext::listTabSecondaryIconSize() const
     return ListTabBarMetrics::kSecondaryTabIconSize * eff();
 }
 
-double DesktopCompactContext::listTabTextMinSlotWidth() const
-{
-    return ListTabBarMetrics::kTabTextMinSlotWidth * eff();
-}
-
 double DesktopCompactContext::listTabIconLabelGap() const
 {
     return ListTabBarMetrics::kIconLabelGap * eff();

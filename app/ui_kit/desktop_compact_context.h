@@ -31,7 +31,6 @@ public:
     [[nodiscard]] double listTabBarHeight() const;
     [[nodiscard]] double listTabBarIconSize() const;
     [[nodiscard]] double listTabSecondaryIconSize() const;
-    [[nodiscard]] double listTabTextMinSlotWidth() const;
     [[nodiscard]] double listTabIconLabelGap() const;
 
     [[nodiscard]] double editorFormattingToolbarHeight() const;

@@ -37,7 +37,6 @@ struct ListTabBarMetrics {
     static constexpr double kBarHeight = 36;
     static constexpr double kTabIconSize = 20;
     static constexpr double kSecondaryTabIconSize = 18;
-    static constexpr double kTabTextMinSlotWidth = 130;
     static constexpr double kIconLabelGap = 4;
 
     [[nodiscard]] static double scaledBarHeight(double s) { return kBarHeight * eff(s); }
@@ -45,10 +44,6 @@ struct ListTabBarMetrics {
     [[nodiscard]] static double scaledSecondaryTabIconSize(double s)
     {
         return kSecondaryTabIconSize * eff(s);
-    }
-    [[nodiscard]] static double scaledTabTextMinSlotWidth(double s)
-    {
-        return kTabTextMinSlotWidth * eff(s);
     }
     [[nodiscard]] static double scaledIconLabelGap(double s) { return kIconLabelGap * eff(s); }
 

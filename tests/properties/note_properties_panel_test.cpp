@@ -6,6 +6,7 @@
 #include "editor_engine/model/code_line_editing_controller.h"
 #include "editor_engine/view/code_editor.h"
 #include "editor_engine/view/code_scroll_controller.h"
+#include "platform/localized_text.h"
 #include "properties/json_add_field_dialog.h"
 #include "properties/json_node_list.h"
 #include "properties/json_node_row.h"
@@ -255,16 +256,65 @@ TEST_F(PanelTest, SwitchingTabsClosesAnOpenDropdown)
     EXPECT_TRUE(shown().outline()->isVisible());
 }
 
-TEST_F(PanelTest, ANarrowPanelShowsIconsOnly)
+// A tab shows its label whenever the label fits the tab's half of the panel whole, in English
+// and in Chinese, with its icon when both fit; only a panel too narrow for the words shows the
+// icons alone. The tabs stay inside the panel.
+TEST_F(PanelTest, TabLabelsShowWheneverTheyFit)
 {
-    makePanel(200);
-    EXPECT_FALSE(shown().showsTabLabels());
-    EXPECT_TRUE(shown().tabBar()->tabText(0).isEmpty());
-    host->resize(420, 640);
-    settle();
-    EXPECT_TRUE(shown().showsTabLabels());
-    EXPECT_EQ(shown().tabBar()->tabText(0), u"Properties"_qs);
-    EXPECT_EQ(shown().tabBar()->tabText(1), u"Outline"_qs);
+    using mirt::platform::ActiveLocalization;
+    using mirt::platform::LocalizationKind;
+    using Look = NoteEditorPropertiesPanel::TabLook;
+    using namespace mirt::ui_kit;
+    AppStyle::apply(DesktopCompactThemeApply::applyIfNeeded(AppTheme::base(AppBrightness::light),
+                                                            DesktopCompactTypography::userScaleForTextSize(14)));
+    const struct {
+        std::optional<LocalizationKind> language;
+        int width;
+        std::optional<Look> look; // none: the labels, with or without their icons
+    } cases[] = {{std::nullopt, 220, {}},
+                 {LocalizationKind::Zh, 220, {}},
+                 {std::nullopt, 200, {}},
+                 {LocalizationKind::Zh, 200, {}},
+                 {std::nullopt, 420, Look::iconAndLabel},
+                 {LocalizationKind::Zh, 420, Look::iconAndLabel},
+                 {std::nullopt, 130, Look::icon}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 px, %2").arg(c.width).arg(c.language ? u"zh"_qs : u"en"_qs).toStdString());
+        ActiveLocalization::instance().setKind(c.language);
+        makePanel(c.width);
+        NoteEditorPropertiesPanel& panel = shown();
+        ASSERT_EQ(panel.width(), c.width);
+        const QTabBar* tabs = panel.tabBar();
+        const QString labels[] = {c.language ? u"属性"_qs : u"Properties"_qs, c.language ? u"大纲"_qs : u"Outline"_qs};
+        if (c.look)
+            EXPECT_EQ(panel.tabLook(), *c.look);
+        else
+            EXPECT_NE(panel.tabLook(), Look::icon);
+        EXPECT_LE(tabs->geometry().right(), panel.width() - 1);
+        // The tab not chosen is no box of its own: the panel's surface shows up to its edge.
+        const QRect other = tabs->tabRect(NoteEditorPropertiesPanel::kOutlineTab);
+        ASSERT_EQ(panel.currentTab(), NoteEditorPropertiesPanel::kPropertiesTab);
+        const QImage bar = panel.grab(tabs->geometry()).toImage();
+        for (const QPoint at : {other.topRight() + QPoint(-2, 2), QPoint(other.center().x(), other.top() + 2)})
+            EXPECT_EQ(bar.pixelColor(at * bar.devicePixelRatio()).name().toStdString(),
+                      panel.palette().color(QPalette::Window).name().toStdString());
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect tab = tabs->tabRect(i);
+            EXPECT_LE(tab.right(), tabs->width() - 1) << i;
+            EXPECT_EQ(tabs->tabToolTip(i), labels[i]);
+            if (panel.tabLook() == Look::icon) {
+                EXPECT_TRUE(tabs->tabText(i).isEmpty());
+                EXPECT_FALSE(tabs->tabIcon(i).isNull());
+                continue;
+            }
+            EXPECT_EQ(tabs->tabText(i), labels[i]);
+            EXPECT_EQ(tabs->tabIcon(i).isNull(), panel.tabLook() == Look::label);
+            const int icon = tabs->tabIcon(i).isNull() ? 0 : tabs->iconSize().width();
+            EXPECT_LE(tabs->fontMetrics().horizontalAdvance(labels[i]) + icon, tab.width()) << i;
+        }
+    }
+    ActiveLocalization::instance().setKind(std::nullopt);
+    AppStyle::apply(AppThemeNotifier::fallback());
 }
 
 // At every width the panel can have beside the editor, nothing inside it is cut on the right and
