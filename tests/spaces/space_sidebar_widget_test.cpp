@@ -9,6 +9,8 @@
 #include "spaces/tag_tree_row.h"
 #include "spaces/tag_tree_widget.h"
 #include "ui_kit/app_progress_ring.h"
+#include "ui_kit/app_style.h"
+#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_sidebar_label_row.h"
 #include "ui_kit/desktop_sidebar_list_item.h"
 #include "ui_kit/elided_label.h"
@@ -112,6 +114,45 @@ private slots:
         }
         QCOMPARE(w.sidebar->spaceSettingsButton()->isVisible(), sectionButtons);
         QCOMPARE(w.sidebar->refreshTagsButton()->isVisible(), sectionButtons);
+    }
+
+    // The section titles take the interface font the user chose, as the rows beside them do:
+    // when the sidebar is built under it and when it is chosen while the sidebar is shown.
+    void sectionTitlesTakeTheChosenInterfaceFont()
+    {
+        const QString chosen = QStringLiteral("DejaVu Serif");
+        const auto choose = [&](ScreensFixture& fixture, const QString& family) {
+            mirt::ui_kit::AppTheme theme = mirt::ui_kit::AppThemeNotifier::fallback();
+            theme.fontFamily = family;
+            fixture.container->read(mirt::ui_kit::appThemeProvider).setTheme(theme);
+            mirt::ui_kit::AppStyle::apply(theme);
+            settleEvents();
+        };
+        const auto check = [&](const SpaceSidebar* sidebar) {
+            auto* row = sidebar->systemRow(FilterType::all)->findChild<QLabel*>();
+            QVERIFY(row != nullptr);
+            QCOMPARE(QFontInfo(row->font()).family(), chosen);
+            for (SidebarSectionHeader* header : {sidebar->spaceHeader(), sidebar->tagHeader()})
+                QCOMPARE(QFontInfo(header->titleLabel()->font()).family(), chosen);
+        };
+        {
+            ScreensFixture fixture;
+            QWidget window;
+            fixture.attach(&window);
+            choose(fixture, chosen);
+            auto* sidebar = new SpaceSidebar(*fixture.container, [] {}, &window);
+            sidebar->setGeometry(0, 0, 280, 640);
+            window.show();
+            settleEvents();
+            check(sidebar);
+        }
+        {
+            ScreensFixture fixture;
+            SidebarWindow w(fixture, 280);
+            choose(fixture, chosen);
+            check(w.sidebar);
+        }
+        mirt::ui_kit::AppStyle::apply(mirt::ui_kit::AppThemeNotifier::fallback());
     }
 
     void darkHeaderShowsTheTitleAndAMarkedLogo()
