@@ -132,6 +132,14 @@ E2E_STAGE("commands_palette")
         [&] { return driver.editorText() == QStringLiteral("Hello **world**[stamped 15]"); },
         QStringLiteral("the script command's stamp"));
     driver.shot(QStringLiteral("stamped"));
+
+    // Help in a build without a help page says so instead of doing nothing.
+    list = openCommandPalette(driver);
+    queryCommandPalette(driver, QStringLiteral("help"));
+    (void)paletteRow(driver, list, QStringLiteral("editor.cmd.open_help"));
+    driver.press(Qt::Key_Return);
+    driver.findText(QStringLiteral("This build has no help page to open"));
+    driver.shot(QStringLiteral("no-help-page"));
 }
 
 // A narrow window: the palette key opens nothing and leaves the note as it was; a default chord
