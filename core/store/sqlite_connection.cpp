@@ -15,9 +15,13 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Access acc
     const int rc = sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = m_db != nullptr ? sqlite3_errmsg(m_db) : "out of memory";
+        const std::string text =
+            SqliteFailure::isDamage(rc)
+                ? SqliteFailure::describe(m_db, rc, message)
+                : "cannot open the notes database " + file.string() + ": " + message;
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw StoreError("cannot open the notes database " + file.string() + ": " + message);
+        throw StoreError(text);
     }
     sqlite3_extended_result_codes(m_db, 1);
     // Writers wait for each other briefly instead of failing at once; readers never wait in WAL.

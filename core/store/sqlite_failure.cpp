@@ -1,5 +1,7 @@
 #include "store/sqlite_failure.h"
 
+#include "vesko/wire/damaged_database.h"
+
 #include <cerrno>
 #include <sqlite3.h>
 #include <system_error>
@@ -16,6 +18,13 @@ std::string SqliteFailure::describe(sqlite3* db, int rc, const std::string& mess
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         return "the notes database is busy; try again";
     }
+    if (isDamage(rc)) {
+        const char* file = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
+        return wire::DamagedDatabase{QString::fromUtf8(file != nullptr ? file : ""),
+                                     QString::fromStdString(message)}
+            .message()
+            .toStdString();
+    }
     if (primary == SQLITE_IOERR) {
         const std::string reason =
             systemError != 0 ? " (" + std::generic_category().message(systemError) + ")" : "";
@@ -26,6 +35,12 @@ std::string SqliteFailure::describe(sqlite3* db, int rc, const std::string& mess
                "; the change was not saved";
     }
     return "database error: " + message;
+}
+
+bool SqliteFailure::isDamage(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 } // namespace vesko::store

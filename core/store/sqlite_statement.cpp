@@ -11,6 +11,10 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db)
 {
     const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+    // Preparing reads the schema: a damaged file may show first here.
+    if (SqliteFailure::isDamage(rc)) {
+        throw StoreError(SqliteFailure::describe(db, rc, sqlite3_errmsg(db)));
+    }
     if (rc != SQLITE_OK) {
         throw StoreError("database statement failed to prepare: " +
                          std::string(sqlite3_errmsg(db)));

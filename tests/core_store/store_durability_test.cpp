@@ -2,11 +2,13 @@
 #include "store/store_error.h"
 #include "store/store_schema.h"
 #include "store_fixture.h"
+#include "vesko/wire/damaged_database.h"
 
 #include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -136,6 +138,54 @@ TEST(StoreMigration, RefusesAFileFromANewerVersionOrAForeignFile)
     }
     EXPECT_THROW(NotesStore store(other.path()), StoreError);
 }
+
+// A damaged file is refused in the form the application explains, naming the file, and is
+// left byte for byte as it was.
+class DamagedFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedFile, IsRefusedAsDamagedAndLeftUntouched)
+{
+    TempRoot root;
+    const auto file = NotesStore::databaseFile(root.path());
+    {
+        NotesStore store(root.path());
+        for (int i = 0; i < 200; ++i) {
+            NoteCreateIn in;
+            in.content = "note " + std::to_string(i) + std::string(400, 'x');
+            (void)store.noteCreate(in);
+        }
+    }
+    const auto readAll = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string bytes = readAll();
+    ASSERT_GT(bytes.size(), 16384u);
+    if (std::string(GetParam()) == "truncated") {
+        bytes.resize(bytes.size() / 3);
+    } else {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+        }
+    }
+    std::filesystem::remove(file.string() + "-wal");
+    std::filesystem::remove(file.string() + "-shm");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    // Refused when opening, so that start-up stops there rather than at the first list.
+    try {
+        NotesStore store(root.path());
+        FAIL() << "opened a damaged file";
+    } catch (const StoreError& refused) {
+        const auto damaged = wire::DamagedDatabase::parse(QString::fromUtf8(refused.what()));
+        ASSERT_TRUE(damaged.has_value()) << refused.what();
+        EXPECT_EQ(damaged->file, QString::fromStdString(file.string()));
+        EXPECT_FALSE(damaged->reason.isEmpty());
+    }
+    EXPECT_EQ(readAll(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedFile, ::testing::Values("truncated", "garbage"));
 
 TEST(StoreOpening, RefusesAMissingDocumentsFolder)
 {
