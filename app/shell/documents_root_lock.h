@@ -13,9 +13,18 @@ class DocumentsRootLock final {
 public:
     static constexpr char kFileName[] = ".mirt-note.lock";
 
-    // Takes the lock on `documentsRoot` for the rest of the process; true when this process
-    // holds it (also when it did already), false when another running process does.
-    [[nodiscard]] static bool acquire(const QString& documentsRoot);
+    enum class Outcome {
+        // This process holds the lock (also when it did already).
+        acquired,
+        // Another running process holds it.
+        heldElsewhere,
+        // The folder cannot be created, or the lock file cannot be written in it (no write
+        // permission, a read-only or full file system): no other copy is involved.
+        notWritable,
+    };
+
+    // Takes the lock on `documentsRoot` for the rest of the process.
+    [[nodiscard]] static Outcome acquire(const QString& documentsRoot);
     [[nodiscard]] static bool isHeld();
     // Gives the lock up; for tests.
     static void releaseForTesting();

@@ -1,6 +1,11 @@
 #include "shell/standalone_notice.h"
 
+#include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
+#include "shell/app_localizations.h"
+#include "shell/app_localizations_delegate.h"
+#include "shell/locale_notifier.h"
+#include "shell/locale_resolution.h"
 #include "shell/my_app.h"
 #include "ui_kit/app_alert_dialog.h"
 #include "ui_kit/app_style.h"
@@ -74,6 +79,23 @@ ui_kit::AppTheme StandaloneNotice::storedTheme()
     }
     return MyApp::buildTheme(dark ? ui_kit::AppBrightness::dark : ui_kit::AppBrightness::light,
                              std::nullopt, 1.0);
+}
+
+platform::LocalizationKind StandaloneNotice::storedLanguage()
+{
+    QList<AppLocale> candidates;
+    try {
+        platform::ProviderContainer container;
+        const auto stored = container.read(platform::preferencesStoreProvider)
+                                .getString(LocaleNotifier::kPreferenceKey);
+        if (const auto locale = stored ? LocaleNotifier::parseStoredLocale(*stored) : std::nullopt)
+            candidates.append(*locale);
+    } catch (...) {
+        // An unreadable store leaves the system's language.
+    }
+    if (candidates.isEmpty())
+        candidates = systemPreferredLocales();
+    return AppLocalizationsDelegate::load(resolveLocale(candidates, supportedLocales())).kind();
 }
 
 } // namespace mirt::shell

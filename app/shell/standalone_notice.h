@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/localized_text.h"
 #include "ui_kit/app_theme.h"
 
 #include <QString>
@@ -9,7 +10,7 @@ class QWidget;
 
 namespace mirt::shell {
 
-// A notice shown instead of the application (another running copy holds the documents root):
+// A notice shown instead of the application (the documents root cannot be taken):
 // a small window of its own, in the application's look, holding one alert dialog with an OK
 // button. It needs nothing of the core or of the state container.
 class StandaloneNotice final {
@@ -22,6 +23,9 @@ public:
     // The light or dark look as the user stored it, following the system when the choice is
     // "system" or cannot be read.
     [[nodiscard]] static ui_kit::AppTheme storedTheme();
+    // The interface language as the user stored it, else the system's, resolved to a supported
+    // one as the frame would.
+    [[nodiscard]] static platform::LocalizationKind storedLanguage();
 };
 
 } // namespace mirt::shell

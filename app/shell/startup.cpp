@@ -20,6 +20,7 @@
 #include "publish/preview/publish_preview_route_screen.h"
 #include "settings/settings_route_pages.h"
 #include "platform/frame_scheduler.h"
+#include "platform/localized_text.h"
 #include "platform/logging.h"
 #include "platform/method_channel.h"
 #include "platform/platform_service_providers.h"
@@ -52,9 +53,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QLocale>
 #include <QPointer>
 #include <QTimer>
+#include <optional>
 #include <stdexcept>
 
 MIRT_LOGGING_CATEGORY(lcStartup, "mirt.shell.startup")
@@ -107,24 +108,39 @@ QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> step, std::func
     }
 }
 
-// Raised inside start-up when another running copy holds the documents root.
-struct DocumentsRootInUse {};
+// Raised inside start-up when the documents root cannot be taken.
+struct DocumentsRootUnavailable {
+    DocumentsRootLock::Outcome why;
+};
 
-// A notice instead of the application: the copy that holds the root keeps working undisturbed.
-void showDocumentsRootInUse(const QString& documentsRoot)
+// A notice instead of the application. Another copy on the root keeps working undisturbed; a
+// folder that cannot be written is named, so the user knows where to look.
+void showDocumentsRootUnavailable(const QString& documentsRoot, DocumentsRootLock::Outcome why)
 {
-    const bool chinese = QLocale::system().language() == QLocale::Chinese;
-    const QString title = chinese ? QStringLiteral("Mirt Note 已在运行")
-                                  : QStringLiteral("Mirt Note is already running");
-    const QString text =
-        chinese ? QStringLiteral("另一个 Mirt Note 窗口正在使用文档目录 %1。请使用那个窗口，"
-                                 "或先将其关闭再重新启动。")
-                      .arg(documentsRoot)
-                : QStringLiteral("Another Mirt Note window is using the documents folder %1. "
-                                 "Switch to that window, or close it before starting again.")
-                      .arg(documentsRoot);
-    StandaloneNotice::show(title, text, chinese ? QStringLiteral("好的") : QStringLiteral("OK"),
-                           StandaloneNotice::storedTheme(), [] { QCoreApplication::exit(0); });
+    using platform::localized;
+    // No frame has set the language yet: the stored choice, else the system's.
+    platform::ActiveLocalization::instance().setKind(StandaloneNotice::storedLanguage());
+    QString title;
+    QString text;
+    if (why == DocumentsRootLock::Outcome::notWritable) {
+        title = localized("Cannot write to the documents folder", "无法写入文档目录");
+        text = localized(QStringLiteral("Mirt Note cannot create or write files in the documents "
+                                        "folder %1. Check that the folder exists and that you "
+                                        "are allowed to write to it, then start Mirt Note again."),
+                         QStringLiteral("Mirt Note 无法在文档目录 %1 中创建或写入文件。"
+                                        "请确认该目录存在且你有写入权限，然后重新启动 Mirt Note。"))
+                   .arg(documentsRoot);
+    } else {
+        title = localized("Mirt Note is already running", "Mirt Note 已在运行");
+        text = localized(QStringLiteral("Another Mirt Note window is using the documents folder "
+                                        "%1. Switch to that window, or close it before starting "
+                                        "again."),
+                         QStringLiteral("另一个 Mirt Note 窗口正在使用文档目录 %1。请使用那个窗口，"
+                                        "或先将其关闭再重新启动。"))
+                   .arg(documentsRoot);
+    }
+    StandaloneNotice::show(title, text, localized("OK", "好的"), StandaloneNotice::storedTheme(),
+                           [] { QCoreApplication::exit(0); });
 }
 
 // Starts the removal of old log files and reports its outcome when it is done.
@@ -147,21 +163,26 @@ void startStaleLogsCleanup(const QString& documentsRoot)
         });
 }
 
-// Another running copy holds the root: nothing of the core is touched, the window gives way to
-// the notice, and the process ends when the notice is closed.
+// The root cannot be taken: nothing of the core is touched, the window gives way to the
+// notice, and the process ends when the notice is closed.
 StartupOutcome standBack(AppEngineView* engine, const StartupSteps& steps,
-                         const QString& documentsRoot)
+                         const QString& documentsRoot, DocumentsRootLock::Outcome why)
 {
-    qCWarning(lcStartup).noquote() << "文档目录已被另一个正在运行的窗口使用: " + documentsRoot;
+    const bool notWritable = why == DocumentsRootLock::Outcome::notWritable;
+    qCWarning(lcStartup).noquote()
+        << (notWritable ? QStringLiteral("文档目录无法创建或写入: ")
+                        : QStringLiteral("文档目录已被另一个正在运行的窗口使用: ")) +
+               documentsRoot;
     if (engine != nullptr) {
         engine->window()->hide();
     }
-    steps.documentsRootInUse(documentsRoot);
+    steps.documentsRootUnavailable(documentsRoot, why);
     return StartupOutcome{
         CoreLibraryBootstrapState::failed(
             documentsRoot,
             std::make_exception_ptr(std::runtime_error(
-                "another running copy of the application uses this documents root")),
+                notWritable ? "the documents root cannot be created or written"
+                            : "another running copy of the application uses this documents root")),
             {}),
         nullptr};
 }
@@ -201,7 +222,9 @@ StartupSteps StartupSteps::standard()
     steps.initTimeZone = [] { return editor::initTimeZone(); };
     steps.getAppDocumentsDirectory = [] { return shell::getAppDocumentsDirectory(); };
     steps.lockDocumentsRoot = [](QString root) { return DocumentsRootLock::acquire(root); };
-    steps.documentsRootInUse = [](QString root) { showDocumentsRootInUse(root); };
+    steps.documentsRootUnavailable = [](QString root, DocumentsRootLock::Outcome why) {
+        showDocumentsRootUnavailable(root, why);
+    };
     steps.installLogFile = [](QString root) { AppLogFile::install(root); };
     steps.bootstrapDocumentsFiles = [](QString documentsRoot) {
         return shell::bootstrapDocumentsFiles(std::move(documentsRoot), lcStartup());
@@ -326,7 +349,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
     QString documentsPath;
     bool coreReady = false;
     bool rootLocked = false;
-    bool rootInUse = false;
+    std::optional<DocumentsRootLock::Outcome> rootUnavailable;
 
     // A failure that keeps the core from coming up; the first one of the loading group wins,
     // a failed core initialisation replaces it.
@@ -349,8 +372,9 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
         documentsPath = co_await steps.getAppDocumentsDirectory();
         qCDebug(lcStartup).noquote() << "文档目录路径: " + documentsPath;
-        if (!steps.lockDocumentsRoot(documentsPath)) {
-            throw DocumentsRootInUse{};
+        if (const auto taken = steps.lockDocumentsRoot(documentsPath);
+            taken != DocumentsRootLock::Outcome::acquired) {
+            throw DocumentsRootUnavailable{taken};
         }
         rootLocked = true;
         steps.installLogFile(documentsPath);
@@ -389,8 +413,8 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
             }
             steps.scheduleStaleAppLogsCleanup(documentsPath);
         }
-    } catch (const DocumentsRootInUse&) {
-        rootInUse = true;
+    } catch (const DocumentsRootUnavailable& unavailable) {
+        rootUnavailable = unavailable.why;
     } catch (...) {
         const QString stack = Logging::captureStackTrace();
         logWithStack(QtCriticalMsg, QStringLiteral("CoreLib.init() 失败: "),
@@ -398,8 +422,8 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
         storeFailure(std::current_exception(), stack, false);
     }
 
-    if (rootInUse) {
-        co_return standBack(guard.data(), steps, documentsPath);
+    if (rootUnavailable) {
+        co_return standBack(guard.data(), steps, documentsPath, *rootUnavailable);
     }
 
     // The system back action has no counterpart on a desktop.
@@ -459,8 +483,9 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
     // A root found only now is locked now, before a retry may open the core on it.
     if (!rootLocked && !trimmedPath.isEmpty()) {
-        if (!steps.lockDocumentsRoot(trimmedPath)) {
-            co_return standBack(guard.data(), steps, trimmedPath);
+        if (const auto taken = steps.lockDocumentsRoot(trimmedPath);
+            taken != DocumentsRootLock::Outcome::acquired) {
+            co_return standBack(guard.data(), steps, trimmedPath, taken);
         }
         steps.installLogFile(trimmedPath);
     }

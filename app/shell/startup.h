@@ -2,6 +2,7 @@
 
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/desktop_window_lifecycle.h"
+#include "shell/documents_root_lock.h"
 
 #include <QString>
 #include <functional>
@@ -24,10 +25,12 @@ struct StartupSteps {
     std::function<QCoro::Task<void>()> coreLibInit;
     std::function<QCoro::Task<void>()> initTimeZone;
     std::function<QCoro::Task<QString>()> getAppDocumentsDirectory;
-    // Takes the documents root for this process; false when another running copy holds it.
-    std::function<bool(QString documentsRoot)> lockDocumentsRoot;
-    // Tells the user that another copy runs on the root and ends this one once they have read it.
-    std::function<void(QString documentsRoot)> documentsRootInUse;
+    // Takes the documents root for this process.
+    std::function<DocumentsRootLock::Outcome(QString documentsRoot)> lockDocumentsRoot;
+    // Tells the user why the root cannot be taken (another running copy holds it, or the folder
+    // cannot be written) and ends this copy once they have read it.
+    std::function<void(QString documentsRoot, DocumentsRootLock::Outcome why)>
+        documentsRootUnavailable;
     // Starts the log file in the root's "logs" folder.
     std::function<void(QString documentsRoot)> installLogFile;
     std::function<QCoro::Task<void>(QString documentsRoot)> bootstrapDocumentsFiles;

@@ -37,7 +37,7 @@ struct Recorder {
     bool failLocalApi = false;
     bool failResources = false;
     QString seededFailure;
-    bool rootHeldElsewhere = false;
+    shell::DocumentsRootLock::Outcome rootLock = shell::DocumentsRootLock::Outcome::acquired;
     QStringList logFileRoots;
     // When set, the time-zone lookup waits for it.
     std::shared_ptr<QPromise<void>> timeZoneAnswer;
@@ -65,8 +65,10 @@ struct Recorder {
             }
             co_return answer;
         };
-        s.lockDocumentsRoot = [this](QString) { return !rootHeldElsewhere; };
-        s.documentsRootInUse = [this](QString root) { calls << "inUse:" + root; };
+        s.lockDocumentsRoot = [this](QString) { return rootLock; };
+        s.documentsRootUnavailable = [this](QString root, shell::DocumentsRootLock::Outcome why) {
+            calls << QStringLiteral("unavailable:%1:%2").arg(root).arg(int(why));
+        };
         s.installLogFile = [this](QString root) { logFileRoots << root; };
         s.bootstrapDocumentsFiles = [this](QString) {
             calls << "resources";
@@ -182,15 +184,26 @@ private slots:
         QTRY_VERIFY(recorder.calls.contains(QStringLiteral("timeZoneAnswered")));
     }
 
-    void aRootHeldByAnotherCopyStopsBeforeTheCore()
+    // Held by another copy or not writable: the user is told which, and the core is not
+    // touched either way.
+    void aRootThatCannotBeTakenStopsBeforeTheCore_data()
     {
+        QTest::addColumn<int>("why");
+        QTest::newRow("held elsewhere") << int(shell::DocumentsRootLock::Outcome::heldElsewhere);
+        QTest::newRow("not writable") << int(shell::DocumentsRootLock::Outcome::notWritable);
+    }
+
+    void aRootThatCannotBeTakenStopsBeforeTheCore()
+    {
+        QFETCH(int, why);
         shell::AppEngineView view;
         Recorder recorder;
-        recorder.rootHeldElsewhere = true;
+        recorder.rootLock = shell::DocumentsRootLock::Outcome(why);
         const auto outcome = run(view, recorder);
         QVERIFY(!outcome.state.isReady);
         QCOMPARE(recorder.calls,
-                 QStringList({"coreLibInit", "initTimeZone", "documents", "inUse:/tmp/docs"}));
+                 QStringList({"coreLibInit", "initTimeZone", "documents",
+                              QStringLiteral("unavailable:/tmp/docs:%1").arg(why)}));
         QVERIFY(view.rootView() == nullptr);
         QVERIFY(recorder.logFileRoots.isEmpty());
     }
