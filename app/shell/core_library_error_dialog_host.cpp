@@ -64,7 +64,7 @@ void CoreLibraryErrorDialogHost::rebuild()
     }
     const std::exception_ptr error =
         state.error ? state.error : std::make_exception_ptr(std::logic_error(kUnknownFailure));
-    m_fatal->setInputs(error, state.stackTrace, m_retrying);
+    m_fatal->setInputs(error, state.stackTrace, m_retrying, state.documentsPath);
     showInstead(m_fatal);
 }
 

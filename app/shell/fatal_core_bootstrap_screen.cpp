@@ -2,6 +2,7 @@
 
 #include "platform/localized_text.h"
 #include "platform/logging.h"
+#include "shell/app_log_file.h"
 #include "shell/busy_spinner.h"
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_style.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QDate>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -19,11 +21,16 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtMath>
+#include "vesko/wire/errors.h"
 
 MIRT_LOGGING_CATEGORY(lcFatalScreen, "mirt.shell.fatal_core_screen")
+// The failure in full, stack included, reaches the log file in every build: the screen sends
+// the user there for what it does not show.
+Q_LOGGING_CATEGORY(lcFatalFailure, "vesko.shell.fatal_core_failure")
 
 namespace mirt::shell {
 
@@ -58,6 +65,46 @@ protected:
 private:
     QWidget* m_screen;
     QWidget* m_card;
+};
+
+// Keeps a text field exactly as tall as its text at its own width, with the padding the style
+// gives it, so that the body scrolls as one and a short text is never cut: the height follows
+// every relayout, and is measured again when the field's width, font or style changes.
+class TextHeightKeeper final : public QObject {
+public:
+    explicit TextHeightKeeper(QTextEdit* edit) : QObject(edit), m_edit(edit)
+    {
+        edit->installEventFilter(this);
+        connect(edit->document()->documentLayout(),
+                &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
+    }
+
+    void fit()
+    {
+        QTextDocument* document = m_edit->document();
+        const int width = m_edit->viewport()->width();
+        if (width > 0 && !qFuzzyCompare(document->textWidth(), qreal(width)))
+            document->setTextWidth(width);
+        // The style's padding and frame sit between the field's edge and its text.
+        const int chrome = m_edit->height() - m_edit->viewport()->height();
+        const int height = qCeil(document->size().height()) + qMax(0, chrome);
+        if (m_edit->height() != height)
+            m_edit->setFixedHeight(height);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_edit && (type == QEvent::Resize || type == QEvent::FontChange ||
+                                  type == QEvent::StyleChange || type == QEvent::Polish)) {
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QTextEdit* m_edit;
 };
 
 } // namespace
@@ -124,9 +171,7 @@ FatalCoreBootstrapScreen::FatalCoreBootstrapScreen(std::function<void()> onRetry
     m_detailText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_detailText->document()->setDocumentMargin(0);
     m_detailText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    connect(m_detailText->document()->documentLayout(),
-            &QAbstractTextDocumentLayout::documentSizeChanged, m_detailText,
-            [this](const QSizeF& size) { m_detailText->setFixedHeight(qCeil(size.height())); });
+    new TextHeightKeeper(m_detailText);
     bodyColumn->addWidget(m_detailText);
     bodyColumn->addStretch();
     scroll->setWidget(body);
@@ -179,18 +224,36 @@ QString FatalCoreBootstrapScreen::formatErrorDetail(const std::exception_ptr& er
     return detail.trimmed();
 }
 
-void FatalCoreBootstrapScreen::setInputs(std::exception_ptr error, QString stackTrace,
-                                         bool isRetrying)
+std::optional<vesko::wire::DamagedDatabase>
+FatalCoreBootstrapScreen::damagedDatabase(const std::exception_ptr& error)
 {
-    const QString detail = formatErrorDetail(error, stackTrace);
-    // Rebuilds for the retry spinner are not new failures; log each failure once.
-    if (!m_built || detail != m_detail) {
-        qCCritical(lcFatalScreen).noquote()
-            << QStringLiteral("应用致命启动失败（initLibrary）: ") + detail;
+    if (!error) {
+        return std::nullopt;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const vesko::wire::CoreError& core) {
+        return vesko::wire::DamagedDatabase::parse(core.message());
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void FatalCoreBootstrapScreen::setInputs(std::exception_ptr error, QString stackTrace,
+                                         bool isRetrying, const QString& documentsRoot)
+{
+    const QString fullDetail = formatErrorDetail(error, stackTrace);
+    // Rebuilds for the retry spinner are not new failures; log each failure once, in full.
+    if (!m_built || fullDetail != m_fullDetail) {
+        qCCritical(lcFatalFailure).noquote()
+            << QStringLiteral("应用致命启动失败（initLibrary）: ") + fullDetail;
     }
     m_built = true;
-    m_detail = detail;
-    m_detailText->setPlainText(detail);
+    m_fullDetail = fullDetail;
+    m_damaged = damagedDatabase(error);
+    m_logFile = documentsRoot.trimmed().isEmpty()
+                    ? QString()
+                    : AppLogFile::filePath(documentsRoot.trimmed(), QDate::currentDate());
 
     m_retrying = isRetrying;
     m_retry->setEnabled(!isRetrying);
@@ -202,11 +265,33 @@ void FatalCoreBootstrapScreen::setInputs(std::exception_ptr error, QString stack
 void FatalCoreBootstrapScreen::retranslate()
 {
     m_title->setText(localized("Unable to start the app", "应用无法启动"));
-    m_explanation->setText(localized(
-        "The core library failed to initialize. The app cannot run until this is fixed. See "
-        "the error details below, then retry or exit.",
-        "核心库初始化失败，应用无法正常运行。请查看下方错误信息，修复环境后点击「重试」，或退出应用"
-        "。"));
+    if (m_damaged) {
+        // What the user can do about it, in their words; the raw error and its stack are in
+        // the log.
+        m_explanation->setText(localized(
+            "The notes database is damaged, so your notes cannot be opened. Nothing was changed: "
+            "the file was left exactly as it was found. Replace the database file named below "
+            "with a copy from your backup, then click Retry. The log file below holds the "
+            "technical details.",
+            "笔记数据库已损坏，无法打开你的笔记。应用没有做任何更改，该文件保持原样。请用备份中的"
+            "副本替换下方列出的数据库文件，然后点击「重试」。技术细节记录在下方的日志文件中。"));
+        QStringList lines{localized("Database file: ", "数据库文件：") + m_damaged->file,
+                          localized("Problem: ", "问题：") + m_damaged->reason};
+        if (!m_logFile.isEmpty()) {
+            lines << localized("Log file: ", "日志文件：") + m_logFile;
+        }
+        m_detail = lines.join(QLatin1Char('\n'));
+    } else {
+        m_explanation->setText(localized(
+            "The core library failed to initialize. The app cannot run until this is fixed. See "
+            "the error details below, then retry or exit.",
+            "核心库初始化失败，应用无法正常运行。请查看下方错误信息，修复环境后点击「重试」，或退出"
+            "应用。"));
+        m_detail = m_fullDetail;
+    }
+    if (m_detailText->toPlainText() != m_detail) {
+        m_detailText->setPlainText(m_detail);
+    }
     m_detailsLabel->setText(localized("Error details", "错误详情"));
     m_copy->setText(localized("Copy", "复制"));
     m_exit->setText(localized("Exit app", "退出应用"));

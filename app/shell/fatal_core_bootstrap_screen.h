@@ -1,10 +1,13 @@
 #pragma once
 
+#include "vesko/wire/damaged_database.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QTextEdit;
@@ -23,12 +26,20 @@ public:
                              QWidget* parent = nullptr);
 
     // The failure to show and whether a retry runs (buttons disabled, Retry spinning).
-    void setInputs(std::exception_ptr error, QString stackTrace, bool isRetrying);
+    // `documentsRoot` locates the log file that a damaged notes database points the user to.
+    void setInputs(std::exception_ptr error, QString stackTrace, bool isRetrying,
+                   const QString& documentsRoot = {});
 
     // The error's text, then a line feed and the stack trace when there is one; trimmed.
     [[nodiscard]] static QString formatErrorDetail(const std::exception_ptr& error,
                                                    const QString& stackTrace);
 
+    // The notes database that the failure found damaged, when that was the failure.
+    [[nodiscard]] static std::optional<vesko::wire::DamagedDatabase>
+    damagedDatabase(const std::exception_ptr& error);
+
+    // The detail as shown and copied: the full error detail, or for a damaged notes database
+    // the file, SQLite's reason and the log file (the stack stays in the log).
     [[nodiscard]] QString detail() const { return m_detail; }
     [[nodiscard]] bool isRetrying() const { return m_retrying; }
     [[nodiscard]] QPushButton* copyButton() const { return m_copy; }
@@ -51,6 +62,9 @@ private:
     std::function<void()> m_onRetry;
     std::function<void()> m_onExit;
     QString m_detail;
+    QString m_fullDetail;
+    std::optional<vesko::wire::DamagedDatabase> m_damaged;
+    QString m_logFile;
     bool m_built = false;
     bool m_retrying = false;
     bool m_applyingTheme = false;

@@ -8,6 +8,8 @@
 #include "shell/fatal_core_bootstrap_screen.h"
 #include "ui_kit/provider_scope.h"
 #include "ui_kit/toast_layer.h"
+#include "vesko/wire/damaged_database.h"
+#include "vesko/wire/errors.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -224,6 +226,53 @@ private slots:
         host.show();
         QTest::mouseClick(host.fatalScreen()->exitButton(), Qt::LeftButton);
         QCOMPARE(exitCode, std::optional<int>(0));
+    }
+
+    // A damaged notes database is explained in the user's language: which file, that nothing
+    // was changed, what to do, where the log is; the exception and its stack stay in the log.
+    void aDamagedDatabaseIsExplainedWithoutTheRawError_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("en") << int(LocalizationKind::En)
+                            << QStringList{"notes database is damaged", "Nothing was changed",
+                                           "backup", "Retry", "log file"};
+        QTest::newRow("zh_CN") << int(LocalizationKind::ZhCn)
+                               << QStringList{"笔记数据库已损坏", "没有做任何更改", "备份",
+                                              "「重试」", "日志文件"};
+    }
+
+    void aDamagedDatabaseIsExplainedWithoutTheRawError()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, said);
+        ActiveLocalization::instance().setKind(LocalizationKind(kind));
+        const QString file = QStringLiteral("/docs/data/notes.db");
+        const QString message =
+            vesko::wire::DamagedDatabase{file, QStringLiteral("database disk image is malformed")}
+                .message();
+        seedCoreLibraryBootstrap(CoreLibraryBootstrapState::failed(
+            QStringLiteral("/docs"),
+            std::make_exception_ptr(vesko::wire::CoreCallException(message)),
+            QStringLiteral("#0 0x7f00 in vesko::store::NotesStore::NotesStore()")));
+        CoreLibraryBootstrapNotifier bootstrap([](QString) -> QCoro::Task<void> { co_return; });
+        CoreLibraryErrorDialogHost host(bootstrap, [] { return new QWidget; });
+        FatalCoreBootstrapScreen* screen = host.fatalScreen();
+        QVERIFY(screen);
+
+        const QString explanation = labelTexts(*screen).join(QLatin1Char('\n'));
+        for (const QString& part : said) {
+            QVERIFY2(explanation.contains(part), qPrintable(part + " in: " + explanation));
+        }
+        const QString shown = screen->detailView()->toPlainText();
+        QCOMPARE(shown, screen->detail());
+        QVERIFY2(shown.contains(file), qPrintable(shown));
+        QVERIFY(shown.contains(QStringLiteral("database disk image is malformed")));
+        QVERIFY2(shown.contains(QStringLiteral("/docs/logs/")), qPrintable(shown));
+        for (const QString& raw : {QStringLiteral("Exception("), QStringLiteral("#0 "),
+                                   QStringLiteral("NotesStore")}) {
+            QVERIFY2(!(explanation + shown).contains(raw), qPrintable(raw));
+        }
     }
 
     void aStateWithoutAnErrorShowsTheFallbackMessage()
