@@ -104,7 +104,7 @@ void E2eDriver::launch(const LaunchOptions& options)
     m_window->show();
     m_window->resize(m_variant.size);
     m_delegate->applicationDidFinishLaunching();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    if (options.expectWindow && !QTest::qWaitForWindowExposed(m_window.get()))
         throw E2eFailure("the main window never showed");
     if (options.waitForReady)
         waitFor([this] { return m_window->loadingView() == nullptr; },

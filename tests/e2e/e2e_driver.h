@@ -53,6 +53,9 @@ public:
         bool waitForReady = true;
         // Starts in the theme mode an earlier stage stored instead of the run's theme.
         bool keepStoredTheme = false;
+        // A start that gives way to a notice of its own hides the main window at once: then
+        // the window is not waited for.
+        bool expectWindow = true;
     };
 
     E2eDriver(QString stage, E2eVariant variant, QStringList arguments);
