@@ -2,6 +2,7 @@
 
 #include "platform/localized_text.h"
 #include "platform/logging.h"
+#include "platform/readable_error.h"
 #include "shell/app_log_file.h"
 #include "shell/busy_spinner.h"
 #include "ui_kit/app_icons.h"
@@ -250,6 +251,8 @@ void FatalCoreBootstrapScreen::setInputs(std::exception_ptr error, QString stack
     }
     m_built = true;
     m_fullDetail = fullDetail;
+    m_message = error ? platform::readableError(platform::Logging::describe(error)).trimmed()
+                      : QString();
     m_damaged = damagedDatabase(error);
     m_logFile = documentsRoot.trimmed().isEmpty()
                     ? QString()
@@ -287,7 +290,8 @@ void FatalCoreBootstrapScreen::retranslate()
             "the error details below, then retry or exit.",
             "核心库初始化失败，应用无法正常运行。请查看下方错误信息，修复环境后点击「重试」，或退出"
             "应用。"));
-        m_detail = m_fullDetail;
+        // The message alone; Copy hands over the whole detail, stack included, for a report.
+        m_detail = m_message;
     }
     if (m_detailText->toPlainText() != m_detail) {
         m_detailText->setPlainText(m_detail);
@@ -352,9 +356,10 @@ void FatalCoreBootstrapScreen::applyTheme()
 
 void FatalCoreBootstrapScreen::copyErrorDetail()
 {
+    const QString text = m_damaged ? m_detail : m_fullDetail;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(m_detail);
-    if (clipboard->text() != m_detail) {
+    clipboard->setText(text);
+    if (clipboard->text() != text) {
         qCWarning(lcFatalScreen) << "复制错误详情到剪贴板失败";
         return;
     }

@@ -63,6 +63,7 @@ private:
     std::function<void()> m_onExit;
     QString m_detail;
     QString m_fullDetail;
+    QString m_message; // the failure's message, as the screen shows it
     std::optional<vesko::wire::DamagedDatabase> m_damaged;
     QString m_logFile;
     bool m_built = false;

@@ -154,11 +154,14 @@ private slots:
         window.resize(800, 600);
         mirt::ui_kit::ToastLayer::install(&window);
         auto* screen = new FatalCoreBootstrapScreen({}, {}, &window);
-        screen->setInputs(failure("boom"), QStringLiteral("#0 frame"), false);
+        screen->setInputs(failure("CoreCallException(boom)"), QStringLiteral("#0 frame"), false);
         window.show();
         QGuiApplication::clipboard()->clear();
         QTest::mouseClick(screen->copyButton(), Qt::LeftButton);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("boom\n#0 frame"));
+        // The screen shows the message alone; the copy holds all of it, for a report.
+        QCOMPARE(screen->detailView()->toPlainText(), QStringLiteral("boom"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("CoreCallException(boom)\n#0 frame"));
         QVERIFY(mirt::ui_kit::ToastLayer::of(&window)->messages().contains(
             QStringLiteral("Full text copied")));
     }
@@ -205,7 +208,7 @@ private slots:
         gate.finish();
         QTRY_VERIFY(!host->isRetrying());
         QVERIFY(host->fatalScreen());
-        QVERIFY(host->fatalScreen()->detail().startsWith(QStringLiteral("still missing\n")));
+        QCOMPARE(host->fatalScreen()->detail(), QStringLiteral("still missing"));
         QVERIFY(reloaded.isEmpty());
 
         QTest::mouseClick(host->fatalScreen()->retryButton(), Qt::LeftButton);
