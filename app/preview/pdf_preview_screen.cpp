@@ -110,7 +110,8 @@ void PdfPreviewScreen::checkFileExists()
     qCDebug(lcPdfPreview) << "PDF 预览: 绝对路径: " << info.absoluteFilePath();
     qCDebug(lcPdfPreview) << "PDF 预览: 文件是否存在: " << exists;
     if (!exists) {
-        showError(QStringLiteral("PDF 文件不存在: ") + info.absoluteFilePath());
+        showError(localized("The PDF file does not exist: ", "PDF 文件不存在: ") +
+                  info.absoluteFilePath());
         return;
     }
     qCDebug(lcPdfPreview) << "PDF 预览: 文件大小: " << info.size() << " 字节";

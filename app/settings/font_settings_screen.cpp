@@ -592,8 +592,13 @@ QCoro::Task<void> FontSettingsScreen::runRefresh()
                                   ui_kit::ToastKind::error);
                 break;
             case Kind::failed:
-                ui_kit::showToast(this, localized("Refresh failed: ", "刷新失败: ") + result.message,
-                                  ui_kit::ToastKind::error);
+                // The catalogue's own reason is Chinese; the English interface gets its sense.
+                ui_kit::showToast(
+                    this,
+                    localized(QStringLiteral("Refresh failed: the font catalogue could not be "
+                                             "downloaded and no saved copy exists"),
+                              QStringLiteral("刷新失败: ") + result.message),
+                    ui_kit::ToastKind::error);
                 break;
             }
         }

@@ -262,7 +262,7 @@ private slots:
         auto* screen = new PdfPreviewScreen(m_dir.filePath(QStringLiteral("gone.pdf")),
                                             QStringLiteral("a.pdf"), dialogs, &window);
         QVERIFY(screen->errorMessage().has_value());
-        QVERIFY(screen->errorMessage()->startsWith(QStringLiteral("PDF 文件不存在: ")));
+        QVERIFY(screen->errorMessage()->startsWith(QStringLiteral("The PDF file does not exist: ")));
         bool asked = false;
         screen->setPrintDialogRunner([&](QPrinter&, QWidget*) { return asked = true; });
         screen->handlePrint();
