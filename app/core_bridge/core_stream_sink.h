@@ -16,7 +16,8 @@ namespace mirt::core_bridge {
 
 // The sink of one streaming call: a receive port whose replies become the events of an
 // EventStream<T>. Kind 0 adds a decoded event, kind 2 ends the stream, kind 1 (decoded with
-// the operation's error style) and kind 3 end it with that error. The port closes when the
+// the operation's error style) and kind 3 end it with that error; an empty list is the core
+// checking that the port is open and is dropped. The port closes when the
 // stream ends or the listener cancels. GUI thread only.
 template <class T> class CoreStreamSink final {
 public:
@@ -75,6 +76,11 @@ private:
                 return;
             }
             try {
+                // The core asking whether the port is still open: nothing to read.
+                if (const auto* list = std::get_if<platform::PortList>(&message);
+                    list != nullptr && list->empty()) {
+                    return;
+                }
                 const auto* bytes = std::get_if<QByteArray>(&message);
                 if (bytes == nullptr) {
                     throw vesko::wire::WireFormatError("stream reply is not a byte array");

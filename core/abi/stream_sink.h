@@ -5,6 +5,7 @@
 #include "vesko/wire/writer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -25,11 +26,18 @@ public:
     bool send(const std::function<void(wire::Writer&)>& writeEvent);
 
     // True once the listener went away or the core is shutting down; long streams poll this.
+    // A closed port is only learnt from a post: see listenerGone.
     [[nodiscard]] bool stopRequested() const noexcept
     {
         return m_closed.load(std::memory_order_acquire) ||
                m_coreStopping.load(std::memory_order_acquire);
     }
+    // stopRequested, and while events are few, asks whether the port is still open: an empty
+    // list message, which the application's stream drops, goes at most every
+    // kProbeIntervalMs. For handlers that wait long between events (a silent network peer),
+    // so that a listener that cancelled is noticed within a fraction of a second.
+    static constexpr int kProbeIntervalMs = 250;
+    [[nodiscard]] bool listenerGone();
     [[nodiscard]] int64_t port() const noexcept { return m_port; }
 
     // Posts a finished reply (the dispatcher's end of stream, error or fault).
@@ -40,6 +48,8 @@ private:
     int64_t m_port;
     const std::atomic<bool>& m_coreStopping;
     std::atomic<bool> m_closed{false};
+    // steady_clock ticks of the last post; events may be sent from other threads than the probe.
+    std::atomic<std::chrono::steady_clock::rep> m_lastPost{0};
 };
 
 } // namespace vesko::core

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 
 using namespace vesko;
 using namespace vesko::core;
@@ -262,6 +263,30 @@ TEST_F(CoreRuntimeTest, StreamStopsWhenTheListenerIsGone)
     auto result = stopped.get_future();
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(result.get());
+}
+
+// A handler waiting on something slow learns that the listener left without sending an event.
+TEST_F(CoreRuntimeTest, AWaitingStreamNoticesTheListenerLeaving)
+{
+    std::promise<bool> noticed;
+    m_registry.addStream(Op::deployRun, [&noticed](Reader&, StreamSink& sink) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!sink.listenerGone() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        noticed.set_value(sink.stopRequested());
+    });
+    runtime().dispatchAsync(13, kReplyPort, args([](Writer& w) { w.writeStreamSink(kSinkPort); }));
+    const auto probe = fake_ports::next(kSinkPort);
+    ASSERT_TRUE(probe);
+    EXPECT_TRUE(probe->isList);
+    EXPECT_TRUE(probe->items.empty()) << "the question carries nothing";
+    const auto closed = std::chrono::steady_clock::now();
+    fake_ports::closePort(kSinkPort);
+    auto result = noticed.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(result.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
 }
 
 TEST_F(CoreRuntimeTest, StreamWithoutHandlerFailsOnItsSinkToo)
