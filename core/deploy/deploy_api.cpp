@@ -97,6 +97,12 @@ DeployClientOptions DeployClientOptions::forPlatform(const std::string& platform
     options.storageBaseUrl = loopbackOverride("VESKO_DEPLOY_EDGEONE_STORAGE_BASE");
     options.pollInterval = environmentMs("VESKO_DEPLOY_POLL_MS", options.pollInterval);
     options.retryDelay = environmentMs("VESKO_DEPLOY_RETRY_DELAY_MS", options.retryDelay);
+    if (const auto wait = environmentMs("VESKO_DEPLOY_REQUEST_TIMEOUT_MS", {}); wait.count() > 0) {
+        options.limits.connectTimeout = std::min(options.limits.connectTimeout, wait);
+        options.limits.totalTimeout = wait;
+        options.limits.lowSpeedTime = std::max<std::chrono::seconds>(
+            std::chrono::seconds(1), std::chrono::duration_cast<std::chrono::seconds>(wait));
+    }
     return options;
 }
 
@@ -133,8 +139,19 @@ void DeployApi::fail(const std::string& message, int status) const
     throw DeployApiError(m_scrubber.scrub(m_platformName + ": " + message), status);
 }
 
+void DeployApi::notifyRetry(RetryReason reason, int attempt, const std::string& detail) const
+{
+    if (m_options.retrying) {
+        m_options.retrying({.reason = reason,
+                            .attempt = static_cast<std::uint32_t>(attempt),
+                            .attempts = static_cast<std::uint32_t>(m_options.maxRetries + 1),
+                            .detail = m_scrubber.scrub(detail)});
+    }
+}
+
 HttpsResponse DeployApi::send(HttpsRequest request) const
 {
+    // Attempts count from 1; a notice names the attempt about to be made.
     for (int attempt = 0;; ++attempt) {
         HttpsResponse response;
         try {
@@ -145,11 +162,17 @@ HttpsResponse DeployApi::send(HttpsRequest request) const
             if (attempt >= m_options.maxRetries) {
                 fail(error.what());
             }
+            const bool silent = dynamic_cast<const HttpsTimedOut*>(&error) != nullptr;
+            notifyRetry(silent ? RetryReason::NoAnswer : RetryReason::Unreachable, attempt + 2,
+                        error.what());
             pause(m_options.retryDelay * (1 << attempt));
             continue;
         }
         const bool retryable = response.status == 429 || response.status >= 500;
         if (!retryable || attempt >= m_options.maxRetries) {
+            if (attempt > 0 && !retryable) {
+                notifyRetry(RetryReason::Answered, attempt + 1, {});
+            }
             return response;
         }
         auto delay = m_options.retryDelay * (1 << attempt);
@@ -161,6 +184,7 @@ HttpsResponse DeployApi::send(HttpsRequest request) const
                                                              std::chrono::seconds(30));
             }
         }
+        notifyRetry(RetryReason::Failed, attempt + 2, "HTTP " + std::to_string(response.status));
         pause(delay);
     }
 }

@@ -36,7 +36,8 @@ public:
     [[nodiscard]] std::string url(const std::string& path) const;
 
     // Sends with retries; answers any final response. Transport failures become
-    // DeployApiError with status 0 after the retries.
+    // DeployApiError with status 0 after the retries. Each retry, and an answer after one, is
+    // told to options().retrying.
     [[nodiscard]] HttpsResponse send(HttpsRequest request) const;
     // Sends and parses a 2xx JSON answer; any other status throws DeployApiError.
     [[nodiscard]] nlohmann::json json(HttpsRequest request) const;
@@ -52,6 +53,7 @@ public:
 
 private:
     [[noreturn]] void failFor(const HttpsResponse& response) const;
+    void notifyRetry(RetryReason reason, int attempt, const std::string& detail) const;
 
     std::string m_platformName;
     DeployClientOptions m_options;

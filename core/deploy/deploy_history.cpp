@@ -86,13 +86,14 @@ std::vector<DeployLogEntry> DeployHistory::list(std::optional<std::int32_t> site
 }
 
 DeployLogEntry DeployHistory::begin(std::int32_t siteId, const std::string& platform,
-                                    const std::string& remoteSiteId, std::int64_t startedAt)
+                                    const std::string& remoteSiteId, std::int64_t startedAt,
+                                    const std::string& remoteSiteName)
 {
     DeployLogEntry entry;
     entry.id = store::Uuid::v4();
     entry.siteId = siteId;
     entry.platform = platform;
-    entry.remoteSiteName = remoteSiteId;
+    entry.remoteSiteName = remoteSiteName.empty() ? remoteSiteId : remoteSiteName;
     entry.remoteSiteId = remoteSiteId;
     entry.status = "preparing";
     entry.startedAt = startedAt;

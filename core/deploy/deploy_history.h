@@ -18,9 +18,11 @@ public:
     explicit DeployHistory(std::filesystem::path databaseFile);
 
     [[nodiscard]] std::vector<DeployLogEntry> list(std::optional<std::int32_t> siteId) const;
-    // Inserts an entry and answers it (with its new id).
+    // Inserts an entry and answers it (with its new id); the name is the project's id until
+    // one is known.
     DeployLogEntry begin(std::int32_t siteId, const std::string& platform,
-                         const std::string& remoteSiteId, std::int64_t startedAt);
+                         const std::string& remoteSiteId, std::int64_t startedAt,
+                         const std::string& remoteSiteName = {});
     void setStatus(const std::string& id, const std::string& status);
     void setRemoteSiteName(const std::string& id, const std::string& name);
     void setDistBytes(const std::string& id, std::int64_t bytes);

@@ -23,6 +23,13 @@ std::string DeployPlatformClient::siteName(const std::string& remoteSiteId)
 std::unique_ptr<DeployPlatformClient> DeployPlatformClient::create(const DeployParams& params,
                                                                    std::function<bool()> cancelled)
 {
+    return create(params, std::move(cancelled), DeployClientOptions::forPlatform(params.platform));
+}
+
+std::unique_ptr<DeployPlatformClient> DeployPlatformClient::create(const DeployParams& params,
+                                                                   std::function<bool()> cancelled,
+                                                                   DeployClientOptions options)
+{
     const std::string token = params.token.value_or("");
     if (token.find_first_not_of(" \t\r\n") == std::string::npos) {
         throw std::runtime_error("No access token is stored for this platform");
@@ -30,7 +37,6 @@ std::unique_ptr<DeployPlatformClient> DeployPlatformClient::create(const DeployP
     const std::string trimmed =
         token.substr(token.find_first_not_of(" \t\r\n"),
                      token.find_last_not_of(" \t\r\n") - token.find_first_not_of(" \t\r\n") + 1);
-    auto options = DeployClientOptions::forPlatform(params.platform);
     SecretScrubber scrubber(params.secrets());
     if (params.platform == "vercel") {
         return std::make_unique<VercelClient>(trimmed, options, scrubber, std::move(cancelled));

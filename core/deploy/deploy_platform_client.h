@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deploy/deploy_client_options.h"
 #include "deploy/deploy_records.h"
 
 #include <cstdint>
@@ -45,6 +46,10 @@ public:
     // The client for params.platform (throws for an unknown platform or a missing token).
     [[nodiscard]] static std::unique_ptr<DeployPlatformClient>
     create(const DeployParams& params, std::function<bool()> cancelled);
+    // The same with the options given (DeployClientOptions::forPlatform, adjusted by the run).
+    [[nodiscard]] static std::unique_ptr<DeployPlatformClient>
+    create(const DeployParams& params, std::function<bool()> cancelled,
+           DeployClientOptions options);
 };
 
 } // namespace vesko::deploy

@@ -18,6 +18,9 @@ struct DeployParams {
     std::optional<std::string> secretKey;
     std::string remoteSiteId;
     bool reExport = false;
+    // The project's name as the user chose it, kept in the history from the start of a run
+    // (the platform's own name replaces it once the run succeeds). Not a secret.
+    std::string remoteSiteName;
 
     // Every credential shown as "<redacted>" (or "null" when absent).
     [[nodiscard]] std::string toString() const;
@@ -62,7 +65,22 @@ struct DeploySite {
     std::function<std::vector<std::uint8_t>()> archive;
 };
 
-// One event of a deploy run, in the order the run reports them.
+// Why a platform request is being tried again; `Answered` ends an earlier notice: the platform
+// answered the attempt after it.
+enum class RetryReason : std::uint32_t { Answered = 0, NoAnswer = 1, Unreachable = 2, Failed = 3 };
+
+// A request to the platform failed and is about to be sent again (attempt of attempts), or
+// (Answered) got through after failing. `detail` is the failure in words ("HTTP 503", a
+// transport error), credentials scrubbed.
+struct DeployRetryNotice {
+    RetryReason reason = RetryReason::Answered;
+    std::uint32_t attempt = 0;
+    std::uint32_t attempts = 0;
+    std::string detail;
+};
+
+// One event of a deploy run, in the order the run reports them. `Retrying` may come between
+// any two events once the platform is being talked to.
 struct DeployEvent {
     enum class Kind {
         Started,
@@ -75,10 +93,11 @@ struct DeployEvent {
         Uploading,
         Deploying,
         Done,
-        Error
+        Error,
+        Retrying
     };
     Kind kind = Kind::Started;
-    std::string text;    // logId, logPath, message or deployUrl
+    std::string text;    // logId, logPath, message, deployUrl or the retry's detail
     std::string logPath; // exportDone, exportFailed
     std::uint64_t downloaded = 0;
     std::uint64_t pending = 0;
@@ -89,6 +108,9 @@ struct DeployEvent {
     std::uint64_t bytesSent = 0;
     std::uint64_t totalBytes = 0;
     std::uint32_t percent = 0;
+    RetryReason retryReason = RetryReason::Answered; // retrying
+    std::uint32_t attempt = 0;                        // retrying
+    std::uint32_t attempts = 0;                       // retrying
 };
 
 } // namespace vesko::deploy

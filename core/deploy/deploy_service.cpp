@@ -1,5 +1,6 @@
 #include "deploy/deploy_service.h"
 
+#include "deploy/deploy_client_options.h"
 #include "deploy/deploy_history.h"
 #include "deploy/deploy_platform_client.h"
 #include "deploy/https_client.h"
@@ -59,6 +60,17 @@ std::string sizeText(std::uint64_t bytes)
 // The run was stopped because nobody listens any more.
 class RunStopped final : public std::exception {
 };
+
+std::string durationText(std::chrono::milliseconds length)
+{
+    const auto ms = length.count();
+    if (ms >= 60000 && ms % 60000 == 0) {
+        const auto minutes = ms / 60000;
+        return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+    }
+    const auto seconds = (ms + 999) / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
 
 } // namespace
 
@@ -161,20 +173,28 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
     const std::filesystem::path root = store->documentsRoot();
     DeployHistory history(store::NotesStore::databaseFile(root));
     const DeployLogEntry entry =
-        history.begin(siteId, params.platform, params.remoteSiteId, wallClockMs());
+        history.begin(siteId, params.platform, params.remoteSiteId, wallClockMs(),
+                      params.remoteSiteName);
 
     std::atomic<bool> listening{true};
+    // Set once the platform part starts; past it every network wait gives up.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::chrono::milliseconds allowed{0};
+    std::atomic<bool> overDeadline{false};
     const auto send = [&](const DeployEvent& event) {
         if (!listening.load() || !deliver(event)) {
             listening = false;
             throw RunStopped();
         }
     };
-    const auto cancelled = [&listening, &stopRequested] {
+    const auto cancelled = [&] {
         if (listening.load() && stopRequested && stopRequested()) {
             listening = false;
         }
-        return !listening.load();
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            overDeadline = true;
+        }
+        return !listening.load() || overDeadline.load();
     };
 
     try {
@@ -249,6 +269,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
             }
         }
 
+        const auto platformStarted = std::chrono::steady_clock::now();
         send({.kind = DeployEvent::Kind::Preparing});
         const DeploySite site = [&] {
             DeploySite collected = collectSite(publish::PublishService::distFolder(root, siteId));
@@ -262,7 +283,25 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
         history.setStatus(entry.id, "uploading");
         send({.kind = DeployEvent::Kind::PreparingDone, .totalBytes = site.totalBytes});
 
-        auto client = DeployPlatformClient::create(params, cancelled);
+        allowed = m_limits.runDeadline +
+                  std::chrono::milliseconds(
+                      m_limits.deadlineBytesPerSecond == 0
+                          ? 0
+                          : site.totalBytes * 1000U / m_limits.deadlineBytesPerSecond);
+        deadline = platformStarted + allowed;
+
+        DeployClientOptions options = DeployClientOptions::forPlatform(params.platform);
+        if (m_limits.requestLimits) {
+            options.limits = *m_limits.requestLimits;
+        }
+        options.retrying = [&](const DeployRetryNotice& notice) {
+            send({.kind = DeployEvent::Kind::Retrying,
+                  .text = notice.detail,
+                  .retryReason = notice.reason,
+                  .attempt = notice.attempt,
+                  .attempts = notice.attempts});
+        };
+        auto client = DeployPlatformClient::create(params, cancelled, std::move(options));
         auto lastProgress = std::chrono::steady_clock::time_point{};
         DeployHooks hooks;
         hooks.uploaded = [&](std::uint64_t sent) {
@@ -298,7 +337,14 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
     } catch (const RunStopped&) {
         history.finishFailed(entry.id, "interrupted", "", elapsedMs());
     } catch (const HttpsCancelled&) {
-        history.finishFailed(entry.id, "interrupted", "", elapsedMs());
+        if (overDeadline.load() && listening.load()) {
+            const std::string message =
+                "The deploy did not finish within " + durationText(allowed);
+            history.finishFailed(entry.id, "failed", message, elapsedMs());
+            (void)deliver({.kind = DeployEvent::Kind::Error, .text = message});
+        } else {
+            history.finishFailed(entry.id, "interrupted", "", elapsedMs());
+        }
     } catch (const std::exception& error) {
         const std::string message = scrubber.scrub(error.what());
         history.finishFailed(entry.id, "failed", message, elapsedMs());

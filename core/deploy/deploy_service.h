@@ -1,10 +1,13 @@
 #pragma once
 
 #include "deploy/deploy_records.h"
+#include "deploy/https_client.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,13 @@ public:
         std::uint64_t maxSiteBytes = 1024ULL * 1024 * 1024;
         std::uint64_t maxFileBytes = 100ULL * 1024 * 1024;
         std::size_t maxFiles = 20000;
+        // How long the platform part of a run (from preparing to done) may take, plus the
+        // site's size at this rate, so that a big upload on a slow line still fits. A run
+        // past it fails: retries and polls of a silent platform never go on for ever.
+        std::chrono::milliseconds runDeadline{std::chrono::minutes(10)};
+        std::size_t deadlineBytesPerSecond = 128U * 1024U;
+        // Per-request limits in place of the platform client's own (tests).
+        std::optional<HttpsClient::Limits> requestLimits;
     };
     static constexpr int kProgressIntervalMs = 100;
 
@@ -39,9 +49,11 @@ public:
 
     // Runs one deploy: `deliver` receives started, the export events (when it exports), preparing,
     // preparingDone, uploading (at most ten a second), deploying, then done or error (or
-    // exportFailed). It answers false once nobody listens, which stops the run; its history
+    // exportFailed); retrying whenever a platform request is tried again or got through after
+    // failing. It answers false once nobody listens, which stops the run; its history
     // entry then reads "interrupted". `stopRequested`, when given, is also watched while the
     // run waits on the network, so a listener that left is noticed within a fraction of a second.
+    // A run past its deadline (Limits::runDeadline) ends in error.
     void run(const std::shared_ptr<store::NotesStore>& store, const DeployParams& params,
              std::int32_t siteId, const std::function<bool(const DeployEvent&)>& deliver,
              const std::function<bool()>& stopRequested = {}) const;

@@ -392,6 +392,9 @@ HttpsResponse HttpsClient::transfer(const HttpsRequest& request, Clock::time_poi
     if (!exchange.refusal.empty()) {
         throw HttpsTransportError(exchange.refusal);
     }
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        throw HttpsTimedOut(failureText(result, detail, url, m_limits));
+    }
     if (result != CURLE_OK) {
         throw HttpsTransportError(failureText(result, detail, url, m_limits));
     }

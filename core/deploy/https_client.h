@@ -19,7 +19,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The request's overall deadline passed before the whole answer arrived.
+// The peer did not answer in time: no connection within the connect limit, an answer that
+// stalled below the low-speed limit, or the overall deadline passed before the whole answer.
 class HttpsTimedOut : public HttpsTransportError {
 public:
     using HttpsTransportError::HttpsTransportError;
@@ -72,8 +73,8 @@ public:
     HttpsClient();
     explicit HttpsClient(Limits limits);
 
-    // Answers the response whatever its status; throws HttpsTransportError (HttpsTimedOut past
-    // the overall deadline) when no complete response arrived, and HttpsCancelled when
+    // Answers the response whatever its status; throws HttpsTransportError (HttpsTimedOut when
+    // the peer stayed silent past a time limit) when no complete response arrived, and HttpsCancelled when
     // `cancelled` turned true on the way (looked at every tenth of a second).
     [[nodiscard]] HttpsResponse send(const HttpsRequest& request,
                                      const std::function<bool()>& cancelled = {}) const;

@@ -85,6 +85,12 @@ void writeDeployEvent(Writer& out, const DeployEvent& event)
     case Kind::Error:
         out.writeUtf8(event.text);
         break;
+    case Kind::Retrying:
+        out.writeU32(event.attempt);
+        out.writeU32(event.attempts);
+        out.writeU32(static_cast<std::uint32_t>(event.retryReason));
+        out.writeUtf8(event.text);
+        break;
     }
 }
 
@@ -142,8 +148,12 @@ VESKO_CORE_OPERATIONS(deploy)
     });
 
     ops.addStream(Op::deployRun, [](Reader& in, vesko::core::StreamSink& sink) {
-        const DeployParams params = readDeployParams(in);
+        DeployParams params = readDeployParams(in);
         const auto siteId = static_cast<std::int32_t>(in.readU32());
+        // The project's name, which callers from before it was sent leave out.
+        if (!in.atEnd()) {
+            params.remoteSiteName = in.readUtf8();
+        }
         DeployService::instance().run(Library::store(), params, siteId,
                                       [&sink](const DeployEvent& event) {
                                           if (sink.stopRequested()) {
@@ -153,6 +163,7 @@ VESKO_CORE_OPERATIONS(deploy)
                                               writeDeployEvent(out, event);
                                           });
                                       },
-                                      [&sink] { return sink.stopRequested(); });
+                                      // A cancelled run is noticed while the platform is silent too.
+                                      [&sink] { return sink.listenerGone(); });
     });
 }

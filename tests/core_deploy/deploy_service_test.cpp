@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <iterator>
+#include <optional>
 
 namespace vesko::deploy::test {
 namespace {
@@ -35,10 +37,15 @@ public:
     int projects = 3;
     int failUploadAt = -1; // uploads from this one on (counting from 0) answer 500
     bool neverReady = false; // deployments stay queued
+    std::atomic<int> unavailable{0}; // this many requests answer 503 first
     std::atomic<int> uploads{0};
 
     FakeResponse answer(const FakeRequest& request)
     {
+        if (unavailable > 0) {
+            --unavailable;
+            return {503, R"({"message":"try later"})"};
+        }
         const bool edgeone = platform.rfind("edgeone", 0) == 0;
         if (edgeone && request.method == "PUT") {
             return upload();
@@ -457,6 +464,127 @@ TEST_F(DeployRunTest, AnUnknownSiteEndsInExportFailed)
     const auto events = run(params("vercel"), 99);
     ASSERT_EQ(events.back().kind, DeployEvent::Kind::ExportFailed);
     EXPECT_EQ(m_service.logList(m_store, 99).at(0).status, "failed");
+}
+
+// A platform that takes the connection and the request and then says nothing.
+HostilePeer::Script silence()
+{
+    return [](PeerConnection& c) { (void)c.idle(std::chrono::minutes(5)); };
+}
+
+// Each request to a silent platform gives up after about a second.
+HttpsClient::Limits quickRequests()
+{
+    HttpsClient::Limits limits;
+    limits.connectTimeout = std::chrono::milliseconds(1000);
+    limits.totalTimeout = std::chrono::milliseconds(1000);
+    limits.lowSpeedTime = std::chrono::seconds(1);
+    return limits;
+}
+
+std::vector<DeployEvent> retries(const std::vector<DeployEvent>& events)
+{
+    std::vector<DeployEvent> out;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(out),
+                 [](const DeployEvent& e) { return e.kind == DeployEvent::Kind::Retrying; });
+    return out;
+}
+
+TEST_F(DeployRunTest, ASilentPlatformIsTriedAgainVisiblyAndTheEntryKeepsTheProjectsName)
+{
+    HostilePeer silent(silence());
+    ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", silent.url().c_str(), 1);
+    DeployService service(m_publisher, DeployService::Limits{.requestLimits = quickRequests()});
+    writeDist(11);
+    auto p = params("vercel");
+    p.remoteSiteName = "My blog";
+    std::vector<DeployEvent> events;
+    const auto started = std::chrono::steady_clock::now();
+    service.run(m_store, p, 11, [&](const DeployEvent& e) {
+        events.push_back(e);
+        return true;
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+
+    const auto notices = retries(events);
+    ASSERT_EQ(notices.size(), 3U);
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        EXPECT_EQ(notices[i].retryReason, RetryReason::NoAnswer);
+        EXPECT_EQ(notices[i].attempt, i + 2);
+        EXPECT_EQ(notices[i].attempts, 4U);
+    }
+    ASSERT_EQ(events.back().kind, DeployEvent::Kind::Error);
+    EXPECT_THAT(events.back().text, HasSubstr("Vercel: "));
+    const auto entry = service.logList(m_store, 11).at(0);
+    EXPECT_EQ(entry.status, "failed");
+    EXPECT_EQ(entry.remoteSiteName, "My blog");
+    EXPECT_EQ(entry.remoteSiteId, "p1");
+}
+
+TEST_F(DeployRunTest, AnAnswerAfterARetryEndsTheNotice)
+{
+    writeDist(12);
+    m_fake.unavailable = 1;
+    const auto events = run(params("vercel"), 12);
+    const auto notices = retries(events);
+    ASSERT_EQ(notices.size(), 2U);
+    EXPECT_EQ(notices[0].retryReason, RetryReason::Failed);
+    EXPECT_EQ(notices[0].text, "HTTP 503");
+    EXPECT_EQ(notices[0].attempt, 2U);
+    EXPECT_EQ(notices[1].retryReason, RetryReason::Answered);
+    EXPECT_EQ(notices[1].attempt, 2U);
+    EXPECT_EQ(events.back().kind, DeployEvent::Kind::Done);
+    EXPECT_EQ(m_service.logList(m_store, 12).at(0).remoteSiteName, "site-1");
+}
+
+TEST_F(DeployRunTest, ARunPastItsDeadlineFailsClearly)
+{
+    HostilePeer silent(silence());
+    ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", silent.url().c_str(), 1);
+    // Every request would wait a minute; the run's deadline comes first.
+    DeployService service(m_publisher,
+                          DeployService::Limits{.runDeadline = std::chrono::milliseconds(1500),
+                                                .deadlineBytesPerSecond = 0});
+    writeDist(13);
+    std::vector<DeployEvent> events;
+    const auto started = std::chrono::steady_clock::now();
+    service.run(m_store, params("vercel"), 13, [&](const DeployEvent& e) {
+        events.push_back(e);
+        return true;
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    ASSERT_EQ(events.back().kind, DeployEvent::Kind::Error);
+    EXPECT_EQ(events.back().text, "The deploy did not finish within 2 seconds");
+    const auto entry = service.logList(m_store, 13).at(0);
+    EXPECT_EQ(entry.status, "failed");
+    EXPECT_EQ(entry.errorMessage, events.back().text);
+}
+
+TEST_F(DeployRunTest, ALeavingListenerStopsARunWaitingOnASilentPlatformAtOnce)
+{
+    HostilePeer silent(silence());
+    ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", silent.url().c_str(), 1);
+    writeDist(14);
+    std::vector<DeployEvent> events;
+    std::optional<std::chrono::steady_clock::time_point> left;
+    // The listener leaves as soon as the platform holds the first request.
+    m_service.run(
+        m_store, params("vercel"), 14,
+        [&](const DeployEvent& e) {
+            events.push_back(e);
+            return true;
+        },
+        [&] {
+            if (!left && !silent.heads().empty()) {
+                left = std::chrono::steady_clock::now();
+            }
+            return left.has_value();
+        });
+    ASSERT_TRUE(left.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - *left, std::chrono::seconds(1));
+    EXPECT_TRUE(retries(events).empty());
+    EXPECT_NE(events.back().kind, DeployEvent::Kind::Error);
+    EXPECT_EQ(m_service.logList(m_store, 14).at(0).status, "interrupted");
 }
 
 TEST(DeployClientOptionsTest, AnAddressOverrideIsTakenOnlyForThisMachine)
