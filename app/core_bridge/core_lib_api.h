@@ -264,6 +264,13 @@ public:
     {
         detail::throwNotProvided("deployRun");
     }
+    // deployRun with the project's name as the user chose it, which the run's history entry
+    // shows from the start (the platform's own name replaces it when the run succeeds).
+    virtual platform::EventStream<DeployEvent>
+    deployRunNamed(DeployParams params, uint32_t siteId, QString /*remoteSiteName*/)
+    {
+        return deployRun(std::move(params), siteId);
+    }
     // Newest first. The wire allows no site id; every caller passes one.
     virtual QCoro::Task<CoreList<DeployLogEntry>> deployLogList(std::optional<int32_t> /*siteId*/)
     {

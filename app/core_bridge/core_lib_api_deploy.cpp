@@ -41,6 +41,18 @@ platform::EventStream<DeployEvent> CoreLibApiImpl::deployRun(DeployParams params
         [](Reader& r) { return DeployEvent::read(r); });
 }
 
+platform::EventStream<DeployEvent> CoreLibApiImpl::deployRunNamed(DeployParams params,
+                                                                  uint32_t siteId,
+                                                                  QString remoteSiteName)
+{
+    return m_wire.callStream<DeployEvent>(
+        Op::deployRun,
+        [params = std::move(params), siteId, name = std::move(remoteSiteName)](Writer& w) {
+            deploy_arguments::writeDeployRun(w, params, siteId, name);
+        },
+        [](Reader& r) { return DeployEvent::read(r); });
+}
+
 QCoro::Task<CoreList<DeployLogEntry>> CoreLibApiImpl::deployLogList(std::optional<int32_t> siteId)
 {
     return m_wire.callAsync(

@@ -74,6 +74,8 @@ public:
     QCoro::Task<uint32_t> deployValidate(DeployParams params) override;
     QCoro::Task<CoreList<RemoteSite>> deployListRemoteSites(DeployParams params) override;
     platform::EventStream<DeployEvent> deployRun(DeployParams params, uint32_t siteId) override;
+    platform::EventStream<DeployEvent> deployRunNamed(DeployParams params, uint32_t siteId,
+                                                      QString remoteSiteName) override;
     QCoro::Task<CoreList<DeployLogEntry>> deployLogList(std::optional<int32_t> siteId) override;
     QCoro::Task<uint64_t> deployLogMarkInterruptedStale(uint32_t siteId,
                                                         int64_t registryStartMs) override;

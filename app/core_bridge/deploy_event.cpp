@@ -62,6 +62,19 @@ DeployEvent DeployEvent::read(Reader& r)
     }
     case 10:
         return DeployEventError{r.readText()};
+    case 11: {
+        DeployEventRetrying e;
+        e.attempt = r.readU32();
+        e.attempts = r.readU32();
+        const uint32_t reason = r.readU32();
+        if (reason > static_cast<uint32_t>(DeployRetryReason::failed)) {
+            throw vesko::wire::WireFormatError("unknown deploy retry reason " +
+                                               std::to_string(reason));
+        }
+        e.reason = static_cast<DeployRetryReason>(reason);
+        e.detail = r.readText();
+        return e;
+    }
     default:
         throw vesko::wire::WireFormatError("unknown DeployEvent tag " + std::to_string(tag));
     }
@@ -90,6 +103,12 @@ void DeployEvent::write(Writer& w) const
              w.writeU64(failed);
          },
          [] {}, [&](uint64_t total) { w.writeU64(total); },
+         [&](const DeployEventRetrying& e) {
+             w.writeU32(e.attempt);
+             w.writeU32(e.attempts);
+             w.writeU32(static_cast<uint32_t>(e.reason));
+             w.writeText(e.detail);
+         },
          [&](const QString& logId) { w.writeText(logId); },
          [&](uint64_t sent, uint64_t total, uint32_t percent) {
              w.writeU64(sent);
@@ -135,6 +154,14 @@ QString DeployEvent::toString() const
         [](uint64_t total) {
             return QStringLiteral("DeployEvent.preparingDone(totalBytes: %1)").arg(total);
         },
+        [](const DeployEventRetrying& e) {
+            return QStringLiteral("DeployEvent.retrying(attempt: %1, attempts: %2, reason: %3, "
+                                  "detail: %4)")
+                .arg(e.attempt)
+                .arg(e.attempts)
+                .arg(static_cast<uint32_t>(e.reason))
+                .arg(e.detail);
+        },
         [](const QString& logId) {
             return QStringLiteral("DeployEvent.started(logId: %1)").arg(logId);
         },
@@ -166,6 +193,10 @@ size_t DeployEvent::hash() const
         },
         [&] { return qHash(seed); },
         [&](uint64_t total) { return qHashMulti(seed, total); },
+        [&](const DeployEventRetrying& e) {
+            return qHashMulti(seed, e.attempt, e.attempts, static_cast<uint32_t>(e.reason),
+                              e.detail);
+        },
         [&](const QString& logId) { return qHashMulti(seed, logId); },
         [&](uint64_t sent, uint64_t total, uint32_t percent) {
             return qHashMulti(seed, sent, total, percent);

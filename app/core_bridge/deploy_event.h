@@ -1,7 +1,8 @@
 #pragma once
 // One event of a deploy run. Each variant is its own value type; DeployEvent holds exactly one.
 // A run reports started, the export events (only when it exports), preparing, preparingDone,
-// uploading…, deploying, and ends with done, error or exportFailed.
+// uploading…, deploying, and ends with done, error or exportFailed; retrying may come between
+// any two once the platform is being talked to.
 
 #include <QDebug>
 #include <QString>
@@ -69,6 +70,17 @@ struct DeployEventError {
     QString message;
     bool operator==(const DeployEventError&) const = default;
 };
+// Why a platform request is tried again; `answered` ends the notice (an attempt got through).
+enum class DeployRetryReason : uint32_t { answered = 0, noAnswer = 1, unreachable = 2, failed = 3 };
+// A platform request failed and attempt `attempt` of `attempts` is about to go, or (answered)
+// that attempt got through. `detail`: the failure in words ("HTTP 503"), or empty.
+struct DeployEventRetrying {
+    uint32_t attempt = 0;
+    uint32_t attempts = 0;
+    DeployRetryReason reason = DeployRetryReason::answered;
+    QString detail;
+    bool operator==(const DeployEventRetrying&) const = default;
+};
 
 class DeployEvent final {
 public:
@@ -77,7 +89,7 @@ public:
                                  DeployEventExportDone, DeployEventExportFailed,
                                  DeployEventPreparing, DeployEventPreparingDone,
                                  DeployEventUploading, DeployEventDeploying, DeployEventDone,
-                                 DeployEventError>;
+                                 DeployEventError, DeployEventRetrying>;
 
     DeployEvent() = default;
     template <class V>
@@ -86,7 +98,7 @@ public:
     {
     }
 
-    // An int32 tag 0…10 and the variant's fields; any other tag is a WireFormatError.
+    // An int32 tag 0…11 and the variant's fields; any other tag is a WireFormatError.
     [[nodiscard]] static DeployEvent read(vesko::wire::Reader& r);
     void write(vesko::wire::Writer& w) const;
 
@@ -104,11 +116,11 @@ public:
     // with its fields in wire order.
     template <class Deploying, class Done, class Error, class ExportDone, class ExportFailed,
               class ExportStarted, class Exporting, class Preparing, class PreparingDone,
-              class Started, class Uploading>
+              class Retrying, class Started, class Uploading>
     decltype(auto) when(Deploying&& deploying, Done&& done, Error&& error, ExportDone&& exportDone,
                         ExportFailed&& exportFailed, ExportStarted&& exportStarted,
                         Exporting&& exporting, Preparing&& preparing,
-                        PreparingDone&& preparingDone, Started&& started,
+                        PreparingDone&& preparingDone, Retrying&& retrying, Started&& started,
                         Uploading&& uploading) const
     {
         switch (m_value.index()) {
@@ -142,8 +154,10 @@ public:
             const auto& e = std::get<9>(m_value);
             return done(e.deployUrl, e.durationMs);
         }
-        default:
+        case 10:
             return error(std::get<10>(m_value).message);
+        default:
+            return retrying(std::get<11>(m_value));
         }
     }
 

@@ -110,6 +110,13 @@ void writeDeployRun(Writer& w, const DeployParams& params, uint32_t siteId)
     w.writeU32(siteId);
 }
 
+void writeDeployRun(Writer& w, const DeployParams& params, uint32_t siteId,
+                    const QString& remoteSiteName)
+{
+    writeDeployRun(w, params, siteId);
+    w.writeText(remoteSiteName);
+}
+
 void writeDeployLogList(Writer& w, std::optional<int32_t> siteId)
 {
     w.writeOption(siteId, [](Writer& out, int32_t id) { out.writeI32(id); });

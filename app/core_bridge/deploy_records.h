@@ -69,6 +69,9 @@ QDebug operator<<(QDebug debug, const DeployParams& params);
 namespace deploy_arguments {
 inline constexpr uint32_t kLogKeep = 100;
 void writeDeployRun(vesko::wire::Writer& w, const DeployParams& params, uint32_t siteId);
+// The same, then the project's name for the run's history entry.
+void writeDeployRun(vesko::wire::Writer& w, const DeployParams& params, uint32_t siteId,
+                    const QString& remoteSiteName);
 // The presence flag, then the site id.
 void writeDeployLogList(vesko::wire::Writer& w, std::optional<int32_t> siteId);
 void writeDeployLogMarkInterruptedStale(vesko::wire::Writer& w, uint32_t siteId,

@@ -137,6 +137,12 @@ private slots:
                    deploy_arguments::writeDeployRun(w, p, 1);
                })
             << deployHex("06000000 76657263656c  01 01000000 74  00 00  01000000 72  01  01000000");
+        QTest::newRow("deployRun with the project's name: the name follows the site")
+            << deployBytesOf([](Writer& w) {
+                   deploy_arguments::writeDeployRun(w, vercelParams(std::nullopt), 7,
+                                                    QStringLiteral("n"));
+               })
+            << deployHex("06000000 76657263656c  00 00 00  00000000  00  07000000  01000000 6e");
         QTest::newRow("deployLogList: the presence flag, then the id")
             << deployBytesOf([](Writer& w) { deploy_arguments::writeDeployLogList(w, 7); })
             << deployHex("01 07000000");
@@ -202,7 +208,13 @@ private slots:
                               << QStringLiteral("DeployEvent.done(deployUrl: u, durationMs: 7)");
         QTest::newRow("error") << deployHex("0a000000 01000000 65")
                                << QStringLiteral("DeployEvent.error(message: e)");
-        QTest::newRow("tag 11") << deployHex("0b000000") << QString();
+        QTest::newRow("retrying: attempt, attempts, reason, detail")
+            << deployHex("0b000000 02000000 04000000 03000000 08000000 4854545020353033")
+            << QStringLiteral("DeployEvent.retrying(attempt: 2, attempts: 4, reason: 3, "
+                              "detail: HTTP 503)");
+        QTest::newRow("retrying: an unknown reason")
+            << deployHex("0b000000 02000000 04000000 04000000 00000000") << QString();
+        QTest::newRow("tag 12") << deployHex("0c000000") << QString();
         QTest::newRow("tag -1") << deployHex("ffffffff") << QString();
     }
 
@@ -242,6 +254,7 @@ private slots:
                                   [](uint64_t, uint64_t, uint64_t, uint64_t) { return "exporting"; },
                                   [] { return "preparing"; },
                                   [](uint64_t) { return "preparingDone"; },
+                                  [](const DeployEventRetrying&) { return "retrying"; },
                                   [](const QString&) { return "started"; },
                                   [](uint64_t, uint64_t, uint32_t) { return "uploading"; }));
         };
@@ -250,6 +263,9 @@ private slots:
         QCOMPARE(name(deploying), QStringLiteral("deploying"));
         QCOMPARE(name(DeployEventError{}), QStringLiteral("error"));
         QCOMPARE(name(DeployEventStarted{}), QStringLiteral("started"));
+        QCOMPARE(name(DeployEventRetrying{2, 4, DeployRetryReason::noAnswer, {}}),
+                 QStringLiteral("retrying"));
+        QVERIFY(!DeployEvent(DeployEventRetrying{}).isEnd());
         QVERIFY(DeployEvent(DeployEventExportFailed{}).isEnd());
         QVERIFY(!a.isEnd());
     }
@@ -309,6 +325,17 @@ private slots:
         QCOMPARE(await(api().deployLogPrune(4242)), 0U);
         QCOMPARE(await(api().deployLogMarkInterruptedStale(4242, INT64_MAX)), 0U);
         QVERIFY(await(api().deployLogList(1))->empty());
+    }
+
+    void aRunKeepsTheProjectsNameInItsEntryFromTheStart()
+    {
+        const DeployCollected run = collectDeploy(
+            api().deployRunNamed(vercelParams(kDeployToken), 4243, QStringLiteral("My blog")));
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        const auto history = await(api().deployLogList(4243));
+        QCOMPARE(history->size(), 1);
+        QCOMPARE(history->front().status, QStringLiteral("failed"));
+        QCOMPARE(history->front().remoteSiteName, QStringLiteral("My blog"));
     }
 };
 

@@ -61,6 +61,7 @@ public:
     Gate* remoteGate = nullptr;
     bool runFails = false;
     QStringList calls;
+    QStringList runNames;
     QList<EventStream<DeployEvent>> streams;
 
     QCoro::Task<bool> publishDistHasArtifacts(uint32_t) override { co_return true; }
@@ -72,6 +73,12 @@ public:
         calls << QStringLiteral("run %1 %2 %3").arg(siteId).arg(params.platform, params.remoteSiteId);
         streams.append(EventStream<DeployEvent>());
         return streams.last();
+    }
+    EventStream<DeployEvent> deployRunNamed(DeployParams params, uint32_t siteId,
+                                            QString remoteSiteName) override
+    {
+        runNames << remoteSiteName;
+        return deployRun(std::move(params), siteId);
     }
     QCoro::Task<CoreList<DeployLogEntry>> deployLogList(std::optional<int32_t> siteId) override
     {
@@ -523,6 +530,86 @@ private slots:
         QVERIFY(form->isStartEnabled());
         clickTopBar("DeployModalClose");
         await(std::move(task));
+    }
+
+    void aSilentPlatformShowsTheRetryAndCancelStopsTheRun()
+    {
+        startRun();
+        QCOMPARE(m_core->runNames, QStringList{"Notes"});
+        auto task = open();
+        QTRY_COMPARE(route(), QStringLiteral("/progress"));
+        auto* progress = onTop<DeployProgressPage>();
+        send({DeployEventStarted{QStringLiteral("log-1")}, DeployEventPreparingDone{3788},
+              DeployEventUploading{0, 3788, 0},
+              DeployEventRetrying{2, 4, DeployRetryReason::noAnswer, QString()}});
+        QTRY_VERIFY(shown<QLabel>(progress, "DeployRetryNotice") != nullptr);
+        QCOMPARE(shown<QLabel>(progress, "DeployRetryNotice")->text(),
+                 QStringLiteral("No answer from Vercel, trying again (2/4)…"));
+        QCOMPARE(shown<QLabel>(progress, "DeployUploadFigures")->text(),
+                 QStringLiteral("0 B / 3.7 KB (0%)"));
+        shoot(QStringLiteral("retrying"));
+        // The platform answered: the notice goes, the figures stay.
+        send({DeployEventRetrying{2, 4, DeployRetryReason::answered, QString()}});
+        QVERIFY(shown<QLabel>(progress, "DeployRetryNotice") == nullptr);
+        send({DeployEventRetrying{3, 4, DeployRetryReason::noAnswer, QString()}});
+        QCOMPARE(shown<QLabel>(progress, "DeployRetryNotice")->text(),
+                 QStringLiteral("No answer from Vercel, trying again (3/4)…"));
+
+        // Cancel: the stream closes (which stops the core's run), the form takes over.
+        QPushButton* cancel = progress->cancelButton();
+        QVERIFY(cancel != nullptr && cancel->isVisibleTo(progress));
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        const int64_t revision = registry().state().logListRevision;
+        cancel->click();
+        QTRY_COMPARE(route(), QStringLiteral("/"));
+        QVERIFY(m_core->streams.last().isCancelled());
+        QCOMPARE(session(), DeploySiteSession::idle());
+        QCOMPARE(registry().state().logListRevision, revision + 1);
+        QCOMPARE(toasts(), QStringList{"Deploy cancelled"});
+        DeployMainPage* form = settledForm();
+        QVERIFY(!form->isStartSpinning());
+        // What the cancelled run still says changes nothing.
+        send({DeployEventError{QStringLiteral("late")}});
+        QCOMPARE(session(), DeploySiteSession::idle());
+        clickTopBar("DeployModalClose");
+        await(std::move(task));
+    }
+
+    void aRunEndingWhileTheModalIsClosedIsToldByAToast_data()
+    {
+        QTest::addColumn<bool>("modalOpen");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("closed, failed")
+            << false << true << QStringList{"Deploy failed: Vercel · Notes — No answer"};
+        QTest::newRow("closed, succeeded") << false << false
+                                           << QStringList{"Deploy succeeded: Vercel · Notes"};
+        QTest::newRow("open: seen there") << true << true << QStringList{};
+    }
+    void aRunEndingWhileTheModalIsClosedIsToldByAToast()
+    {
+        QFETCH(bool, modalOpen);
+        QFETCH(bool, fails);
+        QFETCH(QStringList, expected);
+        std::optional<QCoro::Task<void>> task;
+        if (modalOpen) {
+            task.emplace(open());
+            settledForm();
+        }
+        startRun();
+        if (fails)
+            send({DeployEventError{QStringLiteral("No answer")}});
+        else
+            send({DeployEventDone{QStringLiteral("https://notes.example"), 10}});
+        QCOMPARE(toasts(), expected);
+        if (task) {
+            clickTopBar("DeployModalClose");
+            await(std::move(*task));
+        }
+        // Closed, the modal no longer keeps the notices away.
+        startRun();
+        send({DeployEventError{QStringLiteral("again")}});
+        QCOMPARE(toasts().last(), QStringLiteral("Deploy failed: Vercel · Notes — again"));
     }
 
     void aFailedStartShowsTheFailure()

@@ -191,6 +191,45 @@ private slots:
         QCOMPARE(view.errorMessage, session.errorMessage);
     }
 
+    void retryNotices_data()
+    {
+        using mirt::core_bridge::DeployRetryReason;
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no answer") << kEn << int(DeployRetryReason::noAnswer) << QString()
+                                   << QStringLiteral("No answer from Netlify, trying again (2/4)…");
+        QTest::newRow("no answer, Chinese")
+            << kZh << int(DeployRetryReason::noAnswer) << QString()
+            << QStringLiteral("Netlify 没有响应，正在重试（2/4）…");
+        QTest::newRow("unreachable") << kEn << int(DeployRetryReason::unreachable) << QString()
+                                     << QStringLiteral("Could not reach Netlify, trying again (2/4)…");
+        QTest::newRow("unreachable, Chinese")
+            << kZh << int(DeployRetryReason::unreachable) << QString()
+            << QStringLiteral("无法连接 Netlify，正在重试（2/4）…");
+        QTest::newRow("an error answer")
+            << kEn << int(DeployRetryReason::failed) << QStringLiteral("HTTP 503")
+            << QStringLiteral("Netlify answered with an error (HTTP 503), trying again (2/4)…");
+        QTest::newRow("an error answer, Chinese")
+            << kZh << int(DeployRetryReason::failed) << QStringLiteral("HTTP 503")
+            << QStringLiteral("Netlify 返回错误（HTTP 503），正在重试（2/4）…");
+    }
+    void retryNotices()
+    {
+        QFETCH(Language, language);
+        QFETCH(int, reason);
+        QFETCH(QString, detail);
+        QFETCH(QString, text);
+        DeploySiteSession session = runningAt(DeployRunPhase::uploading);
+        QCOMPARE(DeployProgressView::fromSession(session, language).retryText, std::nullopt);
+        session.retry = DeployRetryNotice{mirt::core_bridge::DeployRetryReason(reason), 2, 4, detail};
+        QCOMPARE(DeployProgressView::fromSession(session, language).retryText, text);
+        // A run that ended says nothing about retries.
+        session.phase = DeploySessionPhase::error;
+        QCOMPARE(DeployProgressView::fromSession(session, language).retryText, std::nullopt);
+    }
+
     void liveHeaders()
     {
         DeploySiteSession session = runningAt(DeployRunPhase::preparing);

@@ -167,6 +167,13 @@ QCoro::Task<void> DeployModal::show(QWidget* context, int32_t siteId, QString th
         co_return;
     }
     QPointer<platform::ProviderContainer> scope(container);
+    // While the modal is up a run of the site ends in view; after, the registry tells of it.
+    QPointer<PublishDeployRegistry> registry(&container->read(publishDeployRegistryProvider));
+    registry->watchSite(siteId);
+    const std::shared_ptr<void> unwatch(nullptr, [registry, siteId](void*) {
+        if (registry)
+            registry->unwatchSite(siteId);
+    });
     // The history is tidied before any page reads it.
     co_await container->read(publishDeployRegistryProvider).prepareDialogOpen(siteId);
     if (!guard || !scope) {

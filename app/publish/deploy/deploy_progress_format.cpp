@@ -106,4 +106,37 @@ QString formatDeployExportCounts(std::optional<platform::LocalizationKind> langu
         .arg(discovered);
 }
 
+QString formatDeployRetryNotice(std::optional<platform::LocalizationKind> language,
+                                const QString& platformName, const DeployRetryNotice& notice)
+{
+    using core_bridge::DeployRetryReason;
+    const QString platform =
+        platformName.isEmpty() ? localized(language, QStringLiteral("the platform"), QStringLiteral("平台"))
+                               : platformName;
+    QString text;
+    switch (notice.reason) {
+    case DeployRetryReason::noAnswer:
+    case DeployRetryReason::answered:
+        text = localized(language, QStringLiteral("No answer from %1, trying again (%2/%3)…"),
+                         QStringLiteral("%1 没有响应，正在重试（%2/%3）…"));
+        break;
+    case DeployRetryReason::unreachable:
+        text = localized(language, QStringLiteral("Could not reach %1, trying again (%2/%3)…"),
+                         QStringLiteral("无法连接 %1，正在重试（%2/%3）…"));
+        break;
+    case DeployRetryReason::failed:
+        text = notice.detail.isEmpty()
+                   ? localized(language,
+                               QStringLiteral("%1 answered with an error, trying again (%2/%3)…"),
+                               QStringLiteral("%1 返回错误，正在重试（%2/%3）…"))
+                   : localized(language,
+                               QStringLiteral("%1 answered with an error (%4), trying again "
+                                              "(%2/%3)…"),
+                               QStringLiteral("%1 返回错误（%4），正在重试（%2/%3）…"));
+        break;
+    }
+    text = text.arg(platform).arg(notice.attempt).arg(notice.attempts);
+    return text.contains(QStringLiteral("%4")) ? text.arg(notice.detail) : text;
+}
+
 } // namespace mirt::publish

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/localized_text.h"
+#include "publish/deploy/deploy_site_session.h"
 
 #include <QString>
 #include <cstdint>
@@ -27,5 +28,10 @@ namespace mirt::publish {
 [[nodiscard]] QString formatDeployExportCounts(std::optional<platform::LocalizationKind> language,
                                                int64_t downloaded, int64_t pending,
                                                int64_t discovered);
+// "No answer from Vercel, trying again (2/4)…", "Could not reach …", "Vercel answered with an
+// error (HTTP 503), trying again …" and their Chinese forms; `platformName` as displayed.
+[[nodiscard]] QString formatDeployRetryNotice(std::optional<platform::LocalizationKind> language,
+                                              const QString& platformName,
+                                              const DeployRetryNotice& notice);
 
 } // namespace mirt::publish

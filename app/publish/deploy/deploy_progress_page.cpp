@@ -11,7 +11,9 @@
 #include "publish/deploy/deploy_url_icon_actions.h"
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/app_theme_notifier.h"
+#include "ui_kit/modal_navigator.h"
 #include "ui_kit/theme_binding.h"
+#include "ui_kit/toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,6 +158,7 @@ void DeployProgressPage::rebuild()
         m_content->deleteLater();
     }
     m_exportLog = nullptr;
+    m_cancel = nullptr;
     auto* content = new QWidget;
     m_content = content;
     m_layout->addWidget(content);
@@ -181,6 +184,16 @@ void DeployProgressPage::rebuild()
     column->addWidget(steps);
 
     column->addWidget(buildSection(view));
+
+    // A live run can be stopped from here; the form beneath takes over.
+    if (isLive() && view.kind == DeployProgressKind::running) {
+        auto* cancel = new QPushButton(localized("Cancel", "取消"));
+        cancel->setObjectName(QStringLiteral("DeployCancelButton"));
+        cancel->setCursor(Qt::PointingHandCursor);
+        connect(cancel, &QPushButton::clicked, this, [this, cancel] { cancelRun(cancel); });
+        m_cancel = cancel;
+        column->addWidget(cancel, 0, Qt::AlignLeft);
+    }
 
     if (view.kind == DeployProgressKind::running && view.step == DeployRunPhase::exporting &&
         view.exportLogPath && !view.exportLogPath->isEmpty()) {
@@ -249,6 +262,11 @@ QWidget* DeployProgressPage::buildSection(const DeployProgressView& view)
         } else {
             column->addWidget(spinnerRow(localized("Preparing…", "准备中…"), theme));
         }
+        if (view.retryText) {
+            auto* retry = progressText(*view.retryText, body, theme.scheme.onSurfaceVariant);
+            retry->setObjectName(QStringLiteral("DeployRetryNotice"));
+            column->addWidget(retry);
+        }
         break;
     case DeployProgressKind::done: {
         column->addWidget(markRow(DeployIcons::Kind::checkCircleFilled, theme.scheme.primary,
@@ -297,6 +315,21 @@ QWidget* DeployProgressPage::buildSection(const DeployProgressView& view)
         break;
     }
     return section;
+}
+
+void DeployProgressPage::cancelRun(QPushButton* button)
+{
+    if (!m_siteId || !m_registry) {
+        return;
+    }
+    button->setEnabled(false);
+    QPointer<ui_kit::ModalNavigator> navigator = ui_kit::ModalNavigator::of(this);
+    // The session goes at once, so the page redraws before the core has stopped the run.
+    m_registry->cancelDeploy(*m_siteId);
+    ui_kit::showToast(this, localized("Deploy cancelled", "部署已取消"), ui_kit::ToastKind::info);
+    if (navigator) {
+        navigator->pop();
+    }
 }
 
 QPushButton* DeployProgressPage::buildExportLogButton(const QString& path, bool live)

@@ -36,8 +36,11 @@ public:
     [[nodiscard]] const std::optional<DeployProgressView>& view() const { return m_view; }
     // The "View export log" button, when the view offers one.
     [[nodiscard]] QPushButton* exportLogButton() const { return m_exportLog; }
+    // "Cancel", while a live run goes: stops it and goes back to the form.
+    [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
 
 private:
+    void cancelRun(QPushButton* button);
     void refresh();
     void rebuild();
     QWidget* buildSection(const DeployProgressView& view);
@@ -51,6 +54,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QPointer<QWidget> m_content;
     QPointer<QPushButton> m_exportLog;
+    QPointer<QPushButton> m_cancel;
 };
 
 } // namespace mirt::publish

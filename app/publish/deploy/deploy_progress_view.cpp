@@ -1,6 +1,7 @@
 #include "publish/deploy/deploy_progress_view.h"
 
 #include "publish/deploy/deploy_platform_kind.h"
+#include "publish/deploy/deploy_progress_format.h"
 
 namespace mirt::publish {
 
@@ -48,6 +49,11 @@ DeployProgressView DeployProgressView::fromSession(const DeploySiteSession& sess
         view.exportDiscovered = session.exportDiscovered;
         view.exportFailedCount = session.exportFailedCount;
         view.exportSkipped = !session.reExport && !session.exportEngaged;
+        if (session.retry) {
+            view.retryText = formatDeployRetryNotice(
+                language, deployPlatformWireDisplayName(language, session.platform).trimmed(),
+                *session.retry);
+        }
         break;
     case DeploySessionPhase::done:
         view.kind = DeployProgressKind::done;

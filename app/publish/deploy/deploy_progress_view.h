@@ -41,6 +41,8 @@ struct DeployProgressView {
     int64_t exportPending = 0;
     int64_t exportDiscovered = 0;
     int64_t exportFailedCount = 0;
+    // A running live view whose platform request is being tried again: what to say about it.
+    std::optional<QString> retryText;
 
     [[nodiscard]] static DeployProgressView
     fromSession(const DeploySiteSession& session,

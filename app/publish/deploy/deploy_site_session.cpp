@@ -46,6 +46,10 @@ DeploySiteSession DeploySiteSession::copyWith(const DeploySiteSessionChange& c) 
     takeIfGiven(s.exportPending, c.exportPending);
     takeIfGiven(s.exportDiscovered, c.exportDiscovered);
     takeIfGiven(s.exportFailedCount, c.exportFailedCount);
+    takeIfGiven(s.retry, c.retry);
+    if (c.clearRetry) {
+        s.retry.reset();
+    }
     return s;
 }
 

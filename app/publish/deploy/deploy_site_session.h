@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core_bridge/deploy_event.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -12,6 +14,17 @@ enum class DeployRunPhase { exporting, preparing, uploading, deploying };
 enum class DeploySessionPhase { idle, running, done, error };
 
 struct DeploySiteSessionChange;
+
+// The platform did not answer a request and it is being tried again: shown with the run's
+// figures until the platform answers or the run moves on.
+struct DeployRetryNotice {
+    core_bridge::DeployRetryReason reason = core_bridge::DeployRetryReason::noAnswer;
+    int64_t attempt = 0;
+    int64_t attempts = 0;
+    QString detail;
+
+    bool operator==(const DeployRetryNotice&) const = default;
+};
 
 // The live state of a site's latest deploy run. Immutable; the idle value stands for a site
 // without a run.
@@ -36,9 +49,11 @@ struct DeploySiteSession {
     int64_t exportPending = 0;
     int64_t exportDiscovered = 0;
     int64_t exportFailedCount = 0;
+    std::optional<DeployRetryNotice> retry;
 
     [[nodiscard]] static DeploySiteSession idle() { return {}; }
-    // Every field the change gives replaces this one's; clearRunPhase clears runPhase.
+    // Every field the change gives replaces this one's; clearRunPhase clears runPhase and
+    // clearRetry the retry notice.
     [[nodiscard]] DeploySiteSession copyWith(const DeploySiteSessionChange& change) const;
 
     bool operator==(const DeploySiteSession&) const = default;
@@ -67,6 +82,8 @@ struct DeploySiteSessionChange {
     std::optional<int64_t> exportPending;
     std::optional<int64_t> exportDiscovered;
     std::optional<int64_t> exportFailedCount;
+    std::optional<DeployRetryNotice> retry;
+    bool clearRetry = false;
 };
 
 } // namespace mirt::publish

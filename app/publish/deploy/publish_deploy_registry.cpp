@@ -8,7 +8,9 @@
 #include "platform/provider_container.h"
 #include "platform/stream_error.h"
 #include "platform/localized_text.h"
+#include "publish/deploy/deploy_progress_view.h"
 #include "publish/deploy/deploy_requests.h"
+#include "ui_kit/toast.h"
 
 #include <QPointer>
 #include <limits>
@@ -36,11 +38,57 @@ QString failureOf(const std::exception& error)
 } // namespace
 
 PublishDeployRegistry::PublishDeployRegistry(platform::Clock& clock, ApiSource api,
-                                             FailureReporter reportFailure)
+                                             FailureReporter reportFailure,
+                                             RunEndNotice runEndNotice)
     : platform::Notifier<PublishDeployRegistryState>(
           PublishDeployRegistryState{.registryStartMs = clock.currentMSecsSinceEpoch()}),
-      m_api(std::move(api)), m_reportFailure(std::move(reportFailure))
+      m_api(std::move(api)), m_reportFailure(std::move(reportFailure)),
+      m_runEndNotice(std::move(runEndNotice))
 {
+    if (!m_runEndNotice) {
+        m_runEndNotice = [](const QString& text, bool failed) {
+            ui_kit::showToast(text, failed ? ui_kit::ToastKind::error : ui_kit::ToastKind::success);
+        };
+    }
+}
+
+QString PublishDeployRegistry::runEndText(const DeploySiteSession& session)
+{
+    const auto language = platform::ActiveLocalization::instance().kind();
+    const QString header = DeployProgressView::fromSession(session, language).header;
+    if (session.phase == DeploySessionPhase::done) {
+        return platform::localized(language, QStringLiteral("Deploy succeeded: "),
+                                   QStringLiteral("部署成功：")) +
+               header;
+    }
+    QString text =
+        platform::localized(language, QStringLiteral("Deploy failed: "), QStringLiteral("部署失败：")) +
+        header;
+    if (const QString message = session.errorMessage.value_or(QString()); !message.isEmpty()) {
+        text += QStringLiteral(" — ") + message;
+    }
+    return text;
+}
+
+void PublishDeployRegistry::watchSite(int32_t siteId)
+{
+    ++m_watchers[siteId];
+}
+
+void PublishDeployRegistry::unwatchSite(int32_t siteId)
+{
+    if (const auto it = m_watchers.find(siteId); it != m_watchers.end() && --it.value() <= 0) {
+        m_watchers.erase(it);
+    }
+}
+
+void PublishDeployRegistry::noticeRunEnd(int32_t siteId)
+{
+    if (m_watchers.value(siteId) > 0 || !m_runEndNotice) {
+        return;
+    }
+    const DeploySiteSession session = state().sessionFor(siteId);
+    m_runEndNotice(runEndText(session), session.phase != DeploySessionPhase::done);
 }
 
 PublishDeployRegistry::~PublishDeployRegistry()
@@ -95,7 +143,9 @@ void PublishDeployRegistry::setTerminalError(int32_t siteId, const QString& mess
     change.exportLogPath = std::move(exportLogPath);
     change.exportFailedCount = exportFailedCount;
     change.exportEngaged = exportEngaged;
+    change.clearRetry = true;
     mergeSiteSession(siteId, change);
+    noticeRunEnd(siteId);
     if (m_reportFailure) {
         m_reportFailure(message);
     } else {
@@ -161,8 +211,9 @@ QCoro::Task<DeployStartResult> PublishDeployRegistry::startDeploy(DeployPlatform
     patchSite(siteId, session);
 
     try {
-        const auto stream = api().deployRun(
-            buildDeployParams(kind, remoteSiteId, settings, reExport), static_cast<uint32_t>(siteId));
+        const auto stream = api().deployRunNamed(
+            buildDeployParams(kind, remoteSiteId, settings, reExport), static_cast<uint32_t>(siteId),
+            remoteSiteName);
         const quint64 serial = ++m_nextSerial;
         m_subscriptions[siteId] = Subscription{stream, serial};
         // Each event, error and the end is applied in a task of its own, in arrival order.
@@ -199,8 +250,13 @@ void PublishDeployRegistry::applyEvent(int32_t siteId, quint64 serial, const Dep
     if (!isCurrent(siteId, serial)) {
         return;
     }
+    // Any step forward means the platform answered: a retry notice ends with it.
+    const auto merge = [this, siteId](DeploySiteSessionChange change) {
+        change.clearRetry = true;
+        mergeSiteSession(siteId, change);
+    };
     event.when(
-        [&] { mergeSiteSession(siteId, {.runPhase = DeployRunPhase::deploying}); },
+        [&] { merge({.runPhase = DeployRunPhase::deploying}); },
         [&](const QString& url, uint64_t durationMs) {
             const DeploySiteSession current = state().sessionFor(siteId);
             DeploySiteSessionChange change{.phase = DeploySessionPhase::done,
@@ -210,12 +266,13 @@ void PublishDeployRegistry::applyEvent(int32_t siteId, quint64 serial, const Dep
             if (current.totalBytes > 0) {
                 change.distBytes = current.totalBytes;
             }
-            mergeSiteSession(siteId, change);
+            merge(change);
+            noticeRunEnd(siteId);
             bumpLogRevision();
         },
         [&](const QString& message) { setTerminalError(siteId, message); },
         [&](uint64_t pages, uint64_t, const QString& logPath) {
-            mergeSiteSession(siteId, {.runPhase = DeployRunPhase::preparing,
+            merge({.runPhase = DeployRunPhase::preparing,
                                       .exportLogPath = logPath,
                                       .exportDownloaded = saturatedCount(pages)});
         },
@@ -223,13 +280,13 @@ void PublishDeployRegistry::applyEvent(int32_t siteId, quint64 serial, const Dep
             setTerminalError(siteId, message, true, saturatedCount(failedCount), logPath);
         },
         [&](const QString& logPath) {
-            mergeSiteSession(siteId, {.phase = DeploySessionPhase::running,
+            merge({.phase = DeploySessionPhase::running,
                                       .runPhase = DeployRunPhase::exporting,
                                       .exportEngaged = true,
                                       .exportLogPath = logPath});
         },
         [&](uint64_t downloaded, uint64_t pending, uint64_t discovered, uint64_t failedCount) {
-            mergeSiteSession(siteId, {.runPhase = DeployRunPhase::exporting,
+            merge({.runPhase = DeployRunPhase::exporting,
                                       .exportEngaged = true,
                                       .exportDownloaded = saturatedCount(downloaded),
                                       .exportPending = saturatedCount(pending),
@@ -237,18 +294,26 @@ void PublishDeployRegistry::applyEvent(int32_t siteId, quint64 serial, const Dep
                                       .exportFailedCount = saturatedCount(failedCount)});
         },
         [&] {
-            mergeSiteSession(siteId, {.phase = DeploySessionPhase::running,
+            merge({.phase = DeploySessionPhase::running,
                                       .runPhase = DeployRunPhase::preparing});
         },
         [&](uint64_t totalBytes) {
-            mergeSiteSession(siteId, {.runPhase = DeployRunPhase::uploading,
+            merge({.runPhase = DeployRunPhase::uploading,
                                       .totalBytes = saturatedCount(totalBytes)});
         },
+        [&](const DeployEventRetrying& retry) {
+            if (retry.reason == DeployRetryReason::answered) {
+                mergeSiteSession(siteId, {.clearRetry = true});
+                return;
+            }
+            mergeSiteSession(siteId, {.retry = DeployRetryNotice{retry.reason, retry.attempt,
+                                                                 retry.attempts, retry.detail}});
+        },
         [&](const QString& logId) {
-            mergeSiteSession(siteId, {.phase = DeploySessionPhase::running, .logId = logId});
+            merge({.phase = DeploySessionPhase::running, .logId = logId});
         },
         [&](uint64_t bytesSent, uint64_t totalBytes, uint32_t percent) {
-            mergeSiteSession(siteId, {.runPhase = DeployRunPhase::uploading,
+            merge({.runPhase = DeployRunPhase::uploading,
                                       .percent = static_cast<int64_t>(percent),
                                       .bytesSent = saturatedCount(bytesSent),
                                       .totalBytes = saturatedCount(totalBytes)});
@@ -275,6 +340,18 @@ void PublishDeployRegistry::applyStreamEnd(int32_t siteId, quint64 serial)
     if (state().sessionFor(siteId).phase == DeploySessionPhase::running) {
         setTerminalError(siteId, endedWithoutResultMessage());
     }
+}
+
+void PublishDeployRegistry::cancelDeploy(int32_t siteId)
+{
+    if (state().sessionFor(siteId).phase != DeploySessionPhase::running) {
+        return;
+    }
+    // Closing the stream is what stops the run: the core asks whether anyone listens while
+    // it waits on the platform, and ends the run ("interrupted") once nobody does.
+    cancelSubscription(siteId);
+    patchSite(siteId, DeploySiteSession::idle());
+    bumpLogRevision();
 }
 
 void PublishDeployRegistry::acknowledgeTerminalSession(int32_t siteId)
