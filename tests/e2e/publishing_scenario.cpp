@@ -9,7 +9,9 @@
 #include "e2e_stage.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
+#include "hostile_peer.h"
 #include "loopback_http_server.h"
+#include "publish/deploy/deploy_history_tile.h"
 #include "publish/preview/publish_preview_more_menu.h"
 #include "platform/in_memory_secure_store.h"
 #include "platform/platform_service_providers.h"
@@ -426,6 +428,56 @@ E2E_STAGE("publish_site")
     E2E_CHECK(address && address->text().contains(QStringLiteral("field-notes.vercel.app")),
               "the record shows the site's address");
     driver.shot(QStringLiteral("deploy-record"));
+
+    // A platform that takes the request and never answers: the progress says it tries again,
+    // and Cancel stops the run.
+    vesko::deploy::test::HostilePeer silent(
+        [](vesko::deploy::test::PeerConnection& c) { (void)c.idle(std::chrono::minutes(5)); });
+    ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", silent.url().c_str(), 1);
+    ::setenv("VESKO_DEPLOY_REQUEST_TIMEOUT_MS", "1000", 1);
+    driver.click(driver.findByName(QStringLiteral("DeployModalClose")));
+    driver.waitFor([&] { return !driver.showsText(QStringLiteral("Deploy succeeded")); },
+                   QStringLiteral("the deploy window to close"));
+    chooseMore(driver, QStringLiteral("Deploy…"));
+    // The form takes the last run's platform and project once the history has loaded.
+    const auto startWhenReady = [&] {
+        auto* start = qobject_cast<QPushButton*>(driver.findByName(QStringLiteral("DeployStartButton")));
+        E2E_CHECK(start != nullptr, "the form has a start button");
+        driver.waitFor([&] { return start->isEnabled(); }, QStringLiteral("the start button"), 20000);
+        driver.click(start);
+    };
+    startWhenReady();
+    driver.findText(QStringLiteral("No answer from Vercel, trying again (2/4)…"), 30000);
+    driver.shot(QStringLiteral("deploy-retrying"));
+    driver.click(driver.findByName(QStringLiteral("DeployCancelButton")));
+    driver.findText(QStringLiteral("Deploy cancelled"));
+
+    // Again, with the window closed: the failure is told all the same.
+    startWhenReady();
+    driver.findByName(QStringLiteral("DeployCancelButton"), 20000);
+    driver.click(driver.findByName(QStringLiteral("DeployModalClose")));
+    driver.waitFor([&] { return driver.showsText(QStringLiteral("Deploy failed: Vercel · field-notes")); },
+                   QStringLiteral("a notice of the failed run"), 60000);
+    driver.shot(QStringLiteral("deploy-failed-notice"));
+
+    // The history names the project for the failed run too, and the cancelled one was stopped.
+    chooseMore(driver, QStringLiteral("Deploy…"));
+    driver.findText(QStringLiteral("Deploy failed"), 20000);
+    driver.click(driver.findByName(QStringLiteral("DeployProgressBack")));
+    driver.click(driver.findByName(QStringLiteral("DeployHistoryButton")));
+    driver.waitFor([&] { return driver.visible<mirt::publish::DeployHistoryTile>().size() == 3; },
+                   QStringLiteral("three runs in the history"), 20000);
+    const auto tiles = driver.visible<mirt::publish::DeployHistoryTile>();
+    QStringList statuses;
+    for (auto* tile : tiles) {
+        statuses << tile->entry().status;
+        E2E_CHECK(tile->entry().remoteSiteName == QLatin1String("field-notes"),
+                  QStringLiteral("each run names the project: ") + tile->entry().remoteSiteName);
+    }
+    E2E_CHECK(statuses.contains(QStringLiteral("failed")) &&
+                  statuses.contains(QStringLiteral("interrupted")),
+              QStringLiteral("a failed and a cancelled run: ") + statuses.join(QLatin1Char(' ')));
+    driver.shot(QStringLiteral("deploy-history-after-failures"));
     driver.close();
 }
 
