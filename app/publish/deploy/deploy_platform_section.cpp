@@ -1,6 +1,7 @@
 #include "publish/deploy/deploy_platform_section.h"
 
 #include "platform/localized_text.h"
+#include "platform/readable_error.h"
 #include "publish/deploy/deploy_settings_notifier.h"
 #include "publish/deploy/throttled_dirty_text_tracker.h"
 #include "ui_kit/app_progress_ring.h"
@@ -67,7 +68,7 @@ QWidget* sectionSpinnerOver(QPushButton* button, const QColor& color)
 
 QString sectionFailureText(const std::exception& error)
 {
-    return QString::fromUtf8(error.what());
+    return platform::readableError(error);
 }
 
 } // namespace

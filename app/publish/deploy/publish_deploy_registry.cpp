@@ -6,6 +6,7 @@
 #include "platform/logging.h"
 #include "platform/platform_service_providers.h"
 #include "platform/provider_container.h"
+#include "platform/readable_error.h"
 #include "platform/stream_error.h"
 #include "platform/localized_text.h"
 #include "publish/deploy/deploy_progress_view.h"
@@ -238,7 +239,7 @@ QCoro::Task<DeployStartResult> PublishDeployRegistry::startDeploy(DeployPlatform
     } catch (const std::exception& error) {
         qCWarning(lcDeployRegistry) << "deploy could not start:" << failureOf(error);
         m_starting.remove(siteId);
-        setTerminalError(siteId, failureOf(error));
+        setTerminalError(siteId, platform::readableError(error));
         co_return DeployStartResult::failedToStart;
     }
     m_starting.remove(siteId);
