@@ -44,9 +44,16 @@ public:
 
     // The "source" property of a note opening for the reason it was opened.
     [[nodiscard]] static QString mapOpenReasonSource(const QString& reason);
-    // A failure text fit to leave the machine: trimmed, user folders and note ids masked, cut
-    // to kSanitizedMessageLimit characters and "…".
+    // A failure text fit to leave the machine: trimmed, absolute paths reduced to their file
+    // names, note ids masked, cut to kSanitizedMessageLimit characters and "…".
     [[nodiscard]] static QString sanitizeErrorMessage(const QString& message);
+    // Every absolute path in the text (Unix, home-relative "~/", Windows drive or share, and
+    // "file:" addresses) reduced to its file name; a user's own home folder becomes "<path>".
+    // Other addresses ("https://…") stay.
+    [[nodiscard]] static QString stripPaths(const QString& text);
+    // The text values of an event's properties (nested lists and maps included) with
+    // stripPaths applied.
+    [[nodiscard]] static QVariantMap stripPaths(const QVariantMap& data);
     // The run-time type name of the failure ("std::runtime_error"); empty for none.
     [[nodiscard]] static QString errorKind(const std::exception_ptr& error);
 

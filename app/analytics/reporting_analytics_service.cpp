@@ -64,7 +64,8 @@ QString ReportingAnalyticsService::label(const Report& report)
 
 void ReportingAnalyticsService::trackEvent(const QString& name, const QVariantMap& data)
 {
-    submit(Report{Report::Kind::event, name, data, {}, {}});
+    // A property may carry a path (a failing file, a folder): only its file name leaves.
+    submit(Report{Report::Kind::event, name, stripPaths(data), {}, {}});
 }
 
 void ReportingAnalyticsService::trackFailure(const QString& event, const QVariantMap& data,
@@ -97,8 +98,8 @@ void ReportingAnalyticsService::trackFailureThrottled(const QVariantMap& data,
     if (!message.isNull()) {
         merged.insert(QStringLiteral("message"), sanitizeErrorMessage(message));
     }
-    submit(Report{
-        Report::Kind::throttled, QString::fromLatin1(kHighlightFailureEvent), merged, {}, {}});
+    submit(Report{Report::Kind::throttled, QString::fromLatin1(kHighlightFailureEvent),
+                  stripPaths(merged), {}, {}});
 }
 
 void ReportingAnalyticsService::trackAppLaunch()

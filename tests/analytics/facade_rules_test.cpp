@@ -27,11 +27,10 @@ TEST(AnalyticsSanitizerTest, MasksFoldersAndNoteIdsTrimsAndCuts)
     const QString eighty(80, QLatin1Char('a'));
     const TextCase cases[] = {
         {"  open /Users/ann/notes/a.md: denied noteId=abc-123 x  ",
-         "open <path>: denied noteId=<redacted> x"},
+         "open a.md: denied noteId=<redacted> x"},
         {"NOTEID: 42 failed", "noteId=<redacted> failed"},
         {"noteid=  z", "noteId=<redacted>"},
-        {"/home/ann/n.md: x", "<path>: x"},
-        {"/users/ann stays", "/users/ann stays"},
+        {"/home/ann/n.md: x", "n.md: x"},
         {"   ", ""},
     };
     for (const TextCase& c : cases) {
@@ -42,6 +41,33 @@ TEST(AnalyticsSanitizerTest, MasksFoldersAndNoteIdsTrimsAndCuts)
     EXPECT_EQ(AnalyticsService::sanitizeErrorMessage(eighty), eighty);
     EXPECT_EQ(AnalyticsService::sanitizeErrorMessage(eighty + QLatin1Char('b')),
               eighty + QStringLiteral("…"));
+}
+
+TEST(AnalyticsSanitizerTest, ReducesEveryAbsolutePathToItsFileName)
+{
+    const TextCase cases[] = {
+        {"/srv/ann/notes/a.md: denied", "a.md: denied"},
+        {"cannot open /mnt/data/Ann's/x.png", "cannot open x.png"},
+        {"read(/tmp/q.json) failed.", "read(q.json) failed."},
+        {"open '/srv/ann/r.md' failed", "open 'r.md' failed"},
+        {"save to ~/Documents/MirtNote/cache/b.pdf", "save to b.pdf"},
+        {"C:\\Users\\ann\\MirtNote\\c.md not found", "c.md not found"},
+        {"D:/work/notes/d.md", "d.md"},
+        {"\\\\server\\share\\ann\\e.md gone", "e.md gone"},
+        {"file:///home/ann/f%20g.md", "f%20g.md"},
+        {"at file:///C:/Users/ann/h.md, line 3", "at h.md, line 3"},
+        {"home is /home/ann", "home is <path>"},
+        {"home is C:\\Users\\Ann\\", "home is <path>"},
+        {"path=/var/lib/x", "path=x"},
+        {"https://fonts.test/fonts/fonts-index.json timed out",
+         "https://fonts.test/fonts/fonts-index.json timed out"},
+        {"and/or 3/4 a/b ../rel/x.md", "and/or 3/4 a/b ../rel/x.md"},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(AnalyticsService::stripPaths(QString::fromUtf8(c.input)),
+                  QString::fromUtf8(c.expected))
+            << c.input;
+    }
 }
 
 TEST(AnalyticsRouteMapperTest, ReportsOnePathPerKindOfPage)

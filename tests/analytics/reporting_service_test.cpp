@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -162,7 +163,7 @@ TEST_F(ReportingServiceTest, TheCoreFailureIsReportedBeforeAppLaunchOnce)
     const QJsonObject failure = payloadOf(m_http->requests()[1].body);
     EXPECT_EQ(failure.value(QStringLiteral("data")).toObject(),
               (QJsonObject{{"error_kind", "std::runtime_error"},
-                           {"message", "cannot load <path>: gone"}}));
+                           {"message", "cannot load lib.so: gone"}}));
     const QJsonObject launch = payloadOf(m_http->requests()[2].body);
     EXPECT_EQ(launch.value(QStringLiteral("data")).toObject(),
               (QJsonObject{{"platform", "linux"}, {"app_version", "1.2.3"}}));
@@ -194,6 +195,25 @@ TEST_F(ReportingServiceTest, FailureDataCarriesOnlyWhatWasGiven)
               (QJsonObject{{"stage", "convert"}, {"message", "noteId=<redacted> broke"}}));
 }
 
+TEST_F(ReportingServiceTest, PropertiesCarryFileNamesNotFolders)
+{
+    auto service = startedService();
+    m_http->clearRequests();
+    service->trackEvent(QStringLiteral("export_fail"),
+                        {{QStringLiteral("file"), QStringLiteral("/opt/ann/out/x.zip")},
+                         {QStringLiteral("tried"),
+                          QStringList{QStringLiteral("C:\\Users\\ann\\a.md"),
+                                      QStringLiteral("file:///srv/b.md")}},
+                         {QStringLiteral("count"), 2}});
+    service->trackFailureThrottled({{QStringLiteral("where"), QStringLiteral("/srv/ann/c.md")}},
+                                   QStringLiteral("at /srv/ann/c.md: bad"));
+    ASSERT_EQ(m_http->requests().size(), 2);
+    EXPECT_EQ(payloadOf(m_http->requests()[0].body).value(QStringLiteral("data")).toObject(),
+              (QJsonObject{{"file", "x.zip"}, {"tried", QJsonArray{"a.md", "b.md"}}, {"count", 2}}));
+    EXPECT_EQ(payloadOf(m_http->requests()[1].body).value(QStringLiteral("data")).toObject(),
+              (QJsonObject{{"where", "c.md"}, {"message", "at c.md: bad"}}));
+}
+
 TEST_F(ReportingServiceTest, TheHighlightFailureIsThrottledByDeliveryAcrossARestart)
 {
     const QString key = QStringLiteral("analytics_last_md_highlight_fail_at");
@@ -210,7 +230,7 @@ TEST_F(ReportingServiceTest, TheHighlightFailureIsThrottledByDeliveryAcrossARest
     EXPECT_EQ(payload.value(QStringLiteral("name")).toString(),
               QStringLiteral("md_highlight_fail"));
     EXPECT_EQ(payload.value(QStringLiteral("data")).toObject(),
-              (QJsonObject{{"reason", "ffi"}, {"message", "<path>: bad"}}));
+              (QJsonObject{{"reason", "ffi"}, {"message", "a.md: bad"}}));
 
     m_status = 200;
     m_http->clearRequests();
