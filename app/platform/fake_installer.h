@@ -10,13 +10,13 @@ namespace mirt::platform {
 // Records the packages it was given, for tests; a missing file fails as with the real one.
 class FakeInstaller final : public Installer {
 public:
-    [[nodiscard]] bool install(const QString& packagePath) override
+    [[nodiscard]] QCoro::Task<bool> install(QString packagePath) override
     {
         if (!QFileInfo(packagePath).isFile() || m_failing) {
-            return false;
+            co_return false;
         }
         m_installed.append(packagePath);
-        return true;
+        co_return true;
     }
     void setFailing(bool failing) { m_failing = failing; }
     [[nodiscard]] const QStringList& installed() const { return m_installed; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 namespace mirt::platform {
 
@@ -10,8 +11,9 @@ class Installer {
 public:
     virtual ~Installer() = default;
 
-    // True when the system accepted the file; false for a missing file or a refusal.
-    [[nodiscard]] virtual bool install(const QString& packagePath) = 0;
+    // True when the system took the file; false for a missing file, a refusal or nothing on
+    // the computer that opens its type.
+    [[nodiscard]] virtual QCoro::Task<bool> install(QString packagePath) = 0;
 };
 
 } // namespace mirt::platform

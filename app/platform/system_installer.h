@@ -4,10 +4,16 @@
 
 namespace mirt::platform {
 
-// Opens the package with the application the desktop associates with its type.
+// Opens the package with the application the desktop associates with its type: through
+// xdg-open, whose exit code tells whether anything opens it, else through Qt's own launcher
+// search, which only tells whether a launcher started.
 class SystemInstaller final : public Installer {
 public:
-    [[nodiscard]] bool install(const QString& packagePath) override;
+    // How long xdg-open may run before it counts as having handed the package over: on
+    // desktops without their own opener it waits for the application it started.
+    static constexpr int kHandOverMs = 3000;
+
+    [[nodiscard]] QCoro::Task<bool> install(QString packagePath) override;
 };
 
 } // namespace mirt::platform

@@ -70,6 +70,7 @@ void AppUpdateController::setClearedIdle(AppUpdateSessionState::Changes extra)
     extra.clearLocalPath = true;
     extra.clearProgress = true;
     extra.clearError = true;
+    extra.installOpenFailed = false;
     change(extra);
 }
 
@@ -170,6 +171,12 @@ QCoro::Task<bool> AppUpdateController::resumePendingInstall(AppUpdateTrigger tri
         store.clear();
         co_return false;
     }
+    // Offered again at every start, a package nothing here opens would be a loop the user
+    // cannot leave; the package stays for a check from the settings.
+    if (trigger == AppUpdateTrigger::coldStart && !pending->release.manifest.mandatory &&
+        installOpenFailureTold(pending->release)) {
+        co_return false;
+    }
     // The file may have been changed since it was checked: check it again.
     const std::shared_ptr<bool> alive = m_alive;
     const auto refusal = co_await checkPackage(pending->release, pending->path);
@@ -195,7 +202,8 @@ void AppUpdateController::surfaceStoreOffer(const LatestRelease& release, AppUpd
     }
     UpdateReminderPrefs reminders(m_services.preferences, m_services.clock);
     if (coldStart && !mandatory &&
-        (reminders.isSnoozedToday() || reminders.isReleaseIgnored(release))) {
+        (reminders.isSnoozedToday() || reminders.isReleaseIgnored(release) ||
+         installOpenFailureTold(release))) {
         noUpdate(trigger);
         return;
     }
@@ -224,7 +232,8 @@ QCoro::Task<void> AppUpdateController::surfaceSideload(LatestRelease release,
     }
     UpdateReminderPrefs reminders(m_services.preferences, m_services.clock);
     if (coldStart && !mandatory &&
-        (reminders.isSnoozedToday() || reminders.isReleaseIgnored(release))) {
+        (reminders.isSnoozedToday() || reminders.isReleaseIgnored(release) ||
+         installOpenFailureTold(release))) {
         noUpdate(trigger);
         co_return;
     }
@@ -236,6 +245,17 @@ QCoro::Task<void> AppUpdateController::surfaceSideload(LatestRelease release,
     setFresh({AppUpdatePhase::sideloadDownloading, release, std::nullopt, std::nullopt, 0.0,
               trigger});
     co_await downloadVerifyAndSave(std::move(release));
+}
+
+bool AppUpdateController::installOpenFailureTold(const LatestRelease& release) const
+{
+    try {
+        return UpdateReminderPrefs(m_services.preferences, m_services.clock)
+            .isInstallOpenFailureTold(release);
+    } catch (const std::exception& error) {
+        qCWarning(lcUpdateController) << "读取安装包打开失败记录时出错:" << error.what();
+        return false;
+    }
 }
 
 void AppUpdateController::noUpdate(AppUpdateTrigger trigger)
@@ -434,8 +454,24 @@ QCoro::Task<void> AppUpdateController::confirmInstallDownloaded()
         rejectPackage(*path, *refusal);
         co_return;
     }
-    if (!m_services.installer.install(*path)) {
+    const bool opened = co_await m_services.installer.install(*path);
+    if (!*alive) {
+        co_return;
+    }
+    if (!opened) {
         qCWarning(lcUpdateController) << "打开本地安装包失败:" << *path;
+        // The dialog tells it with the package's place, unless it was put away meanwhile;
+        // once told, start-up stops offering the package.
+        if (state().phase != AppUpdatePhase::sideloadReady || state().localPath != path) {
+            co_return;
+        }
+        try {
+            UpdateReminderPrefs(m_services.preferences, m_services.clock)
+                .rememberInstallOpenFailureTold(*release);
+        } catch (const std::exception& error) {
+            qCWarning(lcUpdateController) << "保存安装包打开失败记录时出错:" << error.what();
+        }
+        change({.installOpenFailed = true});
         co_return;
     }
     try {

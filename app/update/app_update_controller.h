@@ -54,6 +54,8 @@ public:
     QCoro::Task<void> check(AppUpdateTrigger trigger);
     QCoro::Task<void> startSideloadDownloadIfNeeded();
     void confirmStoreUpdate();
+    // Hands the verified package to the system; when nothing opens it, the state keeps the
+    // package with installOpenFailed set for the dialog to say so.
     QCoro::Task<void> confirmInstallDownloaded();
     void dismissOptionalDiscovery();
     void dismissInstallReady();
@@ -85,6 +87,7 @@ private:
     QCoro::Task<bool> resumePendingInstall(AppUpdateTrigger trigger);
     void surfaceStoreOffer(const LatestRelease& release, AppUpdateTrigger trigger);
     QCoro::Task<void> surfaceSideload(LatestRelease release, AppUpdateTrigger trigger);
+    [[nodiscard]] bool installOpenFailureTold(const LatestRelease& release) const;
     void noUpdate(AppUpdateTrigger trigger);
     void metadataMissing(AppUpdateTrigger trigger);
     QCoro::Task<void> downloadVerifyAndSave(LatestRelease release);

@@ -1,6 +1,8 @@
 #include "update/app_update_dialog.h"
 
 #include "platform/localized_text.h"
+#include "preview/file_manager_reveal.h"
+#include "ui_kit/toast.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/modal_layout.h"
 #include "ui_kit/modal_overlay.h"
@@ -37,6 +39,17 @@ QLocale interfaceLocale()
 bool mandatoryOffer(const AppUpdateSessionState& state)
 {
     return state.isBlockingMandatory();
+}
+
+QCoro::Task<void> revealInFileManager(QString path, std::function<void(const QString&)> onError)
+{
+    try {
+        co_await preview::FileManagerReveal::reveal(path);
+    } catch (const std::exception& error) {
+        if (onError) {
+            onError(QString::fromUtf8(error.what()));
+        }
+    }
 }
 
 QPushButton* makeButton(const char* variant, QWidget* parent)
@@ -156,8 +169,12 @@ void AppUpdateDialog::refresh()
     const bool ready = state.phase == AppUpdatePhase::sideloadReady;
     const bool mandatory = mandatoryOffer(state);
     const bool downloading = state.phase == AppUpdatePhase::sideloadDownloading;
+    const bool unopened = ready && state.installOpenFailed && state.localPath;
 
-    if (mandatory && !ready) {
+    if (unopened) {
+        m_title->setText(platform::localized("The update package could not be opened",
+                                             "无法打开更新安装包"));
+    } else if (mandatory && !ready) {
         m_title->setText(platform::localized("Update required", "需要更新才能继续使用"));
     } else if (ready) {
         m_title->setText(platform::localized("Ready to install ", "新版本已就绪 ") + version);
@@ -167,7 +184,13 @@ void AppUpdateDialog::refresh()
 
     const QString notes = release.releaseNotesFor(interfaceLocale());
     QString body = notes;
-    if (mandatory && !ready) {
+    if (unopened) {
+        body = platform::localized(
+                   "Nothing on this computer opens this kind of package. You can install it "
+                   "yourself; it lies at:\n",
+                   "此电脑上没有能打开这类安装包的应用，可自行安装。安装包位于：\n") +
+               *state.localPath;
+    } else if (mandatory && !ready) {
         body = platform::localized("This version is no longer supported. Please update to " +
                                        version + " to continue.",
                                    "当前版本已不再受支持，请更新至 " + version + " 后继续。");
@@ -195,11 +218,14 @@ void AppUpdateDialog::refresh()
 
     m_skip->setText(platform::localized("Skip this version", "忽略此版本"));
     m_skip->setVisible(!mandatory && !ready);
-    m_later->setText(platform::localized("Later", "稍后"));
+    m_later->setText(unopened ? platform::localized("Close", "关闭")
+                              : platform::localized("Later", "稍后"));
     m_later->setVisible(!mandatory);
     m_primary->show();
     if (downloading) {
         m_primary->setText(platform::localized("Downloading…", "下载中…"));
+    } else if (unopened) {
+        m_primary->setText(platform::localized("Show in Folder", "显示位置"));
     } else if (ready) {
         m_primary->setText(platform::localized("Install now", "立即安装"));
     } else {
@@ -228,11 +254,16 @@ void AppUpdateDialog::pressPrimary()
         (void)m_controller.startSideloadDownloadIfNeeded();
         break;
     case AppUpdatePhase::sideloadReady: {
+        if (m_controller.state().installOpenFailed) {
+            revealPackage();
+            break;
+        }
         QPointer<AppUpdateDialog> self(this);
         (void)[](QPointer<AppUpdateDialog> dialog,
                  AppUpdateController* controller) -> QCoro::Task<void> {
             co_await controller->confirmInstallDownloaded();
-            if (dialog) {
+            // Left open when nothing opened the package: it now says where the package is.
+            if (dialog && !controller->state().installOpenFailed) {
                 dialog->close();
             }
         }(self, &m_controller);
@@ -240,6 +271,28 @@ void AppUpdateDialog::pressPrimary()
     }
     default:
         break;
+    }
+}
+
+void AppUpdateDialog::revealPackage()
+{
+    const auto path = m_controller.state().localPath;
+    if (!path) {
+        return;
+    }
+    QPointer<AppUpdateDialog> self(this);
+    auto onError = [self](const QString& error) {
+        const QString text = platform::localized("Operation failed: ", "操作失败：") + error;
+        if (self && self->window() != nullptr && self->window() != self) {
+            ui_kit::showToast(self->window(), text, ui_kit::ToastKind::error);
+        } else {
+            ui_kit::showToast(text, ui_kit::ToastKind::error);
+        }
+    };
+    if (m_reveal) {
+        m_reveal(*path, std::move(onError));
+    } else {
+        (void)revealInFileManager(*path, std::move(onError));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -19,10 +20,16 @@ class AppUpdateController;
 // progress and the Skip / Later / primary buttons. It shows whatever state the controller is
 // in, so "Update now" turns the same dialog into the download and then the ready package, and
 // it closes itself once the state leaves the dialog phases. A mandatory offer cannot be closed
-// by Escape or a press outside and shows neither Skip nor Later.
+// by Escape or a press outside and shows neither Skip nor Later. When nothing on the computer
+// opens the ready package, it stays open, says so with the package's place and offers to show
+// it in the file manager.
 class AppUpdateDialog final : public QWidget {
     Q_OBJECT
 public:
+    // Shows a file in the desktop's file manager; reports a failure through `onError`.
+    using Reveal =
+        std::function<void(const QString& path, std::function<void(const QString&)> onError)>;
+
     static constexpr int kMaxWidth = 440;
     static constexpr int kMinWidth = 300;
     static constexpr int kWindowMargin = 24;
@@ -32,6 +39,8 @@ public:
 
     // Shows the dialog over the window of `context`; the dialog's layer owns it from then on.
     void open(QWidget* context);
+    // Replaces the file manager's reveal (tests record it instead).
+    void setReveal(Reveal reveal) { m_reveal = std::move(reveal); }
     void close();
     [[nodiscard]] bool isOpen() const { return m_overlay != nullptr; }
 
@@ -65,6 +74,9 @@ private:
     QPushButton* m_skip = nullptr;
     QPushButton* m_later = nullptr;
     QPushButton* m_primary = nullptr;
+    void revealPackage();
+
+    Reveal m_reveal;
     QPointer<ui_kit::ModalOverlay> m_overlay;
     bool m_finished = false;
 };

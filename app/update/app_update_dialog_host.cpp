@@ -63,6 +63,9 @@ void AppUpdateDialogHost::openNow()
         return;
     }
     auto* dialog = new AppUpdateDialog(m_controller);
+    if (m_reveal) {
+        dialog->setReveal(m_reveal);
+    }
     m_dialog = dialog;
     connect(dialog, &AppUpdateDialog::finished, this, [this] {
         m_opening = false;

@@ -28,6 +28,8 @@ public:
                         std::function<QWidget*()> rootNavigator, QObject* parent = nullptr);
 
     [[nodiscard]] AppUpdateDialog* openDialog() const { return m_dialog; }
+    // Handed to every dialog it opens; none: the desktop's file manager.
+    void setReveal(AppUpdateDialog::Reveal reveal) { m_reveal = std::move(reveal); }
 
 private:
     void onStateChanged();
@@ -36,6 +38,7 @@ private:
     AppUpdateController& m_controller;
     analytics::AnalyticsService& m_analytics;
     std::function<QWidget*()> m_rootNavigator;
+    AppUpdateDialog::Reveal m_reveal;
     QPointer<AppUpdateDialog> m_dialog;
     bool m_opening = false;
     // The phase at the last change: an error right after a dialog phase ended the dialog's work.

@@ -32,6 +32,7 @@ AppUpdateSessionState AppUpdateSessionState::copyWith(const Changes& changes) co
     next.manualMetaInvalidSignal = changes.manualMetaInvalidSignal.value_or(manualMetaInvalidSignal);
     next.suppressOptionalDiscoveryThisSession = changes.suppressOptionalDiscoveryThisSession.value_or(
         suppressOptionalDiscoveryThisSession);
+    next.installOpenFailed = changes.installOpenFailed.value_or(installOpenFailed);
     return next;
 }
 

@@ -25,6 +25,8 @@ struct AppUpdateSessionState {
     // release that offers no way to update.
     bool manualAlreadyLatestSignal = false;
     bool manualMetaInvalidSignal = false;
+    // "Install now" found nothing on this computer that opens the package at `localPath`.
+    bool installOpenFailed = false;
 
     // The fields copyWith may change; absent ones stay.
     struct Changes {
@@ -36,6 +38,7 @@ struct AppUpdateSessionState {
         std::optional<bool> manualCheckBusy;
         std::optional<bool> manualMetaInvalidSignal;
         std::optional<bool> suppressOptionalDiscoveryThisSession;
+        std::optional<bool> installOpenFailed;
         bool clearRelease = false; // also clears the banner channel
         bool clearLocalPath = false;
         bool clearProgress = false;

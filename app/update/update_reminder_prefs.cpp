@@ -36,4 +36,16 @@ void UpdateReminderPrefs::ignoreRelease(const LatestRelease& release)
     m_preferences.setString(QLatin1String(kIgnoredFingerprintKey), release.fingerprint());
 }
 
+bool UpdateReminderPrefs::isInstallOpenFailureTold(const LatestRelease& release) const
+{
+    return m_preferences.getString(QLatin1String(kInstallOpenFailedFingerprintKey)) ==
+           release.fingerprint();
+}
+
+void UpdateReminderPrefs::rememberInstallOpenFailureTold(const LatestRelease& release)
+{
+    m_preferences.setString(QLatin1String(kInstallOpenFailedFingerprintKey),
+                            release.fingerprint());
+}
+
 } // namespace mirt::update

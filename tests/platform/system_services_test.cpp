@@ -135,12 +135,49 @@ private slots:
     {
         QTemporaryDir dir;
         FakeInstaller installer;
-        QVERIFY(!installer.install(dir.filePath("missing.deb")));
+        QVERIFY(!await(installer.install(dir.filePath("missing.deb"))));
         QFile package(dir.filePath("mirt.deb"));
         QVERIFY(package.open(QIODevice::WriteOnly));
         package.close();
-        QVERIFY(installer.install(package.fileName()));
+        QVERIFY(await(installer.install(package.fileName())));
         QCOMPARE(installer.installed(), QStringList{package.fileName()});
+    }
+
+    // xdg-open's exit code tells whether anything on the computer opens the package.
+    void systemInstallerHearsTheOpenersAnswer_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("opened") << 0 << true;
+        QTest::newRow("no application for the type") << 3 << false;
+        QTest::newRow("opener failed") << 4 << false;
+    }
+    void systemInstallerHearsTheOpenersAnswer()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        QFile opener(dir.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1\"\nexit %2\n")
+                         .arg(dir.filePath("opened"))
+                         .arg(exitCode)
+                         .toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile package(dir.filePath("mirt.deb"));
+        QVERIFY(package.open(QIODevice::WriteOnly));
+        package.close();
+
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toUtf8() + ':' + path);
+        SystemInstaller installer;
+        const bool result = await(installer.install(package.fileName()));
+        qputenv("PATH", path);
+        QCOMPARE(result, taken);
+        QFile opened(dir.filePath("opened"));
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(opened.readAll().trimmed(), package.fileName().toUtf8());
     }
 
     void fakeClockMovesOnlyWhenTold()

@@ -222,6 +222,41 @@ TEST_F(UpdateControllerTest, LaterSnoozeAndSkipKeepColdStartsQuiet)
     EXPECT_EQ(afterSkip->state().phase, AppUpdatePhase::idle);
 }
 
+// Nothing on the computer opens the package: the state says so and keeps the package's place,
+// and once told, start-up stops offering that release; a check from the settings still does.
+TEST_F(UpdateControllerTest, APackageNothingOpensIsToldOnceNotOfferedAtEveryStart)
+{
+    auto updates = controller();
+    runTask(updates->check(AppUpdateTrigger::manual));
+    ASSERT_EQ(updates->state().phase, AppUpdatePhase::sideloadReady);
+    const QString path = updates->state().localPath.value_or(QString());
+    m_installer.setFailing(true);
+    runTask(updates->confirmInstallDownloaded());
+    EXPECT_EQ(updates->state().phase, AppUpdatePhase::sideloadReady);
+    EXPECT_TRUE(updates->state().installOpenFailed);
+    EXPECT_EQ(updates->state().localPath, path);
+    EXPECT_TRUE(PendingInstallStore(m_prefs).load());
+    updates->dismissInstallReady();
+    EXPECT_FALSE(updates->state().installOpenFailed);
+
+    auto restarted = controller();
+    runTask(restarted->check(AppUpdateTrigger::coldStart));
+    EXPECT_EQ(restarted->state().phase, AppUpdatePhase::idle);
+    EXPECT_FALSE(restarted->state().release);
+    auto asked = controller();
+    runTask(asked->check(AppUpdateTrigger::manual));
+    EXPECT_EQ(asked->state().phase, AppUpdatePhase::sideloadReady);
+    EXPECT_FALSE(asked->state().installOpenFailed);
+    EXPECT_EQ(packageRequests(), 1);
+
+    // A later release is offered at start again.
+    m_manifest["version"] = "1.2.0";
+    m_manifest["build_number"] = 12;
+    auto later = controller();
+    runTask(later->check(AppUpdateTrigger::coldStart));
+    EXPECT_EQ(later->state().phase, AppUpdatePhase::optionalDiscoveryBanner);
+}
+
 TEST_F(UpdateControllerTest, FailuresBecomeErrorCodes)
 {
     struct Case {

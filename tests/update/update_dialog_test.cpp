@@ -242,6 +242,43 @@ private slots:
         QCOMPARE(m_controller->state().phase, AppUpdatePhase::idle);
     }
 
+    // "Install now" with nothing on the computer that opens the package: the dialog stays, says
+    // so with the package's place and shows it in the file manager.
+    void aPackageNothingOpensIsToldWithItsPlace()
+    {
+        m_installer.setFailing(true);
+        AppUpdateDialogHost host(*m_controller, m_analytics, [this] { return m_window.get(); });
+        QStringList revealed;
+        host.setReveal([&revealed](const QString& path, auto) { revealed << path; });
+        runTask(m_controller->check(AppUpdateTrigger::manual));
+        settle();
+        AppUpdateDialog* dialog = openDialog();
+        QVERIFY(dialog != nullptr);
+        const QString path = m_controller->state().localPath.value_or(QString());
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("Install now"));
+        dialog->primaryButton()->click();
+        QTRY_VERIFY(m_controller->state().installOpenFailed);
+        settle();
+        QCOMPARE(openDialog(), dialog);
+        QCOMPARE(dialog->title(), QStringLiteral("The update package could not be opened"));
+        QVERIFY2(dialog->body().endsWith(QStringLiteral(":\n") + path), qPrintable(dialog->body()));
+        QCOMPARE(dialog->laterButton()->text(), QStringLiteral("Close"));
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("Show in Folder"));
+        QVERIFY(dialog->primaryButton()->isEnabled());
+        dialog->primaryButton()->click();
+        QCOMPARE(revealed, QStringList{path});
+
+        platform::ActiveLocalization::instance().setKind(platform::LocalizationKind::ZhCn);
+        QCOMPARE(dialog->title(), QStringLiteral("无法打开更新安装包"));
+        QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("显示位置"));
+        QVERIFY(dialog->body().endsWith(QStringLiteral("安装包位于：\n") + path));
+
+        dialog->laterButton()->click();
+        settle();
+        QVERIFY(openDialog() == nullptr);
+        QCOMPARE(m_controller->state().phase, AppUpdatePhase::idle);
+    }
+
     // A download started from the banner's dialog whose package the core refuses: the dialog
     // goes, and the user is told why rather than left with nothing.
     void aRefusedPackageFromTheBannerIsToldAsSuch()
