@@ -62,6 +62,7 @@ PrivacyPolicyConsentGate::standardOptions(platform::ProviderContainer& container
     options.exitApplication = [](int code) { QCoreApplication::exit(code); };
     analytics::AnalyticsConsent* consent = &container.read(analytics::analyticsConsentProvider);
     options.onConsentInForce = [consent] { consent->grant(); };
+    options.onConsentDeclined = [consent] { consent->decline(); };
     options.resolvedLocale = [](const QWidget* widget) {
         const AppLocalizations* texts = AppLocalizations::of(widget);
         return texts != nullptr ? texts->locale() : AppLocale{QStringLiteral("en"), {}, {}};
@@ -184,6 +185,8 @@ QCoro::Task<bool> PrivacyPolicyConsentGate::showPolicyConsentDialog(QWidget* con
                      [completion] { completion->finish(false); });
     QObject::connect(dialog, &PolicyConsentDialog::declined, overlay, [this] {
         qCInfo(lcPolicyConsent) << "用户拒绝隐私政策，退出应用";
+        if (m_options.onConsentDeclined)
+            m_options.onConsentDeclined();
         if (m_options.exitApplication)
             m_options.exitApplication(0);
     });

@@ -56,6 +56,8 @@ public:
         // Runs once the current policy is agreed to, now or at an earlier launch (usage
         // reports wait for it).
         std::function<void()> onConsentInForce;
+        // Runs when the user refuses, before the application ends.
+        std::function<void()> onConsentDeclined;
     };
 
     explicit PrivacyPolicyConsentGate(Options options);

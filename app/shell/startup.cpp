@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "analytics/analytics_consent_provider.h"
 #include "analytics/analytics_lifecycle_host.h"
 #include "analytics/analytics_service_provider.h"
 #include "analytics/pending_init_library_failure.h"
@@ -252,16 +253,22 @@ StartupSteps StartupSteps::standard()
     steps.refreshRecentNotes = [](platform::ProviderContainer& container) {
         return refreshRecentNotesAtStartup(container);
     };
-    // The font synchronisation runs beside the application; start-up does not wait for it.
+    // The font synchronisation runs beside the application; start-up does not wait for it. The
+    // fonts on disk are read at once; the catalogue is fetched only once the privacy consent
+    // is given, never before it is answered nor after a refusal.
     steps.startRemoteFonts = [](platform::ProviderContainer& container) {
         fonts::RemoteFontsController* controller =
             &container.read(fonts::remoteFontsControllerProvider);
         QPointer<fonts::RemoteFontsController> guard(controller);
+        QPointer<analytics::AnalyticsConsent> consent(
+            &container.read(analytics::analyticsConsentProvider));
         (void)runDetached(
-            [guard]() -> QCoro::Task<void> {
+            [guard, consent]() -> QCoro::Task<void> {
                 if (!guard)
                     co_return;
                 co_await guard->firstState();
+                if (!consent || !co_await consent->waitForDecision())
+                    co_return;
                 if (guard)
                     co_await guard->runBootstrap();
             },

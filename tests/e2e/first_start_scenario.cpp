@@ -1,11 +1,15 @@
-// First start: consent, the empty home, a first note written from the keyboard and saved, and
-// the same note, caret included, after a restart.
+// First start: consent (nothing leaves the program before it is answered), the empty home, a
+// first note written from the keyboard and saved, and the same note, caret included, after a
+// restart.
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
+#include "font_test_support.h"
+#include "fonts/remote_fonts_controller.h"
+#include "platform/provider_container.h"
 
 #include <QPointer>
 #include <QTest>
@@ -18,12 +22,35 @@ const QString kFirstNote = QStringLiteral("Groceries\nMilk and bread\n牛奶和�
 
 E2E_STAGE("first_start_write")
 {
+    // The font catalogue and the update feed point at a server here that records every request.
+    mirt::testing::LoopbackMirror outside([](const QByteArray&, const QString&) {
+        return mirt::testing::MirrorReply{404, "missing", {}};
+    });
+    qputenv("MIRT_FONT_HOSTS", outside.address({}).toUtf8());
+    qputenv("MIRT_UPDATE_BASE_URL", outside.address({}).toUtf8());
     driver.launch({.acceptConsent = false});
     QPointer<QWidget> agree = driver.findByName(QStringLiteral("PolicyConsentAgree"), 30000);
     driver.shot(QStringLiteral("consent"));
+    // The fonts on disk are read while the dialog waits; the catalogue is not asked for.
+    auto& fonts = driver.container()->read(mirt::fonts::remoteFontsControllerProvider);
+    driver.waitFor([&] { return fonts.state().valueOrNull() != nullptr; },
+                   QStringLiteral("the fonts on disk"));
+    E2eDriver::settle(2000);
+    E2E_CHECK(outside.requests().isEmpty(),
+              QStringLiteral("asked before the consent was answered: ") +
+                  outside.requests().join(QStringLiteral(", ")));
     driver.click(agree);
     driver.waitFor([&] { return !agree || !agree->isVisible(); },
                    QStringLiteral("the consent to close"));
+    const auto asked = [&](const QString& path) {
+        return !outside.requests().filter(path).isEmpty();
+    };
+    driver.waitFor(
+        [&] {
+            return asked(QStringLiteral("/fonts/fonts-index.json")) &&
+                   asked(QStringLiteral("/latest.json"));
+        },
+        QStringLiteral("the font catalogue and the update feed once consent is given"), 30000);
     driver.settle(500);
     driver.shot(QStringLiteral("home"));
 

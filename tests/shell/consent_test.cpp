@@ -43,6 +43,7 @@ class ConsentTest final : public QObject {
         QTemporaryDir root;
         std::optional<int> exitCode;
         int consentInForce = 0;
+        int declines = 0;
         QList<QUrl> opened;
         bool openSucceeds = true;
         bool unreadable = false;
@@ -54,6 +55,7 @@ class ConsentTest final : public QObject {
             options.documentsRoot = root.path();
             options.exitApplication = [this](int code) { exitCode = code; };
             options.onConsentInForce = [this] { ++consentInForce; };
+            options.onConsentDeclined = [this] { ++declines; };
             options.openExternal = [this](const QUrl& url) {
                 opened << url;
                 return openSucceeds;
@@ -153,10 +155,12 @@ private slots:
         QVERIFY(h.gate->openDialog() == dialog);
         QVERIFY(dialog->isVisible());
 
+        QCOMPARE(h.declines, 0);
         dialog->declineButton()->click();
         QCOMPARE(h.exitCode, std::optional<int>(0));
         QVERIFY(!QFile::exists(h.policyFile()));
         QCOMPARE(h.consentInForce, 0);
+        QCOMPARE(h.declines, 1);
     }
 
     void linksFollowTheResolvedLocale()

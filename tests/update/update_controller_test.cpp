@@ -1,3 +1,4 @@
+#include "analytics/analytics_consent_provider.h"
 #include "platform/fake_address_opener.h"
 #include "platform/fake_clock.h"
 #include "platform/fake_http_client.h"
@@ -5,11 +6,14 @@
 #include "platform/in_memory_preferences_store.h"
 #include "task_runner.h"
 #include "update/app_update_controller.h"
+#include "update/app_update_controller_provider.h"
 #include "update/latest_meta_fetcher.h"
 #include "update/pending_install_store.h"
+#include "update/update_manager.h"
 #include "update/update_reminder_prefs.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -255,6 +259,31 @@ TEST_F(UpdateControllerTest, APackageNothingOpensIsToldOnceNotOfferedAtEveryStar
     auto later = controller();
     runTask(later->check(AppUpdateTrigger::coldStart));
     EXPECT_EQ(later->state().phase, AppUpdatePhase::optionalDiscoveryBanner);
+}
+
+// The launch's check asks for nothing before the privacy consent is answered, and nothing when
+// it is refused.
+TEST_F(UpdateControllerTest, ColdStartCheckWaitsForThePrivacyConsent)
+{
+    for (const bool granted : {false, true}) {
+        platform::ProviderContainer container;
+        container.overrideWith(appUpdateControllerProvider,
+                               [this](platform::ProviderContainer&) { return controller(); });
+        m_http.clearRequests();
+        UpdateManager::scheduleColdStartCheck(container);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_http.requests().size(), 0) << granted;
+        auto& consent = container.read(analytics::analyticsConsentProvider);
+        granted ? consent.grant() : consent.decline();
+        const auto& updates = container.read(appUpdateControllerProvider);
+        // A request, once asked for, is on the fake's list at once: no waiting for a refusal.
+        const QDeadlineTimer deadline(granted ? 5000 : 0);
+        while (updates.state().phase != AppUpdatePhase::optionalDiscoveryBanner &&
+               !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(manifestRequests(), granted ? 1 : 0) << granted;
+    }
 }
 
 TEST_F(UpdateControllerTest, FailuresBecomeErrorCodes)
