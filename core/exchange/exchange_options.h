@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ struct ImportNotesResult {
     std::uint64_t skippedCount = 0;
     std::uint64_t overwrittenCount = 0;
     std::uint64_t copyCount = 0;
+    // Files whose notes got in with U+FFFD where their bytes were not UTF-8: how many, and
+    // the names of the first kMaxNamedFiles of them as the source holds them (an archive's
+    // entry name, a path below the chosen folder, a single file's name).
+    std::uint64_t invalidUtf8FileCount = 0;
+    std::vector<std::string> invalidUtf8FileNames;
+
+    static constexpr std::size_t kMaxNamedFiles = 20;
 
     bool operator==(const ImportNotesResult&) const = default;
 };

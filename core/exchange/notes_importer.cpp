@@ -2,6 +2,7 @@
 
 #include "exchange/exchange_path_name.h"
 #include "exchange/front_matter_measure.h"
+#include "exchange/utf8_repair.h"
 #include "store/notes_store.h"
 #include "store/space_name_rule.h"
 #include "store/store_error.h"
@@ -41,6 +42,7 @@ constexpr const char* kDevice = "import";
 // One file of the source, read when its turn comes so that only one is held at a time.
 struct SourceEntry {
     std::string name; // as the messages show it
+    std::string shownName; // as the import's result names it: below the source, valid UTF-8
     std::vector<std::string> folders; // below the source's root
     std::uint64_t declaredBytes = 0; // what the archive's directory or the file system says
     zip_uint64_t index = 0; // inside a zip
@@ -129,7 +131,7 @@ public:
                 listZip(source);
             } else {
                 m_budget.countEntries(1);
-                addFile(source, {});
+                addFile(source, {}, source.filename().string());
             }
         } else {
             throw std::runtime_error("nothing to import at: " + source.string());
@@ -186,6 +188,13 @@ public:
     }
 
 private:
+    // File names are bytes on Linux; the result crosses the wire as UTF-8.
+    static std::string shownNameOf(std::string name)
+    {
+        (void)Utf8Repair::repair(name);
+        return name;
+    }
+
     static bool isZip(const std::filesystem::path& file)
     {
         std::ifstream in(file, std::ios::binary);
@@ -230,6 +239,7 @@ private:
             m_budget.countDeclared(stat.size, name);
             SourceEntry entry;
             entry.name = name;
+            entry.shownName = shownNameOf(name);
             entry.folders = splitFolders(name);
             entry.declaredBytes = stat.size;
             entry.index = index;
@@ -237,10 +247,12 @@ private:
         }
     }
 
-    void addFile(const std::filesystem::path& file, std::vector<std::string> folders)
+    void addFile(const std::filesystem::path& file, std::vector<std::string> folders,
+                 const std::string& shown)
     {
         SourceEntry entry;
         entry.name = file.string();
+        entry.shownName = shownNameOf(shown);
         entry.folders = std::move(folders);
         entry.declaredBytes = std::filesystem::file_size(file);
         entry.file = file;
@@ -257,7 +269,7 @@ private:
             }
             m_budget.countEntries(m_entries.size() + 1);
             const std::filesystem::path relative = std::filesystem::relative(it->path(), root);
-            addFile(it->path(), splitFolders(relative.generic_string()));
+            addFile(it->path(), splitFolders(relative.generic_string()), relative.generic_string());
         }
     }
 
@@ -614,7 +626,27 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
     };
     try {
         for (const SourceEntry& file : files.entries()) {
-            ParsedNote note = parseNote(files.read(file), file.name, limits);
+            bool repaired = false;
+            ParsedNote note;
+            {
+                std::string bytes = files.read(file);
+                // Before the block is parsed, so that a valid block still reads as one.
+                repaired = Utf8Repair::repair(bytes);
+                note = parseNote(bytes, file.name, limits);
+            }
+            if (repaired) {
+                qWarning().noquote() << "import: replaced bytes that are not UTF-8 in"
+                                     << QString::fromStdString(file.shownName);
+            }
+            const auto countRepaired = [&] {
+                if (!repaired) {
+                    return;
+                }
+                ++result.invalidUtf8FileCount;
+                if (result.invalidUtf8FileNames.size() < ImportNotesResult::kMaxNamedFiles) {
+                    result.invalidUtf8FileNames.push_back(file.shownName);
+                }
+            };
             note.content = importPictures(note.content, file, files.root(), store.documentsRoot(), budget);
             std::vector<std::string> tags;
             const auto addTag = [&](const std::string& tag) {
@@ -698,6 +730,7 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
                 store.noteMaskAsPinned(*note.id, note.pinned);
                 ++result.overwrittenCount;
                 ++landed;
+                countRepaired();
                 continue;
             }
             if (exists) {
@@ -710,6 +743,7 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
                     importedIds.insert(*note.id);
                 }
             }
+            countRepaired();
             batchBytes += in.content.size() + in.meta.size();
             batch.push_back(std::move(in));
             if (batch.size() >= kBatchSize || batchBytes >= kBatchBytes) {
