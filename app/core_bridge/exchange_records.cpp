@@ -82,6 +82,10 @@ ImportNotesResult ImportNotesResult::read(Reader& r)
     result.skippedCount = r.readU64();
     result.overwrittenCount = r.readU64();
     result.copyCount = r.readU64();
+    if (!r.atEnd()) {
+        result.invalidUtf8FileCount = r.readU64();
+        result.invalidUtf8FileNames = record_wire::readTextList(r);
+    }
     return result;
 }
 
@@ -91,6 +95,8 @@ void ImportNotesResult::write(Writer& w) const
     w.writeU64(skippedCount);
     w.writeU64(overwrittenCount);
     w.writeU64(copyCount);
+    w.writeU64(invalidUtf8FileCount);
+    record_wire::writeTextList(w, *invalidUtf8FileNames);
 }
 
 QDebug operator<<(QDebug debug, ImportNoteIdConflict conflict)
@@ -106,7 +112,9 @@ QDebug operator<<(QDebug debug, const ImportNotesResult& result)
     debug.nospace() << "ImportNotesResult(addedCount: " << result.addedCount
                     << ", skippedCount: " << result.skippedCount
                     << ", overwrittenCount: " << result.overwrittenCount
-                    << ", copyCount: " << result.copyCount << ")";
+                    << ", copyCount: " << result.copyCount
+                    << ", invalidUtf8FileCount: " << result.invalidUtf8FileCount
+                    << ", invalidUtf8FileNames: " << *result.invalidUtf8FileNames << ")";
     return debug;
 }
 

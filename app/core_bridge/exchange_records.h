@@ -51,6 +51,11 @@ struct ImportNotesResult {
     uint64_t skippedCount = 0;
     uint64_t overwrittenCount = 0;
     uint64_t copyCount = 0;
+    // Files that got in with U+FFFD in place of bytes that were not UTF-8: how many, and the
+    // names of the first ones (the core names at most 20), relative to the source. Absent from
+    // a reply of a core that predates them: none.
+    uint64_t invalidUtf8FileCount = 0;
+    CoreList<QString> invalidUtf8FileNames;
 
     [[nodiscard]] static ImportNotesResult read(vesko::wire::Reader& r);
     void write(vesko::wire::Writer& w) const;

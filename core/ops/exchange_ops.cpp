@@ -73,5 +73,9 @@ VESKO_CORE_OPERATIONS(exchange)
         out.writeU64(result.skippedCount);
         out.writeU64(result.overwrittenCount);
         out.writeU64(result.copyCount);
+        // Added after the counts: a reply that ends after them is still read as one.
+        out.writeU64(result.invalidUtf8FileCount);
+        out.writeList(result.invalidUtf8FileNames,
+                      [](Writer& w, const std::string& name) { w.writeUtf8(name); });
     });
 }

@@ -1,5 +1,6 @@
 // The notes exchange wrappers: option bytes (absent against empty fields, the conflict
-// numbers), 64-bit counts, and an export then import through the real core.
+// numbers), 64-bit counts, the files named for bytes that are not UTF-8 (and a reply without
+// them), and an export then import through the real core.
 
 #include "await_task.h"
 #include "core_bridge/core_lib.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 #include <memory>
 
 using namespace mirt::core_bridge;
@@ -29,6 +31,14 @@ template <class Record> QByteArray exchangeBytesOf(const Record& record)
     Writer w;
     record.write(w);
     return w.toByteArray();
+}
+
+// Every field by value (the list field of a record compares by identity).
+QString describe(const ImportNotesResult& result)
+{
+    QString text;
+    QDebug(&text) << result;
+    return text;
 }
 
 } // namespace
@@ -103,7 +113,42 @@ private slots:
     {
         const ImportNotesResult big{(1ull << 31) + 5, 0, 1ull << 40, 3};
         Reader r{QByteArrayView(exchangeBytesOf(big))};
-        QCOMPARE(ImportNotesResult::read(r), big);
+        QCOMPARE(describe(ImportNotesResult::read(r)), describe(big));
+    }
+
+    void namedFilesFollowTheCountsAndAReplyWithoutThemStillReads()
+    {
+        ImportNotesResult named{1, 0, 0, 0};
+        named.invalidUtf8FileCount = 21;
+        named.invalidUtf8FileNames = CoreList<QString>({QStringLiteral("a/b.md")});
+        const QByteArray bytes = exchangeBytesOf(named);
+        const QByteArray counts = exchangeHex("0100000000000000 0000000000000000"
+                                              "0000000000000000 0000000000000000");
+        QCOMPARE(bytes, counts + exchangeHex("1500000000000000 01000000 06000000 612f622e6d64"));
+        Reader r{QByteArrayView(bytes)};
+        QCOMPARE(describe(ImportNotesResult::read(r)), describe(named));
+        QVERIFY(r.atEnd());
+
+        // A core from before the named files answers the four counts alone.
+        Reader old{QByteArrayView(counts)};
+        QCOMPARE(describe(ImportNotesResult::read(old)), describe(ImportNotesResult{1, 0, 0, 0}));
+        QVERIFY(old.atEnd());
+    }
+
+    void filesThatAreNotUtf8AreNamedThroughTheCore()
+    {
+        const QString source = m_root->filePath(QStringLiteral("latin1"));
+        QVERIFY(QDir().mkpath(source));
+        // The name is not UTF-8 either: it reaches the page with U+FFFD too.
+        std::ofstream(source.toStdString() + "/caf\xE9.md", std::ios::binary) << "caf\xE9\n";
+        // A documents root of its own, so that the round trip below exports only its note.
+        const QString documents = m_root->filePath(QStringLiteral("latin1-documents"));
+        QVERIFY(QDir().mkpath(documents));
+        const auto result = await(m_lib->api().importNotes(documents, source, {}));
+        ImportNotesResult expected{1, 0, 0, 0};
+        expected.invalidUtf8FileCount = 1;
+        expected.invalidUtf8FileNames = CoreList<QString>({QStringLiteral("caf\uFFFD.md")});
+        QCOMPARE(describe(result), describe(expected));
     }
 
     void exportThenImportThroughTheCore()
@@ -117,14 +162,14 @@ private slots:
 
         ImportNotesOptions options;
         const auto first = await(m_lib->api().importNotes(m_root->path(), source, options));
-        QCOMPARE(first, (ImportNotesResult{1, 0, 0, 0}));
+        QCOMPARE(describe(first), describe(ImportNotesResult{1, 0, 0, 0}));
 
         const QString archive = await(m_lib->api().exportNotes(m_root->path(), ExportNotesOptions{}));
         QVERIFY(archive.startsWith(m_root->path() + QStringLiteral("/cache/exports/")));
         QVERIFY(QFileInfo::exists(archive));
 
         const auto again = await(m_lib->api().importNotes(m_root->path(), archive, options));
-        QCOMPARE(again, (ImportNotesResult{0, 1, 0, 0}));
+        QCOMPARE(describe(again), describe(ImportNotesResult{0, 1, 0, 0}));
     }
 
     void emptySourceIsACoreCallException()

@@ -1,5 +1,5 @@
 // Exchange: a folder of Markdown files written by hand (front matter, nested folders, a
-// picture) comes in through the import page; one space goes out as an archive and comes back
+// picture, a file saved as Latin-1) comes in through the import page; one space goes out as an archive and comes back
 // under each conflict strategy.
 #include "e2e_driver.h"
 #include "e2e_program.h"
@@ -41,7 +41,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // What a user might keep in a folder: notes with and without front matter, in nested
-// folders, one of them showing a picture that lies beside it.
+// folders, one of them showing a picture that lies beside it, one saved by an old editor as
+// Latin-1 ("café" as 63 61 66 E9).
 void writeHandMadeFolder(const QString& root)
 {
     writeFile(root + QStringLiteral("/trips/plan.md"),
@@ -50,6 +51,8 @@ void writeHandMadeFolder(const QString& root)
     writeFile(root + QStringLiteral("/trips/days/day-one.md"),
               "---\ndir: \"Travel\"\n---\n# Day one\n\nRain all day.\n");
     writeFile(root + QStringLiteral("/recipes.md"), "# 面条\n\n水开了再下面。\n");
+    writeFile(root + QStringLiteral("/old/places.md"),
+              "---\ntitle: \"Caf\xE9s\"\ntags: [\"places\"]\n---\nThe caf\xE9 at the corner.\n");
     QImage map(64, 48, QImage::Format_RGB32);
     map.fill(QColor(40, 120, 200));
     QDir().mkpath(root + QStringLiteral("/trips/img"));
@@ -170,10 +173,14 @@ E2E_STAGE("exchange_round_trip")
     const QString archive = driver.arguments().value(1);
     driver.launch();
 
-    // The hand-made folder: three notes, a space from the front matter, the picture stored.
+    // The hand-made folder: four notes, a space from the front matter, the picture stored,
+    // the Latin-1 file named and in with U+FFFD in place of its bad byte.
     const QString first = runImport(driver, folder, true, {}, QStringLiteral("import-folder"));
     E2E_CHECK(first.contains(QStringLiteral("Import completed")), first);
-    E2E_CHECK(first.contains(QStringLiteral("Added=3")), first);
+    E2E_CHECK(first.contains(QStringLiteral("Added=4")), first);
+    E2E_CHECK(first.contains(QStringLiteral("1 file had bytes that are not UTF-8; they were "
+                                            "replaced: old/places.md")),
+              first);
 
     driver.clickItem(QStringLiteral("Plan"));
     driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("The route")); },
@@ -278,6 +285,15 @@ E2E_STAGE("exchange_round_trip")
                                      QStringLiteral("copy"));
     E2E_CHECK(copies.contains(QStringLiteral("Copies=2")), copies);
     driver.shot(QStringLiteral("after-imports"));
+
+    // The Latin-1 note: its front matter still read (the title from it, the block not in the
+    // text), U+FFFD where its bad byte was.
+    driver.clickItem(QStringLiteral("Caf\uFFFDs"));
+    driver.waitFor(
+        [&] { return driver.editorText().contains(QStringLiteral("The caf\uFFFD at the corner.")); },
+        QStringLiteral("the Latin-1 note to open with U+FFFD in place of its bad byte"));
+    E2E_CHECK(!driver.editorText().contains(QStringLiteral("tags:")), driver.editorText());
+    driver.shot(QStringLiteral("latin1-note"));
 }
 
 class ExchangeScenario final : public QObject {

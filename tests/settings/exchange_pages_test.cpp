@@ -6,6 +6,7 @@
 #include "notes/note_list_links.h"
 #include "platform/fake_file_dialogs.h"
 #include "platform/in_memory_preferences_store.h"
+#include "platform/localized_text.h"
 #include "platform/notifier.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
@@ -544,6 +545,63 @@ private slots:
         QTRY_VERIFY(m_core->noteLists > listsBefore);
         QTRY_VERIFY(m_core->tagLevels > 0);
         QVERIFY(!page->isBusy());
+    }
+
+    void filesWithBytesThatAreNotUtf8AreNamedInTheCard_data()
+    {
+        QTest::addColumn<quint64>("count");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<OptionalText>("message");
+        QTest::newRow("none") << quint64(0) << QStringList() << false << OptionalText();
+        QTest::newRow("one") << quint64(1) << QStringList{"a.md"} << false
+                             << OptionalText("1 file had bytes that are not UTF-8; they were "
+                                             "replaced: a.md");
+        QTest::newRow("two") << quint64(2) << QStringList{"notes/a.md", "b.md"} << false
+                             << OptionalText("2 files had bytes that are not UTF-8; they were "
+                                             "replaced: notes/a.md, b.md");
+        QTest::newRow("more_than_named")
+            << quint64(23) << QStringList{"a.md", "b.md"} << false
+            << OptionalText("23 files had bytes that are not UTF-8; they were replaced: a.md, "
+                            "b.md and 21 more");
+        QTest::newRow("two_chinese") << quint64(2) << QStringList{"notes/a.md", "b.md"} << true
+                                     << OptionalText("2 个文件含有非 UTF-8 字节，已替换："
+                                                     "notes/a.md、b.md");
+        QTest::newRow("more_than_named_chinese")
+            << quint64(23) << QStringList{"a.md", "b.md"} << true
+            << OptionalText("23 个文件含有非 UTF-8 字节，已替换：a.md、b.md 等，另有 21 个");
+        // A name is shown as written, never read as markup.
+        QTest::newRow("markup_in_a_name")
+            << quint64(1) << QStringList{"<b>x</b>.md"} << false
+            << OptionalText("1 file had bytes that are not UTF-8; they were replaced: "
+                            "<b>x</b>.md");
+    }
+    void filesWithBytesThatAreNotUtf8AreNamedInTheCard()
+    {
+        QFETCH(quint64, count);
+        QFETCH(QStringList, names);
+        QFETCH(bool, chinese);
+        QFETCH(OptionalText, message);
+        auto& language = platform::ActiveLocalization::instance();
+        const auto before = language.kind();
+        language.setKind(chinese ? std::optional(platform::LocalizationKind::ZhCn) : std::nullopt);
+        ImportNotesSettingsScreen* page = importPage();
+        page->setSource(QStringLiteral("/tmp/in"), true);
+        m_core->counts = {3, 0, 0, 0};
+        m_core->counts.invalidUtf8FileCount = count;
+        m_core->counts.invalidUtf8FileNames =
+            core_bridge::CoreList<QString>(std::vector<QString>(names.cbegin(), names.cend()));
+        await(page->runImport());
+        language.setKind(before);
+        ExchangeResultCard* card = page->resultCard();
+        QVERIFY(card != nullptr);
+        QCOMPARE(card->tone(), ExchangeResultTone::success);
+        QCOMPARE(card->metrics().size(), 4);
+        QCOMPARE(card->metrics()[0].value, QStringLiteral("3"));
+        QCOMPARE(card->messageLabel() ? OptionalText(card->messageLabel()->text()) : OptionalText(),
+                 message);
+        if (card->messageLabel())
+            QCOMPARE(card->messageLabel()->textFormat(), Qt::PlainText);
     }
 
     void coreFailureShowsItsTextAndIsReported()

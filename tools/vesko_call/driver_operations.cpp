@@ -545,10 +545,16 @@ const std::vector<DriverOperation> kOperations = {
          }
          const auto result = co_await api.importNotes(args.text("documentsPath"),
                                                       args.text("sourcePath"), options);
+         Json names = Json::array();
+         for (const QString& name : *result.invalidUtf8FileNames) {
+             names.push_back(toJson(name));
+         }
          co_return Json{{"addedCount", result.addedCount},
                         {"skippedCount", result.skippedCount},
                         {"overwrittenCount", result.overwrittenCount},
-                        {"copyCount", result.copyCount}};
+                        {"copyCount", result.copyCount},
+                        {"invalidUtf8FileCount", result.invalidUtf8FileCount},
+                        {"invalidUtf8FileNames", std::move(names)}};
      }},
     {"markdownToHtml",
      {{"markdown", ParameterType::text, true}},

@@ -91,6 +91,8 @@ ExchangeResultCard::ExchangeResultCard(ExchangeResultTone tone, const QString& t
         m_message = new QLabel(*message, this);
         m_message->setObjectName(QStringLiteral("ExchangeResultMessage"));
         m_message->setWordWrap(true);
+        // File names and error texts are shown as written, never as markup.
+        m_message->setTextFormat(Qt::PlainText);
         m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_message->setFont(theme.font(ui_kit::AppTextRole::bodyMedium));
         m_message->setContentsMargins(kIndent, 0, 0, 0);

@@ -505,6 +505,32 @@ ImportNotesSettingsScreen::importOptions(const spaces::SpaceListWithCountOut& sp
     return options;
 }
 
+std::optional<QString>
+ImportNotesSettingsScreen::invalidUtf8Notice(const core_bridge::ImportNotesResult& result)
+{
+    const uint64_t count = result.invalidUtf8FileCount;
+    if (count == 0)
+        return std::nullopt;
+    const std::vector<QString>& named = *result.invalidUtf8FileNames;
+    const QStringList names(named.cbegin(), named.cend());
+    QString text = count == 1
+                       ? platform::localized("1 file had bytes that are not UTF-8; they were replaced",
+                                             "1 个文件含有非 UTF-8 字节，已替换")
+                       : platform::localized(QStringLiteral("%1 files had bytes that are not "
+                                                            "UTF-8; they were replaced"),
+                                             QStringLiteral("%1 个文件含有非 UTF-8 字节，已替换"))
+                             .arg(count);
+    if (!names.isEmpty())
+        text += platform::localized(QStringLiteral(": "), QStringLiteral("：")) +
+                names.join(platform::localized(QStringLiteral(", "), QStringLiteral("、")));
+    // The core names only the first few.
+    const auto namedCount = static_cast<uint64_t>(names.size());
+    if (namedCount > 0 && count > namedCount)
+        text += platform::localized(QStringLiteral(" and %1 more"), QStringLiteral(" 等，另有 %1 个"))
+                    .arg(count - namedCount);
+    return text;
+}
+
 void ImportNotesSettingsScreen::showResult(
     ExchangeResultTone tone, const QString& title, const std::optional<QString>& message,
     const std::optional<core_bridge::ImportNotesResult>& counts)
@@ -588,7 +614,7 @@ QCoro::Task<void> ImportNotesSettingsScreen::runImport()
         if (!self)
             co_return;
         showResult(ExchangeResultTone::success, platform::localized("Import completed", "导入成功"),
-                   std::nullopt, counts);
+                   invalidUtf8Notice(counts), counts);
         // The card shows while the list and the tag tree reload.
         (void)refreshAfterImport(container, counts.overwrittenCount > 0);
     } catch (...) {

@@ -55,6 +55,10 @@ public:
     [[nodiscard]] bool isConfigured() const;
     // "a/b/c.md" → "c.md" for a file, the whole path for a folder, "\" read as "/".
     [[nodiscard]] static QString sourceDisplayText(const QString& path, bool isFolder);
+    // The success card's message when files had bytes that are not UTF-8 (the core replaced
+    // them), naming the files the core named; none when every file was UTF-8.
+    [[nodiscard]] static std::optional<QString>
+    invalidUtf8Notice(const core_bridge::ImportNotesResult& result);
 
     QCoro::Task<void> runImport();
     QCoro::Task<void> chooseFile();
