@@ -8,6 +8,7 @@
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "font_test_support.h"
+#include "fonts/font_paths.h"
 #include "preview/note_preview_screen.h"
 #include "preview/preview_web_content.h"
 #include "preview/preview_web_page.h"
@@ -46,10 +47,10 @@ QByteArray fontArchive()
     return archive;
 }
 
-// A catalogue of one font and its archive.
-LoopbackMirror::Script catalogue(const LoopbackMirror& mirror)
+// A catalogue of one font and its archive; `wrongDigest` declares another archive's checksum.
+LoopbackMirror::Script catalogue(const LoopbackMirror& mirror, bool wrongDigest = false)
 {
-    return [&mirror](const QByteArray&, const QString& path) {
+    return [&mirror, wrongDigest](const QByteArray&, const QString& path) {
         if (path == kCataloguePath) {
             const QByteArray archive = fontArchive();
             const QJsonObject item{
@@ -59,8 +60,9 @@ LoopbackMirror::Script catalogue(const LoopbackMirror& mirror)
                 {QStringLiteral("download_urls"),
                  QJsonArray{mirror.address(QStringLiteral("/") + kFontId + QStringLiteral(".zip"))}},
                 {QStringLiteral("sha256"),
-                 QString::fromLatin1(
-                     QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex())},
+                 QString::fromLatin1(QCryptographicHash::hash(wrongDigest ? archive + "x" : archive,
+                                                              QCryptographicHash::Sha256)
+                                         .toHex())},
                 {QStringLiteral("size"), archive.size()},
             };
             return MirrorReply{
@@ -206,6 +208,29 @@ E2E_STAGE("fonts_delete_chosen")
                                   left.join(QStringLiteral("; ")));
 }
 
+// A download whose checksum does not match: the row and a notice say so, and no font file is
+// left behind.
+E2E_STAGE("fonts_wrong_checksum")
+{
+    driver.launch();
+    openSettings(driver);
+    driver.click(driver.findText(QStringLiteral("Font")));
+    driver.click(driver.findByName(QStringLiteral("FontDownloadButton"), 30000));
+    const QString why =
+        QStringLiteral("The downloaded font did not match its checksum; nothing was installed.");
+    driver.waitFor(
+        [&] {
+            return driver.visible<QLabel>([&](QLabel* l) { return l->text().contains(why); })
+                       .size() >= 2;
+        },
+        QStringLiteral("the row and a notice to say why"), 30000);
+    driver.shot(QStringLiteral("wrong-checksum"));
+    const QDir fonts(mirt::fonts::FontPaths::userFontsDir(E2eDriver::documentsRoot()));
+    E2E_CHECK(fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)
+                  .isEmpty(),
+              "no font file installed");
+}
+
 class FontCatalogueScenario final : public QObject {
     Q_OBJECT
 private slots:
@@ -218,6 +243,17 @@ private slots:
         QProcessEnvironment env;
         env.insert(QStringLiteral("MIRT_FONT_HOSTS"), mirror.address({}));
         E2E_RUN_SERVING(home, QStringLiteral("fonts_install_and_use"), {}, env);
+    }
+
+    void aWrongChecksumIsToldAndInstallsNothing()
+    {
+        QVERIFY2(!fontArchive().isEmpty(), "a face to serve");
+        LoopbackMirror mirror;
+        mirror.setScript(catalogue(mirror, true));
+        E2eHome home;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("MIRT_FONT_HOSTS"), mirror.address({}));
+        E2E_RUN_SERVING(home, QStringLiteral("fonts_wrong_checksum"), {}, env);
     }
 
     void chosenFontDeleted()
