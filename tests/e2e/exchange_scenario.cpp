@@ -294,6 +294,17 @@ E2E_STAGE("exchange_round_trip")
         QStringLiteral("the Latin-1 note to open with U+FFFD in place of its bad byte"));
     E2E_CHECK(!driver.editorText().contains(QStringLiteral("tags:")), driver.editorText());
     driver.shot(QStringLiteral("latin1-note"));
+
+    // A damaged archive: told in words, with nothing imported and every note as it was.
+    const QString damaged = runImport(driver, driver.arguments().value(2), false, {},
+                                      QStringLiteral("damaged-archive"));
+    E2E_CHECK(!damaged.isEmpty() && !damaged.contains(QStringLiteral("Import completed")) &&
+                  !damaged.contains(QStringLiteral("Exception(")),
+              damaged);
+    driver.clickItem(QStringLiteral("Caf\uFFFDs"));
+    driver.waitFor(
+        [&] { return driver.editorText().contains(QStringLiteral("The caf\uFFFD at the corner.")); },
+        QStringLiteral("the notes to stay as they were after the damaged archive"));
 }
 
 class ExchangeScenario final : public QObject {
@@ -305,7 +316,13 @@ private slots:
         const QString folder = home.path(QStringLiteral("hand-made"));
         writeHandMadeFolder(folder);
         const QString archive = home.path(QStringLiteral("travel.zip"));
-        E2E_RUN(home, QStringLiteral("exchange_round_trip"), {folder, archive});
+        // A zip's local header, then noise where its directory should be.
+        const QString damaged = home.path(QStringLiteral("damaged.zip"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("PK\x03\x04", 4) + QByteArray(2000, '\x5a'));
+        file.close();
+        E2E_RUN(home, QStringLiteral("exchange_round_trip"), {folder, archive, damaged});
     }
 };
 

@@ -616,7 +616,8 @@ private slots:
         const QString text =
             vesko::wire::CoreCallException(QStringLiteral("3 notes got in, then: disk full"))
                 .toString();
-        QCOMPARE(card->messageLabel()->text(), text);
+        // The card shows the message alone; the report keeps the whole text.
+        QCOMPARE(card->messageLabel()->text(), QStringLiteral("3 notes got in, then: disk full"));
         QVERIFY(card->metrics().isEmpty());
         QCOMPARE(m_analytics->failures, QStringList{"notes_import_fail: " + text});
     }

@@ -1,6 +1,7 @@
 #include "settings/exchange/exchange_form_frame.h"
 
 #include "platform/localized_text.h"
+#include "platform/readable_error.h"
 #include "settings/exchange/exchange_progress_bar.h"
 #include "settings/settings_route_page_frame.h"
 #include "ui_kit/app_icons.h"
@@ -108,7 +109,10 @@ void ExchangeFormFrame::showResult(ExchangeResultTone tone, const QString& title
                                    const QList<ExchangeResultMetric>& metrics)
 {
     clearResult();
-    m_resultCard = new ExchangeResultCard(tone, title, message, metrics, m_form);
+    // A failure reads as its message; the log has the rest.
+    const std::optional<QString> shown =
+        message ? std::optional(platform::readableError(*message)) : std::nullopt;
+    m_resultCard = new ExchangeResultCard(tone, title, shown, metrics, m_form);
     m_column->addWidget(m_resultCard);
     m_resultCard->show();
     scrollToEnd();
