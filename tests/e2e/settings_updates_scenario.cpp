@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -444,8 +445,26 @@ E2E_STAGE("settings_update")
     QFile saved(QDir(cache).filePath(QStringLiteral("mirt-note.deb")));
     E2E_CHECK(saved.open(QIODevice::ReadOnly) && saved.readAll() == package,
               "the kept package is the signed one");
+
+    // Nothing on this computer opens the package: the dialog says so and where it lies.
+    QTemporaryDir tools;
+    QFile opener(tools.filePath(QStringLiteral("xdg-open")));
+    E2E_CHECK(opener.open(QIODevice::WriteOnly), "a stand-in opener");
+    opener.write("#!/bin/sh\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", tools.path().toUtf8() + ':' + qgetenv("PATH"));
+    driver.click(driver.findButtonIn(dialog, QStringLiteral("Install now")));
+    driver.waitFor(
+        [&] { return dialog->title() == QStringLiteral("The update package could not be opened"); },
+        QStringLiteral("the package that nothing opens to be told"), 15000);
+    const QString path = QDir(cache).filePath(QStringLiteral("mirt-note.deb"));
+    driver.waitFor([&] { return driver.showsText(path); },
+                   QStringLiteral("the package's place to be shown"));
+    driver.findButtonIn(dialog, QStringLiteral("Show in Folder"));
+    driver.shot(QStringLiteral("not-opened"));
     QPointer<QWidget> open = dialog;
-    driver.click(driver.findButtonIn(dialog, QStringLiteral("Later")));
+    driver.click(driver.findButtonIn(dialog, QStringLiteral("Close")));
     driver.waitFor([&] { return !open || !open->isVisible(); },
                    QStringLiteral("the update dialog to close"));
     leaveSettings(driver);
