@@ -134,31 +134,43 @@ void answerSaveDialog(E2eDriver& driver, const QString& path)
 void clickSiteLink(E2eDriver& driver, const QString& text)
 {
     QWebEngineView* view = sitePreview(driver);
-    const QVariantList at =
-        driver
-            .evaluate(view->page(),
-                      QStringLiteral("(() => { const a = [...document.querySelectorAll('a')]"
-                                     ".find(e => e.innerText.trim() === '%1');"
-                                     " if (!a) return [];"
-                                     " const r = a.getBoundingClientRect();"
-                                     " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                          .arg(text))
-            .toList();
-    E2E_CHECK(at.size() == 2, QStringLiteral("the site shows a link \"%1\"").arg(text));
-    const qreal zoom = view->zoomFactor();
+    // Where the link is drawn now: a page whose styles or fonts arrive late moves it.
+    const auto linkAt = [&]() -> std::optional<QPoint> {
+        const QVariantList at =
+            driver
+                .evaluate(view->page(),
+                          QStringLiteral("(() => { if (document.readyState !== 'complete') return [];"
+                                         " const a = [...document.querySelectorAll('a')]"
+                                         ".find(e => e.innerText.trim() === '%1');"
+                                         " if (!a) return [];"
+                                         " const r = a.getBoundingClientRect();"
+                                         " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                              .arg(text))
+                .toList();
+        if (at.size() != 2)
+            return std::nullopt;
+        const qreal zoom = view->zoomFactor();
+        return QPoint(qRound(at[0].toDouble() * zoom), qRound(at[1].toDouble() * zoom));
+    };
+    std::optional<QPoint> point;
+    driver.waitFor([&] { return (point = linkAt()).has_value(); },
+                   QStringLiteral("the site to show a link \"%1\"").arg(text));
     QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
-    const QPoint point(qRound(at[0].toDouble() * zoom), qRound(at[1].toDouble() * zoom));
     const auto opened = [&] {
         return !view->url().path().isEmpty() && view->url().path() != QLatin1String("/");
     };
     // A hand moves to the link before it presses, and holds the button a moment; a page still
     // settling after its load may miss the first click, as it would a quick user's.
-    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
-        QTest::mouseMove(surface, point);
+    for (int attempt = 0; attempt < 4 && !opened(); ++attempt) {
+        if (attempt > 0) {
+            if (const std::optional<QPoint> again = linkAt())
+                point = again;
+        }
+        QTest::mouseMove(surface, *point);
         driver.settle(150);
-        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, *point);
         driver.settle(60);
-        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, *point);
         (void)QTest::qWaitFor(opened, 5000);
     }
     E2E_CHECK(opened(), QStringLiteral("the preview opens the link \"%1\"").arg(text));
