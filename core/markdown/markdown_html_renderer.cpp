@@ -674,16 +674,17 @@ std::string markTaskItems(std::string html)
 
 } // namespace
 
-std::string MarkdownHtmlRenderer::render(std::u16string_view text)
+std::string MarkdownHtmlRenderer::render(std::u16string_view text, MarkdownHtmlOptions options)
 {
     MarkdownScanner scanner;
     MarkdownDocument document;
     scanner.scan(text, document);
-    return render(text, document);
+    return render(text, document, options);
 }
 
 std::string MarkdownHtmlRenderer::render(std::u16string_view text,
-                                         const MarkdownDocument& document)
+                                         const MarkdownDocument& document,
+                                         MarkdownHtmlOptions options)
 {
     std::vector<ProtectedSpan> spans = protectedSpans(document);
     CmarkSource source(text, document);
@@ -698,9 +699,10 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
     source.build(bodyStart, spans);
     source.index();
 
-    const int options = CMARK_OPT_SOURCEPOS | CMARK_OPT_FOOTNOTES;
+    const int cmarkOptions =
+        (options.sourceOffsets ? CMARK_OPT_SOURCEPOS : 0) | CMARK_OPT_FOOTNOTES;
     const Extensions& extensions = gfmExtensions();
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(options));
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(cmarkOptions));
     if (!parser) {
         throw std::runtime_error("out of memory while rendering Markdown");
     }
@@ -715,7 +717,8 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
     }
     neutraliseRawHtml(root.get());
     char* rendered =
-        cmark_render_html(root.get(), options, cmark_parser_get_syntax_extensions(parser.get()));
+        cmark_render_html(root.get(), cmarkOptions,
+                          cmark_parser_get_syntax_extensions(parser.get()));
     if (rendered == nullptr) {
         throw std::runtime_error("the Markdown text could not be rendered");
     }

@@ -17,18 +17,27 @@ namespace vesko::markdown {
 // - A leading metadata block is not rendered.
 // - Raw HTML is never passed through: an HTML block becomes a code block of language "html",
 //   inline HTML becomes text, so the page shows the source instead of running it.
-// - Every block element carries its source range in UTF-16 code units of the note text as
-//   data-u16-start and data-u16-end (end exclusive), for the page's scroll sync and outline.
+// - Unless asked not to, every block element carries its source range in UTF-16 code units of
+//   the note text as data-u16-start and data-u16-end (end exclusive), for the preview's scroll
+//   sync and outline.
 // - Fenced code carries class="language-…"; addresses (such as "vesko://assets/…") are kept.
 //
 // Safe to call from several threads at once.
+
+struct MarkdownHtmlOptions {
+    // Only the note preview maps blocks back to the text; published pages go without.
+    bool sourceOffsets = true;
+};
+
 class MarkdownHtmlRenderer final {
 public:
     // Scans the text itself.
-    [[nodiscard]] static std::string render(std::u16string_view text);
+    [[nodiscard]] static std::string render(std::u16string_view text,
+                                            MarkdownHtmlOptions options = {});
     // Uses an analysis of the same text.
     [[nodiscard]] static std::string render(std::u16string_view text,
-                                            const MarkdownDocument& document);
+                                            const MarkdownDocument& document,
+                                            MarkdownHtmlOptions options = {});
 
     MarkdownHtmlRenderer() = delete;
 };

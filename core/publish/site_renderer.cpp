@@ -219,7 +219,8 @@ std::string SiteRenderer::noteHtml(const store::PublishNote& note)
             return found->second.html;
         }
     }
-    std::string html = markdown::MarkdownHtmlRenderer::render(markdown::toUtf16(note.content));
+    std::string html = markdown::MarkdownHtmlRenderer::render(markdown::toUtf16(note.content),
+                                                              {.sourceOffsets = false});
     std::lock_guard lock(m_cacheMutex);
     m_htmlCache[note.id] = {version, html};
     return html;

@@ -1,5 +1,7 @@
 // The preview server and the export over a real notes store, on loopback only.
 
+#include "markdown/markdown_html_renderer.h"
+#include "markdown/text_encoding.h"
 #include "net/preview_server.h"
 #include "net/site_crawler.h"
 #include "publish/publish_service.h"
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <gmock/gmock.h>
@@ -284,6 +287,39 @@ TEST_F(PublishServiceTest, ExportWritesTheSiteAndNeverLeavesTheOrigin)
         EXPECT_THAT(level, ::testing::AnyOf("DEBUG", "INFO", "WARN", "ERROR")) << line;
     }
     EXPECT_GT(lines, 2);
+}
+
+// The source offsets are for the note preview's scroll sync only; site pages come without them,
+// both served by the preview and exported.
+TEST_F(PublishServiceTest, SitePagesCarryNoSourceOffsets)
+{
+    const std::string content = "# Title\n\n## Part\n\n- one\n- [x] two\n\n1. first\n\n"
+                                "```cpp\nint x;\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                                "> quote\n\n![pic](vesko://assets/pic.png)\n";
+    ASSERT_THAT(markdown::MarkdownHtmlRenderer::render(markdown::toUtf16(content)),
+                HasSubstr("data-u16-start"));
+    (void)createNote("Parts", content);
+    const std::int32_t site = createSite("Clean Site");
+
+    const std::string served = get(portOf(m_service.previewUrl(m_store, site, std::nullopt)),
+                                   "/parts.html");
+    for (const char* element : {"<h1", "<h2", "<li", "<ol", "<pre", "<table", "<td", "<img"}) {
+        EXPECT_THAT(served, HasSubstr(element));
+    }
+    EXPECT_THAT(served, Not(HasSubstr("data-u16")));
+
+    const auto events = exportSite(site);
+    ASSERT_EQ(events.back().kind, ExportEvent::Kind::Done) << events.back().message;
+    int pages = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(events.back().output)) {
+        if (entry.path().extension() == ".html") {
+            std::ifstream file(entry.path());
+            const std::string html((std::istreambuf_iterator<char>(file)), {});
+            EXPECT_THAT(html, Not(HasSubstr("data-u16"))) << entry.path();
+            ++pages;
+        }
+    }
+    EXPECT_EQ(pages, 2); // the note and the index
 }
 
 // Link scanning walks the pages forward: a megabyte-long picture address or a long link
