@@ -82,7 +82,8 @@ void NoteRepository::update(SqliteConnection& db, std::int64_t seq, const Row& r
     {
         auto note = db.prepare(
             "UPDATE notes SET title = ?2, summary = ?3, space_id = ?4, tags = ?5, meta = ?6, "
-            "updated_at = ?7, updated_ms = ?8, history_id = ?9, branch = ?10 WHERE seq = ?1");
+            "updated_at = ?7, updated_ms = ?8, history_id = ?9, branch = ?10, "
+            "created_at = COALESCE(NULLIF(?11, ''), created_at) WHERE seq = ?1");
         note->bind(1, seq)
             .bind(2, row.title)
             .bind(3, row.summary)
@@ -92,7 +93,8 @@ void NoteRepository::update(SqliteConnection& db, std::int64_t seq, const Row& r
             .bind(7, row.updatedAt)
             .bind(8, row.updatedMs)
             .bind(9, row.historyId)
-            .bind(10, row.branch);
+            .bind(10, row.branch)
+            .bind(11, row.createdAt);
         note->run();
     }
     // Only a changed title or text is written: an unchanged one would be indexed again.

@@ -61,6 +61,7 @@ public:
     // Throws StoreError "note not found: …" when the note does not exist.
     [[nodiscard]] static Key require(SqliteConnection& db, const std::string& id);
     [[nodiscard]] static std::int64_t insert(SqliteConnection& db, const Row& row);
+    // An empty createdAt keeps the note's creation date.
     static void update(SqliteConnection& db, std::int64_t seq, const Row& row);
 
     [[nodiscard]] static std::vector<NoteItem> page(SqliteConnection& db, const NoteScope& scope,

@@ -437,14 +437,16 @@ std::vector<NoteCreateOut> NotesStore::noteCreateMany(const std::vector<NoteCrea
                 throw StoreError("a note with this id exists already: " + row.id);
             }
             row.spaceId = SpaceRepository::resolveNoteSpace(db, notes[i].spaceId);
-            row.updatedMs = now();
-            row.createdAt = row.updatedAt = IsoTime::format(row.updatedMs);
+            const std::int64_t at = now();
+            row.updatedMs = notes[i].updatedMs.value_or(at);
+            row.updatedAt = IsoTime::format(row.updatedMs);
+            row.createdAt = IsoTime::format(notes[i].createdMs.value_or(at));
             const std::int64_t seq = NoteRepository::insert(db, row);
             TagRepository::setNoteTags(db, seq, prepared[i].tags);
             HistoryRepository::append(db,
                                       {seq, row.historyId, std::nullopt, row.branch,
                                        HistoryRepository::Kind::Create, prepared[i].device,
-                                       row.createdAt, row.updatedMs, row.title, row.tagsJson,
+                                       row.updatedAt, row.updatedMs, row.title, row.tagsJson,
                                        row.meta, row.content},
                                       {}, m_options.historyWindowMs);
             created.push_back({row.id, row.historyId, row.createdAt, row.title, row.summary});
@@ -468,8 +470,11 @@ NoteUpdateOut NotesStore::noteUpdate(const NoteUpdateIn& in)
     return write([&](SqliteConnection& db) {
         const NoteRepository::Key key = NoteRepository::require(db, noteId);
         row.spaceId = SpaceRepository::resolveNoteSpace(db, in.spaceId);
-        row.updatedMs = now();
+        row.updatedMs = in.updatedMs.value_or(now());
         row.updatedAt = IsoTime::format(row.updatedMs);
+        if (in.createdMs) {
+            row.createdAt = IsoTime::format(*in.createdMs);
+        }
         HistoryRepository::Draft version{
             key.seq,  row.historyId, key.historyId, key.branch, HistoryRepository::Kind::Edit,
             device,   row.updatedAt, row.updatedMs, row.title,  row.tagsJson,
@@ -486,7 +491,10 @@ NoteUpdateOut NotesStore::noteUpdate(const NoteUpdateIn& in)
         row.branch = version.branch;
         NoteRepository::update(db, key.seq, row);
         TagRepository::setNoteTags(db, key.seq, tags);
-        HistoryRepository::append(db, std::move(version), key.historyId, m_options.historyWindowMs);
+        // A brought-along date may lie before the version it follows: no window can fold them.
+        const std::int64_t window =
+            in.updatedMs ? std::numeric_limits<std::int64_t>::min() : m_options.historyWindowMs;
+        HistoryRepository::append(db, std::move(version), key.historyId, window);
         return NoteUpdateOut{row.historyId, row.updatedAt, row.branch, row.title, row.summary};
     });
 }

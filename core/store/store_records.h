@@ -70,6 +70,10 @@ struct NoteCreateIn {
     std::vector<std::string> tags;
     std::string meta = "{}";
     std::string deviceName;
+    // Dates a note brings along (an import keeps those of its file), in ms since the epoch;
+    // none: the time of the creation.
+    std::optional<std::int64_t> createdMs;
+    std::optional<std::int64_t> updatedMs;
 };
 
 struct NoteCreateOut {
@@ -89,6 +93,11 @@ struct NoteUpdateIn {
     std::string deviceName;
     std::string parentHistoryId;
     std::optional<std::string> branch;
+    // Dates the new version brings along (an import that replaces a note keeps those of its
+    // file); none: the creation date stays and the update is dated now. A dated version is
+    // never folded into the version before it.
+    std::optional<std::int64_t> createdMs;
+    std::optional<std::int64_t> updatedMs;
 };
 
 struct NoteUpdateOut {
