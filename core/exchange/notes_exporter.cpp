@@ -156,8 +156,10 @@ std::string NotesExporter::noteFile(const std::string& id, const std::string& ti
     };
     std::string meta = "{}";
     try {
-        meta = json::parse(metaJson).dump(-1, ' ', false, json::error_handler_t::replace);
-    } catch (const json::exception&) {
+        // In the order the note keeps its members.
+        meta = nlohmann::ordered_json::parse(metaJson).dump(-1, ' ', false,
+                                                            json::error_handler_t::replace);
+    } catch (const nlohmann::ordered_json::exception&) {
     }
     std::string out = "---\n";
     out += "id: " + quoted(id) + "\n";

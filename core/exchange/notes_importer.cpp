@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QRegularExpression>
 #include <QString>
@@ -384,22 +385,22 @@ std::string importPictures(const std::string& content, const SourceEntry& entry,
 }
 
 // YAML's core schema: a plain scalar may be null, a bool, an integer or a float; a quoted
-// one is always text.
-nlohmann::json toJson(const YAML::Node& node)
+// one is always text. Mappings keep the order their keys are written in.
+nlohmann::ordered_json toJson(const YAML::Node& node)
 {
     switch (node.Type()) {
     case YAML::NodeType::Null:
     case YAML::NodeType::Undefined:
         return nullptr;
     case YAML::NodeType::Sequence: {
-        nlohmann::json list = nlohmann::json::array();
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& item : node) {
             list.push_back(toJson(item));
         }
         return list;
     }
     case YAML::NodeType::Map: {
-        nlohmann::json map = nlohmann::json::object();
+        nlohmann::ordered_json map = nlohmann::ordered_json::object();
         for (const auto& pair : node) {
             map[pair.first.as<std::string>()] = toJson(pair.second);
         }
@@ -422,13 +423,28 @@ nlohmann::json toJson(const YAML::Node& node)
         return false;
     }
     try {
-        const nlohmann::json number = nlohmann::json::parse(text);
+        const nlohmann::ordered_json number = nlohmann::ordered_json::parse(text);
         if (number.is_number()) {
             return number;
         }
-    } catch (const nlohmann::json::exception&) {
+    } catch (const nlohmann::ordered_json::exception&) {
     }
     return text;
+}
+
+// A date of the block ("2026-03-10T12:00:00.000Z", as the export writes it) in ms since the
+// epoch; none when it is absent or not a date and time.
+std::optional<std::int64_t> dateOf(const YAML::Node& value)
+{
+    if (!value || !value.IsScalar()) {
+        return std::nullopt;
+    }
+    const QDateTime time =
+        QDateTime::fromString(QString::fromStdString(value.Scalar()).trimmed(), Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    return time.toMSecsSinceEpoch();
 }
 
 struct ParsedNote {
@@ -439,6 +455,8 @@ struct ParsedNote {
     std::vector<std::string> tags;
     bool pinned = false;
     std::string meta = "{}";
+    std::optional<std::int64_t> createdMs;
+    std::optional<std::int64_t> updatedMs;
     std::string content;
 };
 
@@ -499,10 +517,17 @@ ParsedNote parseNote(const std::string& bytes, const std::string& name, const Im
             }
         }
         if (block["pinned"] && block["pinned"].IsScalar()) {
-            note.pinned = toJson(block["pinned"]) == nlohmann::json(true);
+            note.pinned = toJson(block["pinned"]) == nlohmann::ordered_json(true);
         }
         if (block["meta"] && block["meta"].IsMap()) {
             note.meta = toJson(block["meta"]).dump();
+        }
+        note.createdMs = dateOf(block["created_at"]);
+        note.updatedMs = dateOf(block["updated_at"]);
+        // A note is not made after its last change: a missing or later creation date takes
+        // the update's; a missing update date is the import's.
+        if (note.updatedMs && (!note.createdMs || *note.createdMs > *note.updatedMs)) {
+            note.createdMs = note.updatedMs;
         }
     } catch (const YAML::Exception&) {
     }
@@ -711,6 +736,8 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
             in.meta = note.meta;
             in.pinned = note.pinned;
             in.deviceName = kDevice;
+            in.createdMs = note.createdMs;
+            in.updatedMs = note.updatedMs;
 
             if (exists && options.conflict == ImportNoteIdConflict::skip) {
                 ++result.skippedCount;
@@ -726,6 +753,8 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
                 update.meta = note.meta;
                 update.deviceName = kDevice;
                 update.parentHistoryId = currentHistory;
+                update.createdMs = note.createdMs;
+                update.updatedMs = note.updatedMs;
                 (void)store.noteUpdate(update);
                 store.noteMaskAsPinned(*note.id, note.pinned);
                 ++result.overwrittenCount;
