@@ -73,8 +73,11 @@ store::NoteListQuery listQuery(const HttpRequest& request)
     return query;
 }
 
+// A request body keeps its members in the order they were sent: meta is stored as written.
+using Body = nlohmann::ordered_json;
+
 // The JSON body as an object; meta may come as an object or as its text.
-json bodyObject(const HttpRequest& request)
+Body bodyObject(const HttpRequest& request)
 {
     // Measured before parsing: serialising a deeply nested value would exhaust the stack.
     // The body itself is one level around meta, which has the store's own limit.
@@ -82,14 +85,14 @@ json bodyObject(const HttpRequest& request)
         throw store::StoreError("the request body is nested too deeply (at most " +
                                 std::to_string(store::JsonNesting::kMaxDepth + 1) + " levels)");
     }
-    json body = json::parse(request.body, nullptr, false);
+    Body body = Body::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         throw store::StoreError("the request body must be a JSON object");
     }
     return body;
 }
 
-template <typename T> T field(const json& body, const char* name, T fallback)
+template <typename T> T field(const Body& body, const char* name, T fallback)
 {
     const auto it = body.find(name);
     if (it == body.end() || it->is_null()) {
@@ -97,12 +100,12 @@ template <typename T> T field(const json& body, const char* name, T fallback)
     }
     try {
         return it->get<T>();
-    } catch (const json::exception&) {
+    } catch (const Body::exception&) {
         throw store::StoreError(std::string("the field \"") + name + "\" has the wrong type");
     }
 }
 
-std::string metaText(const json& body, const std::string& fallback)
+std::string metaText(const Body& body, const std::string& fallback)
 {
     const auto it = body.find("meta");
     if (it == body.end() || it->is_null()) {
@@ -111,7 +114,7 @@ std::string metaText(const json& body, const std::string& fallback)
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-std::optional<std::string> spaceField(const json& body, const std::optional<std::string>& fallback)
+std::optional<std::string> spaceField(const Body& body, const std::optional<std::string>& fallback)
 {
     const auto it = body.find("spaceId");
     if (it == body.end()) {
@@ -142,7 +145,7 @@ HttpResponse detail(store::NotesStore& notes, const std::string& id)
 
 HttpResponse create(store::NotesStore& notes, const HttpRequest& request)
 {
-    const json body = bodyObject(request);
+    const Body body = bodyObject(request);
     store::NoteCreateIn in;
     in.title = field<std::string>(body, "title", {});
     in.content = field<std::string>(body, "content", {});
@@ -160,7 +163,7 @@ HttpResponse create(store::NotesStore& notes, const HttpRequest& request)
 
 HttpResponse update(store::NotesStore& notes, const HttpRequest& request, const std::string& id)
 {
-    const json body = bodyObject(request);
+    const Body body = bodyObject(request);
     const store::NoteDetail current = notes.noteDetail(id);
     store::NoteUpdateIn in;
     in.noteId = id;

@@ -63,13 +63,14 @@ protected:
 TEST_F(LocalApiTest, CreateReadUpdateListAndSearch)
 {
     const HttpResponse created = route(
-        "POST", "/notes", R"({"content":"# 会议\n讨论全文搜索","tags":["work"],"meta":{"a":1}})");
+        "POST", "/notes",
+        R"({"content":"# 会议\n讨论全文搜索","tags":["work"],"meta":{"z":{"y":1,"b":[2]},"a":1}})");
     ASSERT_EQ(created.status, 201) << created.body;
     const std::string id = json::parse(created.body).at("id");
 
     const json note = json::parse(route("GET", "/notes/" + id).body);
     EXPECT_EQ(note.at("title"), "会议");
-    EXPECT_EQ(note.at("meta"), R"({"a":1})");
+    EXPECT_EQ(note.at("meta"), R"({"z":{"y":1,"b":[2]},"a":1})"); // members as sent
 
     // An update keeps the fields it does not name.
     const HttpResponse updated = route("PUT", "/notes/" + id, R"({"content":"# 会议\n新的内容"})");
