@@ -26,6 +26,21 @@
 
 namespace mirt::notes {
 
+namespace {
+
+// The row's note icon, in the colour of a row that is the current note or holds the keyboard.
+void setRowIcon(QLabel* icon, const ui_kit::AppColorScheme& scheme, bool highlighted, int size)
+{
+    ui_kit::ThemeBinding::setLabelIcon(
+        icon,
+        ui_kit::AppIcons::icon(ui_kit::AppIcon::note,
+                               ui_kit::AppPickerListItem::leadingIconColor(scheme, highlighted),
+                               size),
+        size);
+}
+
+} // namespace
+
 using platform::localized;
 using ui_kit::DesktopOverlayFocusRestoreReason;
 using ui_kit::PickerInteractionProfile;
@@ -182,13 +197,7 @@ void RecentOpenedNotesContent::rebuild()
         const bool current = m_options.currentNoteId && *m_options.currentNoteId == note.noteId;
         const bool focused = m_focus.focusedIndex() == i;
         auto* icon = new QLabel;
-        ui_kit::ThemeBinding::setLabelIcon(
-            icon,
-            ui_kit::AppIcons::icon(
-                ui_kit::AppIcon::note,
-                ui_kit::AppPickerListItem::leadingIconColor(theme.scheme, current || focused),
-                iconSize),
-            iconSize);
+        setRowIcon(icon, theme.scheme, current || focused, iconSize);
         icon->setFixedSize(iconSize, iconSize);
         auto* title = new ui_kit::ElidedLabel(RecentOpenedNotesFilter::displayTitle(note));
         QLabel* check = nullptr;
@@ -238,16 +247,8 @@ void RecentOpenedNotesContent::refreshRowStates()
         const bool focused = m_focus.focusedIndex() == i;
         m_rows[i]->setState(current, focused, count);
         m_rowScrollers[i]->update(focused, keyboard);
-        if (auto* icon = m_rows[i]->findChild<QLabel*>()) {
-            const int size = icon->width();
-            ui_kit::ThemeBinding::setLabelIcon(
-                icon,
-                ui_kit::AppIcons::icon(
-                    ui_kit::AppIcon::note,
-                    ui_kit::AppPickerListItem::leadingIconColor(theme.scheme, current || focused),
-                    size),
-                size);
-        }
+        if (auto* icon = m_rows[i]->findChild<QLabel*>())
+            setRowIcon(icon, theme.scheme, current || focused, icon->width());
     }
 }
 
