@@ -430,6 +430,12 @@ NoteEditorNotifier::createNoteInternal(bool updateOpenedNoteIdAfterCreate)
             setState(std::move(next));
         }
         noteSaveSucceeded();
+        // Typing went on while the note was created: the recovery file still names no note,
+        // which the next launch could not put back into the note it opens.
+        if (m_recoveryWritten && m_services.recoveryFile) {
+            m_recoveryTimer.reset();
+            writeRecoveryFile();
+        }
         if (updateOpenedNoteIdAfterCreate) {
             setOpenedNoteId(answer.noteId);
         }

@@ -7,6 +7,7 @@
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
 #include "editor/note_editor_save_button.h"
+#include "editor_engine/view/code_field.h"
 #include "notes/note_list_model.h"
 #include "notes/note_list_view.h"
 #include "other_language_texts.h"
@@ -96,16 +97,25 @@ E2E_STAGE("damaged_database_screen")
     driver.waitFor([&] { return QFile::exists(restored); },
                    QStringLiteral("the backup to be put back"), 30000);
     driver.click(screen->retryButton());
-    driver.find<mirt::shell::HomeScreen>({}, QStringLiteral("the home screen after Retry"), 30000);
-    auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
-    driver.waitFor(
-        [&] {
-            for (int row = 0; row < int(list->model()->noteCount()); ++row)
-                if (list->model()->noteAt(row).title == kTitle)
-                    return true;
-            return false;
+    // The program comes back where the user left it: the saved note open in the editor (on
+    // the narrow page alone, beside the list on the wide one).
+    driver.find<mirt::engine::CodeField>(
+        [](mirt::engine::CodeField* field) {
+            return !field->readOnly() &&
+                   field->codes().asString().startsWith(kTitle + QLatin1Char('\n'));
         },
-        QStringLiteral("the note from the backup in the list"), 30000);
+        QStringLiteral("the note from the backup in the editor after Retry"), 30000);
+    if (!driver.visible<mirt::shell::HomeScreen>().isEmpty()) {
+        auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
+        driver.waitFor(
+            [&] {
+                for (int row = 0; row < int(list->model()->noteCount()); ++row)
+                    if (list->model()->noteAt(row).title == kTitle)
+                        return true;
+                return false;
+            },
+            QStringLiteral("the note from the backup in the list"), 30000);
+    }
     driver.shot(QStringLiteral("restored"));
 }
 

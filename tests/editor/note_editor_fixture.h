@@ -36,6 +36,7 @@ public:
     // Held calls wait here until the test opens it.
     std::optional<platform::SharedCompletion> updateGate;
     std::optional<platform::SharedCompletion> detailGate;
+    std::optional<platform::SharedCompletion> createGate;
     int failNextUpdates = 0;
     std::optional<QString> failDetailWith;
     // Answers loads without a history id, as a damaged note would.
@@ -67,6 +68,9 @@ public:
     QCoro::Task<core_bridge::NoteCreateOut> noteCreate(core_bridge::NoteCreateArgs args) override
     {
         creates.push_back(args);
+        if (std::optional<platform::SharedCompletion> gate = createGate) {
+            co_await gate->wait();
+        }
         co_return co_await m_real.noteCreate(std::move(args));
     }
     QCoro::Task<core_bridge::NoteDetail> noteDetailWithDevice(QString id, QString device) override
@@ -125,6 +129,9 @@ protected:
         core.releaseUpdates();
         if (core.detailGate) {
             core.detailGate->finish();
+        }
+        if (core.createGate) {
+            core.createGate->finish();
         }
         settle();
     }

@@ -240,6 +240,33 @@ TEST_F(SaveCycleTest, UnsavedTypingReachesTheRecoveryFileWithinHalfASecondAndLea
     EXPECT_FALSE(QFile::exists(file.path()));
 }
 
+TEST_F(SaveCycleTest, TypingDuringTheFirstSaveOfANewNoteLeavesARecoveryFileNamingTheNote)
+{
+    // A kill right after the create answers must find the created note named in the file:
+    // the next launch opens that note, and edits named for no note could not be put back.
+    QTemporaryDir support;
+    const editor::EditorRecoveryFile file =
+        editor::EditorRecoveryFile::forRoot(support.path(), support.filePath(u"documents"_qs));
+    editor = makeEditor(file);
+    runTask(editor->startBlankNoteSession());
+    editor->updateContent(u"Lab notebook"_qs);
+    advance(500ms);
+    ASSERT_TRUE(file.load());
+    EXPECT_FALSE(file.load()->noteId);
+
+    core.createGate.emplace();
+    advance(4s);
+    ASSERT_EQ(core.creates.size(), 1u);
+    editor->updateContent(u"Lab notebook and B"_qs);
+    core.createGate->finish();
+    ASSERT_TRUE(waitFor([&] { return editor->currentNoteId().has_value(); }));
+    settle();
+    const std::optional<editor::EditorRecoveryRecord> record = file.load();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->noteId, editor->currentNoteId());
+    EXPECT_EQ(record->content, u"Lab notebook and B"_qs);
+}
+
 TEST_F(SaveCycleTest, ANoteThatNoLongerExistsLeavesTheRecentNotes)
 {
     QTemporaryDir folder;
