@@ -14,6 +14,7 @@
 #include "spaces/filter_state_notifier.h"
 #include "spaces/space_selector_content.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QTest>
 #include <optional>
@@ -79,6 +80,9 @@ mirt::spaces::SpaceSelectorContent* openSpacePicker(E2eDriver& driver, const QSt
     E2E_CHECK(rows != nullptr, "the picker has a list");
     driver.waitFor([&] { return rows->isVisible() && rows->model()->rowCount() >= 3; },
                    QStringLiteral("the picker's rows"));
+    // It takes the keyboard once it has drawn; keys pressed before would go to the list behind.
+    driver.waitFor([&] { return picker->isAncestorOf(QApplication::focusWidget()); },
+                   QStringLiteral("the space picker to take the keyboard"));
     return picker;
 }
 
