@@ -557,7 +557,8 @@ std::string finish(std::string_view html, const CmarkSource& source,
 {
     static constexpr std::string_view kSourcePos = "data-sourcepos=\"";
     std::string out;
-    out.reserve(html.size() + html.size() / 8);
+    // Offsets in UTF-16 units take a few more characters than cmark's line:column pairs.
+    out.reserve(html.size() + html.size() / 4);
     std::string open;
     appendUtf8(open, kOpen);
     std::string close;
@@ -646,8 +647,17 @@ std::string finish(std::string_view html, const CmarkSource& source,
                 continue;
             }
         }
-        out.push_back(c);
-        ++i;
+        // The plain run up to the next character any rule above looks at, in one copy.
+        std::size_t next = i + 1;
+        while (next < html.size()) {
+            const char d = html[next];
+            if (d == '<' || d == '>' || d == '%' || d == open[0] || (inTag && d == 'd')) {
+                break;
+            }
+            ++next;
+        }
+        out.append(html.substr(i, next - i));
+        i = next;
     }
     return out;
 }
@@ -659,17 +669,31 @@ std::string markTaskItems(std::string html)
     static constexpr std::string_view kBox = "<input type=\"checkbox\"";
     static constexpr std::string_view kClass = " class=\"task-list-item\"";
     std::size_t at = html.find(kBox);
+    if (at == std::string::npos) {
+        return html;
+    }
+    // One copy with every class put in: inserting in place moves the rest of the page per item.
+    std::string marked;
+    std::size_t copied = 0;
     while (at != std::string::npos) {
         const std::size_t tagStart = at > 0 ? html.rfind('<', at - 1) : std::string::npos;
         if (at > 0 && html[at - 1] == '>' && tagStart != std::string::npos &&
             startsWith(html, tagStart, "<li") &&
             (html[tagStart + 3] == ' ' || html[tagStart + 3] == '>')) {
-            html.insert(at - 1, kClass);
-            at += kClass.size();
+            if (marked.empty()) {
+                marked.reserve(html.size() + html.size() / 16);
+            }
+            marked.append(html, copied, at - 1 - copied);
+            marked += kClass;
+            copied = at - 1;
         }
         at = html.find(kBox, at + kBox.size());
     }
-    return html;
+    if (copied == 0) {
+        return html;
+    }
+    marked.append(html, copied, std::string::npos);
+    return marked;
 }
 
 } // namespace
