@@ -258,13 +258,28 @@ SitePage SiteRenderer::notePage(const Entry& entry)
         fallback = "page";
     }
     nlohmann::json context;
-    context["page"] = {{"title", entry.note->title},
-                       {"content", noteHtml(*entry.note)},
-                       {"path", entry.path},
-                       {"folder", entry.folder},
-                       {"root", SitePath::rootPrefix(entry.path)}};
+    context["page"] = pageValues(entry.note->title);
+    context["page"].update({{"content", noteHtml(*entry.note)},
+                            {"path", entry.path},
+                            {"folder", entry.folder},
+                            {"root", SitePath::rootPrefix(entry.path)}});
     return {"text/html; charset=utf-8",
             renderTemplate(folderTemplate(entry.folder, fallback), std::move(context))};
+}
+
+nlohmann::json SiteRenderer::pageValues(const std::string& title) const
+{
+    // The top index is titled like the site by default; naming it twice in the browser's
+    // title or on the page says nothing more.
+    const std::string& siteTitle = m_siteValues["title"].get_ref<const std::string&>();
+    const bool repeats = !title.empty() && title == siteTitle;
+    std::string documentTitle = title;
+    if (title.empty() || repeats) {
+        documentTitle = siteTitle;
+    } else if (!siteTitle.empty()) {
+        documentTitle += " · " + siteTitle;
+    }
+    return {{"title", title}, {"document_title", documentTitle}, {"repeats_site_title", repeats}};
 }
 
 SitePage SiteRenderer::indexPage(const Layout& layout, const std::string& folder) const
@@ -296,10 +311,9 @@ SitePage SiteRenderer::indexPage(const Layout& layout, const std::string& folder
         }
     }
     nlohmann::json context;
-    context["page"] = {{"title", title},
-                       {"path", path},
-                       {"folder", folder},
-                       {"root", SitePath::rootPrefix(path)}};
+    context["page"] = pageValues(title);
+    context["page"].update(
+        {{"path", path}, {"folder", folder}, {"root", SitePath::rootPrefix(path)}});
     context["items"] = std::move(items);
     context["folders"] = std::move(folders);
     return {"text/html; charset=utf-8",

@@ -64,6 +64,9 @@ private:
     [[nodiscard]] std::string noteHtml(const store::PublishNote& note);
     [[nodiscard]] SitePage notePage(const Entry& entry);
     [[nodiscard]] SitePage indexPage(const Layout& layout, const std::string& folder) const;
+    // A page's title, the browser title made of it and the site's, and whether it is the
+    // site's own title.
+    [[nodiscard]] nlohmann::json pageValues(const std::string& title) const;
     [[nodiscard]] SitePage redirectPage(const std::string& from, const std::string& to) const;
     [[nodiscard]] std::string renderTemplate(const std::string& name, nlohmann::json context) const;
     [[nodiscard]] std::string folderTemplate(const std::string& folder,

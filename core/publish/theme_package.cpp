@@ -18,7 +18,7 @@ constexpr const char* kPaperHead = R"(<!doctype html>
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>{{ page.title }}{{#if site.title}} · {{ site.title }}{{/if}}</title>
+<title>{{ page.document_title }}</title>
 {{#if site.description}}<meta name="description" content="{{ site.description }}">{{/if}}
 <link rel="stylesheet" href="{{ page.root }}assets/paper.css">
 {{#if inject_css}}<style>{{{ inject_css }}}</style>{{/if}}
@@ -39,8 +39,9 @@ constexpr const char* kPaperPage = R"(<main class="page">
 </main>
 )";
 
+// The header already names the site: the top index, titled like it, gets no heading of its own.
 constexpr const char* kPaperIndex = R"(<main class="index">
-<h1 class="page-title">{{ page.title }}</h1>
+{{#if page.repeats_site_title}}{{else}}<h1 class="page-title">{{ page.title }}</h1>{{/if}}
 {{#if folders}}<ul class="folders">{{#each folders}}<li><a href="{{ href }}">{{ title }}</a></li>{{/each}}</ul>{{/if}}
 <ul class="pages">{{#each items}}<li><a href="{{ href }}">{{ title }}</a></li>{{/each}}</ul>
 </main>

@@ -83,6 +83,45 @@ TEST(SiteRendererTest, PagesLiveInTheirFoldersAndNotesOutsideTheRootAreAbsent)
     EXPECT_THAT(pages.at("project/abc/index.html").body, HasSubstr("href=\"hello-world.html\""));
 }
 
+// Occurrences of `part` in `text`.
+std::size_t count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The site's name is shown once in the header; the browser title and the page's heading
+// never repeat it.
+TEST(SiteRendererTest, TheSiteTitleIsNeverRepeated)
+{
+    struct Case {
+        const char* config;
+        std::string page;
+        std::string browserTitle;
+        std::size_t headings; // <h1> elements
+    };
+    const std::vector<Case> cases = {
+        {"{}", "index.html", "<title>My Site</title>", 0},
+        {R"({"folders": {"": {"title": "Home"}}})", "index.html", "<title>Home · My Site</title>",
+         1},
+        {"{}", "hello.html", "<title>Hello · My Site</title>", 1},
+        {"{}", "topic/index.html", "<title>topic · My Site</title>", 1},
+    };
+    for (const Case& c : cases) {
+        SiteRenderer renderer(site("R", c.config), ThemePackage::builtIn());
+        const auto pages =
+            renderer.renderAll({note("n1", "Hello", {"R"}), note("n2", "Deep", {"R/topic"})});
+        ASSERT_TRUE(pages.contains(c.page)) << c.page;
+        const std::string& body = pages.at(c.page).body;
+        EXPECT_THAT(body, HasSubstr(c.browserTitle)) << c.config << " " << c.page;
+        EXPECT_EQ(count(body, "<h1"), c.headings) << c.config << " " << c.page;
+        EXPECT_EQ(count(body, "My Site"), 2u) << c.config << " " << c.page; // title, header
+    }
+}
+
 TEST(SiteRendererTest, ConfigurationReachesThePages)
 {
     SiteRenderer renderer(
