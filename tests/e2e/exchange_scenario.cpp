@@ -1,7 +1,8 @@
 // Exchange: a folder of Markdown files written by hand (front matter, nested folders, a
-// picture, a file saved as Latin-1) comes in through the import page; one space goes out as an archive and comes back
-// under each conflict strategy.
+// picture, a file saved as Latin-1) comes in through the import page; one space goes out as an
+// archive and comes back under each conflict strategy with its notes' dates and meta order.
 #include "e2e_driver.h"
+#include "e2e_local_api.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -49,7 +51,10 @@ void writeHandMadeFolder(const QString& root)
               "---\ntitle: \"Plan\"\ndir: \"Travel\"\ntags: [\"trips/2026\"]\n---\n"
               "# Plan\n\nThe route:\n\n![the map](img/map.png)\n");
     writeFile(root + QStringLiteral("/trips/days/day-one.md"),
-              "---\ndir: \"Travel\"\n---\n# Day one\n\nRain all day.\n");
+              "---\ndir: \"Travel\"\ncreated_at: \"2024-03-01T08:00:00.000Z\"\n"
+              "updated_at: \"2024-05-02T09:30:00.250Z\"\n"
+              "meta: {zeta: 1, alpha: {y: [2, 1], b: \"x\"}, mid: true}\n---\n"
+              "# Day one\n\nRain all day.\n");
     writeFile(root + QStringLiteral("/recipes.md"), "# 面条\n\n水开了再下面。\n");
     writeFile(root + QStringLiteral("/old/places.md"),
               "---\ntitle: \"Caf\xE9s\"\ntags: [\"places\"]\n---\nThe caf\xE9 at the corner.\n");
@@ -57,6 +62,43 @@ void writeHandMadeFolder(const QString& root)
     map.fill(QColor(40, 120, 200));
     QDir().mkpath(root + QStringLiteral("/trips/img"));
     map.save(root + QStringLiteral("/trips/img/map.png"));
+}
+
+// The meta of the day-one file as the store keeps it: members in the file's order.
+const QString kDayOneMeta = QStringLiteral(R"({"zeta":1,"alpha":{"y":[2,1],"b":"x"},"mid":true})");
+
+// What a round trip must keep of a note besides its text.
+struct Kept {
+    QString title;
+    QString space;
+    QString createdAt;
+    QString updatedAt;
+    QString meta; // the stored text, so member order shows
+    bool operator==(const Kept&) const = default;
+};
+
+QString describe(const Kept& k)
+{
+    return QStringList{k.title, k.space, k.createdAt, k.updatedAt, k.meta}.join(
+        QLatin1String(" | "));
+}
+
+// Every live note by id, read through the program's local API.
+QMap<QString, Kept> liveNotes(E2eLocalApi& api)
+{
+    QMap<QString, Kept> notes;
+    const QJsonArray items =
+        api.request("GET", "/notes?filter=all").body.value(QStringLiteral("items")).toArray();
+    for (const QJsonValue& item : items) {
+        const QString id = item.toObject().value(QStringLiteral("id")).toString();
+        const QJsonObject note = api.request("GET", "/notes/" + id.toUtf8()).body;
+        const auto text = [&](const char* key) {
+            return note.value(QLatin1String(key)).toString();
+        };
+        notes.insert(id, {text("title"), text("spaceName"), text("createdAt"), text("updatedAt"),
+                          text("meta")});
+    }
+    return notes;
 }
 
 QString cardText(mirt::settings::ExchangeResultCard* card)
@@ -172,6 +214,9 @@ E2E_STAGE("exchange_round_trip")
     const QString folder = driver.arguments().value(0);
     const QString archive = driver.arguments().value(1);
     driver.launch();
+    E2eLocalApi api;
+    driver.waitFor([&] { return api.connectTo(E2eDriver::documentsRoot()); },
+                   QStringLiteral("the local API's description file"));
 
     // The hand-made folder: four notes, a space from the front matter, the picture stored,
     // the Latin-1 file named and in with U+FFFD in place of its bad byte.
@@ -181,6 +226,18 @@ E2E_STAGE("exchange_round_trip")
     E2E_CHECK(first.contains(QStringLiteral("1 file had bytes that are not UTF-8; they were "
                                             "replaced: old/places.md")),
               first);
+    // The day-one file's dates and meta come in as it gives them.
+    const auto dayOne = [&](const QMap<QString, Kept>& notes) {
+        for (const Kept& note : notes)
+            if (note.title == QLatin1String("Day one"))
+                return note;
+        return Kept{};
+    };
+    const Kept fromFile = dayOne(liveNotes(api));
+    E2E_CHECK(fromFile.createdAt == QLatin1String("2024-03-01T08:00:00.000Z") &&
+                  fromFile.updatedAt == QLatin1String("2024-05-02T09:30:00.250Z") &&
+                  fromFile.meta == kDayOneMeta,
+              describe(fromFile));
 
     driver.clickItem(QStringLiteral("Plan"));
     driver.waitFor([&] { return driver.editorText().contains(QStringLiteral("The route")); },
@@ -234,6 +291,11 @@ E2E_STAGE("exchange_round_trip")
         QStringLiteral("the export's space list"));
     choose(driver, spaceDropdown(), QStringLiteral("Travel"));
     driver.shot(QStringLiteral("export-form"));
+    QMap<QString, Kept> exportedNotes;
+    for (const auto& [id, note] : liveNotes(api).asKeyValueRange())
+        if (note.space == QLatin1String("Travel"))
+            exportedNotes.insert(id, note);
+    E2E_CHECK(exportedNotes.size() == 2, QString::number(exportedNotes.size()));
     tap(driver, exporter->runButton());
     driver.answerFileDialog(archive);
     driver.waitFor([&] { return exporter->resultCard() != nullptr && !exporter->isBusy(); },
@@ -275,15 +337,35 @@ E2E_STAGE("exchange_round_trip")
                                       QStringLiteral("skip"));
     E2E_CHECK(skipped.contains(QStringLiteral("Skipped=2")), skipped);
     planShows(true);
+    // Each exported note as the archive holds it: by id after an overwrite, and once more,
+    // under an id of its own, after an import as copies.
+    const auto checkRestored = [&](bool copies) {
+        const QMap<QString, Kept> now = liveNotes(api);
+        for (const auto& [id, exported] : exportedNotes.asKeyValueRange()) {
+            E2E_CHECK(now.value(id) == exported,
+                      describe(exported) + QLatin1String(" became ") + describe(now.value(id)));
+            if (!copies)
+                continue;
+            qsizetype same = 0;
+            for (const auto& [otherId, note] : now.asKeyValueRange())
+                same += otherId != id && note.space == exported.space &&
+                        note.createdAt == exported.createdAt &&
+                        note.updatedAt == exported.updatedAt && note.meta == exported.meta;
+            E2E_CHECK(same == 1,
+                      QStringLiteral("%1 copies of %2").arg(same).arg(describe(exported)));
+        }
+    };
     const QString overwritten =
         runImport(driver, archive, false, QStringLiteral("Overwrite local notes"),
                   QStringLiteral("overwrite"));
     E2E_CHECK(overwritten.contains(QStringLiteral("Overwritten=2")), overwritten);
     planShows(false);
+    checkRestored(false);
     driver.shot(QStringLiteral("overwritten-note"));
     const QString copies = runImport(driver, archive, false, QStringLiteral("Import as new copy"),
                                      QStringLiteral("copy"));
     E2E_CHECK(copies.contains(QStringLiteral("Copies=2")), copies);
+    checkRestored(true);
     driver.shot(QStringLiteral("after-imports"));
 
     // The Latin-1 note: its front matter still read (the title from it, the block not in the
