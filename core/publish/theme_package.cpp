@@ -165,7 +165,10 @@ ThemePackage::resolve(const std::string& expression, const std::optional<std::st
         }
         return fromFolder(ThemeArchive::unpack(package, themesCache, fresh));
     }
-    if (expression.empty() || expression == kBuiltInName) {
+    // The registry reference may leave out the owner and add a version: "paper",
+    // "tarbek/paper@1.2.0" name the built-in theme as well.
+    const std::string base = expression.substr(0, expression.find('@'));
+    if (expression.empty() || base == kBuiltInName || base == "paper") {
         return builtIn();
     }
     throw std::runtime_error("theme not found: " + expression);

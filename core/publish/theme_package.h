@@ -26,8 +26,9 @@ public:
     [[nodiscard]] static std::shared_ptr<const ThemePackage>
     fromFolder(const std::filesystem::path& folder);
     // The theme of a site: the package at `packagePath` (an archive, unpacked under
-    // `themesCache`, or a folder) when given, else the built-in theme named by the expression.
-    // Throws "theme not found: <expression>" for any other name. `fresh` unpacks again.
+    // `themesCache`, or a folder) when given, else the built-in theme named by the expression
+    // ("tarbek/paper" or "paper", with or without "@version"). Throws "theme not found:
+    // <expression>" for any other name: the caller installs those. `fresh` unpacks again.
     [[nodiscard]] static std::shared_ptr<const ThemePackage>
     resolve(const std::string& expression, const std::optional<std::string>& packagePath,
             const std::filesystem::path& themesCache, bool fresh = false);

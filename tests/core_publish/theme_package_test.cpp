@@ -40,6 +40,9 @@ TEST(ThemePackageTest, BuiltInThemeResolvesOfflineAndOthersAreNotFound)
     TempFolder cache;
     const auto paper = ThemePackage::resolve("tarbek/paper", std::nullopt, cache.path());
     EXPECT_EQ(paper->name(), "tarbek/paper");
+    for (const char* alias : {"paper", "tarbek/paper@1.2.0", "paper@v2.0.0"}) {
+        EXPECT_EQ(ThemePackage::resolve(alias, std::nullopt, cache.path()), paper) << alias;
+    }
     ASSERT_NE(paper->templateNamed("page"), nullptr);
     EXPECT_TRUE(paper->assets().contains("paper.css"));
     try {
