@@ -32,12 +32,14 @@ private slots:
     void registryReferences_data()
     {
         QTest::addColumn<QString>("expression");
-        QTest::addColumn<QString>("name"); // empty: not a reference
-        QTest::newRow("bare name") << "paper" << "paper";
-        QTest::newRow("owner") << "tarbek/paper" << "paper";
-        QTest::newRow("version") << "tarbek/paper@1.2.3" << "paper";
-        QTest::newRow("v, pre-release, build") << "tarbek/paper@v1.2.3-beta.1+7" << "paper";
-        QTest::newRow("spaces around") << "  paper@ 1.0.0 " << "paper";
+        // owner "/" name, then "@" and the version when given; empty: not a reference
+        QTest::addColumn<QString>("parsed");
+        QTest::newRow("bare name") << "paper" << "tarbek/paper";
+        QTest::newRow("owner") << "ana/ink" << "ana/ink";
+        QTest::newRow("version") << "tarbek/paper@1.2.3" << "tarbek/paper@1.2.3";
+        QTest::newRow("v, pre-release, build") << "tarbek/paper@v1.2.3-beta.1+7"
+                                               << "tarbek/paper@1.2.3-beta.1+7";
+        QTest::newRow("spaces around") << "  paper@ 1.0.0 " << "tarbek/paper@1.0.0";
         QTest::newRow("second slash") << "a/b/c" << "";
         QTest::newRow("empty name") << "owner/" << "";
         QTest::newRow("empty owner") << "/name" << "";
@@ -54,11 +56,13 @@ private slots:
     void registryReferences()
     {
         QFETCH(QString, expression);
-        QFETCH(QString, name);
-        const auto parsed = ThemeExpressionParser::tryParseThemeRef(expression);
-        QCOMPARE(parsed.has_value(), !name.isEmpty());
-        if (parsed) {
-            QCOMPARE(parsed->name, name);
+        QFETCH(QString, parsed);
+        const auto ref = ThemeExpressionParser::tryParseThemeRef(expression);
+        QCOMPARE(ref.has_value(), !parsed.isEmpty());
+        if (ref) {
+            const QString version = ref->version ? QLatin1Char('@') + *ref->version : QString();
+            QCOMPARE(ref->reference() + version, parsed);
+            QCOMPARE(ref->isBuiltIn(), parsed.startsWith(QStringLiteral("tarbek/paper")));
         }
     }
 

@@ -1,15 +1,20 @@
-// Theme archives given by address or picked by the user: downloads from a loopback server
-// (status, cuts, size cap, zip check, per-address cache), local lookups and uploads.
+// Theme archives given by address, named in the catalogue or picked by the user: downloads
+// from a loopback server (status, cuts, size cap, zip check, per-address cache), catalogue
+// installs found again offline, local lookups and uploads.
 
 #include "../core_bridge/await_task.h"
 #include "platform/fake_file_dialogs.h"
 #include "platform/network_http_client.h"
 #include "publish/themes/publish_theme_upload.h"
 #include "publish/themes/theme_install_resolver.h"
+#include "theme_fixtures.h"
 #include "theme_test_server.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -17,42 +22,9 @@
 
 using namespace mirt::publish;
 using mirt::testing::await;
+using mirt::testing::makeThemeZip;
 
 namespace {
-
-struct ThemeZipEntry {
-    QByteArray name;
-    QByteArray bytes;
-    bool link = false;
-};
-
-QByteArray makeThemeZip(const QList<ThemeZipEntry>& entries)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("t.zip"));
-    int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const ThemeZipEntry& entry : entries) {
-        auto* copy = static_cast<char*>(malloc(size_t(entry.bytes.size()) + 1));
-        memcpy(copy, entry.bytes.constData(), size_t(entry.bytes.size()));
-        zip_source_t* source =
-            zip_source_buffer(archive, copy, zip_uint64_t(entry.bytes.size()), 1);
-        const zip_int64_t index =
-            zip_file_add(archive, entry.name.constData(), source, ZIP_FL_OVERWRITE);
-        // A fixed time: an archive stamped when it was made differs from one made a moment
-        // later, and the tests compare the bytes of archives made at different times.
-        zip_file_set_mtime(archive, zip_uint64_t(index), 1'700'000'000, 0);
-        if (entry.link) {
-            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                             zip_uint32_t(S_IFLNK | 0777) << 16);
-        }
-    }
-    zip_close(archive);
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 QByteArray themeZip(const QByteArray& marker)
 {
@@ -90,6 +62,34 @@ class ThemeInstallTest : public QObject {
         return {};
     }
 
+    std::unique_ptr<ThemeInstallResolver> makeResolver(ThemeInstallResolver::Limits limits)
+    {
+        const QString root = m_root->path();
+        return std::make_unique<ThemeInstallResolver>(
+            [root] { return root; }, *m_http, limits,
+            mirt::testing::loopbackCatalogue(*m_http, m_server->url(QString())));
+    }
+
+    QString catalogueDir() const { return cacheDir() + QStringLiteral("/catalogue/ana"); }
+
+    void serveCatalogue()
+    {
+        const auto theme = [](const char* name, QJsonArray urls) {
+            return QJsonObject{{"owner", "ana"}, {"name", name}, {"version", "v2.0.0"},
+                               {"download_urls", urls}};
+        };
+        const QJsonObject catalogue{
+            {"themes",
+             QJsonArray{theme("ink", {m_server->url(QStringLiteral("/dl/gone.zip")),
+                                      m_server->url(QStringLiteral("/dl/ink.zip"))}),
+                        theme("empty", {}),
+                        theme("bad", {m_server->url(QStringLiteral("/dl/bad.zip"))})}}};
+        m_server->answer(QString::fromLatin1(ThemeCatalogueLoader::kCataloguePath),
+                         {200, QJsonDocument(catalogue).toJson()});
+        m_server->answer(QStringLiteral("/dl/ink.zip"), {200, themeZip("INK")});
+        m_server->answer(QStringLiteral("/dl/bad.zip"), {200, "<html>not a theme</html>"});
+    }
+
 private slots:
     void init()
     {
@@ -100,9 +100,7 @@ private slots:
         limits.maxArchiveBytes = 64 * 1024;
         limits.bodyTimeout = std::chrono::milliseconds(3000);
         limits.totalTimeout = std::chrono::milliseconds(1500);
-        const QString root = m_root->path();
-        m_resolver =
-            std::make_unique<ThemeInstallResolver>([root] { return root; }, *m_http, limits);
+        m_resolver = makeResolver(limits);
     }
 
     void failedDownloadsLeaveNothing_data()
@@ -217,6 +215,67 @@ private slots:
         upload.close();
         QCOMPARE(await(m_resolver->resolveForPreview(QStringLiteral("mine.zip"))).packagePath,
                  upload.fileName());
+    }
+
+    void aCatalogueThemeIsInstalledOnceAndFoundAgainOffline()
+    {
+        serveCatalogue();
+        const QString catalogue = QString::fromLatin1(ThemeCatalogueLoader::kCataloguePath);
+        const QString installed = catalogueDir() + QStringLiteral("/ink.zip");
+
+        // The first address is gone; the mirror after it gives the archive.
+        QCOMPARE(await(m_resolver->resolveForPreview(QStringLiteral("ana/ink"))).packagePath,
+                 installed);
+        QCOMPARE(readAll(installed), themeZip("INK"));
+        QCOMPARE(m_server->hits(QStringLiteral("/dl/gone.zip")), 1);
+        QCOMPARE(await(m_resolver->resolveForPreview(QStringLiteral("ana/ink@2.0.0"))).packagePath,
+                 installed);
+        QCOMPARE(m_server->hits(catalogue), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/dl/ink.zip")), 1);
+
+        // The built-in theme never asks the catalogue; a cold restart keeps the install.
+        for (const char* builtIn : {"paper", "tarbek/paper@1.0.0"}) {
+            QVERIFY(!await(m_resolver->resolveForPreview(QString::fromLatin1(builtIn)))
+                         .packagePath.has_value());
+        }
+        await(m_resolver->clearUrlThemeCacheIfNeeded(QStringLiteral("ana/ink")));
+        QCOMPARE(m_server->hits(catalogue), 1);
+
+        // After a restart with the server gone.
+        m_server.reset();
+        m_resolver.reset();
+        auto restarted = std::make_unique<ThemeInstallResolver>(
+            [root = m_root->path()] { return root; }, *m_http, ThemeInstallResolver::Limits{},
+            mirt::testing::loopbackCatalogue(*m_http, QStringLiteral("http://127.0.0.1:9")));
+        QCOMPARE(await(restarted->resolveForPreview(QStringLiteral("ana/ink"))).packagePath,
+                 installed);
+        m_resolver = std::move(restarted);
+        const QString other = failureOf(QStringLiteral("ana/ink@2.1.0"));
+        QVERIFY2(other.startsWith(
+                     QStringLiteral("the theme ana/ink@2.1.0 is not installed and the theme "
+                                    "catalogue cannot be loaded (")),
+                 qPrintable(other));
+        QCOMPARE(readAll(installed), themeZip("INK"));
+    }
+
+    void catalogueThemesThatCannotBeInstalled_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not listed") << "ana/none" << "the theme catalogue has no theme ana/none";
+        QTest::newRow("other version")
+            << "ana/ink@1.0.0" << "the theme catalogue offers ana/ink in version 2.0.0, not 1.0.0";
+        QTest::newRow("no address")
+            << "ana/empty" << "the theme catalogue gives no download address for ana/empty";
+        QTest::newRow("not a zip") << "ana/bad" << "the theme download is not a zip archive";
+    }
+    void catalogueThemesThatCannotBeInstalled()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, message);
+        serveCatalogue();
+        QCOMPARE(failureOf(expression), message);
+        QCOMPARE(QDir(catalogueDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void uploadCopiesASoundArchiveUnderItsName()

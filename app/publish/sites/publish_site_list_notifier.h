@@ -29,8 +29,8 @@ class PublishSiteListNotifier final : public platform::Notifier<PublishSiteListS
     Q_OBJECT
 public:
     using ApiSource = std::function<core_bridge::CoreLibApi&()>;
-    // The local package path the preview needs for a theme expression (none for a registry
-    // reference); raises when the theme cannot be made available.
+    // The local package path the preview needs for a theme expression (none for the built-in
+    // theme); raises when the theme cannot be made available.
     using ThemeResolver = std::function<QCoro::Task<std::optional<QString>>(QString expression)>;
     // Forgets a downloaded theme so that the next resolve fetches it again.
     using ThemeCacheClearer = std::function<QCoro::Task<void>(QString expression)>;

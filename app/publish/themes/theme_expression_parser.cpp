@@ -65,6 +65,7 @@ std::optional<ParsedThemeRef> ThemeExpressionParser::tryParseThemeRef(const QStr
     if (!isThemeRefPart(owner) || !isThemeRefPart(name)) {
         return std::nullopt;
     }
+    std::optional<QString> bareVersion;
     if (version) {
         QString rest = version->trimmed();
         if (rest.startsWith(QLatin1Char('v'))) {
@@ -73,8 +74,15 @@ std::optional<ParsedThemeRef> ThemeExpressionParser::tryParseThemeRef(const QStr
         if (rest.isEmpty() || !themeRefVersionPattern().match(rest).hasMatch()) {
             return std::nullopt;
         }
+        bareVersion = rest;
     }
-    return ParsedThemeRef{name};
+    return ParsedThemeRef{name, owner, bareVersion};
+}
+
+bool ParsedThemeRef::isBuiltIn() const
+{
+    return owner == QLatin1String(ThemeExpressionParser::kDefaultOwner) &&
+           name == QLatin1String("paper");
 }
 
 } // namespace mirt::publish

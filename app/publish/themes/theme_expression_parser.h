@@ -18,6 +18,15 @@ struct ThemeExpressionClassification {
 // A registry reference "owner/name@version" (owner and version optional).
 struct ParsedThemeRef {
     QString name;
+    // "tarbek" when the reference leaves it out.
+    QString owner;
+    // Trimmed, without its leading "v".
+    std::optional<QString> version;
+
+    // owner "/" name, how the catalogue names the theme.
+    [[nodiscard]] QString reference() const { return owner + QLatin1Char('/') + name; }
+    // The theme compiled into the core, whatever version is asked for.
+    [[nodiscard]] bool isBuiltIn() const;
     bool operator==(const ParsedThemeRef&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/platform_service_providers.h"
 #include "platform/provider_container.h"
 #include "publish/publish_environment.h"
+#include "publish/themes/theme_catalogue_loader.h"
 #include "publish/themes/theme_expression_parser.h"
 #include "publish/themes/theme_paths.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -36,18 +38,51 @@ QString themeStagingFile(const QString& target)
     return target + QStringLiteral(".download");
 }
 
-// A cached archive answers only the address it was fetched from, and only when it holds bytes.
-bool isReusableThemeCache(const QString& target, const QString& address)
+// What a cached archive came from; none unless it holds bytes and says where it came from.
+std::optional<QString> cachedThemeSource(const QString& target)
 {
     const QFileInfo info(target);
     if (!info.isFile() || info.isSymLink() || info.size() <= 0) {
-        return false;
+        return std::nullopt;
     }
     QFile source(themeSourceFile(target));
     if (!source.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(source.read(64 * 1024));
+}
+
+// A cached archive answers only the address it was fetched from.
+bool isReusableThemeCache(const QString& target, const QString& address)
+{
+    return cachedThemeSource(target) == address;
+}
+
+// A catalogue theme's install is recorded as owner/name@version.
+QString catalogueSource(const ParsedThemeRef& ref, const QString& version)
+{
+    return ref.reference() + QLatin1Char('@') + version;
+}
+
+QString withoutLeadingV(QString version)
+{
+    version = version.trimmed();
+    if (version.startsWith(QLatin1Char('v'))) {
+        version.remove(0, 1);
+    }
+    return version;
+}
+
+// An installed archive serves a reference without a version whatever version it is, and one
+// with a version only when it is that version.
+bool isInstalledForReference(const QString& target, const ParsedThemeRef& ref)
+{
+    const std::optional<QString> source = cachedThemeSource(target);
+    if (!source) {
         return false;
     }
-    return QString::fromUtf8(source.read(64 * 1024)) == address;
+    return ref.version ? *source == catalogueSource(ref, *ref.version)
+                       : source->startsWith(ref.reference() + QLatin1Char('@'));
 }
 
 // Removes a file when present; a failure is logged and otherwise ignored.
@@ -78,8 +113,10 @@ ThemeInstallResolver::ThemeInstallResolver(std::function<QString()> documentsRoo
 {}
 
 ThemeInstallResolver::ThemeInstallResolver(std::function<QString()> documentsRoot,
-                                           platform::HttpClient& http, Limits limits)
-    : m_documentsRoot(std::move(documentsRoot)), m_http(http), m_limits(limits)
+                                           platform::HttpClient& http, Limits limits,
+                                           CatalogueLoad catalogue)
+    : m_documentsRoot(std::move(documentsRoot)), m_http(http), m_limits(limits),
+      m_catalogue(std::move(catalogue))
 {}
 
 QString ThemeInstallResolver::documentsRoot() const
@@ -102,7 +139,7 @@ QCoro::Task<ThemeInstallParams> ThemeInstallResolver::resolveForPreview(QString 
         throw std::runtime_error("invalid theme expression: " +
                                  classified.expression.toStdString());
     case ThemeExpressionKind::remoteRef:
-        co_return ThemeInstallParams{};
+        co_return co_await installFromCatalogue(classified.expression);
     case ThemeExpressionKind::localZip: {
         const auto file = ThemePaths::resolveLocalZipFile(documentsRoot(), classified.expression);
         if (!file) {
@@ -123,12 +160,66 @@ QCoro::Task<ThemeInstallParams> ThemeInstallResolver::resolveForPreview(QString 
     // Two resolutions of addresses with the same file name must not write one file together.
     const AsyncSerialGate::Turn turn = co_await m_downloads.acquire();
     if (!isReusableThemeCache(target, address)) {
-        co_await download(address, target);
+        co_await download(address, target, address);
     }
     co_return ThemeInstallParams{target};
 }
 
-QCoro::Task<void> ThemeInstallResolver::download(QString address, QString target)
+QCoro::Task<ThemeInstallParams> ThemeInstallResolver::installFromCatalogue(QString expression)
+{
+    const std::optional<ParsedThemeRef> ref = ThemeExpressionParser::tryParseThemeRef(expression);
+    if (!ref || ref->isBuiltIn()) {
+        co_return ThemeInstallParams{};
+    }
+    const QString root = documentsRoot();
+    const QString target = ThemePaths::catalogueZipFile(root, ref->owner, ref->name);
+    const AsyncSerialGate::Turn turn = co_await m_downloads.acquire();
+    if (isInstalledForReference(target, *ref)) {
+        co_return ThemeInstallParams{target};
+    }
+    const std::string wanted = ref->reference().toStdString();
+    QList<TarbekTheme> themes;
+    try {
+        if (!m_catalogue) {
+            throw std::runtime_error("no theme catalogue address is configured");
+        }
+        themes = co_await m_catalogue();
+    } catch (...) {
+        throw std::runtime_error("the theme " + expression.toStdString() +
+                                 " is not installed and the theme catalogue cannot be loaded (" +
+                                 Logging::describe(std::current_exception()).toStdString() + ")");
+    }
+    const auto entry = std::find_if(themes.cbegin(), themes.cend(), [&](const TarbekTheme& t) {
+        return t.owner == ref->owner && t.name == ref->name;
+    });
+    if (entry == themes.cend()) {
+        throw std::runtime_error("the theme catalogue has no theme " + wanted);
+    }
+    const QString version = withoutLeadingV(entry->version);
+    if (ref->version && *ref->version != version) {
+        throw std::runtime_error("the theme catalogue offers " + wanted + " in version " +
+                                 version.toStdString() + ", not " + ref->version->toStdString());
+    }
+    if (entry->downloadUrls.isEmpty()) {
+        throw std::runtime_error("the theme catalogue gives no download address for " + wanted);
+    }
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        throw std::runtime_error("cannot create " + QFileInfo(target).absolutePath().toStdString());
+    }
+    // The addresses are mirrors of one archive: the first that gives a sound one wins.
+    std::exception_ptr lastFailure;
+    for (const QString& address : entry->downloadUrls) {
+        try {
+            co_await download(address.trimmed(), target, catalogueSource(*ref, version));
+            co_return ThemeInstallParams{target};
+        } catch (...) {
+            lastFailure = std::current_exception();
+        }
+    }
+    std::rethrow_exception(lastFailure);
+}
+
+QCoro::Task<void> ThemeInstallResolver::download(QString address, QString target, QString source)
 {
     const QString staging = themeStagingFile(target);
     std::exception_ptr failure;
@@ -164,7 +255,7 @@ QCoro::Task<void> ThemeInstallResolver::download(QString address, QString target
             throw std::runtime_error("cannot move the download to " + target.toStdString());
         }
         const QString written =
-            platform::writeFileAtomically(themeSourceFile(target), address.toUtf8());
+            platform::writeFileAtomically(themeSourceFile(target), source.toUtf8());
         if (!written.isEmpty()) {
             throw std::runtime_error(written.toStdString());
         }
@@ -255,12 +346,21 @@ std::unique_ptr<ThemeInstallResolver>
 makeThemeInstallResolver(platform::ProviderContainer& container)
 {
     platform::ProviderContainer* scope = &container;
+    // The environment is read at each use: the shell fills it in once the core is up.
     return std::make_unique<ThemeInstallResolver>(
         [scope] {
             const auto& environment = scope->read(publishEnvironmentProvider);
             return environment.documentsRoot ? environment.documentsRoot() : QString();
         },
-        container.read(platform::httpClientProvider));
+        container.read(platform::httpClientProvider), ThemeInstallResolver::Limits{},
+        [scope]() -> QCoro::Task<QList<TarbekTheme>> {
+            const auto& environment = scope->read(publishEnvironmentProvider);
+            ThemeCatalogueLoader loader(environment.fetchObject,
+                                        environment.themeCatalogueHosts
+                                            ? environment.themeCatalogueHosts()
+                                            : QStringList());
+            co_return co_await loader.load();
+        });
 }
 
 } // namespace mirt::publish

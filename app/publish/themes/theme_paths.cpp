@@ -23,6 +23,13 @@ QString ThemePaths::cachedZipFileForUrl(const QString& documentsRoot, const QStr
     return cacheThemesDir(documentsRoot) + QLatin1Char('/') + ThemeUrlBasename::parse(address);
 }
 
+QString ThemePaths::catalogueZipFile(const QString& documentsRoot, const QString& owner,
+                                     const QString& name)
+{
+    return cacheThemesDir(documentsRoot) + QStringLiteral("/catalogue/") + owner +
+           QLatin1Char('/') + name + QStringLiteral(".zip");
+}
+
 std::optional<QString> ThemePaths::resolveLocalZipFile(const QString& documentsRoot,
                                                        const QString& name)
 {
