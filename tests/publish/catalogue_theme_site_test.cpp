@@ -185,6 +185,33 @@ private slots:
         Session second = start(goneHost);
         previewAndExport(second, site.id);
     }
+
+    void aThemeTheCoreRefusesIsToldInPlainWords()
+    {
+        const auto site =
+            await(m_lib->api().publishSiteCreate({.title = QStringLiteral("Bare"),
+                                                  .spaceId = QString(),
+                                                  .theme = QStringLiteral("ana/bare"),
+                                                  .contentTagRoot = std::nullopt,
+                                                  .configJson = QStringLiteral("{}")}));
+        mirt::testing::ThemeTestServer server;
+        const QJsonObject catalogue{
+            {"themes",
+             QJsonArray{QJsonObject{
+                 {"owner", "ana"},
+                 {"name", "bare"},
+                 {"version", "1.0.0"},
+                 {"download_urls", QJsonArray{server.url(QStringLiteral("/bare.zip"))}}}}}};
+        server.answer(QString::fromLatin1(ThemeCatalogueLoader::kCataloguePath),
+                      {200, QJsonDocument(catalogue).toJson()});
+        server.answer(QStringLiteral("/bare.zip"),
+                      {200, mirt::testing::makeThemeZip({{"templates/page.html", "<p></p>"}})});
+        Session session = start(server.url(QString()));
+        await(session.sites->refresh());
+        await(session.sites->startPreview(site.id));
+        QCOMPARE(session.sites->state().previewError,
+                 std::optional(QStringLiteral("theme has no theme.yaml")));
+    }
 };
 
 QTEST_GUILESS_MAIN(CatalogueThemeSiteTest)

@@ -5,6 +5,7 @@
 #include "core_bridge/core_lib.h"
 #include "platform/logging.h"
 #include "platform/provider_container.h"
+#include "platform/readable_error.h"
 #include "publish/themes/theme_install_resolver.h"
 
 
@@ -97,9 +98,11 @@ QCoro::Task<void> PublishSiteListNotifier::runPreviewOperation(PublishPreviewLoa
                         previewKindLabel(kind) + QStringLiteral("失败 siteId=%1").arg(siteId),
                         failure);
     const QString text = Logging::describe(failure);
+    // The core's refusals arrive wrapped in the bridge's exception name; the user reads the
+    // message alone.
     patch({.activeSiteId = siteId,
            .isPreviewLoading = false,
-           .previewError = text,
+           .previewError = platform::readableError(text),
            .clearPreviewUrl = true,
            .clearPreviewLoadingKind = true});
     if (m_reportFailure) {
