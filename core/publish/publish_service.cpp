@@ -102,6 +102,41 @@ std::optional<net::PreviewResponse> renderRequest(const ContentPtr& content,
     return net::PreviewResponse{200, std::move(page->contentType), std::move(page->body)};
 }
 
+// The theme package a site was last previewed with, kept beside its export: an export after a
+// restart (a deploy starts no preview) needs the same theme, which only the app can resolve.
+std::filesystem::path rememberedPackageFile(const std::filesystem::path& root, std::int32_t siteId)
+{
+    return root / "publish" / std::to_string(siteId) / "theme-package";
+}
+
+void rememberPackage(const std::filesystem::path& root, std::int32_t siteId,
+                     const std::optional<std::string>& packagePath)
+{
+    const auto file = rememberedPackageFile(root, siteId);
+    std::error_code ignored;
+    if (!packagePath || packagePath->empty()) {
+        std::filesystem::remove(file, ignored);
+        return;
+    }
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << *packagePath;
+}
+
+std::optional<std::string> rememberedPackage(const std::filesystem::path& root, std::int32_t siteId)
+{
+    std::ifstream in(rememberedPackageFile(root, siteId), std::ios::binary);
+    std::string path;
+    if (!in || !std::getline(in, path) || path.empty()) {
+        return std::nullopt;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 } // namespace
 
 std::string PublishService::startPreview(const std::shared_ptr<store::NotesStore>& store,
@@ -119,6 +154,7 @@ std::string PublishService::startPreview(const std::shared_ptr<store::NotesStore
         }
         auto content = makeContent(store, siteId, themePackagePath, fresh);
         m_packagePaths[siteId] = themePackagePath;
+        rememberPackage(store->documentsRoot(), siteId, themePackagePath);
         if (m_preview && m_preview->siteId == siteId) {
             // A restart keeps the server and its address; only what it renders changes.
             content->log = m_preview->log;
@@ -376,6 +412,8 @@ void PublishService::exportSite(const std::shared_ptr<store::NotesStore>& store,
             }
             if (const auto known = m_packagePaths.find(siteId); known != m_packagePaths.end()) {
                 packagePath = known->second;
+            } else {
+                packagePath = rememberedPackage(store->documentsRoot(), siteId);
             }
         }
         if (port == 0) {

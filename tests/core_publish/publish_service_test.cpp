@@ -178,6 +178,32 @@ TEST_F(PublishServiceTest, PreviewUsesTheThemePackageAndRestartsKeepTheAddress)
     EXPECT_THAT(get(port, "/hello.html"), HasSubstr("<p class=plain>Hello</p>"));
 }
 
+TEST_F(PublishServiceTest, AnExportAfterARestartUsesTheThemeTheSiteWasLastPreviewedWith)
+{
+    (void)createNote("Hello", "# Hello\n\ntext");
+    store::PublishSiteIn in;
+    in.title = "Themed";
+    in.spaceId = m_space;
+    in.theme = "me/plain";
+    const std::int32_t site = m_store->publishSiteCreate(in).id;
+    const auto zip = m_root.path() / "plain.zip";
+    writeZip(zip, {{"theme.yaml", "name: me/plain\n"},
+                   {"templates/page.html", "<p class=plain>{{ page.title }}</p>"}});
+    (void)m_service.previewUrl(m_store, site, zip.string());
+
+    // A new run of the program deploys without starting a preview first.
+    PublishService restarted;
+    std::vector<ExportEvent> events;
+    restarted.exportSite(m_store, site, "", true, [&](const ExportEvent& event) {
+        events.push_back(event);
+        return true;
+    });
+    ASSERT_EQ(events.back().kind, ExportEvent::Kind::Done) << events.back().message;
+    std::ifstream page(PublishService::distFolder(m_root.path(), site) / "hello.html");
+    const std::string html{std::istreambuf_iterator<char>(page), {}};
+    EXPECT_THAT(html, HasSubstr("<p class=plain>Hello</p>"));
+}
+
 TEST_F(PublishServiceTest, PreviewRefusesWhatIsNotAPlainRequestForTheSite)
 {
     (void)createNote("Hello", "text");
