@@ -58,6 +58,7 @@ public:
     std::vector<PublishSiteListItem> sites;
     QStringList calls;
     bool failStart = false;
+    std::string startFailure = "port busy";
     bool failDelete = false;
     bool failDetail = false;
     bool failCancel = false;
@@ -84,7 +85,7 @@ public:
     {
         calls << QStringLiteral("start %1").arg(siteId);
         if (failStart)
-            throw std::runtime_error("port busy");
+            throw std::runtime_error(startFailure);
         co_return QStringLiteral("http://127.0.0.1:4000/");
     }
     QCoro::Task<QString> publishPreviewColdRestart(uint32_t siteId, std::optional<QString>) override
@@ -474,6 +475,39 @@ private slots:
         QTRY_COMPARE(panel.phase(), PublishPreviewPhase::ready);
         QCOMPARE(m_core->calls, QStringList{"cold 1"});
         QCOMPARE(list().state().activeSiteId, std::optional<int32_t>(1));
+    }
+
+    void aLongFailureIsShownWhole()
+    {
+        m_core->failStart = true;
+        m_core->startFailure =
+            "the theme ana/ink is not installed and the theme catalogue cannot be loaded "
+            "(Connection refused while asking the first of the configured catalogue hosts, "
+            "and the second one did not answer either)";
+        for (const int width : {900, 400}) {
+            QWidget* host = window(width);
+            PublishPreviewExperience panel(*m_fixture->container,
+                                           width > 600 ? PublishPreviewPresentation::desktopPanel
+                                                       : PublishPreviewPresentation::narrowInline,
+                                           true, {}, {}, host);
+            panel.resize(host->size());
+            panel.show();
+            await(list().startPreview(1));
+            settle();
+            QCOMPARE(panel.phase(), PublishPreviewPhase::error);
+            const auto shownMessage = [&panel]() -> QLabel* {
+                auto* label = panel.findChild<QLabel*>(QStringLiteral("PublishPreviewErrorText"));
+                return label != nullptr && label->isVisible() ? label : nullptr;
+            };
+            QTRY_VERIFY(shownMessage() != nullptr);
+            QLabel* message = shownMessage();
+            QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+                     qPrintable(QStringLiteral("%1 px tall, %2 needed at %3 px wide")
+                                    .arg(message->height())
+                                    .arg(message->heightForWidth(message->width()))
+                                    .arg(message->width())));
+            QVERIFY(message->width() <= panel.width());
+        }
     }
 
     void routePageForTheRunningSiteDoesNotRestartIt()

@@ -17,6 +17,7 @@
 #include "ui_kit/desktop_workspace_toolbar.h"
 #include "ui_kit/theme_binding.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -25,6 +26,9 @@
 namespace mirt::publish {
 
 namespace {
+
+// A message reads well up to about this wide; beyond it the lines get too long to follow.
+constexpr int kCentredContentMaxWidth = 560;
 
 QToolButton* resetIconButton(QWidget* context, std::function<void()> onPressed)
 {
@@ -179,8 +183,15 @@ QWidget* PublishPreviewExperience::buildCentredBody(QWidget* content)
     body->setPalette(palette);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
+    // Centred by stretches rather than by alignment: an aligned item gets its size hint, which
+    // cuts a wrapped message short; in a row it gets a width and the height that width needs.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(content, 10);
+    row->addStretch(1);
+    content->setMaximumWidth(kCentredContentMaxWidth);
     column->addStretch(1);
-    column->addWidget(content, 0, Qt::AlignHCenter);
+    column->addLayout(row);
     column->addStretch(1);
     return body;
 }
