@@ -1,0 +1,69 @@
+# The source-code highlighter that colours fenced code in the editor, the preview page and the
+# PDF typesetter: highlight.js from npm, pinned by app/editor/highlightjs/package-lock.json and
+# installed into the build tree when the lock file changes (nothing is fetched at run time).
+# Sets VESKO_HIGHLIGHTJS_PACKAGE (the installed package), VESKO_HIGHLIGHTJS_PRELUDE (the script
+# that mends Qt's JavaScript engine before the highlighter runs in it) and
+# VESKO_HIGHLIGHTJS_GRAMMARS (the grammars every user takes; code_block_languages.cpp names the
+# same ones).
+set(_hljs_source_dir ${PROJECT_SOURCE_DIR}/app/editor/highlightjs)
+set(_hljs_dir ${PROJECT_BINARY_DIR}/highlightjs)
+set(VESKO_HIGHLIGHTJS_PACKAGE ${_hljs_dir}/node_modules/highlight.js)
+set(VESKO_HIGHLIGHTJS_PRELUDE ${_hljs_source_dir}/prelude.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${_hljs_source_dir}/package.json ${_hljs_source_dir}/package-lock.json)
+
+file(SHA256 ${_hljs_source_dir}/package-lock.json _hljs_lock_hash)
+set(_hljs_installed "")
+if(EXISTS ${_hljs_dir}/installed.stamp)
+    file(READ ${_hljs_dir}/installed.stamp _hljs_installed)
+endif()
+if(NOT _hljs_installed STREQUAL _hljs_lock_hash OR NOT EXISTS ${VESKO_HIGHLIGHTJS_PACKAGE}/lib/core.js)
+    find_program(NPM_EXECUTABLE npm)
+    if(NOT NPM_EXECUTABLE)
+        message(FATAL_ERROR "npm is needed to install the code highlighter "
+                            "(scripts/install-deps.sh installs it)")
+    endif()
+    configure_file(${_hljs_source_dir}/package.json ${_hljs_dir}/package.json COPYONLY)
+    configure_file(${_hljs_source_dir}/package-lock.json ${_hljs_dir}/package-lock.json COPYONLY)
+    message(STATUS "Installing highlight.js from the npm registry into ${_hljs_dir}")
+    execute_process(
+        COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --prefer-offline
+        WORKING_DIRECTORY ${_hljs_dir}
+        RESULT_VARIABLE _hljs_result
+        OUTPUT_QUIET
+        ERROR_VARIABLE _hljs_error)
+    if(NOT _hljs_result EQUAL 0 OR NOT EXISTS ${VESKO_HIGHLIGHTJS_PACKAGE}/lib/core.js)
+        message(FATAL_ERROR "npm ci for highlight.js failed:\n${_hljs_error}")
+    endif()
+    file(WRITE ${_hljs_dir}/installed.stamp ${_hljs_lock_hash})
+endif()
+
+set(VESKO_HIGHLIGHTJS_GRAMMARS
+    bash shell basic cmake cpp css diff dockerfile dos go graphql ini java javascript json lua
+    makefile matlab nginx pgsql php plaintext powershell protobuf python r rust scss sql latex
+    typescript vbscript xml yaml markdown)
+foreach(grammar ${VESKO_HIGHLIGHTJS_GRAMMARS})
+    if(NOT EXISTS ${VESKO_HIGHLIGHTJS_PACKAGE}/lib/languages/${grammar}.js)
+        message(FATAL_ERROR "highlight.js has no grammar \"${grammar}\"")
+    endif()
+endforeach()
+
+# vesko_highlightjs_resources(target qrc_name prefix)
+# Compiles the highlighter's core, the prelude, every grammar and the licence into `target`'s
+# resources under `prefix`; the code reads them after Q_INIT_RESOURCE(qrc_name).
+function(vesko_highlightjs_resources target qrc_name prefix)
+    set(entries
+        "        <file alias=\"LICENSE\">${VESKO_HIGHLIGHTJS_PACKAGE}/LICENSE</file>\n"
+        "        <file alias=\"core.js\">${VESKO_HIGHLIGHTJS_PACKAGE}/lib/core.js</file>\n"
+        "        <file alias=\"prelude.js\">${VESKO_HIGHLIGHTJS_PRELUDE}</file>\n")
+    foreach(grammar ${VESKO_HIGHLIGHTJS_GRAMMARS})
+        list(APPEND entries
+            "        <file alias=\"languages/${grammar}.js\">${VESKO_HIGHLIGHTJS_PACKAGE}/lib/languages/${grammar}.js</file>\n")
+    endforeach()
+    string(JOIN "" entries ${entries})
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${qrc_name}.qrc)
+    file(CONFIGURE OUTPUT ${qrc}
+         CONTENT "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"${prefix}\">\n${entries}    </qresource>\n</RCC>\n"
+         @ONLY)
+    target_sources(${target} PRIVATE ${qrc})
+endfunction()
