@@ -3,6 +3,7 @@
 #include "markdown/markdown_scanner.h"
 #include "markdown/text_encoding.h"
 #include "media/image_path_resolver.h"
+#include "pdf/pdf_links.h"
 
 #include <algorithm>
 #include <system_error>
@@ -17,6 +18,9 @@ constexpr const char* kCodeSpanOpen =
     "<span font_family=\"JetBrains Mono, Noto Sans Mono CJK SC, monospace\" "
     "background=\"#eef0f3\" size=\"90%\">";
 constexpr const char* kLinkOpen = "<span foreground=\"#1a5fb4\" underline=\"single\">";
+// A link the typesetter makes clickable: the underline colour (the text's own) marks it.
+constexpr const char* kLinkOpenMarked =
+    "<span foreground=\"#1a5fb4\" underline=\"single\" underline_color=\"#1a5fb4\">";
 
 void appendEscaped(std::string& out, std::string_view text)
 {
@@ -302,13 +306,17 @@ void PdfMarkdownConverter::convertBlock(std::uint32_t node, const Context& conte
         }
         // A picture becomes a block of its own; text around it stays in paragraphs.
         std::string markup;
+        m_links.clear();
+        m_collectLinks = true;
         const auto flush = [&] {
             if (!blankMarkup(markup) || !m_pendingMarker.empty()) {
                 PdfBlock& block = push(PdfBlockKind::paragraph, context);
                 block.markup = n.kind == MdNodeType::definitionListTitle
                                    ? "<b>" + trimmedCopy(markup) + "</b>"
                                    : trimmedCopy(markup);
+                block.links = std::move(m_links);
             }
+            m_links.clear();
             markup.clear();
         };
         for (std::uint32_t child = node + 1; child < n.subtreeEnd;
@@ -329,15 +337,18 @@ void PdfMarkdownConverter::convertBlock(std::uint32_t node, const Context& conte
                 }
             }
             std::string alt;
+            m_collectLinks = false; // a caption's links stay text
             for (std::uint32_t part = child + 1; part < nodes[child].subtreeEnd;
                  part = nodes[part].subtreeEnd) {
                 appendInline(part, alt);
             }
+            m_collectLinks = true;
             if (!blankMarkup(alt)) {
                 image.markup = image.markup.empty() ? alt : alt + " — " + image.markup;
             }
         }
         flush();
+        m_collectLinks = false;
         return;
     }
     case MdNodeType::blockQuote: {
@@ -429,7 +440,11 @@ void PdfMarkdownConverter::convertBlock(std::uint32_t node, const Context& conte
         if (hasBlocks) {
             convertChildren(node, inner);
         } else {
-            push(PdfBlockKind::paragraph, inner).markup = trimmedCopy(inlineMarkup(node));
+            std::vector<PdfLink> links;
+            const auto markup = linkedMarkup(node, links);
+            PdfBlock& block = push(PdfBlockKind::paragraph, inner);
+            block.markup = trimmedCopy(markup);
+            block.links = std::move(links);
         }
         return;
     }
@@ -438,9 +453,12 @@ void PdfMarkdownConverter::convertBlock(std::uint32_t node, const Context& conte
         return;
     default:
         if (!isMarkerKind(n.kind)) {
-            const auto markup = inlineMarkup(node);
+            std::vector<PdfLink> links;
+            const auto markup = linkedMarkup(node, links);
             if (!blankMarkup(markup)) {
-                push(PdfBlockKind::paragraph, context).markup = trimmedCopy(markup);
+                PdfBlock& block = push(PdfBlockKind::paragraph, context);
+                block.markup = trimmedCopy(markup);
+                block.links = std::move(links);
             }
         }
         return;
@@ -530,7 +548,9 @@ void PdfMarkdownConverter::convertHeading(std::uint32_t node, const Context& con
     const int level = static_cast<int>(n.kind) - static_cast<int>(MdNodeType::h1) + 1;
     PdfBlock& block = push(PdfBlockKind::heading, context);
     block.level = level;
-    block.markup = trimmedCopy(inlineMarkup(node));
+    std::vector<PdfLink> links;
+    block.markup = trimmedCopy(linkedMarkup(node, links));
+    block.links = std::move(links);
     if (m_numbering) {
         block.number = headingNumber(level);
     }
@@ -550,6 +570,17 @@ std::string PdfMarkdownConverter::headingNumber(int level)
         number += std::to_string(std::max(m_headingCounters[l], l == level ? 1 : 0));
     }
     return number;
+}
+
+std::string PdfMarkdownConverter::linkedMarkup(std::uint32_t node, std::vector<PdfLink>& links) const
+{
+    m_links.clear();
+    m_collectLinks = true;
+    std::string markup = inlineMarkup(node);
+    m_collectLinks = false;
+    links = std::move(m_links);
+    m_links.clear();
+    return markup;
 }
 
 std::string PdfMarkdownConverter::inlineMarkup(std::uint32_t node) const
@@ -644,6 +675,19 @@ void PdfMarkdownConverter::appendInline(std::uint32_t node, std::string& out) co
     case MdNodeType::subscript: open = "<sub>"; close = "</sub>"; break;
     case MdNodeType::link: case MdNodeType::image: open = kLinkOpen; close = "</span>"; break;
     default: break;
+    }
+    if (n.kind == MdNodeType::link && m_collectLinks) {
+        const std::uint32_t destination = firstChild(node, MdNodeType::linkDestination);
+        // A reference link's destination node is its label, inside brackets.
+        if (destination != markdown::kNoNode
+            && (nodes[destination].start == 0 || m_text[nodes[destination].start - 1] != u'[')) {
+            PdfLink link = PdfLinks::fromDestination(markdown::toUtf8(decodeInlineText(
+                sourceText(nodes[destination].start, nodes[destination].end))));
+            if (!link.uri.empty() || !link.destination.empty()) {
+                m_links.push_back(std::move(link));
+                open = kLinkOpenMarked;
+            }
+        }
     }
     if (open) out += open;
     std::string inner = inlineMarkup(node);

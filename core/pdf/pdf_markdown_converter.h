@@ -39,6 +39,8 @@ private:
     PdfBlock& push(PdfBlockKind kind, const Context& context);
 
     [[nodiscard]] std::string inlineMarkup(std::uint32_t node) const;
+    // inlineMarkup with the links that lead somewhere marked, and those links in order.
+    [[nodiscard]] std::string linkedMarkup(std::uint32_t node, std::vector<PdfLink>& links) const;
     void appendInline(std::uint32_t node, std::string& out) const;
     [[nodiscard]] std::u16string sourceText(std::uint32_t start, std::uint32_t end) const;
     [[nodiscard]] std::string headingNumber(int level);
@@ -52,6 +54,9 @@ private:
     std::string m_pendingMarker;
     int m_topHeadingLevel = 1;
     int m_headingCounters[7] = {};
+    // Links are marked and gathered only while inline content of a paragraph or heading is built.
+    mutable bool m_collectLinks = false;
+    mutable std::vector<PdfLink> m_links;
 };
 
 } // namespace vesko::pdf

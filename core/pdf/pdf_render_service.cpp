@@ -1,8 +1,11 @@
 #include "pdf/pdf_render_service.h"
 
+#include "pdf/pdf_code_highlighter.h"
+#include "pdf/pdf_links.h"
 #include "pdf/pdf_markdown_converter.h"
 #include "pdf/pdf_page_geometry.h"
 #include "pdf/pdf_typesetter.h"
+#include "store/note_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -64,9 +67,13 @@ std::filesystem::path PdfRenderService::render(const std::filesystem::path& docu
     const fs::path partial = folder / (name + ".part");
 
     PdfMarkdownConverter converter(documentsRoot, options.headingNumbering);
-    const auto blocks = converter.convert(markdown);
+    auto blocks = converter.convert(markdown);
+    PdfLinks::resolveHeadings(blocks);
+    PdfCodeHighlighter().colourBlocks(blocks);
     try {
-        PdfTypesetter(geometry, options, deadline).write(blocks, partial.string());
+        PdfTypesetter typesetter(geometry, options, deadline);
+        typesetter.setTitle(store::NoteText::deriveTitle(markdown));
+        typesetter.write(blocks, partial.string());
     } catch (...) {
         fs::remove(partial, error);
         throw;

@@ -1,6 +1,7 @@
 #include "pdf/pdf_typesetter.h"
 
 #include "pdf/pdf_image_loader.h"
+#include "pdf/pdf_links.h"
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace vesko::pdf {
 
@@ -39,6 +41,7 @@ constexpr double kQuoteIndentEm = 1.2;
 constexpr int kMaxImageSidePx = 2400;
 constexpr double kPointsPerPixel = 0.75; // pictures at 96 dpi
 constexpr const char* kTooLong = "PDF rendering took too long and was stopped";
+constexpr const char* kCreator = "Mirt Note";
 
 cairo_status_t discardPdfBytes(void*, const unsigned char*, unsigned int)
 {
@@ -253,6 +256,7 @@ private:
                 PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
                 cairo_move_to(m_cr, x + logical.x / double(PANGO_SCALE), baseline);
                 pango_cairo_show_layout_line(m_cr, line);
+                tagLinks(line, x, top, height);
             }
             if (first) {
                 firstBaseline = baseline;
@@ -289,7 +293,9 @@ private:
         const LayoutPtr text = layout(block.markup.empty() ? " " : block.markup,
                                       m_width - indentOf(block), m_bodyFont.get());
         pango_layout_set_spacing(text.get(), static_cast<int>(0.35 * em() * PANGO_SCALE));
+        collectLinks(text.get(), block);
         const double baseline = placeLayout(text.get(), x, kTextColour, block.quoteDepth);
+        m_links.clear();
         marker(block, x, baseline, m_bodyFont.get());
         space(block.tight ? 0.25 * em() : 0.75 * em(), block.quoteDepth);
     }
@@ -313,7 +319,10 @@ private:
         space(0.9 * em() * kScale[level], block.quoteDepth);
         // Keep the heading with two lines of what follows.
         ensure(height / double(PANGO_SCALE) + 3.2 * em());
+        bookmark(block, markup, level, x);
+        collectLinks(text.get(), block);
         placeLayout(text.get(), x, kTextColour, block.quoteDepth);
+        m_links.clear();
         if (level <= 2) {
             m_y += 0.25 * em();
             if (m_draw) {
@@ -352,7 +361,11 @@ private:
         m_y += padding;
         for (std::size_t i = 0; i < block.codeLines.size(); ++i) {
             const std::string& source = block.codeLines[i];
-            const LayoutPtr line = layout(escapeText(source.empty() ? " " : source), textWidth,
+            std::string markup = i < block.codeMarkup.size() && block.codeMarkup.size()
+                                                                    == block.codeLines.size()
+                                     ? block.codeMarkup[i]
+                                     : escapeText(source);
+            const LayoutPtr line = layout(markup.empty() ? " " : markup, textWidth,
                                           m_codeFont.get());
             pango_layout_set_wrap(line.get(), PANGO_WRAP_CHAR);
             pango_layout_set_tabs(line.get(), nullptr);
@@ -376,6 +389,108 @@ private:
         quoteBars(block.quoteDepth, m_y, end);
         m_y = end;
         space(0.75 * em(), block.quoteDepth);
+    }
+
+    // The stretches of a laid-out paragraph or heading that are links, from the underline
+    // colour that marks each link's span, paired in order with the block's links.
+    void collectLinks(PangoLayout* layout, const PdfBlock& block)
+    {
+        m_links.clear();
+        PangoAttrList* attributes = m_draw ? pango_layout_get_attributes(layout) : nullptr;
+        if (!attributes || block.links.empty()) {
+            return;
+        }
+        GSList* list = pango_attr_list_get_attributes(attributes);
+        std::vector<std::pair<guint, guint>> spans;
+        for (GSList* item = list; item; item = item->next) {
+            auto* attribute = static_cast<PangoAttribute*>(item->data);
+            if (attribute->klass->type == PANGO_ATTR_UNDERLINE_COLOR) {
+                spans.emplace_back(attribute->start_index, attribute->end_index);
+            }
+        }
+        g_slist_free_full(list, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        std::sort(spans.begin(), spans.end());
+        if (spans.size() != block.links.size()) {
+            return; // the markup is not what the converter made: no guessing
+        }
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            m_links.push_back(LinkSpan{spans[i].first, spans[i].second, &block.links[i]});
+        }
+    }
+
+    static std::string quotedAttribute(const std::string& value)
+    {
+        std::string out = "'";
+        for (const char c : value) {
+            if (c == '\\' || c == '\'') {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out + "'";
+    }
+
+    // Link areas over the parts of a just drawn line that belong to links.
+    void tagLinks(PangoLayoutLine* line, double x, double top, double height)
+    {
+        const auto lineStart = static_cast<guint>(line->start_index);
+        const auto lineEnd = lineStart + static_cast<guint>(line->length);
+        for (const LinkSpan& span : m_links) {
+            const guint from = std::max(span.start, lineStart);
+            const guint to = std::min(span.end, lineEnd);
+            if (from >= to) {
+                continue;
+            }
+            int* ranges = nullptr;
+            int count = 0;
+            pango_layout_line_get_x_ranges(line, static_cast<int>(from), static_cast<int>(to),
+                                           &ranges, &count);
+            std::string rects;
+            char number[160];
+            for (int i = 0; i < count; ++i) {
+                const double left = x + ranges[2 * i] / double(PANGO_SCALE);
+                const double width = (ranges[2 * i + 1] - ranges[2 * i]) / double(PANGO_SCALE);
+                std::snprintf(number, sizeof number, "%s%.2f %.2f %.2f %.2f", rects.empty() ? "" : " ",
+                              left, top, width, height);
+                rects += number;
+            }
+            g_free(ranges);
+            if (rects.empty()) {
+                continue;
+            }
+            const std::string target = span.link->uri.empty()
+                                           ? "dest=" + quotedAttribute(span.link->destination)
+                                           : "uri=" + quotedAttribute(span.link->uri);
+            if (span.link->uri.empty() && span.link->destination.empty()) {
+                continue;
+            }
+            const std::string attributes = "rect=[" + rects + "] " + target;
+            cairo_tag_begin(m_cr, CAIRO_TAG_LINK, attributes.c_str());
+            cairo_tag_end(m_cr, CAIRO_TAG_LINK);
+        }
+    }
+
+    // The heading's destination, and its entry in the outline under the last heading of a
+    // higher level.
+    void bookmark(const PdfBlock& block, const std::string& markup, int level, double x)
+    {
+        if (!m_draw || block.anchor.empty()) {
+            return;
+        }
+        char position[80];
+        std::snprintf(position, sizeof position, " x=%.2f y=%.2f", x, m_y);
+        const std::string destination = "name=" + quotedAttribute(block.anchor) + position;
+        cairo_tag_begin(m_cr, CAIRO_TAG_DEST, destination.c_str());
+        cairo_tag_end(m_cr, CAIRO_TAG_DEST);
+        while (!m_outline.empty() && m_outline.back().first >= level) {
+            m_outline.pop_back();
+        }
+        const int parent = m_outline.empty() ? CAIRO_PDF_OUTLINE_ROOT : m_outline.back().second;
+        const std::string title = PdfLinks::plainText(markup);
+        const std::string link = "dest=" + quotedAttribute(block.anchor);
+        const int id = cairo_pdf_surface_add_outline(cairo_get_target(m_cr), parent, title.c_str(),
+                                                     link.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        m_outline.emplace_back(level, id);
     }
 
     static std::string escapeText(const std::string& text)
@@ -542,7 +657,14 @@ private:
         space(0.9 * em(), block.quoteDepth);
     }
 
+    struct LinkSpan {
+        guint start, end; // byte range in the layout's text
+        const PdfLink* link;
+    };
+
     cairo_t* m_cr;
+    std::vector<LinkSpan> m_links;               // of the block being placed
+    std::vector<std::pair<int, int>> m_outline;  // level and outline id of the open headings
     const PdfRenderOptions& m_options;
     int m_totalPages;
     bool m_draw;
@@ -592,9 +714,9 @@ int PdfTypesetter::write(const std::vector<PdfBlock>& blocks, const std::string&
     }
     const SurfacePtr surface(
         cairo_pdf_surface_create(path.c_str(), m_geometry.widthPt(), m_geometry.heightPt()));
-    if (m_options.brand) {
-        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
-                                       m_options.brand->c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, kCreator);
+    if (!m_title.empty()) {
+        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, m_title.c_str());
     }
     int written = 0;
     {

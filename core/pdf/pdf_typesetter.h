@@ -24,10 +24,14 @@ public:
     // file cannot be written or the deadline passes (checked between blocks).
     int write(const std::vector<PdfBlock>& blocks, const std::string& path) const;
 
+    // The document information's title (the creator is always the program).
+    void setTitle(std::string title) { m_title = std::move(title); }
+
 private:
     PdfPageGeometry m_geometry;
     PdfRenderOptions m_options;
     Deadline m_deadline;
+    std::string m_title;
 };
 
 } // namespace vesko::pdf

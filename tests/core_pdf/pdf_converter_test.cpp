@@ -1,3 +1,4 @@
+#include "pdf/pdf_links.h"
 #include "pdf/pdf_markdown_converter.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 using vesko::pdf::PdfBlock;
 using vesko::pdf::PdfBlockKind;
+using vesko::pdf::PdfLinks;
 using vesko::pdf::PdfMarkdownConverter;
 
 namespace {
@@ -57,9 +59,10 @@ TEST(PdfMarkdownConverterTest, InlineMarkupIsEscapedAndStyled)
         {"a <b>&amp; \"q\"", "a &lt;b&gt;&amp; &quot;q&quot;"},
         {"**b** *i* ~~s~~", "<b>b</b> <i>i</i> <s>s</s>"},
         {"\\*not\\* H~2~O", "*not* H<sub>2</sub>O"},
-        {"[link](http://a.b \"t\") and <http://x.y>",
-         "<span foreground=\"#1a5fb4\" underline=\"single\">link</span> and "
-         "<span foreground=\"#1a5fb4\" underline=\"single\">http://x.y</span>"},
+        {"[link](http://a.b \"t\") and <http://x.y> [page](notes/b.md)",
+         "<span foreground=\"#1a5fb4\" underline=\"single\" underline_color=\"#1a5fb4\">link</span> and "
+         "<span foreground=\"#1a5fb4\" underline=\"single\" underline_color=\"#1a5fb4\">http://x.y</span> "
+         "<span foreground=\"#1a5fb4\" underline=\"single\">page</span>"},
         {"line  \nbreak\nsoft", "line\nbreak soft"},
         {"中文 *强调*", "中文 <i>强调</i>"},
         {"$a<b$", "<i>a&lt;b</i>"},
@@ -100,6 +103,42 @@ TEST(PdfMarkdownConverterTest, BlocksCarryStructure)
     EXPECT_EQ(blocks[7].kind, PdfBlockKind::rule);
     EXPECT_EQ(blocks[8].kind, PdfBlockKind::displayMath);
     EXPECT_EQ(blocks[8].markup, "<i>x^2</i>");
+}
+
+TEST(PdfMarkdownConverterTest, LinksLeadToAddressesAndHeadings)
+{
+    struct Case {
+        const char* markdown;
+        const char* uri;
+        const char* heading; // the anchor of the heading the link jumps to
+    };
+    const Case cases[] = {
+        {"[a](https://example.org/p?q=1&r=2)", "https://example.org/p?q=1&r=2", ""},
+        {"<https://x.y/z>", "https://x.y/z", ""},
+        {"[a](<http://x.y/a b>)", "http://x.y/a b", ""},
+        {"<me@example.com>", "mailto:me@example.com", ""},
+        {"[a](MAILTO:me@example.com)", "MAILTO:me@example.com", ""},
+        {"[a](#set-up)", "", "heading-2"},
+        {"[a](#Set%20Up)", "", "heading-2"},
+        {"[a](#intro-介绍)", "", "heading-1"},
+        {"[a](#missing)", "", ""},
+    };
+    for (const auto& c : cases) {
+        auto blocks = convert(std::string("# Intro 介绍\n\n## Set up\n\n") + c.markdown + "\n");
+        PdfLinks::resolveHeadings(blocks);
+        ASSERT_EQ(blocks.size(), 3u) << c.markdown;
+        EXPECT_EQ(blocks[0].anchor, "heading-1");
+        ASSERT_EQ(blocks[2].links.size(), 1u) << c.markdown;
+        EXPECT_EQ(blocks[2].links[0].uri, c.uri) << c.markdown;
+        EXPECT_EQ(blocks[2].links[0].destination, c.heading) << c.markdown;
+    }
+    // Addresses only the application opens, and links in table cells and captions, stay text.
+    for (const char* text : {"[a](notes/b.md)", "[a](vesko://note/1)", "| [a](https://x.y) |\n|---|",
+                             "![[a](https://x.y)](pic.png)"}) {
+        for (const auto& block : convert(text)) {
+            EXPECT_TRUE(block.links.empty()) << text;
+        }
+    }
 }
 
 TEST(PdfMarkdownConverterTest, HeadingsAreNumberedFromTheTopLevelUsed)

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <regex>
+#include <set>
 
 using vesko::pdf::PdfPagePreset;
 using vesko::pdf::PdfRenderOptions;
@@ -59,6 +62,16 @@ const char* const kNote =
 
 class PdfRenderTest : public ::testing::Test {
 protected:
+    // Code is coloured by a JavaScript engine, which needs the application object.
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "core_pdf_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) {
+            new QCoreApplication(argc, argv);
+        }
+    }
     void SetUp() override
     {
         std::random_device random;
@@ -178,4 +191,110 @@ TEST_F(PdfRenderTest, PicturesAreDrawnAndMissingOnesLeaveTheirDescription)
     EXPECT_EQ(words.find("[red"), std::string::npos) << words;
     const auto images = runTool("pdfimages -list '" + pdf.string() + "'");
     EXPECT_NE(images.find("  40    20"), std::string::npos) << images;
+}
+
+namespace {
+
+// The note a reader navigates: headings, an address, jumps both ways between pages, code in
+// two languages and in none, Chinese.
+std::string navigableNote()
+{
+    std::string note = "# Travel guide 旅行指南\n\n## Install\n\n"
+                       "See [the site](https://example.org/docs?a=1&b=2) or [usage](#usage-使用).\n\n"
+                       "```python\ndef greet(name):\n    # say hello\n    return \"hi\"\n```\n\n"
+                       "### Linux\n\n"
+                       "```js\nconst total = 42 < b && c; // doubled\n```\n\n"
+                       "```\nint plain = 1;\n```\n\n";
+    for (int i = 0; i < 40; ++i) note += "Filler paragraph " + std::to_string(i) + " 填充。\n\n";
+    return note + "## Usage 使用\n\n中文段落，回到 [安装](#install)。\n";
+}
+
+// pdftohtml's reading of a file: its texts with their fonts' colours, links and outline.
+struct PdfXml {
+    std::string xml;
+
+    explicit PdfXml(const std::filesystem::path& pdf)
+        : xml(runTool("pdftohtml -xml -i -stdout '" + pdf.string() + "'"))
+    {
+    }
+
+    // The colour of the first text that starts with `text`.
+    std::string colourOf(const std::string& text) const
+    {
+        std::map<std::string, std::string> fonts;
+        static const std::regex kFont(R"re(<fontspec id="(\d+)"[^>]*color="(#[0-9a-f]+)")re");
+        for (std::sregex_iterator it(xml.begin(), xml.end(), kFont), end; it != end; ++it) {
+            fonts[(*it)[1]] = (*it)[2];
+        }
+        const std::regex kText("<text[^>]*font=\"(\\d+)\">(?:<[ib]>)*" + text);
+        std::smatch match;
+        return std::regex_search(xml, match, kText) ? fonts[match[1]] : "none";
+    }
+
+    // Where the link shown as `text` leads.
+    std::string linkOf(const std::string& text) const
+    {
+        const std::regex kLink("<a href=\"([^\"]*)\">" + text + "</a>");
+        std::smatch match;
+        return std::regex_search(xml, match, kLink) ? match[1].str() : "none";
+    }
+
+    // The outline as nested parentheses around its items' texts, and their pages.
+    std::string outline() const
+    {
+        std::string out;
+        static const std::regex kPart(R"re(<outline>|</outline>|<item page="(\d+)">([^<]*)</item>)re");
+        for (std::sregex_iterator it(xml.begin(), xml.end(), kPart), end; it != end; ++it) {
+            const std::string part = (*it)[0];
+            out += part == "<outline>" ? "(" : part == "</outline>" ? ")"
+                                                                    : "[" + (*it)[2].str() + " p"
+                                                                          + (*it)[1].str() + "]";
+        }
+        return out;
+    }
+};
+
+std::string infoField(const std::filesystem::path& pdf, const std::string& field)
+{
+    const auto info = runTool("pdfinfo '" + pdf.string() + "'");
+    const std::regex kField(field + R"(:\s+([^\n]*))");
+    std::smatch match;
+    return std::regex_search(info, match, kField) ? match[1].str() : "none";
+}
+
+} // namespace
+
+TEST_F(PdfRenderTest, LinksOutlineAndDocumentInformationLetAReaderFindTheirWay)
+{
+    const auto pdf = PdfRenderService::render(m_root, navigableNote(), PdfRenderOptions{});
+    ASSERT_EQ(pageCount(pdf), 2);
+    EXPECT_EQ(infoField(pdf, "Title"), "Travel guide 旅行指南");
+    EXPECT_EQ(infoField(pdf, "Creator"), "Mirt Note");
+
+    const PdfXml read(pdf);
+    const std::string stem = pdf.stem().string();
+    EXPECT_EQ(read.linkOf("the site"), "https://example.org/docs?a=1&amp;b=2");
+    EXPECT_EQ(read.linkOf("usage"), stem + ".html#2");
+    EXPECT_EQ(read.linkOf("安装"), stem + ".html#1");
+    EXPECT_EQ(read.outline(), "([1  Travel guide 旅行指南 p1]([1.1  Install p1]([1.1.1  Linux p1])"
+                              "[1.2  Usage 使用 p2]))");
+}
+
+TEST_F(PdfRenderTest, CodeIsColouredByItsLanguageLikeThePreview)
+{
+    const auto pdf = PdfRenderService::render(m_root, navigableNote(), PdfRenderOptions{});
+    const PdfXml read(pdf);
+    EXPECT_NE(text(pdf).find("consttotal=42<b&&c;//doubled"), std::string::npos) << text(pdf);
+    struct Case {
+        const char* text;
+        const char* colour;
+    };
+    const Case cases[] = {
+        {"def", "#d73a49"},          {"greet", "#6f42c1"},  {"# say hello", "#6a737d"},
+        {"&#34;hi&#34;", "#032f62"}, {"const", "#d73a49"},  {"42", "#005cc5"},
+        {" doubled", "#6a737d"},   {"int plain = 1;", "#1e2126"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(read.colourOf(c.text), c.colour) << c.text;
+    }
 }
