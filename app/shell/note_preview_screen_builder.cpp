@@ -9,6 +9,7 @@
 #include "shell/app_routes.h"
 #include "shell/core_library_bootstrap_state.h"
 #include "shell/desktop_layout_notifier.h"
+#include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/file_dialogs_provider.h"
 
 #include <QPointer>
@@ -25,6 +26,14 @@ NotePreviewScreenBuilder::build(platform::ProviderContainer& container, notes::N
     QPointer<DesktopLayoutNotifier> layoutGuard(&layout);
     AppRouter* router = &container.read(routerProvider);
     QPointer<AppRouter> routerGuard(router);
+    // A page pushed from the floating preview would open under its sheet, which covers the
+    // window above the router's pages: the sheet closes as the page comes.
+    const auto closeSheet = [layer = QPointer<ui_kit::AppModalLayerCoordinator>(
+                                 &container.read(ui_kit::appModalLayerCoordinatorProvider)),
+                             floating = args.isFloating] {
+        if (floating && layer)
+            (void)layer->dismiss(ui_kit::AppModalSurfaceId::previewSheet);
+    };
     preview::NotePreviewScreen::Services services{
         .container = container,
         .clock = nullptr,
@@ -34,7 +43,8 @@ NotePreviewScreenBuilder::build(platform::ProviderContainer& container, notes::N
         .desktopLayoutChanges = &layout,
         .goBack = {},
         .openPdfExport =
-            [routerGuard](const preview::PdfExportArgs& pdf) {
+            [routerGuard, closeSheet](const preview::PdfExportArgs& pdf) {
+                closeSheet();
                 if (routerGuard)
                     routerGuard->push(QStringLiteral("/pdf-export"), QVariant::fromValue(pdf));
             },
@@ -62,7 +72,8 @@ NotePreviewScreenBuilder::build(platform::ProviderContainer& container, notes::N
                 return scope ? scope->read(coreLibraryBootstrapProvider).state().documentsPath : QString();
             },
         .openWebBrowser =
-            [routerGuard](const QString& url) {
+            [routerGuard, closeSheet](const QString& url) {
+                closeSheet();
                 if (routerGuard)
                     routerGuard->push(QStringLiteral("/webBrowser?url=") +
                                       QString::fromLatin1(QUrl::toPercentEncoding(url)));

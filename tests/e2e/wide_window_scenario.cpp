@@ -21,6 +21,7 @@
 #include "notes/note_list_view.h"
 #include "preview/note_outline_list_tile.h"
 #include "preview/note_preview_screen.h"
+#include "preview/pdf_export_route_screen.h"
 #include "properties/json_property_dual_mode_editor.h"
 #include "properties/json_property_edit_mode_toggle_button.h"
 #include "properties/json_yaml_source_editor.h"
@@ -631,6 +632,87 @@ E2E_STAGE("narrow_new_note_share")
     driver.press(Qt::Key_Escape);
 }
 
+namespace {
+
+bool previewSheetShown(E2eDriver& driver)
+{
+    return !driver
+                .visible<QWidget>([](QWidget* w) {
+                    return w->objectName() == QLatin1String("NoteEditorSideSheetOverlay");
+                })
+                .isEmpty();
+}
+
+// "PDF & Print" from a preview's More Actions: the PDF page is what the window shows, across
+// its whole width and with nothing over it, and Escape leaves it.
+void pdfPageComesOnTop(E2eDriver& driver, NotePreviewScreen* screen)
+{
+    driver.click(screen->moreButton());
+    driver.settle(300);
+    // The entry's label as written: findText reads "&" as a mnemonic mark.
+    driver.click(driver.find<QLabel>(
+        [](QLabel* label) { return label->text() == QLatin1String("PDF & Print"); },
+        QStringLiteral("the \"PDF & Print\" entry")));
+    auto* pdf = driver.find<mirt::preview::PdfExportRouteScreen>({}, QStringLiteral("the PDF page"),
+                                                                 20000);
+    driver.waitFor([&] { return !previewSheetShown(driver); },
+                   QStringLiteral("no preview sheet over the PDF page"));
+    driver.settle(300);
+    driver.shot(QStringLiteral("pdf-page"));
+    for (const double across : {0.1, 0.5, 0.9}) {
+        const QPoint at(int(pdf->width() * across), pdf->height() / 2);
+        QWidget* top = driver.window().childAt(pdf->mapTo(&driver.window(), at));
+        E2E_CHECK(top == pdf || pdf->isAncestorOf(top),
+                  QStringLiteral("the PDF page is on top at %1 % of its width, not %2")
+                      .arg(across * 100)
+                      .arg(QString::fromLatin1(top ? top->metaObject()->className() : "nothing")));
+    }
+    QPointer<QWidget> page(pdf);
+    driver.press(Qt::Key_Escape);
+    driver.waitFor([&] { return !page || !page->isVisible(); },
+                   QStringLiteral("Escape to leave the PDF page"));
+    driver.settle(300);
+    driver.shot(QStringLiteral("after-pdf"));
+    E2E_CHECK(!previewSheetShown(driver), "no preview sheet is left open after the PDF page");
+}
+
+} // namespace
+
+// The first window size with the properties beside the note has no room for the preview: it
+// floats over the editor, and the PDF page opened from it comes on top of it.
+E2E_STAGE("wide_floating_preview_pdf")
+{
+    driver.launch();
+    newNote(driver);
+    driver.type(QStringLiteral("# Floating\n\nExported from the floating preview."));
+    saveWide(driver);
+    driver.window().resize(1200, 800);
+    driver.waitFor([&] { return driver.window().width() == 1200; }, QStringLiteral("the window at 1200"));
+    if (driver.visible<mirt::properties::NoteEditorPropertiesPanel>().isEmpty())
+        openProperties(driver);
+    driver.find<mirt::properties::NoteEditorPropertiesPanel>({}, QStringLiteral("the properties panel"));
+    auto* bar = driver.find<mirt::editor::NoteEditorTitleBar>({}, QStringLiteral("the title bar"));
+    driver.click(driver.findButtonIn(bar, QStringLiteral("Preview")));
+    auto* screen = driver.find<NotePreviewScreen>([](NotePreviewScreen* s) { return s->args().isFloating; },
+                                                  QStringLiteral("the floating preview"), 30000);
+    driver.waitFor([&] { return previewSheetShown(driver); }, QStringLiteral("the preview sheet"));
+    driver.settle(500);
+    driver.shot(QStringLiteral("floating-preview"));
+    pdfPageComesOnTop(driver, screen);
+}
+
+// Narrow: the full-page preview's "PDF & Print" opens the PDF page over it.
+E2E_STAGE("narrow_preview_pdf")
+{
+    driver.launch();
+    newNote(driver);
+    driver.type(QStringLiteral("# Narrow\n\nExported from the preview page."));
+    saveWide(driver);
+    driver.click(driver.findButton(QStringLiteral("Preview")));
+    auto* screen = driver.find<NotePreviewScreen>({}, QStringLiteral("the preview page"), 30000);
+    pdfPageComesOnTop(driver, screen);
+}
+
 // Each wide step's narrow counterpart runs in the narrow variant: the same keys on a note page,
 // the picture dialog by the user's chord, the full-page preview's outline, the palette key that
 // opens nothing there.
@@ -685,6 +767,12 @@ private slots:
         E2eHome home;
         E2E_RUN(home, narrow() ? QStringLiteral("narrow_properties_fit")
                                : QStringLiteral("wide_default_window_fits"));
+    }
+    void thePdfPageComesOverThePreview()
+    {
+        E2eHome home;
+        E2E_RUN(home, narrow() ? QStringLiteral("narrow_preview_pdf")
+                               : QStringLiteral("wide_floating_preview_pdf"));
     }
     void aNewNotesPreviewSharesOnceSaved()
     {
