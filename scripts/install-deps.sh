@@ -16,8 +16,8 @@ packages=(
   libssl-dev zlib1g-dev libxkbcommon-dev
   # the core's HTTP client (deploy platforms, sharing service)
   libcurl4-openssl-dev
-  # PDF typesetting (core/pdf) and the PDF checks of its tests
-  libpango1.0-dev libcairo2-dev poppler-utils
+  # PDF typesetting (core/pdf: text, and formulas drawn from SVG) and the PDF checks of its tests
+  libpango1.0-dev libcairo2-dev librsvg2-dev poppler-utils
   # HEIC and HEIF pictures (core/media)
   libheif-dev
   # tests and benchmarks
@@ -28,8 +28,8 @@ packages=(
   fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji fonts-firacode
 )
 
-# The code highlighter (app/editor/highlightjs) is installed from the npm registry when the
-# build is configured; Debian's npm serves where the machine has no Node.js of its own.
+# The code highlighter (app/editor/highlightjs) and the PDF formula typesetter (core/pdf/mathjax)
+# are installed from the npm registry when the build is configured; Debian's npm serves where the machine has no Node.js of its own.
 if ! command -v npm >/dev/null 2>&1; then
   packages+=(npm)
 fi

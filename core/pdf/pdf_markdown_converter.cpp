@@ -4,6 +4,7 @@
 #include "markdown/text_encoding.h"
 #include "media/image_path_resolver.h"
 #include "pdf/pdf_links.h"
+#include "pdf/pdf_math_markup.h"
 
 #include <algorithm>
 #include <system_error>
@@ -301,7 +302,8 @@ void PdfMarkdownConverter::convertBlock(std::uint32_t node, const Context& conte
             if (open != std::string::npos && close != std::string::npos && close > open) {
                 markup = trimmedCopy(markup.substr(open + 2, close - open - 2));
             }
-            push(PdfBlockKind::displayMath, context).markup = "<i>" + markup + "</i>";
+            push(PdfBlockKind::displayMath, context).markup =
+                std::string(kMathDisplayOpen).append(markup).append(kMathClose);
             return;
         }
         // A picture becomes a block of its own; text around it stays in paragraphs.
@@ -636,14 +638,14 @@ void PdfMarkdownConverter::appendInline(std::uint32_t node, std::string& out) co
         return;
     }
     case MdNodeType::inlineMath:
-        out += "<i>";
+        out += kMathInlineOpen;
         appendEscaped(out, std::u16string_view(between(MdNodeType::inlineMathMarker)));
-        out += "</i>";
+        out += kMathClose;
         return;
     case MdNodeType::displayMath:
-        out += "<i>";
+        out += kMathDisplayOpen;
         appendEscaped(out, std::u16string_view(between(MdNodeType::displayMathMarker)));
-        out += "</i>";
+        out += kMathClose;
         return;
     case MdNodeType::inlineHtml:
     case MdNodeType::html:

@@ -12,7 +12,8 @@ namespace vesko::pdf {
 
 // Turns a note's Markdown into the blocks the typesetter lays out, walking the core's own
 // syntax tree. Note text only ever reaches the layout escaped; markers, link destinations
-// and attribute blocks are dropped; raw HTML and TeX math are shown as their source.
+// and attribute blocks are dropped; raw HTML is shown as its source; TeX math travels in the
+// markup between the markers of pdf_math_markup.h.
 class PdfMarkdownConverter final {
 public:
     PdfMarkdownConverter(std::filesystem::path documentsRoot, bool headingNumbering);

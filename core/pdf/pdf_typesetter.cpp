@@ -2,6 +2,7 @@
 
 #include "pdf/pdf_image_loader.h"
 #include "pdf/pdf_links.h"
+#include "pdf/pdf_math_layout.h"
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
@@ -30,6 +31,7 @@ struct Rgb {
     double r, g, b;
 };
 constexpr Rgb kTextColour{0.12, 0.13, 0.15};
+constexpr const char* kFormulaColour = "#1f2126"; // kTextColour
 constexpr Rgb kMutedColour{0.45, 0.47, 0.5};
 constexpr Rgb kRuleColour{0.8, 0.82, 0.85};
 constexpr Rgb kCodeBackground{0.955, 0.96, 0.97};
@@ -57,9 +59,9 @@ void setColour(cairo_t* cr, const Rgb& c)
 class TypesetPass final {
 public:
     TypesetPass(cairo_t* cr, const PdfPageGeometry& geometry, const PdfRenderOptions& options,
-                int totalPages, PdfTypesetter::Deadline deadline)
+                int totalPages, PdfTypesetter::Deadline deadline, const PdfMathLayout& math)
         : m_cr(cr), m_options(options), m_totalPages(totalPages), m_draw(totalPages > 0),
-          m_deadline(deadline)
+          m_deadline(deadline), m_math(math)
     {
         m_pageWidth = geometry.widthPt();
         m_pageHeight = geometry.heightPt();
@@ -72,6 +74,7 @@ public:
         m_baseSize = geometry.widthMm() < 130 ? 9.5 : 10.5;
 
         m_context = pango_cairo_create_context(cr);
+        PdfMathLayout::installRenderer(m_context);
         cairo_font_options_t* fontOptions = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
@@ -89,7 +92,6 @@ public:
         m_bodyFont = font(family, m_baseSize);
         m_codeFont = font("JetBrains Mono, Noto Sans Mono CJK SC, DejaVu Sans Mono, monospace",
                           m_baseSize * 0.86);
-        m_mathFont = font("DejaVu Serif, Noto Serif CJK SC, serif", m_baseSize * 1.05);
     }
 
     ~TypesetPass() { g_object_unref(m_context); }
@@ -139,13 +141,17 @@ private:
         }
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout.get(), align);
+        std::vector<PdfMathLayout::Shape> formulas;
+        const std::string prepared = m_math.prepare(
+            markup, pango_font_description_get_size(font) / double(PANGO_SCALE), width, formulas);
         GError* error = nullptr;
-        if (!pango_parse_markup(markup.c_str(), -1, 0, nullptr, nullptr, nullptr, &error)) {
+        if (!pango_parse_markup(prepared.c_str(), -1, 0, nullptr, nullptr, nullptr, &error)) {
             g_clear_error(&error);
-            pango_layout_set_text(layout.get(), markup.c_str(), -1);
+            pango_layout_set_text(layout.get(), prepared.c_str(), -1);
         } else {
-            pango_layout_set_markup(layout.get(), markup.c_str(), -1);
+            pango_layout_set_markup(layout.get(), prepared.c_str(), -1);
         }
+        PdfMathLayout::attach(layout.get(), formulas);
         return layout;
     }
 
@@ -650,7 +656,7 @@ private:
     void displayMath(const PdfBlock& block)
     {
         const double x = m_left + indentOf(block);
-        const LayoutPtr text = layout(block.markup, m_width - indentOf(block), m_mathFont.get(),
+        const LayoutPtr text = layout(block.markup, m_width - indentOf(block), m_bodyFont.get(),
                                       PANGO_ALIGN_CENTER);
         space(0.3 * em(), block.quoteDepth);
         placeLayout(text.get(), x, kTextColour, block.quoteDepth);
@@ -672,7 +678,7 @@ private:
     PangoContext* m_context = nullptr;
     FontPtr m_bodyFont;
     FontPtr m_codeFont;
-    FontPtr m_mathFont;
+    const PdfMathLayout& m_math;
     double m_pageWidth = 0;
     double m_pageHeight = 0;
     double m_margin = 0;
@@ -704,12 +710,13 @@ int PdfTypesetter::write(const std::vector<PdfBlock>& blocks, const std::string&
     using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
     using ContextPtr = std::unique_ptr<cairo_t, ContextDestroy>;
 
+    const PdfMathLayout math(blocks, kFormulaColour, m_deadline);
     int pages = 0;
     {
         const SurfacePtr counting(cairo_pdf_surface_create_for_stream(
             discardPdfBytes, nullptr, m_geometry.widthPt(), m_geometry.heightPt()));
         const ContextPtr cr(cairo_create(counting.get()));
-        TypesetPass pass(cr.get(), m_geometry, m_options, 0, m_deadline);
+        TypesetPass pass(cr.get(), m_geometry, m_options, 0, m_deadline, math);
         pages = pass.run(blocks);
     }
     const SurfacePtr surface(
@@ -721,7 +728,7 @@ int PdfTypesetter::write(const std::vector<PdfBlock>& blocks, const std::string&
     int written = 0;
     {
         const ContextPtr cr(cairo_create(surface.get()));
-        TypesetPass pass(cr.get(), m_geometry, m_options, std::max(pages, 1), m_deadline);
+        TypesetPass pass(cr.get(), m_geometry, m_options, std::max(pages, 1), m_deadline, math);
         written = pass.run(blocks);
     }
     cairo_surface_finish(surface.get());

@@ -65,7 +65,8 @@ TEST(PdfMarkdownConverterTest, InlineMarkupIsEscapedAndStyled)
          "<span foreground=\"#1a5fb4\" underline=\"single\">page</span>"},
         {"line  \nbreak\nsoft", "line\nbreak soft"},
         {"中文 *强调*", "中文 <i>强调</i>"},
-        {"$a<b$", "<i>a&lt;b</i>"},
+        {"$a<b$", "\xEE\x80\x80" "a&lt;b" "\xEE\x80\x82"}, // the formula markers
+        {"x $$y$$ z", "x \xEE\x80\x81" "y" "\xEE\x80\x82 z"},
     };
     for (const auto& c : cases) {
         const auto blocks = convert(c.markdown);
@@ -102,7 +103,7 @@ TEST(PdfMarkdownConverterTest, BlocksCarryStructure)
                                    vesko::pdf::PdfCellAlign::center, vesko::pdf::PdfCellAlign::right}));
     EXPECT_EQ(blocks[7].kind, PdfBlockKind::rule);
     EXPECT_EQ(blocks[8].kind, PdfBlockKind::displayMath);
-    EXPECT_EQ(blocks[8].markup, "<i>x^2</i>");
+    EXPECT_EQ(blocks[8].markup, "\xEE\x80\x81" "x^2" "\xEE\x80\x82");
 }
 
 TEST(PdfMarkdownConverterTest, LinksLeadToAddressesAndHeadings)

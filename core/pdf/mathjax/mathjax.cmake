@@ -1,0 +1,55 @@
+# The formula typesetter of the PDF export: MathJax from npm, pinned by package-lock.json,
+# installed into the build tree when the lock file changes (nothing is fetched at run time).
+# Its prebuilt components that turn TeX into SVG paths (no browser, the lite DOM) go into
+# vesko_core_pdf's resources with their licence, beside the scripts that set them up.
+set(_mathjax_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/mathjax)
+set(_mathjax_dir ${CMAKE_CURRENT_BINARY_DIR}/mathjax)
+set(_mathjax_package ${_mathjax_dir}/node_modules/mathjax-full)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${_mathjax_source_dir}/package.json ${_mathjax_source_dir}/package-lock.json)
+
+file(SHA256 ${_mathjax_source_dir}/package-lock.json _mathjax_lock_hash)
+set(_mathjax_installed "")
+if(EXISTS ${_mathjax_dir}/installed.stamp)
+    file(READ ${_mathjax_dir}/installed.stamp _mathjax_installed)
+endif()
+if(NOT _mathjax_installed STREQUAL _mathjax_lock_hash OR NOT EXISTS ${_mathjax_package}/es5/core.js)
+    find_program(NPM_EXECUTABLE npm)
+    if(NOT NPM_EXECUTABLE)
+        message(FATAL_ERROR "npm is needed to install the PDF formula typesetter "
+                            "(scripts/install-deps.sh installs it)")
+    endif()
+    configure_file(${_mathjax_source_dir}/package.json ${_mathjax_dir}/package.json COPYONLY)
+    configure_file(${_mathjax_source_dir}/package-lock.json ${_mathjax_dir}/package-lock.json COPYONLY)
+    message(STATUS "Installing MathJax from the npm registry into ${_mathjax_dir}")
+    execute_process(
+        COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --prefer-offline
+        WORKING_DIRECTORY ${_mathjax_dir}
+        RESULT_VARIABLE _mathjax_result
+        OUTPUT_QUIET
+        ERROR_VARIABLE _mathjax_error)
+    if(NOT _mathjax_result EQUAL 0 OR NOT EXISTS ${_mathjax_package}/es5/core.js)
+        message(FATAL_ERROR "npm ci for MathJax failed:\n${_mathjax_error}")
+    endif()
+    file(WRITE ${_mathjax_dir}/installed.stamp ${_mathjax_lock_hash})
+endif()
+
+# Loaded in this order by pdf_math_renderer.cpp.
+set(_mathjax_components
+    startup.js core.js adaptors/liteDOM.js input/tex-full.js output/svg.js output/svg/fonts/tex.js)
+set(_mathjax_entries
+    "        <file alias=\"LICENSE\">${_mathjax_package}/LICENSE</file>\n"
+    "        <file alias=\"configure.js\">${_mathjax_source_dir}/configure.js</file>\n"
+    "        <file alias=\"ready.js\">${_mathjax_source_dir}/ready.js</file>\n")
+foreach(component ${_mathjax_components})
+    if(NOT EXISTS ${_mathjax_package}/es5/${component})
+        message(FATAL_ERROR "MathJax has no component \"${component}\"")
+    endif()
+    list(APPEND _mathjax_entries
+        "        <file alias=\"es5/${component}\">${_mathjax_package}/es5/${component}</file>\n")
+endforeach()
+string(JOIN "" _mathjax_entries ${_mathjax_entries})
+file(CONFIGURE OUTPUT ${_mathjax_dir}/pdf_mathjax.qrc
+     CONTENT "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/pdf_mathjax\">\n${_mathjax_entries}    </qresource>\n</RCC>\n"
+     @ONLY)
+target_sources(vesko_core_pdf PRIVATE ${_mathjax_dir}/pdf_mathjax.qrc)

@@ -1,0 +1,122 @@
+#include "pdf/pdf_render_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <regex>
+#include <sstream>
+
+using vesko::pdf::PdfRenderOptions;
+using vesko::pdf::PdfRenderService;
+
+// Named: the test sources share one unity unit.
+namespace pdf_math_test {
+namespace {
+
+std::string runTool(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> chunk{};
+    while (const auto n = fread(chunk.data(), 1, chunk.size(), pipe)) out.append(chunk.data(), n);
+    pclose(pipe);
+    return out;
+}
+
+std::string text(const std::filesystem::path& pdf)
+{
+    static const std::regex kSpaces(R"(\s+)");
+    return std::regex_replace(runTool("pdftotext '" + pdf.string() + "' -"), kSpaces, "");
+}
+
+// Drawn paths of the first page, glyphs of text (kept in the SVG's definitions) not counted.
+int drawnPaths(const std::filesystem::path& pdf)
+{
+    const auto svg = pdf.string() + ".svg";
+    runTool("pdftocairo -svg -f 1 -l 1 '" + pdf.string() + "' '" + svg + "'");
+    std::ifstream in(svg);
+    std::stringstream content;
+    content << in.rdbuf();
+    static const std::regex kDefinitions(R"(<defs>[\s\S]*?</defs>)");
+    const std::string body = std::regex_replace(content.str(), kDefinitions, "");
+    int count = 0;
+    for (std::size_t at = body.find("<path"); at != std::string::npos; at = body.find("<path", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::size_t occurrences(const std::string& haystack, const std::string& needle)
+{
+    std::size_t count = 0;
+    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class PdfMathTest : public ::testing::Test {
+protected:
+    // The JavaScript engine that typesets formulas needs the application object.
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "core_pdf_tests";
+            static char* argv[] = {name, nullptr};
+            s_app = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+    void SetUp() override
+    {
+        std::random_device random;
+        m_root = std::filesystem::temp_directory_path() / ("pdf-math-" + std::to_string(random()));
+        std::filesystem::create_directories(m_root);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+    static inline std::unique_ptr<QCoreApplication> s_app;
+    std::filesystem::path m_root;
+};
+
+} // namespace
+
+TEST_F(PdfMathTest, FormulasAreDrawnAsPathsAndABadOneShowsItsSource)
+{
+    const std::string formulas[] = {
+        R"($\alpha + \frac{1}{2}$)",
+        R"($\sum_{i=1}^{n} i^2 \le \int_0^1 x\,dx$)",
+        R"($\text{speed} = \sqrt{\hat{v}}$)",
+        "\n\n$$\n\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}\n$$\n\n",
+        "\n\n$$\n\\begin{aligned} f(x) &= \\int_0^1 x^2\\,dx \\\\ &= \\frac{1}{3} \\end{aligned}\n$$\n\n",
+    };
+    std::string note = "# Formulas\n\nBefore";
+    std::string plain = note;
+    for (const auto& formula : formulas) {
+        note += " " + formula + " word";
+        plain += " word";
+    }
+    const std::string tail = "\n\nBroken $\\frac{1}{$ stays 中文.\n";
+    note += tail;
+    plain += tail;
+
+    const auto pdf = PdfRenderService::render(m_root, note, PdfRenderOptions{});
+    const std::string written = text(pdf);
+    // Only the formula that cannot be typeset is left as TeX, with its dollars.
+    EXPECT_EQ(occurrences(written, "\\"), 1u) << written;
+    EXPECT_NE(written.find("$\\frac{1}{$stays中文"), std::string::npos) << written;
+    EXPECT_NE(written.find("Beforeword"), std::string::npos) << written;
+    // The five formulas hold dozens of glyphs, each a path of its own.
+    const int withFormulas = drawnPaths(pdf);
+    const int without = drawnPaths(PdfRenderService::render(m_root, plain, PdfRenderOptions{}));
+    EXPECT_GE(withFormulas - without, 40) << withFormulas << " vs " << without;
+}
+
+} // namespace pdf_math_test
