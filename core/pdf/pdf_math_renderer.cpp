@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -27,6 +28,25 @@ constexpr const char* kComponents[] = {"startup.js",   "core.js",       "adaptor
                                        "output/svg/fonts/tex.js"};
 constexpr std::size_t kMaxEngines = 4;
 constexpr std::size_t kFormulasPerEngine = 16;
+
+// The engine's compiler warns, hundreds of times, about the minified components' own style.
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+
+void quietScriptCompiler(QLoggingCategory* category)
+{
+    if (g_previousFilter) {
+        g_previousFilter(category);
+    }
+    if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0) {
+        category->setEnabled(QtWarningMsg, false);
+    }
+}
+
+void prepareOnce()
+{
+    registerMathJaxResources();
+    g_previousFilter = QLoggingCategory::installFilter(quietScriptCompiler);
+}
 
 QString resourceText(const QString& name)
 {
@@ -106,7 +126,7 @@ PdfMathRenderer::render(const std::vector<PdfMathRequest>& requests, const std::
         return answers;
     }
     static std::once_flag registered;
-    std::call_once(registered, registerMathJaxResources);
+    std::call_once(registered, prepareOnce);
 
     // Each distinct formula is typeset once.
     std::map<std::pair<std::string, bool>, std::size_t> index;

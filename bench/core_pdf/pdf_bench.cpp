@@ -1,0 +1,91 @@
+// The PDF export of a 100-page note holding 200 distinct formulas (150 inline, 50 display),
+// beside the export of the same note with each formula replaced by a word. The figure tracked
+// is the ratio ("x_plain" counter: with formulas / without); the reference is timed once
+// before the measured loop. Wall-clock time: the formulas are typeset on several threads.
+
+#include "pdf/pdf_render_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vesko::pdf::PdfRenderOptions;
+using vesko::pdf::PdfRenderService;
+
+constexpr int kSections = 50; // two pages each
+
+const char* const kSentence =
+    "The measured values follow the model closely, and the remaining error stays within the "
+    "tolerance that the instrument allows for readings taken on the same day. ";
+
+// Four inline and one display formula a section in the note; words in their places without.
+std::string note(bool formulas)
+{
+    std::string out = "# Report\n\n";
+    for (int s = 0; s < kSections; ++s) {
+        const std::string n = std::to_string(s + 1);
+        out += "## Part " + n + "\n\n";
+        for (int p = 0; p < 12; ++p) {
+            for (int i = 0; i < 4; ++i) out += kSentence;
+            if (p % 3 == 0) {
+                const int k = p / 3; // four formulas a section
+                out += formulas ? "Here $\\frac{a_{" + n + "}}{b + " + std::to_string(k) +
+                                      "} = \\sum_{i=1}^{" + n + "} \\alpha_i x^{" +
+                                      std::to_string(k) + "}$ holds."
+                                : "Here the relation holds.";
+                if (k == 3) out += " 中文说明。";
+            }
+            out += "\n\n";
+        }
+        out += formulas ? "$$\n\\int_0^{" + n + "} \\sqrt{x^2 + " + n +
+                              "}\\,dx = \\begin{pmatrix} 1 & " + n + " \\\\ 0 & 1 \\end{pmatrix}\n$$\n\n"
+                        : "The integral.\n\n";
+    }
+    return out;
+}
+
+double exportSeconds(const std::filesystem::path& root, const std::string& markdown)
+{
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(PdfRenderService::render(root, markdown, PdfRenderOptions{},
+                                                      std::chrono::minutes(10)));
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_ExportWithFormulas(benchmark::State& state)
+{
+    // The formula typesetter's JavaScript engine needs the application object.
+    static int argc = 1;
+    static char name[] = "core_pdf_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+
+    const auto root = std::filesystem::temp_directory_path() / "core_pdf_bench";
+    std::filesystem::create_directories(root);
+    const std::string with = note(true);
+    const double plain = exportSeconds(root, note(false));
+    double ours = 0;
+    for (auto _ : state) {
+        const double elapsed = exportSeconds(root, with);
+        ours += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["plain_ms"] = plain * 1e3;
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["x_plain"] = plain > 0 ? ours / n / plain : 0;
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
+
+BENCHMARK(BM_ExportWithFormulas)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
