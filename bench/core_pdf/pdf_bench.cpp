@@ -1,7 +1,9 @@
 // The PDF export of a 100-page note holding 200 distinct formulas (150 inline, 50 display),
-// beside the export of the same note with each formula replaced by a word. The figure tracked
-// is the ratio ("x_plain" counter: with formulas / without); the reference is timed once
-// before the measured loop. Wall-clock time: the formulas are typeset on several threads.
+// beside the export of the same note with each formula replaced by a few words. The figure
+// tracked is the ratio ("x_plain" counter: with formulas / without); the reference is timed
+// once before the measured loop. Wall-clock time: the formulas are typeset on several threads.
+// Cold: every export brings formulas never typeset before, so the engines start each time.
+// Again: the same note exported again, its formulas remembered from the first export.
 
 #include "pdf/pdf_render_service.h"
 
@@ -11,7 +13,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
@@ -27,11 +28,11 @@ const char* const kSentence =
     "tolerance that the instrument allows for readings taken on the same day. ";
 
 // Four inline and one display formula a section in the note; words in their places without.
-std::string note(bool formulas)
+std::string note(bool formulas, int salt = 0)
 {
     std::string out = "# Report\n\n";
     for (int s = 0; s < kSections; ++s) {
-        const std::string n = std::to_string(s + 1);
+        const std::string n = std::to_string(s + 1 + salt * kSections);
         out += "## Part " + n + "\n\n";
         for (int p = 0; p < 12; ++p) {
             for (int i = 0; i < 4; ++i) out += kSentence;
@@ -40,14 +41,14 @@ std::string note(bool formulas)
                 out += formulas ? "Here $\\frac{a_{" + n + "}}{b + " + std::to_string(k) +
                                       "} = \\sum_{i=1}^{" + n + "} \\alpha_i x^{" +
                                       std::to_string(k) + "}$ holds."
-                                : "Here the relation holds.";
+                                : "Here the relation between the two holds.";
                 if (k == 3) out += " 中文说明。";
             }
             out += "\n\n";
         }
         out += formulas ? "$$\n\\int_0^{" + n + "} \\sqrt{x^2 + " + n +
                               "}\\,dx = \\begin{pmatrix} 1 & " + n + " \\\\ 0 & 1 \\end{pmatrix}\n$$\n\n"
-                        : "The integral.\n\n";
+                        : "The integral of the root equals the matrix.\n\n";
     }
     return out;
 }
@@ -60,22 +61,27 @@ double exportSeconds(const std::filesystem::path& root, const std::string& markd
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_ExportWithFormulas(benchmark::State& state)
+void measure(benchmark::State& state, bool again)
 {
     // The formula typesetter's JavaScript engine needs the application object.
     static int argc = 1;
     static char name[] = "core_pdf_bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv); // kept to the end: Qt's statics go before exit handlers
+    }
+    static int salt = 0; // formulas of earlier runs are remembered: cold runs use new ones
 
     const auto root = std::filesystem::temp_directory_path() / "core_pdf_bench";
     std::filesystem::create_directories(root);
-    const std::string with = note(true);
     const double plain = exportSeconds(root, note(false));
+    const std::string same = note(true, ++salt);
+    if (again) {
+        (void)exportSeconds(root, same);
+    }
     double ours = 0;
     for (auto _ : state) {
-        const double elapsed = exportSeconds(root, with);
+        const double elapsed = exportSeconds(root, again ? same : note(true, ++salt));
         ours += elapsed;
         state.SetIterationTime(elapsed);
     }
@@ -86,6 +92,17 @@ void BM_ExportWithFormulas(benchmark::State& state)
     std::filesystem::remove_all(root);
 }
 
+void BM_ExportWithFormulasCold(benchmark::State& state)
+{
+    measure(state, false);
+}
+
+void BM_ExportWithFormulasAgain(benchmark::State& state)
+{
+    measure(state, true);
+}
+
 } // namespace
 
-BENCHMARK(BM_ExportWithFormulas)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportWithFormulasCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportWithFormulasAgain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

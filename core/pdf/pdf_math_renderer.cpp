@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 // Resources of a static library are registered by name, outside any namespace.
 static void registerMathJaxResources()
@@ -28,6 +31,18 @@ constexpr const char* kComponents[] = {"startup.js",   "core.js",       "adaptor
                                        "output/svg/fonts/tex.js"};
 constexpr std::size_t kMaxEngines = 4;
 constexpr std::size_t kFormulasPerEngine = 16;
+
+// Formulas typeset earlier in this process, newest last: exporting the same note again, as the
+// PDF page does after each change, typesets only the formulas that changed.
+constexpr std::size_t kRemembered = 4096;
+std::mutex g_rememberedMutex;
+std::unordered_map<std::string, std::optional<PdfMathSvg>> g_remembered;
+std::deque<std::string> g_rememberedOrder;
+
+std::string rememberedKey(const PdfMathRequest& request, const std::string& colour)
+{
+    return colour + (request.display ? 'D' : 'I') + request.tex;
+}
 
 // The engine's compiler warns, hundreds of times, about the minified components' own style.
 QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
@@ -128,20 +143,32 @@ PdfMathRenderer::render(const std::vector<PdfMathRequest>& requests, const std::
     static std::once_flag registered;
     std::call_once(registered, prepareOnce);
 
-    // Each distinct formula is typeset once.
+    // Each distinct formula is typeset once, and only when not remembered.
     std::map<std::pair<std::string, bool>, std::size_t> index;
-    std::vector<std::size_t> slotOf(requests.size());
+    std::vector<std::size_t> slotOf(requests.size(), SIZE_MAX);
     std::vector<const PdfMathRequest*> distinct;
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        const auto [it, added] =
-            index.emplace(std::make_pair(requests[i].tex, requests[i].display), distinct.size());
-        if (added) {
-            distinct.push_back(&requests[i]);
+    {
+        const std::lock_guard lock(g_rememberedMutex);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const auto known = g_remembered.find(rememberedKey(requests[i], colour));
+            if (known != g_remembered.end()) {
+                answers[i] = known->second;
+                continue;
+            }
+            const auto [it, added] = index.emplace(
+                std::make_pair(requests[i].tex, requests[i].display), distinct.size());
+            if (added) {
+                distinct.push_back(&requests[i]);
+            }
+            slotOf[i] = it->second;
         }
-        slotOf[i] = it->second;
+    }
+    if (distinct.empty()) {
+        return answers;
     }
 
     std::vector<std::optional<PdfMathSvg>> typeset(distinct.size());
+    std::vector<char> done(distinct.size(), 0);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         MathEngine engine;
@@ -153,6 +180,7 @@ PdfMathRenderer::render(const std::vector<PdfMathRequest>& requests, const std::
                 return;
             }
             typeset[i] = engine.convert(*distinct[i], colour);
+            done[i] = 1;
         }
     };
     const std::size_t engines = std::clamp<std::size_t>(
@@ -168,7 +196,19 @@ PdfMathRenderer::render(const std::vector<PdfMathRequest>& requests, const std::
         thread.join();
     }
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        answers[i] = typeset[slotOf[i]];
+        if (slotOf[i] != SIZE_MAX) answers[i] = typeset[slotOf[i]];
+    }
+    const std::lock_guard lock(g_rememberedMutex);
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        // Only answers an engine gave: a formula cut off by the deadline may typeset next time.
+        if (!done[i] || !g_remembered.emplace(rememberedKey(*distinct[i], colour), typeset[i]).second) {
+            continue;
+        }
+        g_rememberedOrder.push_back(rememberedKey(*distinct[i], colour));
+        if (g_rememberedOrder.size() > kRemembered) {
+            g_remembered.erase(g_rememberedOrder.front());
+            g_rememberedOrder.pop_front();
+        }
     }
     return answers;
 }

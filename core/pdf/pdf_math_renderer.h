@@ -23,8 +23,9 @@ struct PdfMathRequest {
 
 // Typesets TeX formulas with MathJax's TeX-to-SVG conversion, run by Qt's JavaScript engine
 // from the core's resources (no browser, nothing fetched). Engines start per call, a few in
-// parallel on threads of their own; each takes about a second to load, so one call should
-// carry all the formulas of a document.
+// parallel on threads of their own; each takes about half a second to load, so one call should
+// carry all the formulas of a document. Typeset formulas are remembered for the process (the
+// newest few thousand), so an export of the same note again starts no engine.
 class PdfMathRenderer final {
 public:
     using Deadline = std::chrono::steady_clock::time_point;

@@ -75,6 +75,8 @@ protected:
             s_app = std::make_unique<QCoreApplication>(argc, argv);
         }
     }
+    // Before the exit handlers: Qt's own statics are gone by then.
+    static void TearDownTestSuite() { s_app.reset(); }
     void SetUp() override
     {
         std::random_device random;
