@@ -3,7 +3,8 @@
 (function () {
     // The math tree keeps each node's attributes in a chain of four objects linked through
     // their prototypes. This engine revisits its whole table of object shapes whenever an object
-    // that serves as a prototype gains a property, which made a formula take a tenth of a second.
+    // that serves as a prototype gains a property, which made each formula three to four times
+    // slower.
     // The same lookups, with four plain objects and no prototypes:
     var module = MathJax._.core.MmlTree.Attributes;
     var INHERIT = module.INHERIT;
