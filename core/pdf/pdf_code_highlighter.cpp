@@ -1,5 +1,7 @@
 #include "pdf/pdf_code_highlighter.h"
 
+#include "pdf/pdf_script_log.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
@@ -131,20 +133,6 @@ void appendMarkupEscaped(std::string& out, const QString& text)
     g_free(escaped);
 }
 
-QLoggingCategory::CategoryFilter gPreviousLogFilter = nullptr;
-
-// The engine's compiler warns about the bundled code's style (names used before their
-// declaration in closures): noise in the log of every export.
-void quietScriptCompiler(QLoggingCategory* category)
-{
-    if (gPreviousLogFilter) {
-        gPreviousLogFilter(category);
-    }
-    if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0) {
-        category->setEnabled(QtWarningMsg, false);
-    }
-}
-
 QString readResource(const QString& path)
 {
     QFile file(path);
@@ -229,7 +217,7 @@ struct PdfCodeHighlighter::Engine {
         // Once per process, whichever render thread comes first.
         static const bool prepared = [] {
             initPdfHighlightJsResources();
-            gPreviousLogFilter = QLoggingCategory::installFilter(quietScriptCompiler);
+            quietScriptCompilerWarnings();
             return true;
         }();
         (void)prepared;

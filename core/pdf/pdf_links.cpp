@@ -1,5 +1,7 @@
 #include "pdf/pdf_links.h"
 
+#include "pdf/pdf_math_markup.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -65,6 +67,12 @@ std::string PdfLinks::plainText(const std::string& markup)
     }
     std::string out(text);
     g_free(text);
+    // A formula stays as its TeX: an outline entry cannot show it typeset.
+    for (const std::string_view marker : {kMathInlineOpen, kMathDisplayOpen, kMathClose}) {
+        for (std::size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at)) {
+            out.erase(at, marker.size());
+        }
+    }
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "pdf/pdf_math_renderer.h"
 
+#include "pdf/pdf_script_log.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
@@ -44,23 +46,10 @@ std::string rememberedKey(const PdfMathRequest& request, const std::string& colo
     return colour + (request.display ? 'D' : 'I') + request.tex;
 }
 
-// The engine's compiler warns, hundreds of times, about the minified components' own style.
-QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
-
-void quietScriptCompiler(QLoggingCategory* category)
-{
-    if (g_previousFilter) {
-        g_previousFilter(category);
-    }
-    if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0) {
-        category->setEnabled(QtWarningMsg, false);
-    }
-}
-
 void prepareOnce()
 {
     registerMathJaxResources();
-    g_previousFilter = QLoggingCategory::installFilter(quietScriptCompiler);
+    quietScriptCompilerWarnings();
 }
 
 QString resourceText(const QString& name)

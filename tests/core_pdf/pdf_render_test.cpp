@@ -280,6 +280,13 @@ TEST_F(PdfRenderTest, LinksOutlineAndDocumentInformationLetAReaderFindTheirWay)
                               "[1.2  Usage 使用 p2]))");
 }
 
+TEST_F(PdfRenderTest, AFormulaInAHeadingIsItsSourceInTheOutline)
+{
+    const auto pdf =
+        PdfRenderService::render(m_root, "# Energy $E=mc^2$ here\n\ntext\n", PdfRenderOptions{});
+    EXPECT_EQ(PdfXml(pdf).outline(), "([1  Energy E=mc^2 here p1])");
+}
+
 TEST_F(PdfRenderTest, CodeIsColouredByItsLanguageLikeThePreview)
 {
     const auto pdf = PdfRenderService::render(m_root, navigableNote(), PdfRenderOptions{});
