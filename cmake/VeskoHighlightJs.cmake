@@ -9,34 +9,8 @@ set(_hljs_source_dir ${PROJECT_SOURCE_DIR}/app/editor/highlightjs)
 set(_hljs_dir ${PROJECT_BINARY_DIR}/highlightjs)
 set(VESKO_HIGHLIGHTJS_PACKAGE ${_hljs_dir}/node_modules/highlight.js)
 set(VESKO_HIGHLIGHTJS_PRELUDE ${_hljs_source_dir}/prelude.js)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${_hljs_source_dir}/package.json ${_hljs_source_dir}/package-lock.json)
-
-file(SHA256 ${_hljs_source_dir}/package-lock.json _hljs_lock_hash)
-set(_hljs_installed "")
-if(EXISTS ${_hljs_dir}/installed.stamp)
-    file(READ ${_hljs_dir}/installed.stamp _hljs_installed)
-endif()
-if(NOT _hljs_installed STREQUAL _hljs_lock_hash OR NOT EXISTS ${VESKO_HIGHLIGHTJS_PACKAGE}/lib/core.js)
-    find_program(NPM_EXECUTABLE npm)
-    if(NOT NPM_EXECUTABLE)
-        message(FATAL_ERROR "npm is needed to install the code highlighter "
-                            "(scripts/install-deps.sh installs it)")
-    endif()
-    configure_file(${_hljs_source_dir}/package.json ${_hljs_dir}/package.json COPYONLY)
-    configure_file(${_hljs_source_dir}/package-lock.json ${_hljs_dir}/package-lock.json COPYONLY)
-    message(STATUS "Installing highlight.js from the npm registry into ${_hljs_dir}")
-    execute_process(
-        COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --prefer-offline
-        WORKING_DIRECTORY ${_hljs_dir}
-        RESULT_VARIABLE _hljs_result
-        OUTPUT_QUIET
-        ERROR_VARIABLE _hljs_error)
-    if(NOT _hljs_result EQUAL 0 OR NOT EXISTS ${VESKO_HIGHLIGHTJS_PACKAGE}/lib/core.js)
-        message(FATAL_ERROR "npm ci for highlight.js failed:\n${_hljs_error}")
-    endif()
-    file(WRITE ${_hljs_dir}/installed.stamp ${_hljs_lock_hash})
-endif()
+vesko_npm_install(NAME highlight.js SOURCE_DIR ${_hljs_source_dir} INSTALL_DIR ${_hljs_dir}
+    CHECK node_modules/highlight.js/lib/core.js)
 
 set(VESKO_HIGHLIGHTJS_GRAMMARS
     bash shell basic cmake cpp css diff dockerfile dos go graphql ini java javascript json lua

@@ -7,34 +7,8 @@
 set(_page_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/page_assets)
 set(_page_dir ${CMAKE_CURRENT_BINARY_DIR}/page_assets)
 set(_katex_package ${_page_dir}/node_modules/katex)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${_page_source_dir}/package.json ${_page_source_dir}/package-lock.json)
-
-file(SHA256 ${_page_source_dir}/package-lock.json _page_lock_hash)
-set(_page_installed "")
-if(EXISTS ${_page_dir}/installed.stamp)
-    file(READ ${_page_dir}/installed.stamp _page_installed)
-endif()
-if(NOT _page_installed STREQUAL _page_lock_hash OR NOT EXISTS ${_katex_package}/dist/katex.min.js)
-    find_program(NPM_EXECUTABLE npm)
-    if(NOT NPM_EXECUTABLE)
-        message(FATAL_ERROR "npm is needed to install the formula typesetter "
-                            "(scripts/install-deps.sh installs it)")
-    endif()
-    configure_file(${_page_source_dir}/package.json ${_page_dir}/package.json COPYONLY)
-    configure_file(${_page_source_dir}/package-lock.json ${_page_dir}/package-lock.json COPYONLY)
-    message(STATUS "Installing KaTeX from the npm registry into ${_page_dir}")
-    execute_process(
-        COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --prefer-offline
-        WORKING_DIRECTORY ${_page_dir}
-        RESULT_VARIABLE _page_result
-        OUTPUT_QUIET
-        ERROR_VARIABLE _page_error)
-    if(NOT _page_result EQUAL 0 OR NOT EXISTS ${_katex_package}/dist/katex.min.js)
-        message(FATAL_ERROR "npm ci for KaTeX failed:\n${_page_error}")
-    endif()
-    file(WRITE ${_page_dir}/installed.stamp ${_page_lock_hash})
-endif()
+vesko_npm_install(NAME KaTeX SOURCE_DIR ${_page_source_dir} INSTALL_DIR ${_page_dir}
+    CHECK node_modules/katex/dist/katex.min.js)
 
 # highlight.js: its CommonJS core and grammars, each run with a module object of its own.
 get_property(_page_hljs_package GLOBAL PROPERTY VESKO_HIGHLIGHTJS_PACKAGE)

@@ -5,34 +5,8 @@
 set(_mathjax_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/mathjax)
 set(_mathjax_dir ${CMAKE_CURRENT_BINARY_DIR}/mathjax)
 set(_mathjax_package ${_mathjax_dir}/node_modules/mathjax-full)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${_mathjax_source_dir}/package.json ${_mathjax_source_dir}/package-lock.json)
-
-file(SHA256 ${_mathjax_source_dir}/package-lock.json _mathjax_lock_hash)
-set(_mathjax_installed "")
-if(EXISTS ${_mathjax_dir}/installed.stamp)
-    file(READ ${_mathjax_dir}/installed.stamp _mathjax_installed)
-endif()
-if(NOT _mathjax_installed STREQUAL _mathjax_lock_hash OR NOT EXISTS ${_mathjax_package}/es5/core.js)
-    find_program(NPM_EXECUTABLE npm)
-    if(NOT NPM_EXECUTABLE)
-        message(FATAL_ERROR "npm is needed to install the PDF formula typesetter "
-                            "(scripts/install-deps.sh installs it)")
-    endif()
-    configure_file(${_mathjax_source_dir}/package.json ${_mathjax_dir}/package.json COPYONLY)
-    configure_file(${_mathjax_source_dir}/package-lock.json ${_mathjax_dir}/package-lock.json COPYONLY)
-    message(STATUS "Installing MathJax from the npm registry into ${_mathjax_dir}")
-    execute_process(
-        COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --prefer-offline
-        WORKING_DIRECTORY ${_mathjax_dir}
-        RESULT_VARIABLE _mathjax_result
-        OUTPUT_QUIET
-        ERROR_VARIABLE _mathjax_error)
-    if(NOT _mathjax_result EQUAL 0 OR NOT EXISTS ${_mathjax_package}/es5/core.js)
-        message(FATAL_ERROR "npm ci for MathJax failed:\n${_mathjax_error}")
-    endif()
-    file(WRITE ${_mathjax_dir}/installed.stamp ${_mathjax_lock_hash})
-endif()
+vesko_npm_install(NAME MathJax SOURCE_DIR ${_mathjax_source_dir} INSTALL_DIR ${_mathjax_dir}
+    CHECK node_modules/mathjax-full/es5/core.js)
 
 # Loaded in this order by pdf_math_renderer.cpp.
 set(_mathjax_components
