@@ -22,14 +22,20 @@ foreach(grammar ${VESKO_HIGHLIGHTJS_GRAMMARS})
     endif()
 endforeach()
 
+string(JOIN "\n" _hljs_grammar_lines ${VESKO_HIGHLIGHTJS_GRAMMARS})
+file(CONFIGURE OUTPUT ${_hljs_dir}/grammars.txt CONTENT "${_hljs_grammar_lines}\n" @ONLY)
+
 # vesko_highlightjs_resources(target qrc_name prefix)
-# Compiles the highlighter's core, the prelude, every grammar and the licence into `target`'s
-# resources under `prefix`; the code reads them after Q_INIT_RESOURCE(qrc_name).
+# Compiles the highlighter's core, the prelude, the token walk (token_runs.js), every grammar,
+# their names one a line (grammars.txt) and the licence into `target`'s resources under
+# `prefix`; the code reads them after Q_INIT_RESOURCE(qrc_name).
 function(vesko_highlightjs_resources target qrc_name prefix)
     set(entries
         "        <file alias=\"LICENSE\">${VESKO_HIGHLIGHTJS_PACKAGE}/LICENSE</file>\n"
         "        <file alias=\"core.js\">${VESKO_HIGHLIGHTJS_PACKAGE}/lib/core.js</file>\n"
-        "        <file alias=\"prelude.js\">${VESKO_HIGHLIGHTJS_PRELUDE}</file>\n")
+        "        <file alias=\"prelude.js\">${VESKO_HIGHLIGHTJS_PRELUDE}</file>\n"
+        "        <file alias=\"token_runs.js\">${PROJECT_SOURCE_DIR}/app/editor/highlightjs/token_runs.js</file>\n"
+        "        <file alias=\"grammars.txt\">${PROJECT_BINARY_DIR}/highlightjs/grammars.txt</file>\n")
     foreach(grammar ${VESKO_HIGHLIGHTJS_GRAMMARS})
         list(APPEND entries
             "        <file alias=\"languages/${grammar}.js\">${VESKO_HIGHLIGHTJS_PACKAGE}/lib/languages/${grammar}.js</file>\n")

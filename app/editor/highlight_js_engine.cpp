@@ -26,34 +26,6 @@ namespace {
 // Grammars registered in one loading step at most this long, so a step stays within a frame.
 constexpr qint64 kLoadStepBudgetNs = 6'000'000;
 
-// Walks the highlighter's token tree (not its HTML) so offsets are those of the code itself:
-// a flat list of start, length and space-separated scopes for every scoped stretch, then the
-// total length the tree covered.
-constexpr auto kHighlightFunction = R"JS(
-(function (hljs) {
-    return function (code, language) {
-        var result = hljs.highlight(code, { language: language, ignoreIllegals: true });
-        var runs = [];
-        var offset = 0;
-        function walk(node, scopes) {
-            if (typeof node === 'string') {
-                if (node.length > 0 && scopes.length > 0)
-                    runs.push(offset, node.length, scopes);
-                offset += node.length;
-                return;
-            }
-            var inner = node.scope ? (scopes.length > 0 ? scopes + ' ' + node.scope : node.scope)
-                                   : scopes;
-            for (var i = 0; i < node.children.length; ++i)
-                walk(node.children[i], inner);
-        }
-        walk(result._emitter.rootNode, '');
-        runs.push(offset);
-        return runs;
-    };
-})
-)JS";
-
 QLoggingCategory::CategoryFilter gPreviousFilter = nullptr;
 
 // The JavaScript engine's compiler warns about the bundled code's style (names used before
@@ -222,7 +194,8 @@ bool HighlightJsEngine::loadCore()
         qCWarning(lcHighlightJs) << "代码高亮引擎加载失败:" << describeError(m_hljs);
         return false;
     }
-    const QJSValue factory = js.evaluate(QString::fromLatin1(kHighlightFunction));
+    const QJSValue factory =
+        js.evaluate(readResource(u":/highlightjs/token_runs.js"_qs), u"token_runs.js"_qs);
     m_highlightFn = factory.isCallable() ? factory.call({m_hljs}) : factory;
     if (!m_highlightFn.isCallable()) {
         qCWarning(lcHighlightJs) << "代码高亮引擎加载失败:" << describeError(m_highlightFn);

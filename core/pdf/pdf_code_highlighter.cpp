@@ -8,6 +8,7 @@
 #include <QJSValue>
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <glib.h>
@@ -25,41 +26,7 @@ namespace vesko::pdf {
 
 namespace {
 
-constexpr const char* kGrammars[] = {
-    "bash", "shell", "basic", "cmake", "cpp", "css", "diff", "dockerfile", "dos", "go",
-    "graphql", "ini", "java", "javascript", "json", "lua", "makefile", "matlab", "nginx", "pgsql",
-    "php", "plaintext", "powershell", "protobuf", "python", "r", "rust", "scss", "sql", "latex",
-    "typescript", "vbscript", "xml", "yaml", "markdown"};
 
-// Walks the highlighter's token tree: start, length and space-separated scopes (outermost
-// first) of every scoped stretch, then the length covered; null for a language no grammar
-// knows.
-constexpr auto kHighlightFunction = R"JS(
-(function (hljs) {
-    return function (code, language) {
-        if (!hljs.getLanguage(language))
-            return null;
-        var result = hljs.highlight(code, { language: language, ignoreIllegals: true });
-        var runs = [];
-        var offset = 0;
-        function walk(node, scopes) {
-            if (typeof node === 'string') {
-                if (node.length > 0 && scopes.length > 0)
-                    runs.push(offset, node.length, scopes);
-                offset += node.length;
-                return;
-            }
-            var inner = node.scope ? (scopes.length > 0 ? scopes + ' ' + node.scope : node.scope)
-                                   : scopes;
-            for (var i = 0; i < node.children.length; ++i)
-                walk(node.children[i], inner);
-        }
-        walk(result._emitter.rootNode, '');
-        runs.push(offset);
-        return runs;
-    };
-})
-)JS";
 
 // The preview page's light theme for the highlighter's classes (the first part of a scope).
 struct TokenStyle {
@@ -237,15 +204,17 @@ struct PdfCodeHighlighter::Engine {
         }
         // Every grammar goes in: aliases ("js", "c++", "sh") are known only once registered.
         QJSValue registerLanguage = hljs.property(QStringLiteral("registerLanguage"));
-        for (const char* grammar : kGrammars) {
-            const QString name = QString::fromLatin1(grammar);
+        const QStringList grammars = readResource(root + QStringLiteral("grammars.txt"))
+                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& name : grammars) {
             const QJSValue definition =
                 evaluateModule(root + QStringLiteral("languages/") + name + QStringLiteral(".js"));
             if (definition.isCallable()) {
                 (void)registerLanguage.callWithInstance(hljs, {name, definition});
             }
         }
-        const QJSValue factory = js.evaluate(QString::fromLatin1(kHighlightFunction));
+        const QJSValue factory = js.evaluate(readResource(root + QStringLiteral("token_runs.js")),
+                                             QStringLiteral("token_runs.js"));
         highlight = factory.isCallable() ? factory.call({hljs}) : factory;
         return highlight.isCallable();
     }
