@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -122,6 +123,7 @@ public:
         m_out.reserve(text.size() + text.size() / 2 + 16);
         m_lines.push_back(0);
         m_pieces.push_back({0, 0, true});
+        m_linePieces.push_back(0);
     }
 
     // Copies the text from `from` on, protected spans replaced by their placeholders.
@@ -153,6 +155,20 @@ public:
     void copy(std::uint32_t from, std::uint32_t to)
     {
         for (std::uint32_t i = from; i < to;) {
+            // Runs of plain ASCII go over in one step; most of a note is such runs.
+            std::uint32_t run = i;
+            while (run < to && m_text[run] < 0x80 && m_text[run] != u'\n' &&
+                   m_text[run] != u'\r' && m_text[run] != 0) {
+                ++run;
+            }
+            if (run > i) {
+                const std::size_t at = m_out.size();
+                m_out.resize(at + (run - i));
+                std::transform(m_text.begin() + i, m_text.begin() + run, m_out.begin() + at,
+                               [](char16_t c) { return static_cast<char>(c); });
+                i = run;
+                continue;
+            }
             std::uint32_t units = 1;
             const char32_t c = readCodePoint(m_text, i, units);
             appendUtf8(m_out, c);
@@ -198,7 +214,7 @@ public:
         const std::size_t nextLine =
             lineIndex + 1 < m_lines.size() ? m_lines[lineIndex + 1] : m_out.size();
         const std::size_t byte = std::min<std::size_t>(m_lines[lineIndex] + column, nextLine);
-        return offsetOfByte(byte);
+        return offsetOfByte(byte, lineIndex);
     }
 
     // As offsetAt, but never after the line end of the position's line.
@@ -220,6 +236,7 @@ private:
         }
         m_lines.push_back(static_cast<std::uint32_t>(m_out.size()));
         startPiece(i + 1, true);
+        m_linePieces.push_back(static_cast<std::uint32_t>(m_pieces.size() - 1));
     }
 
     void startPiece(std::uint32_t u16, bool copied)
@@ -266,6 +283,7 @@ private:
             appendUtf8(m_out, u'\n');
             m_lines.push_back(static_cast<std::uint32_t>(m_out.size()));
             startPiece(i, true);
+            m_linePieces.push_back(static_cast<std::uint32_t>(m_pieces.size() - 1));
             const std::uint32_t prefixEnd = containerPrefixEnd(i, span.end);
             copy(i, prefixEnd);
             i = std::max(i, prefixEnd);
@@ -292,9 +310,15 @@ private:
         return std::min(end, limit);
     }
 
-    [[nodiscard]] std::uint32_t offsetOfByte(std::size_t byte) const
+    // Note offset of a byte in the given line or at the start of the next one.
+    [[nodiscard]] std::uint32_t offsetOfByte(std::size_t byte, std::size_t line) const
     {
-        auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), byte,
+        // Only the line's own pieces (and the next line's first) can hold the byte.
+        const auto first = m_pieces.begin() + m_linePieces[line];
+        const auto last = line + 1 < m_linePieces.size()
+                              ? m_pieces.begin() + m_linePieces[line + 1] + 1
+                              : m_pieces.end();
+        auto it = std::upper_bound(first, last, byte,
                                    [](std::size_t b, const Piece& p) { return b < p.byte; });
         const Piece& piece = *(it - 1);
         if (!piece.copied) {
@@ -322,8 +346,9 @@ private:
     const MarkdownDocument& m_document;
     std::string m_out;
     std::vector<std::uint32_t> m_lines; // byte offset of each line start
+    std::vector<std::uint32_t> m_linePieces; // index of the piece at each line start
     std::vector<Piece> m_pieces;        // sorted by byte
-    static constexpr std::size_t kStride = 64;
+    static constexpr std::size_t kStride = 16;
     std::vector<std::uint32_t> m_strideOffsets; // note offset at byte k * kStride
 };
 
@@ -551,11 +576,38 @@ int readNumber(std::string_view s, std::size_t& at)
     return any ? value : -1;
 }
 
+void appendNumber(std::string& out, std::uint32_t value)
+{
+    std::array<char, 16> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
+}
+
+// Bytes of cmark's output that a rule of `finish` looks at; anything else is copied in runs.
+struct StopBytes {
+    std::array<bool, 256> text{};
+    std::array<bool, 256> tag{};
+    constexpr StopBytes()
+    {
+        for (const char c : {'<', '>', '%'}) {
+            text[static_cast<unsigned char>(c)] = true;
+        }
+        text[0xEF] = true; // the lead byte of kOpen in UTF-8
+        tag = text;
+        tag['d'] = true;
+    }
+};
+constexpr StopBytes kStopBytes;
+
 // Rewrites cmark's output: source positions become note offsets, placeholders our markup.
+// A task item gets its class here too: cmark writes it as a plain "<li" tag right before its
+// check box, and the class lets the page's style sheet drop the bullet the box stands in for.
 std::string finish(std::string_view html, const CmarkSource& source,
                    const std::vector<ProtectedSpan>& spans)
 {
     static constexpr std::string_view kSourcePos = "data-sourcepos=\"";
+    static constexpr std::string_view kBox = "<input type=\"checkbox\"";
+    static constexpr std::string_view kTaskClass = " class=\"task-list-item\"";
     std::string out;
     // Offsets in UTF-16 units take a few more characters than cmark's line:column pairs.
     out.reserve(html.size() + html.size() / 4);
@@ -564,144 +616,167 @@ std::string finish(std::string_view html, const CmarkSource& source,
     std::string close;
     appendUtf8(close, kClose);
 
+    // Bytes no rule touches are copied in one piece up to the next rewrite, from `copied` on.
+    std::size_t copied = 0;
+    const auto copyUpTo = [&](std::size_t to) {
+        out.append(html.data() + copied, to - copied);
+        copied = to;
+    };
     bool inTag = false;
     std::size_t i = 0;
     while (i < html.size()) {
+        const std::array<bool, 256>& stops = inTag ? kStopBytes.tag : kStopBytes.text;
+        while (i < html.size() && !stops[static_cast<unsigned char>(html[i])]) {
+            ++i;
+        }
+        if (i == html.size()) {
+            break;
+        }
         const char c = html[i];
         if (c == '<') {
             inTag = true;
-        } else if (c == '>') {
-            inTag = false;
+            if (startsWith(html, i, kBox)) {
+                copyUpTo(i);
+                if (!out.empty() && out.back() == '>') {
+                    const std::size_t tagStart = out.rfind('<', out.size() - 1);
+                    if (tagStart != std::string::npos && startsWith(out, tagStart, "<li") &&
+                        (out[tagStart + 3] == ' ' || out[tagStart + 3] == '>')) {
+                        out.insert(out.size() - 1, kTaskClass);
+                    }
+                }
+            }
+            ++i;
+            continue;
         }
-        if (inTag && c == 'd' && startsWith(html, i, kSourcePos)) {
+        if (c == '>') {
+            inTag = false;
+            ++i;
+            continue;
+        }
+        if (c == 'd') {
+            if (!startsWith(html, i, kSourcePos)) {
+                ++i;
+                continue;
+            }
             std::size_t at = i + kSourcePos.size();
             const int l1 = readNumber(html, at);
             const int c1 = at < html.size() && html[at] == ':' ? readNumber(html, ++at) : -1;
             const int l2 = at < html.size() && html[at] == '-' ? readNumber(html, ++at) : -1;
             const int c2 = at < html.size() && html[at] == ':' ? readNumber(html, ++at) : -1;
             const std::size_t quote = html.find('"', at);
+            copyUpTo(i);
             if (quote == std::string_view::npos) {
-                break;
+                return out;
             }
             if (at == quote && l1 > 0 && c1 > 0 && l2 > 0 && c2 >= 0) {
                 const std::uint32_t start = source.offsetAt(l1, c1 - 1);
                 const std::uint32_t end = std::max(start, source.endOffsetAt(l2, c2));
-                out += "data-u16-start=\"" + std::to_string(start) + "\" data-u16-end=\"" +
-                       std::to_string(end) + '"';
+                out += "data-u16-start=\"";
+                appendNumber(out, start);
+                out += "\" data-u16-end=\"";
+                appendNumber(out, end);
+                out += '"';
             } else if (!out.empty() && out.back() == ' ') {
                 out.pop_back(); // a node cmark has no position for (made here, or empty)
             }
             i = quote + 1;
+            copied = i;
             continue;
         }
-        if (c == '%' && startsWith(html, i, kEncodedGuard)) {
-            i += kEncodedGuard.size();
+        if (c == '%') {
+            if (startsWith(html, i, kEncodedGuard)) {
+                copyUpTo(i);
+                i += kEncodedGuard.size();
+                copied = i;
+            } else {
+                ++i;
+            }
             continue;
         }
-        if (c == open[0] && startsWith(html, i, open)) {
-            std::size_t at = i + open.size();
-            const char kind = at < html.size() ? html[at++] : '\0';
-            if (kind == static_cast<char>(Protected::guard) && startsWith(html, at, close)) {
-                i = at + close.size();
-                continue;
-            }
-            const int index = readNumber(html, at);
-            const std::size_t closeAt = html.find(close, at);
-            if (index >= 0 && static_cast<std::size_t>(index) < spans.size() &&
-                closeAt != std::string_view::npos &&
-                static_cast<char>(spans[static_cast<std::size_t>(index)].kind) == kind) {
-                const ProtectedSpan& span = spans[static_cast<std::size_t>(index)];
-                std::string_view marker = "$";
-                std::string_view tagOpen = "<span class=\"math math-inline\">";
-                std::string_view tagClose = "</span>";
-                switch (span.kind) {
-                case Protected::inlineMath:
-                    break;
-                case Protected::displayMath:
-                    marker = "$$";
-                    tagOpen = "<span class=\"math math-display\">";
-                    break;
-                case Protected::sup:
-                    marker = "^";
-                    tagOpen = "<sup>";
-                    tagClose = "</sup>";
-                    break;
-                case Protected::sub:
-                    marker = "~";
-                    tagOpen = "<sub>";
-                    tagClose = "</sub>";
-                    break;
-                case Protected::guard: // taken out above
-                    break;
-                }
-                if (inTag) { // an image's alt text: the source as it stands
-                    appendEscaped(out, marker);
-                    appendEscaped(out, span.content);
-                    appendEscaped(out, marker);
-                } else {
-                    out += tagOpen;
-                    appendEscaped(out, span.content);
-                    out += tagClose;
-                }
-                i = closeAt + close.size();
-                continue;
-            }
+        // The lead byte of a placeholder's first character, or of some other character.
+        if (!startsWith(html, i, open)) {
+            ++i;
+            continue;
         }
-        // The plain run up to the next character any rule above looks at, in one copy.
-        std::size_t next = i + 1;
-        while (next < html.size()) {
-            const char d = html[next];
-            if (d == '<' || d == '>' || d == '%' || d == open[0] || (inTag && d == 'd')) {
-                break;
-            }
-            ++next;
+        std::size_t at = i + open.size();
+        const char kind = at < html.size() ? html[at++] : '\0';
+        if (kind == static_cast<char>(Protected::guard) && startsWith(html, at, close)) {
+            copyUpTo(i);
+            i = at + close.size();
+            copied = i;
+            continue;
         }
-        out.append(html.substr(i, next - i));
-        i = next;
+        const int index = readNumber(html, at);
+        const std::size_t closeAt = html.find(close, at);
+        if (index < 0 || static_cast<std::size_t>(index) >= spans.size() ||
+            closeAt == std::string_view::npos ||
+            static_cast<char>(spans[static_cast<std::size_t>(index)].kind) != kind) {
+            ++i;
+            continue;
+        }
+        const ProtectedSpan& span = spans[static_cast<std::size_t>(index)];
+        std::string_view marker = "$";
+        std::string_view tagOpen = "<span class=\"math math-inline\">";
+        std::string_view tagClose = "</span>";
+        switch (span.kind) {
+        case Protected::inlineMath:
+            break;
+        case Protected::displayMath:
+            marker = "$$";
+            tagOpen = "<span class=\"math math-display\">";
+            break;
+        case Protected::sup:
+            marker = "^";
+            tagOpen = "<sup>";
+            tagClose = "</sup>";
+            break;
+        case Protected::sub:
+            marker = "~";
+            tagOpen = "<sub>";
+            tagClose = "</sub>";
+            break;
+        case Protected::guard: // taken out above
+            break;
+        }
+        copyUpTo(i);
+        if (inTag) { // an image's alt text: the source as it stands
+            appendEscaped(out, marker);
+            appendEscaped(out, span.content);
+            appendEscaped(out, marker);
+        } else {
+            out += tagOpen;
+            appendEscaped(out, span.content);
+            out += tagClose;
+        }
+        i = closeAt + close.size();
+        copied = i;
     }
+    copyUpTo(html.size());
     return out;
 }
 
-// cmark writes a task item as a plain "<li>" that opens with its check box; the class lets the
-// page's style sheet drop the item's bullet, which the box stands in for.
-std::string markTaskItems(std::string html)
+// Whether the text may hold anything the renderer takes from our own scan: math ("$"),
+// superscript ("^"), subscript ("~"), footnote labels (which start with "[^") and a metadata
+// block (which opens the text with "---"). Without any of them the scan finds nothing it uses,
+// and on deeply nested text it costs more than all of cmark's work.
+bool needsScan(std::u16string_view text)
 {
-    static constexpr std::string_view kBox = "<input type=\"checkbox\"";
-    static constexpr std::string_view kClass = " class=\"task-list-item\"";
-    std::size_t at = html.find(kBox);
-    if (at == std::string::npos) {
-        return html;
-    }
-    // One copy with every class put in: inserting in place moves the rest of the page per item.
-    std::string marked;
-    std::size_t copied = 0;
-    while (at != std::string::npos) {
-        const std::size_t tagStart = at > 0 ? html.rfind('<', at - 1) : std::string::npos;
-        if (at > 0 && html[at - 1] == '>' && tagStart != std::string::npos &&
-            startsWith(html, tagStart, "<li") &&
-            (html[tagStart + 3] == ' ' || html[tagStart + 3] == '>')) {
-            if (marked.empty()) {
-                marked.reserve(html.size() + html.size() / 16);
-            }
-            marked.append(html, copied, at - 1 - copied);
-            marked += kClass;
-            copied = at - 1;
-        }
-        at = html.find(kBox, at + kBox.size());
-    }
-    if (copied == 0) {
-        return html;
-    }
-    marked.append(html, copied, std::string::npos);
-    return marked;
+    return text.starts_with(u"---") || std::any_of(text.begin(), text.end(), [](char16_t c) {
+               return c == u'$' || c == u'^' || c == u'~';
+           });
 }
 
 } // namespace
 
 std::string MarkdownHtmlRenderer::render(std::u16string_view text, MarkdownHtmlOptions options)
 {
-    MarkdownScanner scanner;
-    MarkdownDocument document;
+    if (!needsScan(text)) {
+        return render(text, MarkdownDocument(), options);
+    }
+    // The scanner and its document keep their memory for the thread's next render: the same
+    // note is rendered again after each edit, and growing cold buffers costs more than the scan.
+    thread_local MarkdownScanner scanner;
+    thread_local MarkdownDocument document;
     scanner.scan(text, document);
     return render(text, document, options);
 }
@@ -739,7 +814,10 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
     if (!root) {
         throw std::runtime_error("the Markdown text could not be parsed");
     }
-    neutraliseRawHtml(root.get());
+    // Raw HTML starts with "<": a text without one has none to neutralise.
+    if (input.find('<') != std::string::npos) {
+        neutraliseRawHtml(root.get());
+    }
     char* rendered =
         cmark_render_html(root.get(), cmarkOptions,
                           cmark_parser_get_syntax_extensions(parser.get()));
@@ -754,7 +832,7 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
         throw;
     }
     std::free(rendered);
-    return markTaskItems(std::move(html));
+    return html;
 }
 
 } // namespace vesko::markdown
