@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace vesko::markdown {
@@ -75,6 +78,27 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
+// Writes c at out + at, which has room for it; returns the end.
+std::size_t writeUtf8(char* out, std::size_t at, char32_t c)
+{
+    if (c < 0x80) {
+        out[at++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+        out[at++] = static_cast<char>(0xC0 | (c >> 6));
+        out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out[at++] = static_cast<char>(0xE0 | (c >> 12));
+        out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out[at++] = static_cast<char>(0xF0 | (c >> 18));
+        out[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return at;
+}
+
 // Code point at i and its length in code units; unpaired surrogates, NUL and our placeholder
 // characters read as U+FFFD.
 char32_t readCodePoint(std::u16string_view text, std::size_t i, std::uint32_t& units)
@@ -114,12 +138,36 @@ void appendEscaped(std::string& out, std::string_view text)
     }
 }
 
-// The UTF-8 text cmark parses, with the way back from its positions to the note's.
+// The working memory of CmarkSource, kept for the thread's next render: buffers as large as the
+// note, taken fresh every time, cost more in page faults than filling them does.
+struct SourceBuffers {
+    std::string out;
+    std::vector<std::uint32_t> lines;
+    std::vector<std::uint32_t> linePieces;
+    std::vector<Piece> pieces;
+    std::vector<std::uint32_t> strideOffsets;
+};
+
+SourceBuffers& threadSourceBuffers()
+{
+    thread_local SourceBuffers buffers;
+    return buffers;
+}
+
+// The UTF-8 text cmark parses, with the way back from its positions to the note's. One at a
+// time per thread: it works in the thread's SourceBuffers.
 class CmarkSource final {
 public:
     CmarkSource(std::u16string_view text, const MarkdownDocument& document)
-        : m_text(text), m_document(document)
+        : m_text(text), m_document(document), m_buffers(threadSourceBuffers()),
+          m_out(m_buffers.out), m_lines(m_buffers.lines), m_linePieces(m_buffers.linePieces),
+          m_pieces(m_buffers.pieces), m_strideOffsets(m_buffers.strideOffsets)
     {
+        m_out.clear();
+        m_lines.clear();
+        m_linePieces.clear();
+        m_pieces.clear();
+        m_strideOffsets.clear();
         m_out.reserve(text.size() + text.size() / 2 + 16);
         m_lines.push_back(0);
         m_pieces.push_back({0, 0, true});
@@ -154,29 +202,30 @@ public:
 
     void copy(std::uint32_t from, std::uint32_t to)
     {
+        if (from >= to) {
+            return;
+        }
+        // Written in place into room for the most it can take (three bytes per code unit),
+        // the rest cut off at the end.
+        std::size_t at = m_out.size();
+        m_out.resize(at + 3 * static_cast<std::size_t>(to - from));
+        char* const out = m_out.data();
         for (std::uint32_t i = from; i < to;) {
-            // Runs of plain ASCII go over in one step; most of a note is such runs.
-            std::uint32_t run = i;
-            while (run < to && m_text[run] < 0x80 && m_text[run] != u'\n' &&
-                   m_text[run] != u'\r' && m_text[run] != 0) {
-                ++run;
-            }
-            if (run > i) {
-                const std::size_t at = m_out.size();
-                m_out.resize(at + (run - i));
-                std::transform(m_text.begin() + i, m_text.begin() + run, m_out.begin() + at,
-                               [](char16_t c) { return static_cast<char>(c); });
-                i = run;
+            const char16_t unit = m_text[i];
+            if (unit < 0x80 && unit != u'\n' && unit != u'\r' && unit != 0) {
+                out[at++] = static_cast<char>(unit);
+                ++i;
                 continue;
             }
             std::uint32_t units = 1;
             const char32_t c = readCodePoint(m_text, i, units);
-            appendUtf8(m_out, c);
+            at = writeUtf8(out, at, c);
             if (c == u'\n' || c == u'\r') {
-                lineBreakAfter(i);
+                lineBreakAfter(i, at);
             }
             i += units;
         }
+        m_out.resize(at);
     }
 
     [[nodiscard]] const std::string& text() const noexcept { return m_out; }
@@ -187,18 +236,22 @@ public:
     void index()
     {
         m_strideOffsets.assign(m_out.size() / kStride + 1, 0);
-        std::size_t piece = 0;
-        std::uint32_t u16 = 0;
-        for (std::size_t byte = 0; byte <= m_out.size(); ++byte) {
-            while (piece + 1 < m_pieces.size() && m_pieces[piece + 1].byte <= byte) {
-                ++piece;
-                u16 = m_pieces[piece].u16;
-            }
-            if (byte % kStride == 0) {
-                m_strideOffsets[byte / kStride] = u16;
-            }
-            if (byte < m_out.size() && (static_cast<unsigned char>(m_out[byte]) & 0xC0) != 0x80) {
-                u16 += static_cast<unsigned char>(m_out[byte]) >= 0xF0 ? 2 : 1;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_out.data());
+        for (std::size_t k = 0; k < m_pieces.size(); ++k) {
+            const Piece& piece = m_pieces[k];
+            const bool last = k + 1 == m_pieces.size();
+            const std::size_t end = last ? m_out.size() : m_pieces[k + 1].byte;
+            std::size_t byte = piece.byte;
+            std::uint32_t u16 = piece.u16;
+            // The stride points in the piece; the end of the text belongs to the last one.
+            for (std::size_t point = (byte + kStride - 1) / kStride * kStride;
+                 point < end || (last && point == end); point += kStride) {
+                for (; byte < point; ++byte) {
+                    // A lead byte starts a code unit, a four-byte lead a pair of them.
+                    u16 += static_cast<std::uint32_t>((bytes[byte] & 0xC0) != 0x80) +
+                           static_cast<std::uint32_t>(bytes[byte] >= 0xF0);
+                }
+                m_strideOffsets[point / kStride] = u16;
             }
         }
     }
@@ -228,20 +281,23 @@ public:
     }
 
 private:
-    void lineBreakAfter(std::uint32_t i)
+    // The line end at i has been written up to byte `written`.
+    void lineBreakAfter(std::uint32_t i, std::size_t written)
     {
         // "\r\n" is one line end for cmark.
         if (m_text[i] == u'\r' && i + 1 < m_text.size() && m_text[i + 1] == u'\n') {
             return;
         }
-        m_lines.push_back(static_cast<std::uint32_t>(m_out.size()));
-        startPiece(i + 1, true);
+        m_lines.push_back(static_cast<std::uint32_t>(written));
+        startPiece(i + 1, true, written);
         m_linePieces.push_back(static_cast<std::uint32_t>(m_pieces.size() - 1));
     }
+    void lineBreakAfter(std::uint32_t i) { lineBreakAfter(i, m_out.size()); }
 
-    void startPiece(std::uint32_t u16, bool copied)
+    void startPiece(std::uint32_t u16, bool copied) { startPiece(u16, copied, m_out.size()); }
+    void startPiece(std::uint32_t u16, bool copied, std::size_t written)
     {
-        const auto byte = static_cast<std::uint32_t>(m_out.size());
+        const auto byte = static_cast<std::uint32_t>(written);
         if (m_pieces.back().byte == byte) {
             m_pieces.back() = {byte, u16, copied};
         } else {
@@ -342,14 +398,15 @@ private:
         return std::min<std::uint32_t>(u16, static_cast<std::uint32_t>(m_text.size()));
     }
 
+    static constexpr std::size_t kStride = 16;
     std::u16string_view m_text;
     const MarkdownDocument& m_document;
-    std::string m_out;
-    std::vector<std::uint32_t> m_lines; // byte offset of each line start
-    std::vector<std::uint32_t> m_linePieces; // index of the piece at each line start
-    std::vector<Piece> m_pieces;        // sorted by byte
-    static constexpr std::size_t kStride = 16;
-    std::vector<std::uint32_t> m_strideOffsets; // note offset at byte k * kStride
+    SourceBuffers& m_buffers;
+    std::string& m_out;
+    std::vector<std::uint32_t>& m_lines;      // byte offset of each line start
+    std::vector<std::uint32_t>& m_linePieces; // index of the piece at each line start
+    std::vector<Piece>& m_pieces;             // sorted by byte
+    std::vector<std::uint32_t>& m_strideOffsets; // note offset at byte k * kStride
 };
 
 std::vector<ProtectedSpan> protectedSpans(const MarkdownDocument& document)
@@ -522,6 +579,105 @@ const Extensions& gfmExtensions()
     }();
     return extensions;
 }
+
+// Memory for cmark's HTML output. cmark grows its buffer by half at a time, and every step can
+// copy all of it and take fresh pages; here the first buffer it asks for (its output) is sized
+// from the input at once, and the largest one is kept for the thread's next render, since fresh
+// pages for it on every render cost more than writing it. The functions take no context, so
+// the size expected is set for the thread before rendering.
+class OutputMemory final {
+public:
+    explicit OutputMemory(std::size_t expected) : m_previous(t_expected) { t_expected = expected; }
+    ~OutputMemory() { t_expected = m_previous; }
+    OutputMemory(const OutputMemory&) = delete;
+    OutputMemory& operator=(const OutputMemory&) = delete;
+
+    static cmark_mem* allocator()
+    {
+        static cmark_mem mem{&OutputMemory::callocate, &OutputMemory::reallocate,
+                             &OutputMemory::release};
+        return &mem;
+    }
+
+private:
+    // Each allocation starts with its capacity.
+    static constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+    struct Kept {
+        char* base = nullptr;
+        Kept() = default;
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+        ~Kept() { std::free(base); }
+    };
+
+    [[noreturn]] static void outOfMemory()
+    {
+        // What cmark's own allocator does: its callers cannot handle a failure.
+        std::fputs("[cmark] out of memory, aborting\n", stderr);
+        std::abort();
+    }
+
+    static std::size_t& capacityOf(char* base) { return *reinterpret_cast<std::size_t*>(base); }
+
+    static void* resize(char* base, std::size_t capacity)
+    {
+        if (capacity > std::numeric_limits<std::size_t>::max() - kHeader) {
+            outOfMemory();
+        }
+        base = static_cast<char*>(std::realloc(base, kHeader + capacity));
+        if (base == nullptr) {
+            outOfMemory();
+        }
+        capacityOf(base) = capacity;
+        return base + kHeader;
+    }
+
+    static void* reallocate(void* p, std::size_t bytes)
+    {
+        if (p == nullptr) {
+            const std::size_t wanted = std::max(bytes, std::exchange(t_expected, 0));
+            if (t_kept.base != nullptr && capacityOf(t_kept.base) >= wanted) {
+                return std::exchange(t_kept.base, nullptr) + kHeader;
+            }
+            return resize(nullptr, wanted);
+        }
+        char* base = static_cast<char*>(p) - kHeader;
+        if (bytes <= capacityOf(base)) {
+            return p;
+        }
+        return resize(base, std::max(bytes, capacityOf(base) * 2));
+    }
+
+    static void* callocate(std::size_t count, std::size_t size)
+    {
+        if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) {
+            outOfMemory();
+        }
+        void* p = resize(nullptr, count * size);
+        std::memset(p, 0, count * size);
+        return p;
+    }
+
+    static void release(void* p)
+    {
+        if (p == nullptr) {
+            return;
+        }
+        char* base = static_cast<char*>(p) - kHeader;
+        if (t_kept.base == nullptr || capacityOf(base) > capacityOf(t_kept.base)) {
+            std::swap(base, t_kept.base);
+        }
+        std::free(base);
+    }
+
+    static thread_local std::size_t t_expected;
+    static thread_local Kept t_kept;
+    std::size_t m_previous;
+};
+
+thread_local std::size_t OutputMemory::t_expected = 0;
+thread_local OutputMemory::Kept OutputMemory::t_kept;
 
 struct NodeDeleter {
     void operator()(cmark_node* node) const { cmark_node_free(node); }
@@ -818,21 +974,17 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
     if (input.find('<') != std::string::npos) {
         neutraliseRawHtml(root.get());
     }
-    char* rendered =
-        cmark_render_html(root.get(), cmarkOptions,
-                          cmark_parser_get_syntax_extensions(parser.get()));
-    if (rendered == nullptr) {
+    // The output is mostly the input with tags and source positions around it.
+    const OutputMemory outputMemory(input.size() * 2 + 4096);
+    std::unique_ptr<char, void (*)(char*)> rendered(
+        cmark_render_html_with_mem(root.get(), cmarkOptions,
+                                   cmark_parser_get_syntax_extensions(parser.get()),
+                                   OutputMemory::allocator()),
+        [](char* p) { OutputMemory::allocator()->free(p); });
+    if (!rendered) {
         throw std::runtime_error("the Markdown text could not be rendered");
     }
-    std::string html;
-    try {
-        html = finish(rendered, source, spans);
-    } catch (...) {
-        std::free(rendered);
-        throw;
-    }
-    std::free(rendered);
-    return html;
+    return finish(rendered.get(), source, spans);
 }
 
 } // namespace vesko::markdown
