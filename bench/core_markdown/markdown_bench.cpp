@@ -1,14 +1,16 @@
 // The editor's hot path: the highlight analysis after every change, cursor context after every
 // caret move, and the preview's HTML, each beside cmark-gfm on the same text in the same
 // process (its parse for the analysis and cursor context, its parse and HTML render for the
-// HTML). Then the analysis and the HTML of adversarial texts, the shapes that make a Markdown
-// parser slow, each beside cmark-gfm on the same text. The figure tracked is the ratio
+// HTML, rendered with our own scan and with the editor's analysis given). Then the analysis
+// and the HTML of adversarial texts, the shapes that make a Markdown parser slow, each beside
+// cmark-gfm on the same text. The figure tracked is the ratio
 // ("x_cmark" counters: our time / cmark's time); the reference is timed outside the measured
 // loop, so that fast operations are not drowned by it. Both are timed in the thread's CPU time
 // (page faults included), which a busy machine disturbs far less than the wall clock.
 
 #include "markdown/markdown_analyzer.h"
 #include "markdown/markdown_html_renderer.h"
+#include "markdown/markdown_scanner.h"
 #include "markdown/shared_highlight_buffer.h"
 #include "markdown/text_encoding.h"
 
@@ -246,6 +248,18 @@ void BM_Html(benchmark::State& state)
     measure(state, text, true, [&] { benchmark::DoNotOptimize(MarkdownHtmlRenderer::render(text)); });
 }
 
+// The live preview's path: the editor's analysis of the text is at hand, so the render scans
+// nothing itself.
+void BM_HtmlWithAnalysis(benchmark::State& state)
+{
+    const std::u16string text = note(static_cast<std::size_t>(state.range(0)));
+    MarkdownScanner scanner;
+    MarkdownDocument document;
+    scanner.scan(text, document);
+    measure(state, text, true,
+            [&] { benchmark::DoNotOptimize(MarkdownHtmlRenderer::render(text, document)); });
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (const std::size_t size : kSizes) {
@@ -298,5 +312,6 @@ void adversaries(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Analysis)->Apply(sizes);
 BENCHMARK(BM_CursorContext)->Apply(sizes);
 BENCHMARK(BM_Html)->Apply(sizes);
+BENCHMARK(BM_HtmlWithAnalysis)->Apply(sizes);
 BENCHMARK(BM_AdversarialAnalysis)->Apply(adversaries);
 BENCHMARK(BM_AdversarialHtml)->Apply(adversaries);

@@ -223,6 +223,23 @@ std::string repeated(std::string_view unit, std::size_t size)
     return text;
 }
 
+// Lines of one, two, three … quote markers, each closed by `tail`, up to size bytes: every
+// line nests one quote deeper than the one before.
+std::string quoteStairs(std::size_t size, std::string_view tail)
+{
+    std::string text;
+    for (std::size_t depth = 1;; ++depth) {
+        if (text.size() + depth + tail.size() + 1 > size) {
+            break;
+        }
+        text.append(depth, '>');
+        text += tail;
+        text += '\n';
+    }
+    text.append(size - text.size(), '\n');
+    return text;
+}
+
 struct Shape {
     const char* name;
     std::string (*make)(std::size_t size);
@@ -260,6 +277,9 @@ const Shape kShapes[] = {
          const std::size_t half = n / 2;
          return repeated("*_a ", half) + repeated(" a_*", n - half);
      }, 4},
+    {"quotes_deepening", [](std::size_t n) { return quoteStairs(n, " a"); }},
+    // With math, so that the HTML takes our own scan as well.
+    {"quotes_deepening_math", [](std::size_t n) { return quoteStairs(n, " $a$"); }},
 };
 
 constexpr std::size_t kLargeSize = SharedHighlightBuffer::kMaxCodeUnits;
