@@ -15,6 +15,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace markdown_test;
@@ -333,6 +334,45 @@ TEST(PreviewPositionsTest, RandomTextsMapInsideTheText)
             ASSERT_LE(start, end) << markdown;
             ASSERT_LE(end, text.size()) << markdown;
         }
+    }
+}
+
+// The preview renders note after note on one thread, and each render keeps its memory for the
+// next and leaves out the scan when the text holds nothing of our own syntax: none of that may
+// change the HTML. Texts large and small, with and without math, metadata and task items, in
+// a row on one thread, each against a render on a thread of its own.
+TEST(PreviewReuseTest, RendersInARowMatchRendersOnFreshThreads)
+{
+    static const char* const kPieces[] = {
+        "> ", ">>", "- ", "- [ ] ", "- [x] ", "1. ", "\n", "\n\n", "\r\n", "# ", "**", "*", "`",
+        "[", "]", "[^a]", "[^a]: n\n", "$", "$$", "^", "~", "~~", "<b>", "|a|\n|-|\n", "中文",
+        "😀", "word ", "http://a.b ", "&#94;"};
+    std::mt19937 random(20261217);
+    std::vector<std::u16string> texts;
+    for (int round = 0; round < 40; ++round) {
+        std::string markdown = round % 5 == 0 ? "---\nk: v\n---\n" : "";
+        const bool plain = round % 2 == 1; // none of "$^~": the render scans nothing
+        const int count = 1 + static_cast<int>(random() % (round % 7 == 0 ? 3000 : 40));
+        for (int k = 0; k < count; ++k) {
+            const std::string_view piece = kPieces[random() % std::size(kPieces)];
+            if (!plain || piece.find_first_of("$^~") == std::string_view::npos) {
+                markdown += piece;
+            }
+        }
+        texts.push_back(u16(markdown));
+    }
+    for (const std::u16string& text : texts) {
+        std::string fresh;
+        std::string freshWithAnalysis;
+        std::thread([&] {
+            fresh = MarkdownHtmlRenderer::render(text);
+        }).join();
+        std::thread([&] {
+            freshWithAnalysis = MarkdownHtmlRenderer::render(text, scanned(text));
+        }).join();
+        EXPECT_EQ(MarkdownHtmlRenderer::render(text), fresh) << toUtf8(text);
+        EXPECT_EQ(MarkdownHtmlRenderer::render(text, scanned(text)), fresh) << toUtf8(text);
+        EXPECT_EQ(freshWithAnalysis, fresh) << toUtf8(text);
     }
 }
 
