@@ -1,11 +1,12 @@
-// Notes export and import on a generated library (1,000 notes of about 2 KB, a tenth of them
+// Notes export and import on a generated library (10,000 notes of about 2 KB, a tenth of them
 // Chinese, in three spaces with nested tags; VESKO_BENCH_NOTES changes the count). Each figure
 // has a reference run on the same input in the same process:
 //   BM_Export        vs BM_ExportRef_Libzip: bare libzip writing the very same file names and
 //                    bytes into a zip (what an export cannot do with less work);
 //   BM_Import        vs BM_ImportRef_CreateMany: the store's batch creation of the same notes in
 //                    batches of 500 (what an import cannot do with less work).
-// Targets: export within 3x of its reference, import within 2x.
+// Targets: export within 3x of its reference, import within 2x; BM_Export and BM_Import print the
+// ratio ("x_ref") beside a reference run timed once before their loop.
 //
 // Peak memory of imports of hostile and large sources (one run each; counter peak_MiB is the
 // growth of resident memory over the run), each beside a reference on the same input that shows
@@ -24,6 +25,9 @@
 #include "store/uuid.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +51,7 @@ std::size_t benchNoteCount()
         if (value > 0)
             return static_cast<std::size_t>(value);
     }
-    return 1000;
+    return 10000;
 }
 
 std::filesystem::path benchFolder(const std::string& prefix)
@@ -156,87 +160,129 @@ BenchLibrary& benchLibrary()
     return library;
 }
 
+void writeReferenceZip(const BenchLibrary& library, const std::filesystem::path& target)
+{
+    int error = 0;
+    zip_t* zip = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    for (const auto& [name, bytes] : library.entries) {
+        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+        zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(zip);
+}
+
+double secondsOf(const std::function<void()>& body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Our figure beside the reference's, timed once on the same input before the measured loop.
+void setRatio(benchmark::State& state, double referenceSeconds, double oursSeconds)
+{
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ref_ms"] = referenceSeconds * 1e3;
+    state.counters["ours_ms"] = oursSeconds / n * 1e3;
+    state.counters["x_ref"] = referenceSeconds > 0 ? oursSeconds / n / referenceSeconds : 0;
+}
+
 void BM_Export(benchmark::State& state)
 {
     BenchLibrary& library = benchLibrary();
+    const double reference =
+        secondsOf([&library] { writeReferenceZip(library, library.root / "reference.zip"); });
+    double ours = 0;
     for (auto _ : state) {
-        const auto path = exchange::NotesExporter::exportNotes(*library.store, {});
-        benchmark::DoNotOptimize(path);
+        ours += secondsOf([&library] {
+            const auto path = exchange::NotesExporter::exportNotes(*library.store, {});
+            benchmark::DoNotOptimize(path);
+        });
     }
     state.counters["notes"] = static_cast<double>(library.notes.size());
+    setRatio(state, reference, ours);
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
 
 void BM_ExportRef_Libzip(benchmark::State& state)
 {
     BenchLibrary& library = benchLibrary();
-    const auto target = library.root / "reference.zip";
     for (auto _ : state) {
-        int error = 0;
-        zip_t* zip = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        for (const auto& [name, bytes] : library.entries) {
-            zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-            zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        }
-        zip_close(zip);
+        writeReferenceZip(library, library.root / "reference.zip");
     }
     state.counters["notes"] = static_cast<double>(library.entries.size());
 }
 BENCHMARK(BM_ExportRef_Libzip)->Unit(benchmark::kMillisecond);
 
-// Every iteration starts on an empty documents root, made outside the timing.
-template <typename Run> void importLike(benchmark::State& state, Run&& run)
+// The store's batch creation of the library's notes, as an import stores them.
+void createManyLikeImport(const BenchLibrary& library, store::NotesStore& target)
 {
+    // The spaces the import creates by name, then the same notes in the same batches.
+    std::vector<std::string> spaceIds;
+    for (const char* name : {"Work", "Life", "工作"})
+        spaceIds.push_back(target.spaceCreate(name));
+    std::vector<store::NoteCreateIn> batch;
+    batch.reserve(500);
+    for (std::size_t i = 0; i < library.notes.size(); ++i) {
+        store::NoteCreateIn in = library.notes[i];
+        in.id = store::Uuid::v4();
+        if (in.spaceId)
+            in.spaceId = spaceIds[i % spaceIds.size()];
+        batch.push_back(std::move(in));
+        if (batch.size() == 500 || i + 1 == library.notes.size()) {
+            (void)target.noteCreateMany(batch);
+            batch.clear();
+        }
+    }
+}
+
+// `run` on an empty documents root made and removed outside the timing; answers its seconds.
+template <typename Run> double onEmptyRoot(Run&& run)
+{
+    const auto root = benchFolder("exchange-bench-dst-");
+    auto target = BenchLibrary::openStore(root);
+    const double seconds = secondsOf([&] { run(*target); });
+    target.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return seconds;
+}
+
+// Every iteration starts on an empty documents root, made outside the timing (manual time).
+template <typename Run> double importLike(benchmark::State& state, Run&& run)
+{
+    double total = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const auto root = benchFolder("exchange-bench-dst-");
-        auto target = BenchLibrary::openStore(root);
-        state.ResumeTiming();
-        run(*target);
-        state.PauseTiming();
-        target.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-        state.ResumeTiming();
+        const double seconds = onEmptyRoot(run);
+        state.SetIterationTime(seconds);
+        total += seconds;
     }
     state.counters["notes"] = static_cast<double>(benchLibrary().notes.size());
+    return total;
 }
 
 void BM_Import(benchmark::State& state)
 {
     BenchLibrary& library = benchLibrary();
-    importLike(state, [&library](store::NotesStore& target) {
+    const double reference =
+        onEmptyRoot([&library](store::NotesStore& target) { createManyLikeImport(library, target); });
+    const double ours = importLike(state, [&library](store::NotesStore& target) {
         const auto result = exchange::NotesImporter::importNotes(target, library.kept, {});
         if (result.addedCount != library.notes.size())
             std::abort();
     });
+    setRatio(state, reference, ours);
 }
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ImportRef_CreateMany(benchmark::State& state)
 {
     BenchLibrary& library = benchLibrary();
-    importLike(state, [&library](store::NotesStore& target) {
-        // The spaces the import creates by name, then the same notes in the same batches.
-        std::vector<std::string> spaceIds;
-        for (const char* name : {"Work", "Life", "工作"})
-            spaceIds.push_back(target.spaceCreate(name));
-        std::vector<store::NoteCreateIn> batch;
-        batch.reserve(500);
-        for (std::size_t i = 0; i < library.notes.size(); ++i) {
-            store::NoteCreateIn in = library.notes[i];
-            in.id = store::Uuid::v4();
-            if (in.spaceId)
-                in.spaceId = spaceIds[i % spaceIds.size()];
-            batch.push_back(std::move(in));
-            if (batch.size() == 500 || i + 1 == library.notes.size()) {
-                (void)target.noteCreateMany(batch);
-                batch.clear();
-            }
-        }
+    (void)importLike(state, [&library](store::NotesStore& target) {
+        createManyLikeImport(library, target);
     });
 }
-BENCHMARK(BM_ImportRef_CreateMany)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRef_CreateMany)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Growth of resident memory from its construction on: the kernel's high-water mark is reset to
 // what is resident now (freed heap handed back first), so the figure is this run's own.
