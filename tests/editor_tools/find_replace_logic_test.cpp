@@ -2,11 +2,15 @@
 // replacements with escapes and group references.
 
 #include "editor_tools/find/find_replace_format_error.h"
+#include "editor_tools/find/find_replace_list_model.h"
 #include "editor_tools/find/find_replace_logic.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using mirt::editor_tools::FindReplaceFormatError;
+using mirt::editor_tools::FindReplaceListModel;
 using mirt::editor_tools::FindReplaceLogic;
 using mirt::editor_tools::FindReplaceSearchConfig;
 using mirt::editor_tools::MatchResult;
@@ -95,12 +99,12 @@ TEST(FindReplaceLogicTest, MatchesCarryTheirTextAndEmptyMatchesNone)
 {
     const QList<MatchResult> found = search(u"me@host"_qs, u"\\w+"_qs, true);
     ASSERT_EQ(found.size(), 2);
-    EXPECT_EQ(found[1].text, u"host"_qs);
+    EXPECT_EQ(found[1].text(), u"host"_qs);
     EXPECT_EQ(found[1].end, 7);
     const QList<MatchResult> empty = search(u"ab"_qs, u"$"_qs, true);
     ASSERT_EQ(empty.size(), 1);
     EXPECT_EQ(empty[0].start, 2);
-    EXPECT_TRUE(empty[0].text.isEmpty());
+    EXPECT_TRUE(empty[0].text().isEmpty());
 }
 
 TEST(FindReplaceLogicTest, EscapesTheFourteenMetaCharactersOnly)
@@ -135,9 +139,22 @@ TEST_P(MatchContextTable, CutsTheContextAtTheWindowOrTheLine)
     EXPECT_EQ(context.afterText, c.after);
     EXPECT_EQ(context.isAtLineStart, c.lineStart);
     EXPECT_EQ(context.isAtLineEnd, c.lineEnd);
+    // A search keeps only the range; the row reads the same context from the match, and the
+    // same text, without the trimmed white space between them.
+    const QList<MatchResult> found = search(c.text, c.text.mid(c.start, c.end - c.start));
+    const auto it = std::find_if(found.cbegin(), found.cend(),
+                                 [&](const MatchResult& m) { return m.start == c.start; });
+    if (c.end > c.start) {
+        ASSERT_NE(it, found.cend());
+        EXPECT_EQ(it->context(), context);
+        EXPECT_EQ(it->text(), c.text.mid(c.start, c.end - c.start));
+    }
 }
 
 const QString kLine50 = QString(50, u'a') + u"X"_qs + QString(40, u'b') + u"\n"_qs + QString(30, u'c');
+const QString kFarBreaks =
+    u"a\n"_qs + QString(60, u'b') + u"X"_qs + QString(60, u'c') + u"\nz"_qs;
+const QString kLastLine = u"a\n"_qs + QString(30, u'b') + u"X"_qs + QString(5, u'c');
 const QString kTwoLines = QString(30, u'a') + u"\n"_qs + QString(10, u'b') + u"X"_qs + QString(30, u'c') + u"\nz"_qs;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                     QString(), QString(), true, false},
         ContextCase{"trimmed_edges", u"  x  y  "_qs, 5, 6, u"x"_qs, QString(), true, true},
         ContextCase{"empty_match_at_text_start_before_break", u"\nabc"_qs, 0, 0, QString(),
-                    QString(), true, true}),
+                    QString(), true, true},
+        // The nearest line breaks lie far outside the window: cut at the window, "…" on both
+        // sides.
+        ContextCase{"breaks_far_outside_the_window", kFarBreaks, 62, 63, QString(20, u'b'),
+                    QString(20, u'c'), false, false},
+        ContextCase{"last_line_without_break_after", kLastLine, 32, 33, QString(20, u'b'),
+                    QString(5, u'c'), false, true},
+        ContextCase{"match_ends_the_text", u"ab\ncd X"_qs, 6, 7, u"cd"_qs, QString(), true, true}),
     [](const ::testing::TestParamInfo<ContextCase>& info) { return std::string(info.param.name); });
 
 struct UnescapeCase {
@@ -191,7 +215,7 @@ TEST_P(GroupReferenceTable, ResolvesAgainstMeAtHost)
 {
     const QList<MatchResult> found = search(u"me@host"_qs, u"(\\w+)@(\\w+)"_qs, true);
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(FindReplaceLogic::resolveReplaceText(GetParam().replacement, found[0].match),
+    EXPECT_EQ(FindReplaceLogic::resolveReplaceText(GetParam().replacement, found[0]),
               GetParam().expected);
 }
 
@@ -217,6 +241,41 @@ TEST(FindReplaceLogicTest, ResolvesGroupsOnlyInRegexMode)
     const QList<MatchResult> literal = search(text, u"me@host"_qs);
     EXPECT_EQ(FindReplaceLogic::performTextReplace(text, literal, {0}, u"$2 at $1"_qs, false),
               u"$2 at $1"_qs);
+}
+
+TEST(FindReplaceLogicTest, MatchesKeepTheTextTheyWereFoundIn)
+{
+    // The results outlive the caller's text and its later edits: the rows and a replacement
+    // read the note as it was searched.
+    QString text = u"one two one"_qs;
+    const QList<MatchResult> found = search(text, u"(o)ne"_qs, true);
+    text.replace(0, 3, u"ONE"_qs);
+    text = QString();
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].text(), u"one"_qs);
+    EXPECT_EQ(found[0].context().afterText, u"two one"_qs);
+    EXPECT_TRUE(found[1].spaceBeforeMatch());
+    EXPECT_EQ(found[1].captured(1), u"o"_qs);
+}
+
+TEST(FindReplaceLogicTest, AnExpressionWithoutGroupsStillResolvesTheWholeMatch)
+{
+    const QString text = u"a1 b22"_qs;
+    const QList<MatchResult> found = search(text, u"\\d+"_qs, true);
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(FindReplaceLogic::performTextReplace(text, found, {0, 1}, u"<$&|$0|$1>"_qs, true),
+              u"a<1|1|> b<22|22|>"_qs);
+}
+
+TEST(FindReplaceLogicTest, ResultRowsReadTheirTextAndPreviewFromTheMatch)
+{
+    FindReplaceListModel model;
+    model.showMatches(search(u"call me@host\nthen you@there now"_qs, u"(\\w+)@(\\w+)"_qs, true));
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), u"callme@host"_qs);
+    EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString(), u"thenyou@therenow"_qs);
+    model.setReplacement(u"$2:$1"_qs, true);
+    EXPECT_EQ(model.previewAt(1), u"there:you"_qs);
 }
 
 TEST(FindReplaceLogicTest, ReplacesTheChosenMatchesWhateverTheirOrder)

@@ -105,7 +105,6 @@ mirt::editor_tools::MatchResult matchAt(int start)
     mirt::editor_tools::MatchResult match;
     match.start = start;
     match.end = start + 3;
-    match.text = QStringLiteral("foo");
     return match;
 }
 

@@ -74,7 +74,7 @@ QString FindReplaceListModel::previewAt(int row) const
     const QString escaped = FindReplaceLogic::unescapeReplaceText(m_replaceText);
     if (!m_useRegex || escaped.isEmpty() || row < 0 || row >= m_matches.size())
         return escaped;
-    return FindReplaceLogic::resolveReplaceText(escaped, m_matches[row].match);
+    return FindReplaceLogic::resolveReplaceText(escaped, m_matches[row]);
 }
 
 int FindReplaceListModel::rowCount(const QModelIndex& parent) const
@@ -99,7 +99,11 @@ QVariant FindReplaceListModel::data(const QModelIndex& index, int role) const
     if (m_content == Content::history)
         return m_history[index.row()];
     const MatchResult& match = m_matches[index.row()];
-    return match.beforeText + match.text + match.afterText;
+    const MatchContextView context = match.contextView();
+    QString row;
+    row.reserve(context.beforeText.size() + (match.end - match.start) + context.afterText.size());
+    row.append(context.beforeText).append(match.textView()).append(context.afterText);
+    return row;
 }
 
 } // namespace mirt::editor_tools

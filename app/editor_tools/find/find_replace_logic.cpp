@@ -5,64 +5,14 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace mirt::editor_tools {
 
 namespace {
 
 constexpr QStringView kRegexMetaCharacters = u".*+?^${}()|[]\\";
-
-// Where the note's first and last line breaks are, so that the context of each match scans
-// only its own window however long the lines are.
-struct LineBreakBounds {
-    qsizetype first = -1;
-    qsizetype last = -1;
-
-    explicit LineBreakBounds(const QString& text)
-        : first(text.indexOf(u'\n')), last(text.lastIndexOf(u'\n'))
-    {}
-};
-
-MatchContext contextWithin(const QString& text, int start, int end, const LineBreakBounds& breaks)
-{
-    constexpr int kWidth = FindReplaceSearchConfig::kContextLength;
-    const int length = int(text.size());
-    MatchContext context;
-
-    const int windowStart = std::max(0, start - kWidth);
-    const int lookBackFrom = std::max(0, start - 1);
-    // The last line break at or before lookBackFrom, when one lies inside the window.
-    int contextStart = windowStart;
-    bool breakBefore = breaks.first >= 0 && breaks.first <= lookBackFrom;
-    if (breakBefore) {
-        for (int i = std::min(lookBackFrom, length - 1); i >= windowStart; --i) {
-            if (text[i] == u'\n') {
-                contextStart = i + 1;
-                break;
-            }
-        }
-    }
-    contextStart = std::min(contextStart, start);
-    context.isAtLineStart = !breakBefore || start <= kWidth;
-
-    const int windowEnd = std::min(length, end + kWidth);
-    int contextEnd = end;
-    if (end < length) {
-        contextEnd = windowEnd;
-        for (int i = end; i < windowEnd; ++i) {
-            if (text[i] == u'\n') {
-                contextEnd = i;
-                break;
-            }
-        }
-    }
-    const bool breakAfter = breaks.last >= end;
-    context.isAtLineEnd = !breakAfter || end + kWidth >= length;
-
-    context.beforeText = QStringView(text).mid(contextStart, start - contextStart).trimmed().toString();
-    context.afterText = QStringView(text).mid(end, contextEnd - end).trimmed().toString();
-    return context;
-}
 
 bool isAsciiDigit(QChar c)
 {
@@ -99,7 +49,7 @@ platform::EcmaRegex FindReplaceLogic::createRegex(const QString& pattern, bool i
 
 MatchContext FindReplaceLogic::extractMatchContext(const QString& text, int start, int end)
 {
-    return contextWithin(text, start, end, LineBreakBounds(text));
+    return matchContextView(text, start, end).toContext();
 }
 
 QList<MatchResult> FindReplaceLogic::performTextSearch(const QString& text,
@@ -110,29 +60,29 @@ QList<MatchResult> FindReplaceLogic::performTextSearch(const QString& text,
     const platform::EcmaRegex regex = createRegex(buildRegexPattern(config), config.ignoreCase);
     if (!regex.isValid())
         throw FindReplaceFormatError(regex.errorString());
-    const LineBreakBounds breaks(text);
+    // Each result is a range and a handle on the one shared copy of the note (and of the
+    // groups, kept only when a replacement could refer to them): no text is copied per match.
+    auto note = QExplicitlySharedDataPointer<SearchedNote>(new SearchedNote);
+    note->text = text;
+    const bool keepGroups = regex.captureCount() > 0;
     const int length = int(text.size());
-    QList<MatchResult> results;
+    std::vector<std::pair<int, int>> ranges;
     regex.forEachMatch(text, [&](const QRegularExpressionMatch& match) {
         const int start = int(match.capturedStart(0));
         const int end = int(match.capturedEnd(0));
         if (start < 0 || end < start || end > length)
             return true;
-        MatchContext context = contextWithin(text, start, end, breaks);
-        results.append(MatchResult{
-            .start = start,
-            .end = end,
-            .text = text.mid(start, end - start),
-            .beforeText = std::move(context.beforeText),
-            .afterText = std::move(context.afterText),
-            .isAtLineStart = context.isAtLineStart,
-            .isAtLineEnd = context.isAtLineEnd,
-            .match = match,
-            .spaceBeforeMatch = start > 0 && text[start - 1].isSpace(),
-            .spaceAfterMatch = end < length && text[end].isSpace(),
-        });
+        ranges.emplace_back(start, end);
+        if (keepGroups)
+            note->groups.push_back(match);
         return true;
     });
+    // Built at its final size, so growing the list never moves results.
+    const QExplicitlySharedDataPointer<const SearchedNote> shared(note.data());
+    QList<MatchResult> results;
+    results.reserve(qsizetype(ranges.size()));
+    for (const auto& [start, end] : ranges)
+        results.append(MatchResult{.start = start, .end = end, .note = shared});
     return results;
 }
 
@@ -172,12 +122,11 @@ QString FindReplaceLogic::unescapeReplaceText(const QString& replaceText)
     return out;
 }
 
-QString FindReplaceLogic::resolveReplaceText(const QString& replaceText,
-                                             const QRegularExpressionMatch& match)
+QString FindReplaceLogic::resolveReplaceText(const QString& replaceText, const MatchResult& match)
 {
     if (replaceText.isEmpty() || !replaceText.contains(u'$'))
         return replaceText;
-    const int groups = match.regularExpression().captureCount();
+    const int groups = match.captureCount();
     QString out;
     out.reserve(replaceText.size());
     const qsizetype n = replaceText.size();
@@ -241,7 +190,7 @@ QString FindReplaceLogic::performTextReplace(const QString& text, const QList<Ma
         if (m.start < 0 || m.end < m.start || m.end > out.size())
             continue;
         const QString replacement =
-            useRegex && !escaped.isEmpty() ? resolveReplaceText(escaped, m.match) : escaped;
+            useRegex && !escaped.isEmpty() ? resolveReplaceText(escaped, m) : escaped;
         out.replace(m.start, m.end - m.start, replacement);
     }
     return out;

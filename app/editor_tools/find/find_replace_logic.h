@@ -12,8 +12,9 @@
 namespace mirt::editor_tools {
 
 // The text engine of find and replace: turns the find form into an ECMAScript expression
-// (multi-line, no Unicode or dot-matches-all flag), finds every match with its context and
-// builds the note's new text for a replacement. Stateless; reads and writes no editor.
+// (multi-line, no Unicode or dot-matches-all flag), finds every match as a range (its text and
+// context are read from the note when shown) and builds the note's new text for a
+// replacement. Stateless; reads and writes no editor.
 class FindReplaceLogic final {
 public:
     FindReplaceLogic() = delete;
@@ -31,7 +32,7 @@ public:
     [[nodiscard]] static QString unescapeReplaceText(const QString& replaceText);
     // "$$", "$&", "$0" and "$N" resolved against one match; an empty text comes back unchanged.
     [[nodiscard]] static QString resolveReplaceText(const QString& replaceText,
-                                                    const QRegularExpressionMatch& match);
+                                                    const MatchResult& match);
     // The text with the selected matches replaced, furthest first so earlier offsets hold.
     [[nodiscard]] static QString performTextReplace(const QString& text,
                                                     const QList<MatchResult>& matches,

@@ -221,12 +221,15 @@ void FindReplaceRowDelegate::paintMatch(QPainter* painter, const QStyleOptionVie
     const QRectF textBox(numberRect.right() + 1 + kNumberGap, rowRect.top(),
                          right - (numberRect.right() + 1 + kNumberGap), rowRect.height());
 
+    // Only painted rows cut their texts from the note.
+    const MatchContext context = match.context();
+    const QString matchText = match.text();
     QList<RowRun> runs;
     const QTextCharFormat hint = plainFormat(colors.hint);
-    if (!match.isAtLineStart && !match.beforeText.isEmpty())
+    if (!context.isAtLineStart && !context.beforeText.isEmpty())
         runs.append({kEllipsis, hint});
     // The context is trimmed; a space that stood between it and the match is shown again.
-    runs.append({match.beforeText + (match.spaceBeforeMatch && !match.beforeText.isEmpty()
+    runs.append({context.beforeText + (match.spaceBeforeMatch() && !context.beforeText.isEmpty()
                                          ? QStringLiteral(" ")
                                          : QString()),
                  hint});
@@ -234,27 +237,27 @@ void FindReplaceRowDelegate::paintMatch(QPainter* painter, const QStyleOptionVie
         QTextCharFormat found = plainFormat(colors.text);
         found.setFontWeight(700);
         found.setBackground(colors.amber);
-        runs.append({match.text, found});
+        runs.append({matchText, found});
     } else {
         const QString preview = model->previewAt(row);
-        if (match.text == preview) {
-            runs.append({match.text, plainFormat(colors.text)});
+        if (matchText == preview) {
+            runs.append({matchText, plainFormat(colors.text)});
         } else {
             QTextCharFormat removed = plainFormat(colors.error);
             removed.setFontStrikeOut(true);
             removed.setBackground(colors.errorBackground);
-            runs.append({match.text, removed});
+            runs.append({matchText, removed});
             QTextCharFormat added = plainFormat(colors.green);
             added.setFontWeight(500);
             added.setBackground(selected ? colors.greenBackgroundSelected : colors.greenBackground);
             runs.append({preview, added});
         }
     }
-    runs.append({(match.spaceAfterMatch && !match.afterText.isEmpty() ? QStringLiteral(" ")
+    runs.append({(match.spaceAfterMatch() && !context.afterText.isEmpty() ? QStringLiteral(" ")
                                                                        : QString()) +
-                     match.afterText,
+                     context.afterText,
                  hint});
-    if (!match.isAtLineEnd && !match.afterText.isEmpty())
+    if (!context.isAtLineEnd && !context.afterText.isEmpty())
         runs.append({kEllipsis, hint});
     drawRuns(painter, runs, body, textBox);
 }

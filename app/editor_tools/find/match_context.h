@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace mirt::editor_tools {
 
@@ -16,5 +17,28 @@ struct MatchContext {
 
     bool operator==(const MatchContext&) const = default;
 };
+
+// The same context as views into the searched text: found without copying anything, so a
+// search keeps only ranges and a row builds its texts when it is shown.
+struct MatchContextView {
+    QStringView beforeText;
+    QStringView afterText;
+    bool isAtLineStart = false;
+    bool isAtLineEnd = false;
+
+    [[nodiscard]] MatchContext toContext() const
+    {
+        return {beforeText.toString(), afterText.toString(), isAtLineStart, isAtLineEnd};
+    }
+    [[nodiscard]] bool operator==(const MatchContextView& other) const
+    {
+        return beforeText == other.beforeText && afterText == other.afterText &&
+               isAtLineStart == other.isAtLineStart && isAtLineEnd == other.isAtLineEnd;
+    }
+};
+
+// The context of the match [start, end) of text. Scans the match's own window, and beyond it
+// only as far as the nearest line break on each side.
+[[nodiscard]] MatchContextView matchContextView(QStringView text, int start, int end);
 
 } // namespace mirt::editor_tools
