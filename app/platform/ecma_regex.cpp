@@ -475,8 +475,16 @@ void EcmaRegex::forEachMatch(const QString& subject, const MatchVisitor& visit) 
 
 QString EcmaRegex::withoutLoneSurrogates(const QString& text)
 {
-    QString result;
+    // Most notes hold no surrogate at all: a branch-free sweep the compiler vectorises finds
+    // that before the careful walk below.
+    const ushort* units = text.utf16();
     const qsizetype n = text.size();
+    bool anySurrogate = false;
+    for (qsizetype i = 0; i < n; ++i)
+        anySurrogate |= (units[i] & 0xF800) == 0xD800;
+    if (!anySurrogate)
+        return text;
+    QString result;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         bool lone = false;
