@@ -1,16 +1,29 @@
-// The find engine (ECMAScript translation, match walk, context of each match) beside a plain
+// The find engine (ECMAScript translation, match walk, the results) beside a plain
 // QRegularExpression::globalMatch loop over the same text in the same process. The find panel
-// searches on every keystroke, so a note of 100 KB must stay well inside a frame.
+// searches on every keystroke, so a note of 100 KB must stay well inside a frame. The figure
+// tracked is BM_FindEngine's "x_globalMatch" counter: our time / the plain loop's time, both
+// run in every iteration and timed in the thread's CPU time, which a busy machine disturbs far
+// less than the wall clock.
 
 #include "editor_tools/find/find_replace_logic.h"
 
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
+
 using mirt::editor_tools::FindReplaceLogic;
 using mirt::editor_tools::FindReplaceSearchConfig;
 
 namespace {
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Markdown-like prose: headings, lists and paragraphs, with a rare word now and then.
 QString noteText(int bytes)
@@ -62,6 +75,23 @@ const char* benchName(int64_t index)
     return names[index];
 }
 
+// The reference: compile the same kind of pattern and walk it, keeping only the ranges.
+qsizetype plainGlobalMatch(const QString& text, const BenchCase& c)
+{
+    QString pattern = c.regex ? c.query : QRegularExpression::escape(c.query);
+    if (c.word && !c.regex)
+        pattern = u"\\b"_qs + pattern + u"\\b"_qs;
+    const QRegularExpression regex(pattern, QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::MultilineOption);
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    auto it = regex.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        ranges.append({m.capturedStart(), m.capturedEnd()});
+    }
+    return ranges.size();
+}
+
 void BM_FindEngine(benchmark::State& state)
 {
     const QString text = noteText(int(state.range(0)));
@@ -71,11 +101,24 @@ void BM_FindEngine(benchmark::State& state)
                                          .matchWordBoundary = c.word,
                                          .useRegex = c.regex};
     qsizetype found = 0;
+    double ours = 0;
+    double reference = 0;
     for (auto _ : state) {
+        double start = threadSeconds();
         const auto matches = FindReplaceLogic::performTextSearch(text, config);
         found = matches.size();
         benchmark::DoNotOptimize(found);
+        const double elapsed = threadSeconds() - start;
+        ours += elapsed;
+        state.SetIterationTime(elapsed);
+        start = threadSeconds();
+        benchmark::DoNotOptimize(plainGlobalMatch(text, c));
+        reference += threadSeconds() - start;
     }
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["globalMatch_ms"] = reference / n * 1e3;
+    state.counters["x_globalMatch"] = reference > 0 ? ours / reference : 0;
     state.SetLabel(std::string(benchName(state.range(1))) + ", matches " + std::to_string(found));
 }
 
@@ -99,25 +142,14 @@ void BM_EcmaWalkOnly(benchmark::State& state)
     state.SetLabel(std::string(benchName(state.range(1))) + ", matches " + std::to_string(found));
 }
 
-// The reference: compile the same kind of pattern and walk it, keeping only the ranges.
+// The reference alone.
 void BM_PlainGlobalMatch(benchmark::State& state)
 {
     const QString text = noteText(int(state.range(0)));
     const BenchCase c = benchCase(state.range(1));
-    QString pattern = c.regex ? c.query : QRegularExpression::escape(c.query);
-    if (c.word && !c.regex)
-        pattern = u"\\b"_qs + pattern + u"\\b"_qs;
     qsizetype found = 0;
     for (auto _ : state) {
-        const QRegularExpression regex(pattern, QRegularExpression::CaseInsensitiveOption |
-                                                    QRegularExpression::MultilineOption);
-        QList<std::pair<qsizetype, qsizetype>> ranges;
-        auto it = regex.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            ranges.append({m.capturedStart(), m.capturedEnd()});
-        }
-        found = ranges.size();
+        found = plainGlobalMatch(text, c);
         benchmark::DoNotOptimize(found);
     }
     state.SetLabel(std::string(benchName(state.range(1))) + ", matches " + std::to_string(found));
@@ -132,7 +164,7 @@ void sizesAndCases(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_FindEngine)->Apply(sizesAndCases);
+BENCHMARK(BM_FindEngine)->Apply(sizesAndCases)->UseManualTime();
 BENCHMARK(BM_EcmaWalkOnly)->Apply(sizesAndCases);
 BENCHMARK(BM_PlainGlobalMatch)->Apply(sizesAndCases);
 
