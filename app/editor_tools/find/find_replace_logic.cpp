@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <utility>
-#include <vector>
 
 namespace mirt::editor_tools {
 
@@ -66,23 +64,18 @@ QList<MatchResult> FindReplaceLogic::performTextSearch(const QString& text,
     note->text = text;
     const bool keepGroups = regex.captureCount() > 0;
     const int length = int(text.size());
-    std::vector<std::pair<int, int>> ranges;
+    const QExplicitlySharedDataPointer<const SearchedNote> shared(note.data());
+    QList<MatchResult> results;
     regex.forEachMatch(text, [&](const QRegularExpressionMatch& match) {
         const int start = int(match.capturedStart(0));
         const int end = int(match.capturedEnd(0));
         if (start < 0 || end < start || end > length)
             return true;
-        ranges.emplace_back(start, end);
+        results.append(MatchResult{.start = start, .end = end, .note = shared});
         if (keepGroups)
             note->groups.push_back(match);
         return true;
     });
-    // Built at its final size, so growing the list never moves results.
-    const QExplicitlySharedDataPointer<const SearchedNote> shared(note.data());
-    QList<MatchResult> results;
-    results.reserve(qsizetype(ranges.size()));
-    for (const auto& [start, end] : ranges)
-        results.append(MatchResult{.start = start, .end = end, .note = shared});
     return results;
 }
 

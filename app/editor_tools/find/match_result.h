@@ -80,3 +80,6 @@ inline std::ostream& operator<<(std::ostream& out, const MatchResult& m)
 }
 
 } // namespace mirt::editor_tools
+
+// Two offsets and a pointer: a growing list moves results as plain memory.
+Q_DECLARE_TYPEINFO(mirt::editor_tools::MatchResult, Q_RELOCATABLE_TYPE);
