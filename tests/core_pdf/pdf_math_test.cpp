@@ -1,4 +1,5 @@
 #include "pdf/pdf_render_service.h"
+#include "poppler_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,8 @@ using vesko::pdf::PdfRenderService;
 namespace pdf_math_test {
 namespace {
 
-std::string runTool(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> chunk{};
-    while (const auto n = fread(chunk.data(), 1, chunk.size(), pipe)) out.append(chunk.data(), n);
-    pclose(pipe);
-    return out;
-}
-
-std::string text(const std::filesystem::path& pdf)
-{
-    static const std::regex kSpaces(R"(\s+)");
-    return std::regex_replace(runTool("pdftotext '" + pdf.string() + "' -"), kSpaces, "");
-}
+using pdf_test::runTool;
+using pdf_test::text;
 
 // Drawn paths of the first page, glyphs of text (kept in the SVG's definitions) not counted.
 int drawnPaths(const std::filesystem::path& pdf)

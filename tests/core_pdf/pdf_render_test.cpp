@@ -1,4 +1,5 @@
 #include "pdf/pdf_render_service.h"
+#include "poppler_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,8 @@ using vesko::pdf::PdfRenderService;
 
 namespace {
 
-// Output of a poppler tool run on a file; the arguments are fixed by the test.
-std::string runTool(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> chunk{};
-    while (const auto n = fread(chunk.data(), 1, chunk.size(), pipe)) out.append(chunk.data(), n);
-    pclose(pipe);
-    return out;
-}
+using pdf_test::runTool;
+using pdf_test::text;
 
 std::string pageSize(const std::filesystem::path& pdf)
 {
@@ -49,12 +41,6 @@ int pageCount(const std::filesystem::path& pdf)
 
 // The extracted text without white space: where pdftotext guesses blanks between runs of
 // different fonts is not what these tests check.
-std::string text(const std::filesystem::path& pdf)
-{
-    static const std::regex kSpaces(R"(\s+)");
-    return std::regex_replace(runTool("pdftotext '" + pdf.string() + "' -"), kSpaces, "");
-}
-
 const char* const kNote =
     "# Title\n\n## First part\n\nSome *text* with **bold** and `code <x>`.\n\n"
     "### Deeper\n\n- one\n- [x] done\n\n> quoted 引用\n\n"
