@@ -102,15 +102,16 @@ std::optional<net::PreviewResponse> renderRequest(const ContentPtr& content,
     return net::PreviewResponse{200, std::move(page->contentType), std::move(page->body)};
 }
 
-// The theme package a site was last previewed with, kept beside its export: an export after a
-// restart (a deploy starts no preview) needs the same theme, which only the app can resolve.
+// The theme package a site was last previewed with, and the theme expression it stood for,
+// kept beside its export: an export after a restart (a deploy starts no preview) needs the same
+// theme, which only the app can resolve. A site whose theme changed since gets no package.
 std::filesystem::path rememberedPackageFile(const std::filesystem::path& root, std::int32_t siteId)
 {
     return root / "publish" / std::to_string(siteId) / "theme-package";
 }
 
 void rememberPackage(const std::filesystem::path& root, std::int32_t siteId,
-                     const std::optional<std::string>& packagePath)
+                     const std::string& theme, const std::optional<std::string>& packagePath)
 {
     const auto file = rememberedPackageFile(root, siteId);
     std::error_code ignored;
@@ -120,14 +121,17 @@ void rememberPackage(const std::filesystem::path& root, std::int32_t siteId,
     }
     std::filesystem::create_directories(file.parent_path(), ignored);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << *packagePath;
+    out << theme << '\n' << *packagePath << '\n';
 }
 
-std::optional<std::string> rememberedPackage(const std::filesystem::path& root, std::int32_t siteId)
+std::optional<std::string> rememberedPackage(const std::filesystem::path& root, std::int32_t siteId,
+                                             const std::string& theme)
 {
     std::ifstream in(rememberedPackageFile(root, siteId), std::ios::binary);
+    std::string rememberedTheme;
     std::string path;
-    if (!in || !std::getline(in, path) || path.empty()) {
+    if (!in || !std::getline(in, rememberedTheme) || !std::getline(in, path) ||
+        rememberedTheme != theme || path.empty()) {
         return std::nullopt;
     }
     std::error_code ignored;
@@ -154,7 +158,8 @@ std::string PublishService::startPreview(const std::shared_ptr<store::NotesStore
         }
         auto content = makeContent(store, siteId, themePackagePath, fresh);
         m_packagePaths[siteId] = themePackagePath;
-        rememberPackage(store->documentsRoot(), siteId, themePackagePath);
+        rememberPackage(store->documentsRoot(), siteId, content->renderer->site().theme,
+                        themePackagePath);
         if (m_preview && m_preview->siteId == siteId) {
             // A restart keeps the server and its address; only what it renders changes.
             content->log = m_preview->log;
@@ -413,7 +418,8 @@ void PublishService::exportSite(const std::shared_ptr<store::NotesStore>& store,
             if (const auto known = m_packagePaths.find(siteId); known != m_packagePaths.end()) {
                 packagePath = known->second;
             } else {
-                packagePath = rememberedPackage(store->documentsRoot(), siteId);
+                packagePath = rememberedPackage(store->documentsRoot(), siteId,
+                                                store->publishSiteGet(siteId).theme);
             }
         }
         if (port == 0) {

@@ -199,9 +199,23 @@ TEST_F(PublishServiceTest, AnExportAfterARestartUsesTheThemeTheSiteWasLastPrevie
         return true;
     });
     ASSERT_EQ(events.back().kind, ExportEvent::Kind::Done) << events.back().message;
-    std::ifstream page(PublishService::distFolder(m_root.path(), site) / "hello.html");
-    const std::string html{std::istreambuf_iterator<char>(page), {}};
-    EXPECT_THAT(html, HasSubstr("<p class=plain>Hello</p>"));
+    const auto page = [&] {
+        std::ifstream file(PublishService::distFolder(m_root.path(), site) / "hello.html");
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    };
+    EXPECT_THAT(page(), HasSubstr("<p class=plain>Hello</p>"));
+
+    // The site's theme changed since: the package of the old one is not used for it.
+    in.theme = "tarbek/paper";
+    (void)m_store->publishSiteUpdate(site, in);
+    PublishService again;
+    events.clear();
+    again.exportSite(m_store, site, "", true, [&](const ExportEvent& event) {
+        events.push_back(event);
+        return true;
+    });
+    ASSERT_EQ(events.back().kind, ExportEvent::Kind::Done) << events.back().message;
+    EXPECT_THAT(page(), Not(HasSubstr("<p class=plain>")));
 }
 
 TEST_F(PublishServiceTest, PreviewRefusesWhatIsNotAPlainRequestForTheSite)
