@@ -108,24 +108,43 @@ PdfMathLayout::PdfMathLayout(const std::vector<PdfBlock>& blocks, const std::str
             for (const auto& cell : row) collect(cell, requests);
         }
     }
-    const auto answers = PdfMathRenderer::render(requests, colour, deadline);
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        Formula& formula = m_formulas[{requests[i].tex, requests[i].display}];
-        if (!answers[i] || formula.drawing != nullptr) {
-            continue;
+    std::vector<PdfMathRequest> distinct;
+    for (PdfMathRequest& request : requests) {
+        const auto [it, added] = m_formulas.try_emplace({request.tex, request.display});
+        if (added) {
+            it->second.request = distinct.size();
+            distinct.push_back(std::move(request));
         }
-        const std::string& svg = answers[i]->svg;
-        formula.drawing = rsvg_handle_new_from_data(
-            reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr);
-        formula.svg = *answers[i];
     }
+    m_batch = PdfMathRenderer::start(distinct, colour, deadline);
 }
 
 PdfMathLayout::~PdfMathLayout()
 {
+    m_batch->abandon();
     for (auto& [key, formula] : m_formulas) {
         if (formula.drawing != nullptr) g_object_unref(formula.drawing);
     }
+}
+
+const PdfMathLayout::Formula* PdfMathLayout::typeset(const std::string& tex, bool display) const
+{
+    const auto found = m_formulas.find({tex, display});
+    if (found == m_formulas.end()) {
+        return nullptr;
+    }
+    Formula& formula = found->second;
+    if (!formula.taken) {
+        formula.taken = true;
+        const std::optional<PdfMathSvg>& answer = m_batch->wait(formula.request);
+        if (answer) {
+            formula.svg = *answer;
+            formula.drawing = rsvg_handle_new_from_data(
+                reinterpret_cast<const guint8*>(formula.svg.svg.data()), formula.svg.svg.size(),
+                nullptr);
+        }
+    }
+    return formula.drawing != nullptr ? &formula : nullptr;
 }
 
 std::string PdfMathLayout::prepare(const std::string& markup, double fontSize, double width,
@@ -150,18 +169,18 @@ std::string PdfMathLayout::prepare(const std::string& markup, double fontSize, d
     for (; s.end != 0; s = nextSegment(markup, s.end)) {
         copyText(s.begin);
         done = s.end;
-        const auto found = m_formulas.find({unescape(s.escaped), s.display});
-        if (found == m_formulas.end() || found->second.drawing == nullptr) {
+        const Formula* formula = typeset(unescape(s.escaped), s.display);
+        if (formula == nullptr) {
             const char* dollars = s.display ? "$$" : "$";
             out.append(kSourceOpen).append(dollars).append(s.escaped).append(dollars).append("</span>");
             continue;
         }
-        const PdfMathSvg& svg = found->second.svg;
+        const PdfMathSvg& svg = formula->svg;
         double scale = fontSize * kMathScale;
         if (width > 0 && svg.widthEm * scale > width) {
             scale = width / svg.widthEm;
         }
-        shapes.push_back({found->second.drawing, svg.widthEm * scale, svg.ascentEm * scale,
+        shapes.push_back({formula->drawing, svg.widthEm * scale, svg.ascentEm * scale,
                           svg.descentEm * scale});
         out.append(kObject);
     }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,8 +18,10 @@ typedef struct _RsvgHandle RsvgHandle;
 
 namespace vesko::pdf {
 
-// Formulas of one document, typeset before the layout and set into Pango layouts as shapes
-// that draw their SVG paths onto the cairo surface, on the line's baseline.
+// Formulas of one document, set into Pango layouts as shapes that draw their SVG paths onto the
+// cairo surface, on the line's baseline. Typesetting starts with the layout's construction and
+// goes on while the text before each formula is laid out; a formula is waited for only when the
+// layout reaches it.
 class PdfMathLayout final {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -31,7 +34,7 @@ public:
         double descent = 0;
     };
 
-    // Typesets every formula of the blocks' markup. colour: "#rrggbb".
+    // Starts typesetting every formula of the blocks' markup. colour: "#rrggbb".
     PdfMathLayout(const std::vector<PdfBlock>& blocks, const std::string& colour,
                   Deadline deadline);
     ~PdfMathLayout();
@@ -52,10 +55,17 @@ public:
 
 private:
     struct Formula {
+        std::size_t request = 0; // in the batch
+        bool taken = false;      // its answer came
         PdfMathSvg svg;
         RsvgHandle* drawing = nullptr;
     };
-    std::map<std::pair<std::string, bool>, Formula> m_formulas;
+    // The formula ready to draw, waiting for it the first time; null when it has no drawing.
+    const Formula* typeset(const std::string& tex, bool display) const;
+
+    // Filled as the layout reaches each formula; the layout runs on one thread.
+    mutable std::map<std::pair<std::string, bool>, Formula> m_formulas;
+    std::shared_ptr<PdfMathBatch> m_batch;
 };
 
 } // namespace vesko::pdf

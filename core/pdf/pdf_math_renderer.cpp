@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -44,6 +43,19 @@ std::deque<std::string> g_rememberedOrder;
 std::string rememberedKey(const PdfMathRequest& request, const std::string& colour)
 {
     return colour + (request.display ? 'D' : 'I') + request.tex;
+}
+
+void remember(const std::string& key, const std::optional<PdfMathSvg>& svg)
+{
+    const std::lock_guard lock(g_rememberedMutex);
+    if (!g_remembered.emplace(key, svg).second) {
+        return;
+    }
+    g_rememberedOrder.push_back(key);
+    if (g_rememberedOrder.size() > kRemembered) {
+        g_remembered.erase(g_rememberedOrder.front());
+        g_rememberedOrder.pop_front();
+    }
 }
 
 void prepareOnce()
@@ -121,85 +133,221 @@ private:
 
 } // namespace
 
-std::vector<std::optional<PdfMathSvg>>
-PdfMathRenderer::render(const std::vector<PdfMathRequest>& requests, const std::string& colour,
-                        Deadline deadline)
+// ---- the batch
+
+PdfMathBatch::PdfMathBatch(std::size_t size, std::string colour, Deadline deadline)
+    : m_colour(std::move(colour)), m_deadline(deadline), m_answers(size)
 {
-    std::vector<std::optional<PdfMathSvg>> answers(requests.size());
-    if (requests.empty() || QCoreApplication::instance() == nullptr) {
-        return answers;
+}
+
+PdfMathBatch::~PdfMathBatch() = default;
+
+const std::optional<PdfMathSvg>& PdfMathBatch::wait(std::size_t i)
+{
+    static const std::optional<PdfMathSvg> kNone;
+    std::unique_lock lock(m_mutex);
+    const auto ready = [&] { return m_answers[i].ready; };
+    if (m_deadline == Deadline::max()) {
+        m_answered.wait(lock, ready);
+    } else if (!m_answered.wait_until(lock, m_deadline, ready)) {
+        return kNone;
+    }
+    return m_answers[i].svg;
+}
+
+void PdfMathBatch::abandon()
+{
+    const std::lock_guard lock(m_mutex);
+    m_abandoned = true;
+}
+
+bool PdfMathBatch::wanted() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_abandoned && std::chrono::steady_clock::now() <= m_deadline;
+}
+
+void PdfMathBatch::answer(std::size_t i, std::optional<PdfMathSvg> svg)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answers[i] = {std::move(svg), true};
+    }
+    m_answered.notify_all();
+}
+
+// ---- the engines
+
+// Engines on detached threads of their own, each leaving after a minute without work. The Qt
+// application object's destruction stops them all first, since an engine must not outlive it.
+class PdfMathPool final {
+public:
+    struct Task {
+        std::shared_ptr<PdfMathBatch> batch;
+        std::vector<std::size_t> positions; // the batch's requests this formula answers
+        PdfMathRequest request;
+    };
+
+    // Never destroyed: an idle engine's thread may still wait on it at exit.
+    static PdfMathPool& instance()
+    {
+        static auto* pool = new PdfMathPool;
+        return *pool;
+    }
+
+    void enqueue(std::vector<Task> tasks)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_stopOnQuit) {
+            qAddPostRoutine([] { instance().stopAll(); });
+            m_stopOnQuit = true;
+        }
+        for (Task& task : tasks) m_tasks.push_back(std::move(task));
+        const std::size_t wanted = std::clamp<std::size_t>(
+            (m_tasks.size() + kFormulasPerEngine - 1) / kFormulasPerEngine, 1,
+            std::min<std::size_t>(kMaxEngines, std::max(1u, std::thread::hardware_concurrency())));
+        while (m_workers < wanted) {
+            ++m_workers;
+            std::thread([this] { work(); }).detach();
+        }
+        m_wake.notify_all();
+    }
+
+    std::size_t loaded()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_loaded;
+    }
+
+private:
+    static constexpr auto kIdle = std::chrono::seconds(60);
+
+    void stopAll()
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+        m_stopped.wait(lock, [this] { return m_workers == 0; });
+        m_stopping = false;
+        m_stopOnQuit = false;
+    }
+
+    void work()
+    {
+        std::unique_ptr<MathEngine> engine;
+        bool failed = false;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_tasks.empty()) {
+                const bool woken = !m_stopping && m_wake.wait_for(lock, kIdle, [this] {
+                    return !m_tasks.empty() || m_stopping;
+                });
+                if (!woken || m_tasks.empty()) {
+                    break;
+                }
+            }
+            Task task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            const bool stopping = m_stopping;
+            lock.unlock();
+            std::optional<PdfMathSvg> svg;
+            bool typeset = false;
+            if (!stopping && task.batch->wanted()) {
+                if (!engine && !failed) {
+                    engine = std::make_unique<MathEngine>();
+                    failed = !engine->start();
+                    if (failed) {
+                        engine.reset();
+                    } else {
+                        const std::lock_guard counted(m_mutex);
+                        ++m_loaded;
+                    }
+                }
+                if (engine) {
+                    svg = engine->convert(task.request, task.batch->m_colour);
+                    typeset = true;
+                }
+            }
+            // Only answers an engine gave: a formula cut off by the deadline may typeset next time.
+            if (typeset) {
+                remember(rememberedKey(task.request, task.batch->m_colour), svg);
+            }
+            for (const std::size_t at : task.positions) task.batch->answer(at, svg);
+            lock.lock();
+        }
+        const bool wasLoaded = engine != nullptr;
+        lock.unlock();
+        engine.reset();
+        lock.lock();
+        m_loaded -= wasLoaded ? 1 : 0;
+        --m_workers;
+        m_stopped.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_stopped;
+    std::deque<Task> m_tasks;
+    std::size_t m_workers = 0;
+    std::size_t m_loaded = 0;
+    bool m_stopping = false;
+    bool m_stopOnQuit = false;
+};
+
+std::shared_ptr<PdfMathBatch> PdfMathRenderer::start(const std::vector<PdfMathRequest>& requests,
+                                                     const std::string& colour, Deadline deadline)
+{
+    auto batch = std::make_shared<PdfMathBatch>(requests.size(), colour, deadline);
+    if (requests.empty()) {
+        return batch;
+    }
+    if (QCoreApplication::instance() == nullptr) {
+        for (std::size_t i = 0; i < requests.size(); ++i) batch->answer(i, std::nullopt);
+        return batch;
     }
     static std::once_flag registered;
     std::call_once(registered, prepareOnce);
 
     // Each distinct formula is typeset once, and only when not remembered.
     std::map<std::pair<std::string, bool>, std::size_t> index;
-    std::vector<std::size_t> slotOf(requests.size(), SIZE_MAX);
-    std::vector<const PdfMathRequest*> distinct;
+    std::vector<PdfMathPool::Task> tasks;
     {
         const std::lock_guard lock(g_rememberedMutex);
         for (std::size_t i = 0; i < requests.size(); ++i) {
             const auto known = g_remembered.find(rememberedKey(requests[i], colour));
             if (known != g_remembered.end()) {
-                answers[i] = known->second;
+                batch->answer(i, known->second);
                 continue;
             }
-            const auto [it, added] = index.emplace(
-                std::make_pair(requests[i].tex, requests[i].display), distinct.size());
+            const auto [it, added] =
+                index.emplace(std::make_pair(requests[i].tex, requests[i].display), tasks.size());
             if (added) {
-                distinct.push_back(&requests[i]);
+                tasks.push_back({batch, {}, requests[i]});
             }
-            slotOf[i] = it->second;
+            tasks[it->second].positions.push_back(i);
         }
     }
-    if (distinct.empty()) {
-        return answers;
+    if (!tasks.empty()) {
+        PdfMathPool::instance().enqueue(std::move(tasks));
     }
+    return batch;
+}
 
-    std::vector<std::optional<PdfMathSvg>> typeset(distinct.size());
-    std::vector<char> done(distinct.size(), 0);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        MathEngine engine;
-        if (!engine.start()) {
-            return;
-        }
-        for (std::size_t i = next++; i < distinct.size(); i = next++) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return;
-            }
-            typeset[i] = engine.convert(*distinct[i], colour);
-            done[i] = 1;
-        }
-    };
-    const std::size_t engines = std::clamp<std::size_t>(
-        (distinct.size() + kFormulasPerEngine - 1) / kFormulasPerEngine, 1,
-        std::min<std::size_t>(kMaxEngines, std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < engines; ++i) {
-        threads.emplace_back(work);
-    }
-    // The calling thread takes a share too, so a short note starts no thread at all.
-    work();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        if (slotOf[i] != SIZE_MAX) answers[i] = typeset[slotOf[i]];
-    }
-    const std::lock_guard lock(g_rememberedMutex);
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        // Only answers an engine gave: a formula cut off by the deadline may typeset next time.
-        if (!done[i] || !g_remembered.emplace(rememberedKey(*distinct[i], colour), typeset[i]).second) {
-            continue;
-        }
-        g_rememberedOrder.push_back(rememberedKey(*distinct[i], colour));
-        if (g_rememberedOrder.size() > kRemembered) {
-            g_remembered.erase(g_rememberedOrder.front());
-            g_rememberedOrder.pop_front();
-        }
-    }
+std::vector<std::optional<PdfMathSvg>>
+PdfMathRenderer::render(const std::vector<PdfMathRequest>& requests, const std::string& colour,
+                        Deadline deadline)
+{
+    const std::shared_ptr<PdfMathBatch> batch = start(requests, colour, deadline);
+    std::vector<std::optional<PdfMathSvg>> answers;
+    answers.reserve(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) answers.push_back(batch->wait(i));
+    batch->abandon();
     return answers;
+}
+
+std::size_t PdfMathRenderer::loadedEngines()
+{
+    return PdfMathPool::instance().loaded();
 }
 
 } // namespace vesko::pdf

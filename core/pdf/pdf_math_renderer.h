@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,21 +24,68 @@ struct PdfMathRequest {
     bool display = false;
 };
 
-// Typesets TeX formulas with MathJax's TeX-to-SVG conversion, run by Qt's JavaScript engine
-// from the core's resources (no browser, nothing fetched). Engines start per call, a few in
-// parallel on threads of their own; each takes about half a second to load, so one call should
-// carry all the formulas of a document. Typeset formulas are remembered for the process (the
-// newest few thousand), so an export of the same note again starts no engine.
-class PdfMathRenderer final {
+// The formulas of one document on their way, answered in the order they were asked for, so the
+// layout can take the first ones while the engines still work on the rest.
+class PdfMathBatch final {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
 
-    // One answer per request, in order: empty where the formula cannot be typeset (bad TeX,
-    // no engine without a Qt application object, or the deadline passed). colour: the fill
-    // of the formula, "#rrggbb".
+    PdfMathBatch(std::size_t size, std::string colour, Deadline deadline);
+    ~PdfMathBatch();
+    PdfMathBatch(const PdfMathBatch&) = delete;
+    PdfMathBatch& operator=(const PdfMathBatch&) = delete;
+
+    // The answer to request i, waiting for it: empty where the formula cannot be typeset or
+    // the deadline passed first.
+    [[nodiscard]] const std::optional<PdfMathSvg>& wait(std::size_t i);
+    [[nodiscard]] std::size_t size() const { return m_answers.size(); }
+
+    // Formulas no one waits for any more are skipped by the engines.
+    void abandon();
+
+private:
+    friend class PdfMathRenderer;
+    friend class PdfMathPool;
+
+    struct Answer {
+        std::optional<PdfMathSvg> svg;
+        bool ready = false;
+    };
+    void answer(std::size_t i, std::optional<PdfMathSvg> svg);
+    [[nodiscard]] bool wanted() const;
+
+    const std::string m_colour;
+    const Deadline m_deadline;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_answered;
+    std::vector<Answer> m_answers;
+    bool m_abandoned = false;
+};
+
+// Typesets TeX formulas with MathJax's TeX-to-SVG conversion, run by Qt's JavaScript engine
+// from the core's resources (no browser, nothing fetched). A few engines, each on a thread of
+// its own, stay loaded for a minute after their last formula: loading one takes about half a
+// second, and the PDF page exports the note again after each change. Typeset formulas are
+// remembered for the process (the newest few thousand), so an export of the same note again
+// typesets only what changed.
+class PdfMathRenderer final {
+public:
+    using Deadline = PdfMathBatch::Deadline;
+
+    // Starts typesetting; the batch answers in the order of requests. colour: the fill of the
+    // formulas, "#rrggbb". Without a Qt application object no engine starts and every answer
+    // is empty.
+    [[nodiscard]] static std::shared_ptr<PdfMathBatch>
+    start(const std::vector<PdfMathRequest>& requests, const std::string& colour,
+          Deadline deadline = Deadline::max());
+
+    // All answers at once.
     [[nodiscard]] static std::vector<std::optional<PdfMathSvg>>
     render(const std::vector<PdfMathRequest>& requests, const std::string& colour,
            Deadline deadline = Deadline::max());
+
+    // Loaded engines now, for tests.
+    [[nodiscard]] static std::size_t loadedEngines();
 };
 
 } // namespace vesko::pdf

@@ -1,3 +1,4 @@
+#include "pdf/pdf_math_renderer.h"
 #include "pdf/pdf_render_service.h"
 #include "poppler_tools.h"
 
@@ -6,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +15,10 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <vector>
 
+using vesko::pdf::PdfMathRenderer;
+using vesko::pdf::PdfMathRequest;
 using vesko::pdf::PdfRenderOptions;
 using vesko::pdf::PdfRenderService;
 
@@ -106,6 +111,30 @@ TEST_F(PdfMathTest, FormulasAreDrawnAsPathsAndABadOneShowsItsSource)
     const int withFormulas = drawnPaths(pdf);
     const int without = drawnPaths(PdfRenderService::render(m_root, plain, PdfRenderOptions{}));
     EXPECT_GE(withFormulas - without, 40) << withFormulas << " vs " << without;
+}
+
+// Answers keep the order asked for, a repeated formula answers like its first, and a
+// formula cut off by the deadline is typeset by the next export rather than remembered as bad.
+TEST_F(PdfMathTest, AnswersComeInOrderAndAFormulaCutOffTypesetsNextTime)
+{
+    const std::string fresh = R"(\frac{7}{13} + \beta_{)" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "}";
+    const std::vector<PdfMathRequest> requests = {
+        {fresh, false}, {R"(\frac{1}{)", false}, {"x^2", true}, {fresh, false}};
+
+    const auto late = PdfMathRenderer::render(requests, "#112233",
+                                              std::chrono::steady_clock::now() - std::chrono::seconds(1));
+    ASSERT_EQ(late.size(), requests.size());
+    for (const auto& answer : late) EXPECT_FALSE(answer.has_value());
+
+    const auto answers = PdfMathRenderer::render(requests, "#112233");
+    ASSERT_EQ(answers.size(), requests.size());
+    ASSERT_TRUE(answers[0] && answers[2] && answers[3]);
+    EXPECT_FALSE(answers[1]);
+    EXPECT_EQ(answers[0]->svg, answers[3]->svg);
+    EXPECT_NE(answers[0]->svg.find("#112233"), std::string::npos);
+    EXPECT_GT(answers[2]->ascentEm + answers[2]->descentEm, 0);
+    // The engine stays loaded for the next export instead of loading again.
+    EXPECT_GE(PdfMathRenderer::loadedEngines(), 1u);
 }
 
 } // namespace pdf_math_test
