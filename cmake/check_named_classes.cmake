@@ -14,7 +14,8 @@ endif()
 set(not_types App)
 
 if(NOT DOCS)
-    file(GLOB readmes ${SOURCE_DIR}/app/*/README.md ${SOURCE_DIR}/app/*/*/README.md)
+    file(GLOB readmes ${SOURCE_DIR}/app/*/README.md ${SOURCE_DIR}/app/*/*/README.md
+                       ${SOURCE_DIR}/tests/*/README.md)
     set(DOCS ${SOURCE_DIR}/docs/architecture.md ${readmes})
 endif()
 
