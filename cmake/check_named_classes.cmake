@@ -2,9 +2,10 @@
 # The architecture map and the folder READMEs name types in backticks: a span that is a
 # capitalised identifier, optionally after a namespace and before a member, template arguments
 # or a call (`CodeField`, `editor::JsTextBridge`, `CoreLibApi::noteList`, `Provider<T>`). Each
-# such type must be defined (class, struct or enum with a body or a base list, an alias, or a
-# capitalised namespace of free functions) somewhere in the sources, so the map cannot keep naming a class that is gone. Qt's own names (Q or Qt + capital)
-# and the names below, which are not types, are not looked up.
+# such type must be defined (a class, struct or enum with a body or a base list, an alias, or a
+# capitalised namespace of free functions) somewhere in the sources, so the text cannot keep
+# naming a class that is gone; a forward declaration is not enough. Qt's own names (Q or Qt and
+# a capital) and the names below, which are not types, are not looked up.
 
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -29,7 +30,7 @@ foreach(file ${sources})
     file(READ ${file} text)
     string(REGEX MATCHALL "${decl}" found "${text}")
     foreach(match ${found})
-                string(REGEX REPLACE "^(class|struct|enum class|enum struct|enum)[ \t\n]+([A-Z][A-Z0-9_]*_EXPORT[ \t\n]+)?([A-Za-z_][A-Za-z0-9_]*).*" "\\3" name "${match}")
+        string(REGEX REPLACE "^(class|struct|enum class|enum struct|enum)[ \t\n]+([A-Z][A-Z0-9_]*_EXPORT[ \t\n]+)?([A-Za-z_][A-Za-z0-9_]*).*" "\\3" name "${match}")
         list(APPEND defined ${name})
     endforeach()
     # Groups of free functions (a capitalised namespace) and aliases are named like types too.
