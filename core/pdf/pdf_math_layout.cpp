@@ -1,7 +1,5 @@
 #include "pdf/pdf_math_layout.h"
 
-#include <librsvg/rsvg.h>
-
 #include <algorithm>
 
 namespace vesko::pdf {
@@ -86,13 +84,13 @@ void drawShape(cairo_t* cr, PangoAttrShape* attr, gboolean path, gpointer)
     double x = 0;
     double baseline = 0;
     cairo_get_current_point(cr, &x, &baseline);
-    const RsvgRectangle viewport{x + attr->logical_rect.x / double(PANGO_SCALE),
-                                 baseline + attr->logical_rect.y / double(PANGO_SCALE),
-                                 attr->logical_rect.width / double(PANGO_SCALE),
-                                 attr->logical_rect.height / double(PANGO_SCALE)};
     cairo_save(cr);
     cairo_new_path(cr);
-    rsvg_handle_render_document(static_cast<RsvgHandle*>(attr->data), cr, &viewport, nullptr);
+    static_cast<const PdfMathDrawing*>(attr->data)
+        ->draw(cr, x + attr->logical_rect.x / double(PANGO_SCALE),
+               baseline + attr->logical_rect.y / double(PANGO_SCALE),
+               attr->logical_rect.width / double(PANGO_SCALE),
+               attr->logical_rect.height / double(PANGO_SCALE));
     cairo_restore(cr);
 }
 
@@ -122,9 +120,6 @@ PdfMathLayout::PdfMathLayout(const std::vector<PdfBlock>& blocks, const std::str
 PdfMathLayout::~PdfMathLayout()
 {
     m_batch->abandon();
-    for (auto& [key, formula] : m_formulas) {
-        if (formula.drawing != nullptr) g_object_unref(formula.drawing);
-    }
 }
 
 const PdfMathLayout::Formula* PdfMathLayout::typeset(const std::string& tex, bool display) const
@@ -139,9 +134,7 @@ const PdfMathLayout::Formula* PdfMathLayout::typeset(const std::string& tex, boo
         const std::optional<PdfMathSvg>& answer = m_batch->wait(formula.request);
         if (answer) {
             formula.svg = *answer;
-            formula.drawing = rsvg_handle_new_from_data(
-                reinterpret_cast<const guint8*>(formula.svg.svg.data()), formula.svg.svg.size(),
-                nullptr);
+            formula.drawing = PdfMathDrawing::fromSvg(formula.svg.svg, m_glyphs);
         }
     }
     return formula.drawing != nullptr ? &formula : nullptr;
@@ -180,7 +173,7 @@ std::string PdfMathLayout::prepare(const std::string& markup, double fontSize, d
         if (width > 0 && svg.widthEm * scale > width) {
             scale = width / svg.widthEm;
         }
-        shapes.push_back({formula->drawing, svg.widthEm * scale, svg.ascentEm * scale,
+        shapes.push_back({formula->drawing.get(), svg.widthEm * scale, svg.ascentEm * scale,
                           svg.descentEm * scale});
         out.append(kObject);
     }
@@ -205,7 +198,8 @@ void PdfMathLayout::attach(PangoLayout* layout, const std::vector<Shape>& shapes
                            static_cast<int>(shape.width * PANGO_SCALE),
                            static_cast<int>((shape.ascent + shape.descent) * PANGO_SCALE)};
         PangoAttribute* attribute =
-            pango_attr_shape_new_with_data(&box, &box, shape.drawing, nullptr, nullptr);
+            pango_attr_shape_new_with_data(&box, &box, const_cast<PdfMathDrawing*>(shape.drawing),
+                                           nullptr, nullptr);
         attribute->start_index = static_cast<guint>(at);
         attribute->end_index = static_cast<guint>(at + kObject.size());
         pango_attr_list_insert(attributes, attribute);

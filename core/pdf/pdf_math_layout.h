@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/pdf_block.h"
+#include "pdf/pdf_math_drawing.h"
 #include "pdf/pdf_math_markup.h"
 #include "pdf/pdf_math_renderer.h"
 
@@ -14,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-typedef struct _RsvgHandle RsvgHandle;
-
 namespace vesko::pdf {
 
 // Formulas of one document, set into Pango layouts as shapes that draw their SVG paths onto the
@@ -28,7 +27,7 @@ public:
 
     // One formula placed in a layout: the box Pango reserves, in points.
     struct Shape {
-        RsvgHandle* drawing = nullptr;
+        const PdfMathDrawing* drawing = nullptr;
         double width = 0;
         double ascent = 0;
         double descent = 0;
@@ -58,13 +57,14 @@ private:
         std::size_t request = 0; // in the batch
         bool taken = false;      // its answer came
         PdfMathSvg svg;
-        RsvgHandle* drawing = nullptr;
+        std::unique_ptr<PdfMathDrawing> drawing;
     };
     // The formula ready to draw, waiting for it the first time; null when it has no drawing.
     const Formula* typeset(const std::string& tex, bool display) const;
 
     // Filled as the layout reaches each formula; the layout runs on one thread.
     mutable std::map<std::pair<std::string, bool>, Formula> m_formulas;
+    mutable PdfMathGlyphs m_glyphs;
     std::shared_ptr<PdfMathBatch> m_batch;
 };
 

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -37,8 +36,12 @@ int drawnPaths(const std::filesystem::path& pdf)
     std::ifstream in(svg);
     std::stringstream content;
     content << in.rdbuf();
-    static const std::regex kDefinitions(R"(<defs>[\s\S]*?</defs>)");
-    const std::string body = std::regex_replace(content.str(), kDefinitions, "");
+    // Without std::regex: its recursion overflows the stack on a page of definitions.
+    std::string body = content.str();
+    for (auto open = body.find("<defs>"); open != std::string::npos; open = body.find("<defs>", open)) {
+        const auto close = body.find("</defs>", open);
+        body.erase(open, close == std::string::npos ? std::string::npos : close + 7 - open);
+    }
     int count = 0;
     for (std::size_t at = body.find("<path"); at != std::string::npos; at = body.find("<path", at + 1)) {
         ++count;
