@@ -114,7 +114,17 @@ void PdfPreviewScreen::checkFileExists()
                   info.absoluteFilePath());
         return;
     }
-    qCDebug(lcPdfPreview) << "PDF 预览: 文件大小: " << info.size() << " 字节";
+    // A path that exists yet cannot be read (a folder, no permission) is told apart from a
+    // missing file and from a file the viewer cannot parse.
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString reason = file.errorString();
+        qCWarning(lcPdfPreview) << "PDF 预览: 检查文件时出错: " << reason;
+        showError(localized("Checking the file failed: ", "检查文件时出错: ") + reason);
+        return;
+    }
+    qCDebug(lcPdfPreview) << "PDF 预览: 文件大小: " << file.size() << " 字节";
+    file.close();
     m_document->load(m_filePath);
 }
 

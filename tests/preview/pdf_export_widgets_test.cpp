@@ -4,6 +4,7 @@
 #include "analytics/analytics_service.h"
 #include "platform/fake_file_dialogs.h"
 #include "platform/in_memory_preferences_store.h"
+#include "platform/localized_text.h"
 #include "preview/file_manager_reveal.h"
 #include "preview/pdf_custom_page_size_field.h"
 #include "preview/pdf_export_options_page.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <qcoro/qcorosignal.h>
+#include <algorithm>
 
 using namespace mirt::preview;
 using mirt::core_bridge::PdfRenderOptionsBridge;
@@ -268,6 +270,25 @@ private slots:
         screen->handlePrint();
         QVERIFY(!asked);
         QCOMPARE(mirt::ui_kit::AppSnackBar::current(&window)->text(), QStringLiteral("PDF file does not exist"));
+    }
+
+    void anUnreadablePathShowsTheCheckFailure()
+    {
+        // A folder where the PDF should be exists but cannot be read as a file.
+        const QString folder = m_dir.filePath(QStringLiteral("folder.pdf"));
+        QVERIFY(QDir().mkpath(folder));
+        mirt::platform::FakeFileDialogs dialogs;
+        QWidget window;
+        auto* screen = new PdfPreviewScreen(folder, QStringLiteral("a.pdf"), dialogs, &window);
+        QVERIFY(screen->errorMessage().has_value());
+        const QString prefix = mirt::platform::localized("Checking the file failed: ", "检查文件时出错: ");
+        QVERIFY2(screen->errorMessage()->startsWith(prefix) && screen->errorMessage()->size() > prefix.size(),
+                 qPrintable(*screen->errorMessage()));
+        const QList<QLabel*> labels = screen->findChildren<QLabel*>();
+        QVERIFY(std::ranges::any_of(labels, [&](const QLabel* shown) {
+            return shown->text() == *screen->errorMessage();
+        }));
+        QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("usePrintPreview")) != nullptr);
     }
 
     void saveThroughTheDialogThenNotice()
