@@ -21,6 +21,8 @@ struct SaveFileRequest {
     QString title;
     QString suggestedName;
     QStringList extensions;
+    // The folder the dialog opens in; empty: the platform's choice.
+    QString directory;
 };
 
 // The system's file choosers. Every call answers none when the user cancels.

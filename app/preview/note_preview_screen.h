@@ -103,6 +103,8 @@ public:
     [[nodiscard]] QToolButton* outlineButton() const { return m_outlineButton; }
     [[nodiscard]] QToolButton* backToTopButton() const { return m_backToTop; }
     [[nodiscard]] bool isCapturingScreenshot() const { return m_capturing; }
+    // Closed by its host (a put-away floating preview stays alive but closed).
+    [[nodiscard]] bool isClosed() const { return m_closed; }
     // The note as the screen shows it now: the editor's for an attached preview, else the
     // arguments'.
     [[nodiscard]] QString currentMarkdown() const;

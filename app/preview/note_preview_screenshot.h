@@ -14,6 +14,7 @@ class CoreLibApi;
 namespace mirt::platform {
 class Clock;
 class FileDialogs;
+class PreferencesStore;
 } // namespace mirt::platform
 
 namespace mirt::preview {
@@ -36,17 +37,22 @@ public:
         ScreenshotSurfaceFactory makeSurface;
         // Absent: the desktop's file manager.
         SavedFileNotice::Reveal reveal;
+        // Keeps the folder of the last saved picture; absent: none is kept.
+        platform::PreferencesStore* preferences = nullptr;
     };
 
     // Runs the action for `screen` (whose capturing flag and progress dialog are the screen's).
-    // Every failure ends in the screen's error toast "Screenshot failed: …"; never raises.
+    // Every failure ends in the screen's error toast "Screenshot failed: …"; a screen closed
+    // before the picture was offered ends the capture with a notice on its window that it was
+    // cancelled. Never raises.
     [[nodiscard]] static QCoro::Task<void> run(NotePreviewScreen& screen, Services services);
 
-    // Offers the picture at `picturePath` for saving under a name made of `title`; answers the
-    // chosen path, or none when the user cancelled. Raises when the picture cannot be read or
-    // the copy cannot be written.
+    // Offers the picture at `picturePath` for saving under a name made of `title`, in the folder
+    // of the last save (else the pictures folder); answers the chosen path, or none when the
+    // user cancelled. Raises when the picture cannot be read or the copy cannot be written.
     [[nodiscard]] static QCoro::Task<std::optional<QString>>
-    saveToUserChosenLocation(platform::FileDialogs& dialogs, QString picturePath, QString title);
+    saveToUserChosenLocation(platform::FileDialogs& dialogs, platform::PreferencesStore* preferences,
+                             QString picturePath, QString title);
 };
 
 } // namespace mirt::preview

@@ -1,5 +1,7 @@
 #include "preview/screenshot_file_name.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace mirt::preview {
@@ -29,6 +31,15 @@ QString ScreenshotFileName::baseName(const QString& title)
 QString ScreenshotFileName::suggested(const QString& title, const QString& picturePath)
 {
     return baseName(title) + QLatin1Char('.') + extension(picturePath);
+}
+
+QString ScreenshotFileName::initialFolder(const std::optional<QString>& lastUsed, const QString& pictures,
+                                         const QString& home)
+{
+    for (const QString& folder : {lastUsed.value_or(QString()), pictures})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir::cleanPath(folder);
+    return home;
 }
 
 } // namespace mirt::preview

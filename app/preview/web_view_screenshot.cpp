@@ -13,10 +13,12 @@
 #include "preview/web_view_screenshot_surface.h"
 #include "ui_kit/json_text_utils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -62,6 +64,12 @@ struct ScreenshotCapture {
     }
     void succeed(const QString& path) { complete({path, nullptr}); }
     void fail(std::exception_ptr error) { complete({QString(), std::move(error)}); }
+    // Ends the capture's own waits once it has an outcome (a closed preview, for one).
+    void throwIfEnded() const
+    {
+        if (outcome && outcome->error)
+            std::rethrow_exception(outcome->error);
+    }
     void removeSurface()
     {
         if (const std::shared_ptr<ScreenshotSurface> taken = std::exchange(surface, nullptr))
@@ -359,14 +367,28 @@ QCoro::Task<QString> WebViewScreenshot::captureFullPage(QWidget* context, QStrin
 
     capture->surface = makeSurface(context, html, width, kInitialViewportHeight);
     std::unique_ptr<platform::SingleShotTimer> timeout;
+    // The picture is of no use once the preview that asked for it is gone. Queued: the capture
+    // must not go on inside the preview's destructor.
+    QMetaObject::Connection contextGone;
+    if (context != nullptr)
+        contextGone = QObject::connect(
+            context, &QObject::destroyed, QCoreApplication::instance(),
+            [weak = std::weak_ptr(capture)] {
+                if (const CaptureRef alive = weak.lock())
+                    alive->fail(std::make_exception_ptr(
+                        ScreenshotError(QStringLiteral("WebViewScreenshot: the preview closed"))));
+            },
+            Qt::QueuedConnection);
     try {
         for (int waits = 0; !capture->surface->hasController(); ++waits) {
+            capture->throwIfEnded();
             if (waits == kControllerWaits)
                 throw ScreenshotError(platform::localized(
                     "The page for the screenshot did not start in time",
                     "WebViewScreenshot: WebView 控制器创建失败，超时未创建"));
             co_await screenshotPause(clock, kControllerWaitMs);
         }
+        capture->throwIfEnded();
         std::weak_ptr<ScreenshotCapture> weak = capture;
         capture->surface->setReadyHandler([weak](const QJsonValue& argument) {
             if (const CaptureRef alive = weak.lock())
@@ -376,6 +398,7 @@ QCoro::Task<QString> WebViewScreenshot::captureFullPage(QWidget* context, QStrin
         const std::shared_ptr<ScreenshotSurface> surface = capture->surface;
         if (const std::optional<QString> loadError = co_await surface->waitUntilLoaded(clock, fontId))
             qCDebug(lcWebViewScreenshot).noquote() << QStringLiteral("WebViewScreenshot load error: ") + *loadError;
+        capture->throwIfEnded();
         try {
             if (!capture->surface)
                 throw ScreenshotError(QStringLiteral("the view is gone"));
@@ -398,6 +421,7 @@ QCoro::Task<QString> WebViewScreenshot::captureFullPage(QWidget* context, QStrin
                 capture->waiter = std::move(done);
         });
         timeout.reset();
+        QObject::disconnect(contextGone);
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         if (outcome.path.isEmpty())
@@ -406,6 +430,7 @@ QCoro::Task<QString> WebViewScreenshot::captureFullPage(QWidget* context, QStrin
         co_return outcome.path;
     } catch (...) {
         timeout.reset();
+        QObject::disconnect(contextGone);
         capture->fail(std::current_exception());
         try {
             capture->removeSurface();

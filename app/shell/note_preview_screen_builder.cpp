@@ -4,6 +4,7 @@
 #include "editor/note_editor_providers.h"
 #include "platform/provider_container.h"
 #include "platform/platform_service_providers.h"
+#include "platform/preferences_provider.h"
 #include "preview/note_preview_screen.h"
 #include "preview/note_preview_screenshot.h"
 #include "shell/app_routes.h"
@@ -65,6 +66,7 @@ NotePreviewScreenBuilder::build(platform::ProviderContainer& container, notes::N
                                 },
                             .makeSurface = {},
                             .reveal = {},
+                            .preferences = &scope->read(platform::preferencesStoreProvider),
                         });
         },
         .documentsRoot =

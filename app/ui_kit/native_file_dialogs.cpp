@@ -41,6 +41,8 @@ QCoro::Task<std::optional<QString>> NativeFileDialogs::saveFile(platform::SaveFi
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setWindowTitle(request.title);
+            if (!request.directory.isEmpty())
+                dialog.setDirectory(request.directory);
             const QString filter = filterFor(request.extensions);
             if (!filter.isEmpty()) {
                 dialog.setNameFilter(filter);

@@ -2,7 +2,9 @@
 // note is rendered off screen, captured in three tiles, joined into "output.jpg" of the page's
 // height times the device pixel ratio and offered for saving under the note's title; a page
 // above 10000 pixels is refused with its message; while a capture runs More Actions and
-// Outline are disabled, a second start does nothing and the progress dialog closes at the end.
+// Outline are disabled, a second start does nothing and the progress dialog closes at the end;
+// a preview closed during the capture ends it with a notice that it was cancelled, and one
+// shown in no window fails for want of a context.
 //
 // With MIRT_PREVIEW_SHOT_DIR set, the joined picture and the menu are saved there.
 
@@ -152,6 +154,7 @@ private:
                                     return std::shared_ptr<ScreenshotSurface>(m_lastSurface);
                                 },
                             .reveal = [this](const QString& path, auto) { m_revealed << path; },
+                            .preferences = nullptr,
                         });
         };
         m_window = std::make_unique<QWidget>();
@@ -166,6 +169,14 @@ private:
     {
         auto* bar = mirt::ui_kit::AppSnackBar::current(m_window.get());
         return bar != nullptr ? bar->text() : QString();
+    }
+
+    static bool offScreenViewAlive()
+    {
+        const QWidgetList widgets = QApplication::allWidgets();
+        return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+            return widget->objectName() == QLatin1String("WebViewScreenshotView");
+        });
     }
 
     static void waitForPage(NotePreviewScreen* screen)
@@ -233,12 +244,6 @@ private slots:
         QVERIFY(mirt::preview::SavedFileNotice::current(screen) != nullptr);
         QCOMPARE(screen->loadingDialog(), nullptr);
         // The off-screen view went with the capture.
-        const auto offScreenViewAlive = [] {
-            const QWidgetList widgets = QApplication::allWidgets();
-            return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
-                return widget->objectName() == QLatin1String("WebViewScreenshotView");
-            });
-        };
         QTRY_VERIFY(!offScreenViewAlive());
 
         const QString shots = qEnvironmentVariable("MIRT_PREVIEW_SHOT_DIR");
@@ -264,6 +269,32 @@ private slots:
                  qPrintable(text));
         QVERIFY(m_lastSurface == nullptr);
         QCOMPARE(m_dialogs.saveRequests().size(), offered);
+    }
+
+    void closingThePreviewDuringTheCaptureCancelsIt()
+    {
+        NotePreviewScreen* screen = makeScreen(QStringLiteral("Closed"), tallNote(21));
+        waitForPage(screen);
+        const qsizetype offered = m_dialogs.saveRequests().size();
+        (void)screen->takeScreenshot();
+        QTRY_VERIFY_WITH_TIMEOUT(m_lastSurface != nullptr, kLoadTimeoutMs);
+        delete screen;
+        // Told at once, long before a capture of three tiles could have ended.
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(), QStringLiteral("Screenshot cancelled"), 5000);
+        QTRY_VERIFY(!offScreenViewAlive());
+        QTest::qWait(500);
+        QCOMPARE(m_dialogs.saveRequests().size(), offered);
+    }
+
+    void aPreviewShownInNoWindowHasNoContext()
+    {
+        NotePreviewScreen* screen = makeScreen(QStringLiteral("Hidden"), QStringLiteral("# Short\n\nText.\n"));
+        waitForPage(screen);
+        (void)screen->takeScreenshot();
+        screen->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isCapturingScreenshot(), kCaptureTimeoutMs);
+        QCOMPARE(snackText(), QStringLiteral("Screenshot failed: Context unavailable"));
+        QVERIFY(m_lastSurface == nullptr);
     }
 
     void whileCapturingTheButtonsAreDisabledAndASecondStartDoesNothing()

@@ -1,5 +1,5 @@
-// The full-page screenshot without a web view: the tile plan, the proposed file name, the
-// page readings, and a capture driven on a fake clock through a scripted off-screen view —
+// The full-page screenshot without a web view: the tile plan, the proposed file name and
+// folder, the page readings, and a capture driven on a fake clock through a scripted off-screen view —
 // the 60-second limit, six empty grabs, a controller that never comes, and tiles of a
 // coloured-band page joined by the real core without a doubled band at the seam.
 
@@ -7,7 +7,10 @@
 
 #include "core_bridge/core_lib.h"
 #include "platform/fake_clock.h"
+#include "platform/fake_file_dialogs.h"
+#include "platform/in_memory_preferences_store.h"
 #include "platform/localized_text.h"
+#include "preview/note_preview_screenshot.h"
 #include "preview/screenshot_file_name.h"
 #include "preview/screenshot_page_readings.h"
 #include "preview/screenshot_surface.h"
@@ -24,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
@@ -228,6 +232,99 @@ TEST(ScreenshotFileNameTest, TheTitleBecomesASafeNameWithThePicturesExtension)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScreenshotFileName::suggested(c.title, c.path), c.expected) << c.title.toStdString();
+}
+
+TEST(ScreenshotFileNameTest, TheSaveDialogOpensInTheLastFolderStillThereElsePicturesElseHome)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString last = dir.filePath("last");
+    const QString pictures = dir.filePath("Pictures");
+    const QString home = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(last) && QDir().mkpath(pictures));
+    const QString gone = dir.filePath("gone");
+    const struct {
+        std::optional<QString> lastUsed;
+        QString pictures;
+        QString expected;
+    } cases[] = {
+        {last, pictures, last},
+        {last + "/", pictures, last},
+        {gone, pictures, pictures},
+        {std::nullopt, pictures, pictures},
+        {QString(), pictures, pictures},
+        {std::nullopt, gone, home},
+        {std::nullopt, QString(), home},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScreenshotFileName::initialFolder(c.lastUsed, c.pictures, home), c.expected)
+            << c.lastUsed.value_or("none").toStdString() << " / " << c.pictures.toStdString();
+}
+
+// The save dialog of the screenshot action, in a home folder of its own.
+class ScreenshotSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_savedHome = qgetenv("HOME");
+        m_savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(".config").toUtf8());
+        m_picture = m_home.filePath("1.png");
+        QFile file(m_picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("png bytes");
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", m_savedHome);
+        qputenv("XDG_CONFIG_HOME", m_savedConfig);
+    }
+
+    std::optional<QString> save(mirt::platform::PreferencesStore* preferences, std::optional<QString> answer)
+    {
+        m_dialogs.queueAnswer(std::move(answer));
+        return mirt::testing::await(
+            NotePreviewScreenshot::saveToUserChosenLocation(m_dialogs, preferences, m_picture, "Trip"));
+    }
+    QString lastFolderAsked() const { return m_dialogs.saveRequests().constLast().directory; }
+
+    QTemporaryDir m_home;
+    QByteArray m_savedHome;
+    QByteArray m_savedConfig;
+    QString m_picture;
+    mirt::platform::FakeFileDialogs m_dialogs;
+};
+
+TEST_F(ScreenshotSaveTest, TheDialogOpensInPicturesThenWhereThePictureWasLastSaved)
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(pictures.startsWith(m_home.path())) << pictures.toStdString();
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    mirt::platform::InMemoryPreferencesStore preferences;
+
+    EXPECT_EQ(save(&preferences, std::nullopt), std::nullopt);
+    EXPECT_EQ(lastFolderAsked(), pictures);
+
+    const QString elsewhere = m_home.filePath("shots");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    EXPECT_EQ(save(&preferences, elsewhere + "/Trip.png"), elsewhere + "/Trip.png");
+    EXPECT_EQ(lastFolderAsked(), pictures);
+    EXPECT_EQ(save(&preferences, std::nullopt), std::nullopt);
+    EXPECT_EQ(lastFolderAsked(), elsewhere);
+
+    // A cancelled dialog keeps the folder; a store that fails neither blocks the save nor
+    // remembers anything.
+    EXPECT_EQ(save(&preferences, std::nullopt), std::nullopt);
+    EXPECT_EQ(lastFolderAsked(), elsewhere);
+    mirt::platform::InMemoryPreferencesStore failing;
+    failing.setFailing(true);
+    EXPECT_EQ(save(&failing, elsewhere + "/Again.png"), elsewhere + "/Again.png");
+    EXPECT_EQ(lastFolderAsked(), pictures);
+    QFile copy(elsewhere + "/Again.png");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("png bytes"));
 }
 
 TEST(ScreenshotPageReadingsTest, RatiosAndIntegersAreReadLeniently)
