@@ -132,7 +132,20 @@ void AppSnackBar::place()
     const int available = std::max(0, m_host->width() - 2 * kMargin);
     const int width = std::min(kMaxWidth, available);
     const int height = std::max(heightForWidth(width), sizeHint().height());
-    setGeometry((m_host->width() - width) / 2, m_host->height() - kMargin - height, width, height);
+    setGeometry((m_host->width() - width) / 2,
+                m_host->height() - bottomClearance() - kMargin - height, width, height);
+}
+
+int AppSnackBar::bottomClearance() const
+{
+    int clearance = 0;
+    for (const QWidget* bar : m_host->findChildren<QWidget*>()) {
+        if (!bar->property(kKeepClearProperty).toBool() || !bar->isVisible() || bar->height() <= 0)
+            continue;
+        const int top = bar->mapTo(m_host, QPoint(0, 0)).y();
+        clearance = std::max(clearance, m_host->height() - top);
+    }
+    return clearance;
 }
 
 void AppSnackBar::applyColors()

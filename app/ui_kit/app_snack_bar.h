@@ -20,6 +20,9 @@ public:
     static constexpr std::chrono::milliseconds kDefaultDuration{4000};
     static constexpr int kMaxWidth = 560;
     static constexpr int kMargin = 16;
+    // A bar of controls along the host's bottom (a touch toolbar) sets this property to true:
+    // the snack bar then sits above it, so that a tap meant for its buttons reaches them.
+    static constexpr const char* kKeepClearProperty = "mirtSnackBarKeepsClear";
 
     // Shows `text` at the bottom of `host` and returns the bar (owned by the host).
     static AppSnackBar* show(QWidget* host, const QString& text, Tint tint = Tint::normal,
@@ -41,6 +44,7 @@ protected:
 private:
     AppSnackBar(QWidget* host, const QString& text, Tint tint);
     void place();
+    [[nodiscard]] int bottomClearance() const;
     void applyColors();
 
     QPointer<QWidget> m_host;

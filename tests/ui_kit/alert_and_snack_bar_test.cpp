@@ -167,6 +167,25 @@ private slots:
         QCOMPARE(second->width(), 400 - 2 * AppSnackBar::kMargin);
     }
 
+    // A bar of controls at the bottom keeps its buttons reachable: the snack bar sits above it
+    // while it shows, and at the bottom again once it is gone.
+    void snackBarKeepsClearOfAMarkedBottomBar()
+    {
+        QWidget host;
+        host.resize(400, 300);
+        auto* page = new QWidget(&host);
+        page->setGeometry(0, 0, 400, 300);
+        auto* bar = new QWidget(page);
+        bar->setGeometry(0, 252, 400, 48);
+        bar->setProperty(AppSnackBar::kKeepClearProperty, true);
+        host.show();
+        AppSnackBar* shown = AppSnackBar::show(&host, QStringLiteral("Copied"));
+        QCOMPARE(shown->geometry().bottom(), 252 - AppSnackBar::kMargin - 1);
+        bar->hide();
+        host.resize(400, 320);
+        QCOMPARE(shown->geometry().bottom(), 320 - AppSnackBar::kMargin - 1);
+    }
+
     void snackBarClosesAfterItsDuration()
     {
         QWidget host;

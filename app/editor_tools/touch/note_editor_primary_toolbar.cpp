@@ -7,6 +7,7 @@
 #include "editor_tools/touch/paged_toolbar_centre.h"
 #include "editor_tools/touch/primary_toolbar_items.h"
 #include "editor_tools/touch/touch_tool_button.h"
+#include "ui_kit/app_snack_bar.h"
 #include "ui_kit/app_theme_notifier.h"
 
 #include "commands/code_line_editing_controller_adapter.h"
@@ -41,6 +42,7 @@ NoteEditorPrimaryToolbar::NoteEditorPrimaryToolbar(Inputs inputs, QWidget* paren
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    setProperty(ui_kit::AppSnackBar::kKeepClearProperty, true);
     const PrimaryToolbarItem panel = PrimaryToolbarItems::commandPanel();
     m_left->setObjectName(panel.id);
     m_left->setContent(svgFor(panel), panel.english, panel.chinese, false);
