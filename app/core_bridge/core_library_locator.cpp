@@ -32,7 +32,8 @@ QStringList CoreLibraryLocator::candidatePaths()
     QStringList paths;
     if (QCoreApplication::instance() != nullptr) {
         const QString programFolder = QCoreApplication::applicationDirPath();
-        paths << inFolder(programFolder) << inFolder(programFolder + QStringLiteral("/../lib"));
+        paths << inFolder(programFolder) << inFolder(programFolder + QStringLiteral("/../lib"))
+              << inFolder(programFolder + QStringLiteral("/../lib/mirt-note"));
     }
 #ifdef VESKO_CORE_BUILD_DIR
     paths << inFolder(QStringLiteral(VESKO_CORE_BUILD_DIR));

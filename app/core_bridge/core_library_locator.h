@@ -17,9 +17,10 @@ struct OpenedCoreLibrary {
 // named count, never the working folder or the system's library search: a program started
 // from an untrusted folder must not run code that lies there.
 //   - $VESKO_CORE_DIR when set, and then nothing else (an explicit choice never falls back);
-//   - otherwise, in order: the executable's own folder, "../lib" beside it (the build tree and
-//     the installed layout put the program in bin/ and the core in lib/), and the build's
-//     library folder fixed when the build was configured.
+//   - otherwise, in order: the executable's own folder, "../lib" beside it (the build tree puts
+//     the program in bin/ and the core in lib/), "../lib/mirt-note" (the installed program's
+//     private library folder) and the build's library folder fixed when the build was
+//     configured.
 // The description is "by open(<path>)" followed by a note for each place tried before.
 class CoreLibraryLocator final {
 public:

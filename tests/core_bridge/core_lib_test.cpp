@@ -138,6 +138,8 @@ private slots:
         QCOMPARE(paths.value(0), QDir(programFolder).filePath(QStringLiteral("libvesko_core.so")));
         QCOMPARE(paths.value(1),
                  QDir::cleanPath(programFolder + QStringLiteral("/../lib/libvesko_core.so")));
+        QCOMPARE(paths.value(2), QDir::cleanPath(programFolder +
+                                                 QStringLiteral("/../lib/mirt-note/libvesko_core.so")));
         for (const QString& path : paths) {
             QVERIFY2(!path.startsWith(planted.path()), qPrintable(path));
         }
