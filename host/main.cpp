@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MirtNote"));
     QApplication::setApplicationDisplayName(QStringLiteral("Mirt Note"));
+    // Wayland desktops match the window to the installed launcher entry (and its icon) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.mirtnote.MirtNote"));
     QApplication::setApplicationVersion(QStringLiteral(MIRT_VERSION));
     // Settings and the recent-notes list written by earlier versions were readable by others.
     mirt::platform::FileModes::narrowExisting(

@@ -584,6 +584,11 @@ void HomeScreen::onWindowMetricsChanged(double width)
 void HomeScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Tests of the installed program, which cannot look inside it, wait for this line.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        qCDebug(lcHomeScreen) << "home screen shown";
+    }
     if (window() != m_watchedWindow) {
         if (m_watchedWindow)
             m_watchedWindow->removeEventFilter(this);

@@ -154,6 +154,7 @@ private:
     bool m_navigationSheetCloseRequested = false;
     bool m_autoCloseEnabled = false;
     bool m_firstLoadScheduled = false;
+    bool m_shownOnce = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
