@@ -24,9 +24,28 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # the secure store test's private session bus (dbus-run-session)
   dbus-daemon
-  # fonts
+  # the Debian package: launcher entry and metadata checks, packing and its lint
+  desktop-file-utils appstream dpkg-dev fakeroot lintian
+)
+
+# What the installed program needs at run time: the libraries its executable, libApp.so and
+# libvesko_core.so link, the plug-ins and helper process Qt loads, and the fonts it ships with.
+# The Debian package declares exactly these as its dependencies (packaging/CMakeLists.txt reads
+# the list), so a name here is a Debian package name, one or more a line.
+runtime=(
+  libc6 libstdc++6 libgcc-s1
+  libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6concurrent6 libqt6svg6
+  libqt6dbus6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6webenginewidgets6
+  libqt6webchannel6 libqt6positioning6 libqt6pdf6 libqt6pdfwidgets6 libqt6printsupport6
+  libqt6qml6 libqt6qmlmodels6 libqt6quick6 libqt6opengl6 libqt6keychain1 libqcoro6core0
+  libqcoro6network0 qt6-image-formats-plugins
+  libyaml-cpp0.7 libzip4 libsqlite3-0 libcmark-gfm0.29.0.gfm.6
+  libcmark-gfm-extensions0.29.0.gfm.6 libssl3 zlib1g libcurl4
+  libpango-1.0-0 libpangocairo-1.0-0 libharfbuzz0b libcairo2 librsvg2-2 libglib2.0-0
+  libgdk-pixbuf-2.0-0 libheif1 libglx0 libopengl0
   fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji fonts-firacode
 )
+packages+=("${runtime[@]}")
 
 # The code highlighter (app/editor/highlightjs) and the PDF formula typesetter (core/pdf/mathjax)
 # are installed from the npm registry when the build is configured; Debian's npm serves where the machine has no Node.js of its own.
