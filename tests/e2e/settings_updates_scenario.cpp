@@ -1,5 +1,6 @@
 // Settings and updates: the language switched to Chinese and back, every screen in one
-// language after a live switch and after a restart, and an update found on a loopback feed: a package with one byte changed is refused with a message and deleted, the
+// language after a live switch and after a restart, and an update found on a loopback feed: the
+// build's own Debian package with one byte changed is refused with a message and deleted, the
 // signed one is downloaded and shown verified.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
@@ -190,16 +191,22 @@ private:
     LoopbackHttpServer m_server;
 };
 
-// A package of a few kilobytes signed for this run, its feed on loopback, and the program told
-// where both are: the feed's address and the run's public key.
+// The Debian package of this build (packed by the packaging test, which this scenario needs).
+QByteArray packageOfThisBuild()
+{
+    const QString path = qEnvironmentVariable("MIRT_E2E_UPDATE_PACKAGE");
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw E2eFailure("no package of this build at MIRT_E2E_UPDATE_PACKAGE=" +
+                         path.toStdString());
+    return file.readAll();
+}
+
+// This build's package signed for this run, its feed on loopback, and the program told where
+// both are: the feed's address and the run's public key.
 struct LocalRelease {
     RunSigningKey key;
-    QByteArray package = [] {
-        QByteArray bytes;
-        for (int i = 0; i < 4096; ++i)
-            bytes += char('a' + i % 26);
-        return bytes;
-    }();
+    QByteArray package = packageOfThisBuild();
     LocalUpdateFeed feed{key, package};
     QString cache = E2eDriver::documentsRoot() + QStringLiteral("/cache/app_update");
 
