@@ -285,6 +285,36 @@ private slots:
         QCOMPARE(second.field()->codes().length(), 100);
     }
 
+    // The host may destroy its controllers first; the editor then types into a text of its own.
+    void controllersMayGoBeforeTheEditor()
+    {
+        auto controller = std::make_unique<CodeLineEditingControllerImpl>();
+        auto scroll = std::make_unique<CodeScrollController>();
+        controller->setText(EditorFixture::lines(100));
+        auto editor = std::make_unique<CodeEditor>(controller.get(), scroll.get());
+        editor->resize(400, 300);
+        editor->show();
+        editor->field()->flushFrame();
+
+        controller.reset();
+        scroll.reset();
+        QCOMPARE(editor->field()->codes().length(), 1);
+        editor->field()->setFocus();
+        QTest::keyClicks(editor->field(), QStringLiteral("typed"));
+        editor->field()->flushFrame();
+        QCOMPARE(editor->controller().text(), QStringLiteral("typed"));
+        QCOMPARE(editor->field()->codes().length(), 1);
+
+        // A new controller takes over from the stand-in.
+        CodeLineEditingControllerImpl next;
+        next.setText(QStringLiteral("next"));
+        editor->setController(&next);
+        QCOMPARE(editor->field()->codes().at(0).text(), QStringLiteral("next"));
+        editor.reset();
+        next.replaceSelection(QStringLiteral("still "));
+        QCOMPARE(next.text(), QStringLiteral("still next"));
+    }
+
     void spanBuilderRestylesOnlyTheCaretLine()
     {
         SpanBuildingCodeLineEditingController* styled = nullptr;

@@ -20,6 +20,7 @@ bool byIndex(const CodeChunk& a, const CodeChunk& b)
 CodeChunkController::CodeChunkController(CodeLineEditingController& controller,
                                          std::shared_ptr<const CodeChunkAnalyzer> analyzer)
     : m_controller(CodeLineEditingControllerDelegate::targetOf(controller)),
+      m_controllerLifetime(m_controller.lifetime()),
       m_analyzer(analyzer ? std::move(analyzer) : std::make_shared<DefaultCodeChunkAnalyzer>()),
       m_controllerListener(makeListener([this] { onCodeChanged(); })), m_tasker(&analyze)
 {
@@ -37,7 +38,8 @@ void CodeChunkController::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    m_controller.removeListener(m_controllerListener);
+    if (!m_controllerLifetime.expired())
+        m_controller.removeListener(m_controllerListener);
     m_tasker.close();
     m_notifier.dispose();
 }

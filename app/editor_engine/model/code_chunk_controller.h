@@ -54,6 +54,8 @@ private:
     void expandInvalidCollapsedChunks(const QList<int>& lines);
 
     CodeLineEditingController& m_controller;
+    // Expired: the controller went first, with the listener this part left on it.
+    std::weak_ptr<const void> m_controllerLifetime;
     std::shared_ptr<const CodeChunkAnalyzer> m_analyzer;
     QList<CodeChunk> m_value;
     ChangeNotifier m_notifier;

@@ -22,6 +22,7 @@ CodeFindController::create(CodeLineEditingController& controller)
 
 CodeFindControllerImpl::CodeFindControllerImpl(CodeLineEditingController& controller)
     : m_controller(CodeLineEditingControllerDelegate::targetOf(controller)),
+      m_controllerLifetime(m_controller.lifetime()),
       m_controllerListener(makeListener([this] { updateResult(); })),
       m_patternListener(makeListener([this] { onFindPatternChanged(); })), m_tasker(&search)
 {
@@ -41,7 +42,8 @@ void CodeFindControllerImpl::dispose()
         return;
     m_disposed = true;
     m_notifier.dispose();
-    m_controller.removeListener(m_controllerListener);
+    if (!m_controllerLifetime.expired())
+        m_controller.removeListener(m_controllerListener);
     m_findInput.removeListener(m_patternListener);
     m_findInput.dispose();
     m_replaceInput.dispose();

@@ -52,6 +52,8 @@ private:
     void expandChunkIfSelectionInvisible(const CodeLineSelection& match);
 
     CodeLineEditingController& m_controller;
+    // Expired: the controller went first, with the listener this part left on it.
+    std::weak_ptr<const void> m_controllerLifetime;
     std::optional<CodeFindValue> m_value;
     ChangeNotifier m_notifier;
     CodeFindField m_findInput;

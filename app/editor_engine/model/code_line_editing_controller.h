@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mirt::engine {
 
@@ -21,7 +22,19 @@ class CodeClipboard;
 // editing operations, caret moves and the undo history.
 class CodeLineEditingController {
 public:
-    virtual ~CodeLineEditingController() = default;
+    CodeLineEditingController() = default;
+    CodeLineEditingController(const CodeLineEditingController&) = delete;
+    CodeLineEditingController& operator=(const CodeLineEditingController&) = delete;
+    // Tells the destruction listeners, last thing, when nothing of the controller is usable.
+    virtual ~CodeLineEditingController();
+
+    // Called once when this controller is destroyed, so a view holding it can let it go
+    // without touching it; a view goes first by removing its listener.
+    void addDestructionListener(const Listener& listener);
+    void removeDestructionListener(const Listener& listener);
+    // Expires as destruction begins, before the destruction listeners are told: a part bound
+    // to this controller checks it before it unbinds.
+    [[nodiscard]] std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
     // Makes the implementation over the initial document with the default options.
     [[nodiscard]] static std::unique_ptr<CodeLineEditingController> create();
@@ -124,6 +137,10 @@ public:
     [[nodiscard]] virtual bool canUndo() const = 0;
     [[nodiscard]] virtual bool canRedo() const = 0;
     virtual void clearHistory() = 0;
+
+private:
+    std::vector<Listener> m_destructionListeners;
+    std::shared_ptr<const char> m_lifetime = std::make_shared<const char>();
 };
 
 } // namespace mirt::engine

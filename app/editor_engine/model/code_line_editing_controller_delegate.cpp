@@ -7,9 +7,30 @@ namespace mirt::engine {
 
 CodeLineEditingControllerDelegate::CodeLineEditingControllerDelegate(
     CodeLineEditingController* target)
-    : m_delegate(target)
+    : m_delegate(target), m_targetDestroyed(makeListener([this] { onTargetDestroyed(); }))
 {
     Q_ASSERT(target);
+    m_delegate->addDestructionListener(m_targetDestroyed);
+}
+
+CodeLineEditingControllerDelegate::~CodeLineEditingControllerDelegate()
+{
+    m_delegate->removeDestructionListener(m_targetDestroyed);
+}
+
+void CodeLineEditingControllerDelegate::onTargetDestroyed()
+{
+    // The target's listener list is gone with it: ours only need a new home.
+    m_orphanTarget = CodeLineEditingController::create();
+    m_delegate = m_orphanTarget.get();
+    if (m_editorKey)
+        m_delegate->bindEditor(m_editorKey);
+    if (m_clipboard)
+        m_delegate->setClipboard(m_clipboard);
+    for (const Listener& listener : m_listeners)
+        m_delegate->addListener(listener);
+    if (m_onTargetReplaced)
+        m_onTargetReplaced();
 }
 
 void CodeLineEditingControllerDelegate::setDelegate(CodeLineEditingController* target)
@@ -20,9 +41,12 @@ void CodeLineEditingControllerDelegate::setDelegate(CodeLineEditingController* t
     // The previous target no longer serves this editor; its listeners of ours go with it.
     for (const Listener& listener : m_listeners)
         m_delegate->removeListener(listener);
+    m_delegate->removeDestructionListener(m_targetDestroyed);
     for (const Listener& listener : m_listeners)
         target->addListener(listener);
+    target->addDestructionListener(m_targetDestroyed);
     m_delegate = target;
+    m_orphanTarget.reset();
     m_delegate->notifyListeners();
 }
 

@@ -8,10 +8,12 @@ namespace mirt::engine {
 
 // Forwards every operation to a target controller that can be swapped. Listeners registered
 // through it follow the target, so the parts of an editor view keep listening when the host
-// hands the view another controller.
+// hands the view another controller. A target destroyed while it is still forwarded to is
+// replaced by an empty controller of the delegate's own, so the view may outlive it.
 class CodeLineEditingControllerDelegate final : public CodeLineEditingController {
 public:
     explicit CodeLineEditingControllerDelegate(CodeLineEditingController* target);
+    ~CodeLineEditingControllerDelegate() override;
 
     [[nodiscard]] CodeLineEditingController* delegate() const { return m_delegate; }
     // The controller that really holds the text: an editor view's delegate stands for the
@@ -24,6 +26,11 @@ public:
     }
     // Moves this delegate's listeners to the new target (in registration order), then tells them.
     void setDelegate(CodeLineEditingController* target);
+    // Called once the delegate stands in for a destroyed target; its listeners are not told.
+    void setOnTargetReplaced(std::function<void()> handler)
+    {
+        m_onTargetReplaced = std::move(handler);
+    }
 
     [[nodiscard]] const CodeLineEditingValue& value() const override { return m_delegate->value(); }
     void setValue(const CodeLineEditingValue& value) override { m_delegate->setValue(value); }
@@ -73,6 +80,7 @@ public:
 
     void bindEditor(std::shared_ptr<CodeEditorKey> key) override
     {
+        m_editorKey = key;
         m_delegate->bindEditor(std::move(key));
     }
     void makeCursorVisible() override { m_delegate->makeCursorVisible(); }
@@ -83,6 +91,7 @@ public:
     }
     void setClipboard(std::shared_ptr<CodeClipboard> clipboard) override
     {
+        m_clipboard = clipboard;
         m_delegate->setClipboard(std::move(clipboard));
     }
 
@@ -159,8 +168,16 @@ public:
     void clearHistory() override { m_delegate->clearHistory(); }
 
 private:
+    void onTargetDestroyed();
+
     CodeLineEditingController* m_delegate;
     std::vector<Listener> m_listeners;
+    Listener m_targetDestroyed;
+    std::function<void()> m_onTargetReplaced;
+    // Stands in for a target destroyed first; bound to the same editor and clipboard.
+    std::unique_ptr<CodeLineEditingController> m_orphanTarget;
+    std::shared_ptr<CodeEditorKey> m_editorKey;
+    std::shared_ptr<CodeClipboard> m_clipboard;
 };
 
 } // namespace mirt::engine

@@ -13,6 +13,26 @@ std::unique_ptr<CodeLineEditingController> CodeLineEditingController::create()
     return std::make_unique<CodeLineEditingControllerImpl>();
 }
 
+CodeLineEditingController::~CodeLineEditingController()
+{
+    m_lifetime.reset();
+    // Taken out first: a listener may add or remove listeners of this controller.
+    const std::vector<Listener> listeners = std::move(m_destructionListeners);
+    m_destructionListeners.clear();
+    for (const Listener& listener : listeners)
+        (*listener)();
+}
+
+void CodeLineEditingController::addDestructionListener(const Listener& listener)
+{
+    m_destructionListeners.push_back(listener);
+}
+
+void CodeLineEditingController::removeDestructionListener(const Listener& listener)
+{
+    std::erase(m_destructionListeners, listener);
+}
+
 CodeLineEditingControllerImpl::CodeLineEditingControllerImpl(CodeLines codeLines,
                                                              CodeLineOptions options)
     : m_value{std::move(codeLines), CodeLineSelection::zero(), TextRange::empty()},

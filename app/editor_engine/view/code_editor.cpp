@@ -87,6 +87,7 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 {
     m_delegate->bindEditor(m_editorKey);
     m_delegate->setClipboard(std::make_shared<SystemCodeClipboard>());
+    m_delegate->setOnTargetReplaced([this] { onControllerDestroyed(); });
     m_highlighter = std::make_unique<CodeHighlighter>(m_delegate.get());
     m_indicator = std::make_unique<CodeIndicatorNotifier>();
     m_shortcuts = std::make_unique<CodeShortcutHandler>(m_delegate.get());
@@ -144,6 +145,7 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
     createFindController(findController);
     createChunkController();
     if (m_scrollController) {
+        m_scrollControllerLifetime = m_scrollController->lifetime();
         m_scrollController->bindEditor(m_editorKey);
         m_scrollController->bindFloatingCursorHandler(
             [this](const CodeFloatingCursorPoint& point) { m_input->updateFloatingCursor(point); });
@@ -162,8 +164,8 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 
 CodeEditor::~CodeEditor()
 {
-    if (m_scrollController)
-        m_scrollController->unbindFloatingCursorHandler();
+    if (CodeScrollController* scroll = scrollController())
+        scroll->unbindFloatingCursorHandler();
     m_field->setFloatingCursorController(nullptr);
     m_input->setFloatingCursorController(nullptr);
     m_floating->dispose();
@@ -203,6 +205,18 @@ void CodeEditor::setController(CodeLineEditingController* controller)
     m_delegate->setDelegate(controller);
     m_delegate->bindEditor(m_editorKey);
     m_delegate->setClipboard(std::make_shared<SystemCodeClipboard>());
+    rebindParts();
+}
+
+void CodeEditor::onControllerDestroyed()
+{
+    // The span provider went with the controller; the delegate already edits its stand-in.
+    m_spansProvider = nullptr;
+    rebindParts();
+}
+
+void CodeEditor::rebindParts()
+{
     bindSpansProvider();
     m_chunkController->dispose();
     createChunkController();
@@ -234,14 +248,21 @@ void CodeEditor::setScrollController(CodeScrollController* scrollController)
     if (scrollController == m_scrollController)
         return;
     // The touchpad entry follows the editor to its new scroll controller.
-    if (m_scrollController)
-        m_scrollController->unbindFloatingCursorHandler();
+    if (CodeScrollController* previous = this->scrollController())
+        previous->unbindFloatingCursorHandler();
     m_scrollController = scrollController;
+    m_scrollControllerLifetime.reset();
     if (m_scrollController) {
+        m_scrollControllerLifetime = m_scrollController->lifetime();
         m_scrollController->bindEditor(m_editorKey);
         m_scrollController->bindFloatingCursorHandler(
             [this](const CodeFloatingCursorPoint& point) { m_input->updateFloatingCursor(point); });
     }
+}
+
+CodeScrollController* CodeEditor::scrollController() const
+{
+    return m_scrollControllerLifetime.expired() ? nullptr : m_scrollController;
 }
 
 void CodeEditor::setToolbarCallbacks(ToolbarShow show, std::function<void()> hide)
@@ -438,9 +459,9 @@ void CodeEditor::onFindChanged()
 void CodeEditor::onLayout(const QList<CodeLineRenderParagraph>& paragraphs)
 {
     m_indicator->setValue(CodeIndicatorValue{paragraphs, m_delegate->selection().extentIndex});
-    if (m_scrollController) {
-        m_scrollController->notifyFirstLayoutReady();
-        m_scrollController->notifyLayoutChanged();
+    if (CodeScrollController* scroll = scrollController()) {
+        scroll->notifyFirstLayoutReady();
+        scroll->notifyLayoutChanged();
     }
 }
 

@@ -36,7 +36,8 @@ class CodeTouchSelectionOverlayController;
 // The one view through which a host uses the engine: it takes the host's editing controller,
 // scroll controller and style and assembles the code field, the gutter, the chord table with
 // the host's bindings, the input connection, the mouse gestures and the blinking caret. The
-// host owns its controllers; disposing the editor leaves them usable for another editor.
+// host owns its controllers; disposing the editor leaves them usable for another editor, and
+// either controller may be destroyed before the editor (it then edits an empty text of its own).
 class CodeEditor final : public QWidget, private CodeFieldEventHandler {
 public:
     // Builds the gutter left of the text; the engine's own is DefaultCodeLineNumber.
@@ -112,6 +113,9 @@ private:
     void focusChanged(bool focused) override;
 
     void onControllerChanged();
+    void onControllerDestroyed();
+    // Binds the parts that hold the controller itself (chunks, own find, gutter) to it again.
+    void rebindParts();
     void bindSpansProvider();
     void hideOverlays();
     void onFindChanged();
@@ -123,10 +127,13 @@ private:
     void createChunkController();
     void createFindController(CodeFindController* given);
     void releaseFindController();
+    // The host's scroll controller while it exists.
+    [[nodiscard]] CodeScrollController* scrollController() const;
 
     std::shared_ptr<CodeEditorKey> m_editorKey;
     std::unique_ptr<CodeLineEditingControllerDelegate> m_delegate;
     CodeScrollController* m_scrollController;
+    std::weak_ptr<const bool> m_scrollControllerLifetime;
     CodeFindController* m_findController = nullptr;
     std::unique_ptr<CodeFindController> m_ownedFindController;
     std::unique_ptr<CodeChunkController> m_chunkController;

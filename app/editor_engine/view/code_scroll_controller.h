@@ -59,6 +59,8 @@ public:
     void setLayoutListener(std::function<void()> listener) { m_layoutListener = std::move(listener); }
 
     void dispose();
+    // Expires when the controller is destroyed; an editor it was handed to checks it.
+    [[nodiscard]] std::weak_ptr<const bool> lifetime() const { return m_alive; }
 
 private:
     std::shared_ptr<CodeEditorKey> m_editorKey;
