@@ -1,24 +1,49 @@
 #include "ui_kit/native_file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFuture>
+#include <QPromise>
 #include <QStandardPaths>
 #include <functional>
-#include <qcoro/qcorosignal.h>
+#include <memory>
+#include <qcoro/qcorofuture.h>
 
 namespace mirt::ui_kit {
 
 namespace {
 
+// The dialog's result, or rejected when the dialog is destroyed first (with the window that
+// owns it): whatever awaits the dialog then hears a cancel instead of waiting forever.
+QCoro::Task<int> resultOf(QDialog* dialog)
+{
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    const QFuture<int> answered = promise->future();
+    const auto answer = [promise](int result) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(result);
+        promise->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, answer);
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer(QDialog::Rejected); });
+    co_return co_await answered;
+}
+
 // Shows a configured dialog and answers its first selected path, or none when cancelled.
 QCoro::Task<std::optional<QString>> runDialog(QPointer<QWidget> window,
                                               std::function<void(QFileDialog&)> configure)
 {
-    std::unique_ptr<QFileDialog> dialog = std::make_unique<QFileDialog>(window.data());
+    // Owned here, unless the window takes it down first.
+    QPointer<QFileDialog> dialog = new QFileDialog(window.data());
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     configure(*dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
+    const int result = co_await resultOf(dialog.data());
+    if (!dialog)
+        co_return std::nullopt;
+    const std::unique_ptr<QFileDialog> owned(dialog.data());
     const QStringList chosen = dialog->selectedFiles();
     if (result != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty()) {
         co_return std::nullopt;

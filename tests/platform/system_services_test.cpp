@@ -244,6 +244,19 @@ private slots:
         QVERIFY(!QFile::exists(other));
     }
 
+    void dialogTakenDownWithItsWindowAnswersCancelled()
+    {
+        auto* window = new QWidget;
+        window->show();
+        mirt::ui_kit::NativeFileDialogs dialogs(window);
+        QTimer::singleShot(0, this, [window] {
+            QVERIFY(openFileDialog());
+            delete window;
+        });
+        QCOMPARE(await(dialogs.chooseFolder("Folder")), std::nullopt);
+        QVERIFY(!openFileDialog());
+    }
+
     void fakeDialogsAnswerInOrder()
     {
         QTemporaryDir dir;
