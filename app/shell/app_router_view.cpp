@@ -24,10 +24,14 @@ void AppRouterView::sync(NavigationKind kind)
     QList<QWidget*> order;
     for (const RouteMatch& match : m_router->stack()) {
         Page page = m_pages.take(match.pageKey);
-        if (!page.widget || page.location != match.location) {
+        const bool moved = page.location != match.location || page.extra != match.extra;
+        if (page.widget && moved && m_routes.update(page.widget, match)) {
+            page.location = match.location;
+            page.extra = match.extra;
+        } else if (!page.widget || page.location != match.location) {
             if (page.widget)
                 page.widget->deleteLater();
-            page = Page{m_routes.build(match), match.location};
+            page = Page{m_routes.build(match), match.location, match.extra};
             page.widget->setObjectName(page.widget->objectName().isEmpty()
                                            ? QStringLiteral("page:") + match.pageKey
                                            : page.widget->objectName());

@@ -11,8 +11,8 @@
 namespace mirt::shell {
 
 // Shows the router's page stack: the top page is visible, the pages under it stay alive with
-// their state, and a page whose key and location are unchanged keeps its widget across
-// navigations.
+// their state, and a page whose key is unchanged keeps its widget across navigations (given
+// the new navigation when its route takes one, else built again when its location changed).
 class AppRouterView final : public QStackedWidget {
     Q_OBJECT
 public:
@@ -27,6 +27,7 @@ private:
     struct Page {
         QPointer<QWidget> widget;
         QString location;
+        QVariant extra;
     };
 
     void sync(NavigationKind kind);

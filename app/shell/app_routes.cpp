@@ -208,6 +208,17 @@ QWidget* AppRoutes::build(const RouteMatch& match) const
     return widget;
 }
 
+bool AppRoutes::update(QWidget* built, const RouteMatch& match) const
+{
+    const AppRoutePage page = resolve(match);
+    const auto* note = std::get_if<route_pages::NoteDetail>(&page);
+    if (note == nullptr || !m_screens.updateNoteDetail || built == nullptr)
+        return false;
+    auto* scope = qobject_cast<ui_kit::OverlayPortalScope*>(built);
+    m_screens.updateNoteDetail(scope != nullptr ? scope->child() : built, *note);
+    return true;
+}
+
 bool AppRoutes::hasOwnOverlayPortal(const QString& routeName)
 {
     static const QStringList names{QStringLiteral("noteDetail"), QStringLiteral("preview"),

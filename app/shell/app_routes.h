@@ -59,6 +59,8 @@ using AppRoutePage =
 struct AppRouteScreens {
     std::function<QWidget*()> home;
     std::function<QWidget*(const route_pages::NoteDetail&)> noteDetail;
+    // Hands a kept note page (the screen `noteDetail` built) the route's note and source.
+    std::function<void(QWidget* page, const route_pages::NoteDetail&)> updateNoteDetail;
     std::function<bool(const QVariant&)> isNotePreviewArgs;
     std::function<QWidget*(const route_pages::NotePreview&)> notePreview;
     std::function<bool(const QVariant&)> isPdfExportArgs;
@@ -88,6 +90,9 @@ public:
     // The page's widget: the registered screen, or a placeholder while none is registered;
     // wrapped in an overlay portal scope of its own where the route has one.
     [[nodiscard]] QWidget* build(const RouteMatch& match) const;
+    // Hands a page built by `build` the new navigation of its route; false when the page cannot
+    // take it and has to be built again.
+    [[nodiscard]] bool update(QWidget* built, const RouteMatch& match) const;
     // Whether the pages of a route have an overlay portal scope of their own.
     [[nodiscard]] static bool hasOwnOverlayPortal(const QString& routeName);
 

@@ -130,6 +130,13 @@ void NoteDetailPageBuilder::watchRoute(platform::ProviderContainer& container,
                                &page);
 }
 
+void NoteDetailPageBuilder::update(QWidget* page, std::optional<QString> noteId,
+                                   QString openSource)
+{
+    if (auto* screen = qobject_cast<preview::NoteDetailScreen*>(page))
+        screen->setConfiguration(std::move(noteId), std::move(openSource));
+}
+
 QWidget* NoteDetailPageBuilder::build(platform::ProviderContainer& container,
                                       std::optional<QString> noteId, QString openSource)
 {

@@ -21,6 +21,8 @@ public:
     // `noteId` none: a new note.
     [[nodiscard]] static QWidget* build(platform::ProviderContainer& container,
                                         std::optional<QString> noteId, QString openSource);
+    // Hands a kept page (one `build` made) the route's note and source.
+    static void update(QWidget* page, std::optional<QString> noteId, QString openSource);
     // The page's joins to the shell; `withEditor` false leaves the editor out (the page's own
     // rules on their own).
     [[nodiscard]] static preview::NoteDetailScreen::Environment

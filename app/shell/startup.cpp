@@ -305,6 +305,9 @@ StartupSteps StartupSteps::standard()
         options.screens.noteDetail = [&container](const route_pages::NoteDetail& page) {
             return NoteDetailPageBuilder::build(container, page.noteId, page.openSource);
         };
+        options.screens.updateNoteDetail = [](QWidget* widget, const route_pages::NoteDetail& page) {
+            NoteDetailPageBuilder::update(widget, page.noteId, page.openSource);
+        };
         options.screens.isNotePreviewArgs = NotePreviewScreenBuilder::isNotePreviewArgs;
         options.screens.notePreview = [&container](const route_pages::NotePreview& page) -> QWidget* {
             return NotePreviewScreenBuilder::build(container, page.args.value<notes::NotePreviewArgs>());

@@ -220,6 +220,33 @@ private slots:
         QTRY_VERIFY(first.isNull());
     }
 
+    // Opening the note of a kept page again hands that page the new source; an unchanged
+    // navigation hands it nothing.
+    void keptNotePageTakesTheNewNavigation()
+    {
+        const auto router = AppRoutes::makeRouter();
+        QPointer<QWidget> built;
+        QStringList given;
+        AppRouteScreens screens;
+        screens.noteDetail = [&built](const route_pages::NoteDetail&) -> QWidget* {
+            built = new QWidget;
+            return built;
+        };
+        screens.updateNoteDetail = [&](QWidget* page, const route_pages::NoteDetail& note) {
+            QCOMPARE(page, built.data());
+            given << note.noteId.value_or(QStringLiteral("(new)")) + u' ' + note.openSource;
+        };
+        const AppRoutes routes(screens);
+        AppRouterView view(*router, routes);
+        QVERIFY(router->go(QStringLiteral("/note/a"), QStringLiteral("app_restore")));
+        QPointer<QWidget> first = view.currentPage();
+        QVERIFY(router->go(QStringLiteral("/note/a")));
+        QVERIFY(router->go(QStringLiteral("/note/a")));
+        QVERIFY(router->go(QStringLiteral("/note/a"), QStringLiteral("share")));
+        QCOMPARE(view.currentPage(), first.data());
+        QCOMPARE(given, QStringList({QStringLiteral("a open_note"), QStringLiteral("a share")}));
+    }
+
     void pagesOverHomeHaveTheirOwnOverlayPortal_data()
     {
         QTest::addColumn<QString>("location");
