@@ -389,15 +389,8 @@ private slots:
         QLineEdit* field = page->editor()->findBar()->searchField();
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
-        // The bar leaves Escape to the modal, which takes focus out of a text field first and
-        // closes on the next Escape.
+        // The first Escape in the empty field closes the modal.
         QTest::keyClick(field, Qt::Key_Escape);
-        QTRY_VERIFY(!field->hasFocus());
-        QVERIFY(!closed);
-        auto* surface = window.findChild<mirt::ui_kit::AdaptiveModalSurface*>();
-        QVERIFY(surface != nullptr);
-        QTest::qWait(50);
-        QTest::keyClick(surface, Qt::Key_Escape);
         QTRY_VERIFY(closed);
     }
 

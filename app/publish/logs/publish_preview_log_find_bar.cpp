@@ -174,9 +174,14 @@ bool PublishPreviewLogFindBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && m_field->hasFocus() && !m_field->text().isEmpty()) {
-            clearSearchKeepFocus();
-            return true;
+        if (key->key() == Qt::Key_Escape && m_field->hasFocus()) {
+            if (!m_field->text().isEmpty()) {
+                clearSearchKeepFocus();
+                return true;
+            }
+            // The modal reads a first Escape in a text field as leaving the field; an empty
+            // search has nothing to leave, so the modal is to hear it as a request to close.
+            setFocus(Qt::OtherFocusReason);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -20,7 +20,7 @@ namespace mirt::publish {
 // The strip under the log editor: a search field bound to the editor's find input, the match
 // position, and previous and next buttons. Typing searches 300 ms after the last key; emptying
 // the field clears at once. Escape with text clears it; Escape in an empty field is left to the
-// modal.
+// modal as a request to close it.
 class PublishPreviewLogFindBar final : public QWidget {
     Q_OBJECT
 public:
