@@ -139,17 +139,21 @@ void CommandShortcutRecordingPopup::updatePreview(const QString& text)
 {
     m_error.reset();
     m_pending = text;
+    if (isChordSavable(m_pending))
+        m_recorded = m_pending->trimmed();
     m_preview = ChordDisplay::formatChord(text);
     restyle();
 }
 
 void CommandShortcutRecordingPopup::confirmIfValid()
 {
-    if (isChordSavable(m_pending)) {
-        emit confirmed(m_pending->trimmed());
+    if (!m_recorded) {
+        showInvalidChordError();
         return;
     }
-    showInvalidChordError();
+    if (m_pending != m_recorded)
+        updatePreview(*m_recorded);
+    emit confirmed(*m_recorded);
 }
 
 void CommandShortcutRecordingPopup::showInvalidChordError()

@@ -53,6 +53,9 @@ private:
     QPushButton* m_cancel = nullptr;
     QString m_preview;
     std::optional<QString> m_pending;
+    // The last complete chord pressed: Return confirms it even after a modifier pressed alone
+    // (the Control of Ctrl+Return) has turned the preview into a modifier-only one.
+    std::optional<QString> m_recorded;
     std::optional<QString> m_error;
 };
 

@@ -155,6 +155,28 @@ private slots:
         QCOMPARE(f.popup()->pendingChord(), std::optional<QString>("mod+tab"));
     }
 
+    // Return pressed with modifiers of its own (their keys go down again first) confirms the
+    // chord recorded before them.
+    void returnWithFreshModifiersConfirmsTheRecordedChord_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("none") << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("ctrl+alt+shift")
+            << (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    }
+    void returnWithFreshModifiersConfirmsTheRecordedChord()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        RecordingFixture f;
+        f.record(kHeading);
+        QTest::keyClick(f.popup(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(f.popup(), Qt::Key_Return, modifiers);
+        QCOMPARE(f.userChord(kHeading), std::optional<QString>("mod+alt+j"));
+        QCOMPARE(f.closes, 1);
+    }
+
     void aChordHeldByAnotherCommandWarnsInTheLanguageAndKeepsThePopup_data()
     {
         QTest::addColumn<bool>("chinese");
