@@ -223,16 +223,18 @@ std::string repeated(std::string_view unit, std::size_t size)
     return text;
 }
 
-// Lines of one, two, three … quote markers, each closed by `tail`, up to size bytes: every
+// Lines of one, two, three … quote markers (`>` or `> `), each closed by `tail`, up to size bytes: every
 // line nests one quote deeper than the one before.
-std::string quoteStairs(std::size_t size, std::string_view tail)
+std::string quoteStairs(std::size_t size, std::string_view tail, std::string_view marker = ">")
 {
     std::string text;
     for (std::size_t depth = 1;; ++depth) {
-        if (text.size() + depth + tail.size() + 1 > size) {
+        if (text.size() + depth * marker.size() + tail.size() + 1 > size) {
             break;
         }
-        text.append(depth, '>');
+        for (std::size_t k = 0; k < depth; ++k) {
+            text += marker;
+        }
         text += tail;
         text += '\n';
     }
@@ -278,6 +280,21 @@ const Shape kShapes[] = {
          return repeated("*_a ", half) + repeated(" a_*", n - half);
      }, 4},
     {"quotes_deepening", [](std::size_t n) { return quoteStairs(n, " a"); }},
+    {"quotes_deepening_spaced", [](std::size_t n) { return quoteStairs(n, " a", "> "); }},
+    {"images_open", [](std::size_t n) { return repeated("![", n); }},
+    {"images_words", [](std::size_t n) { return repeated("![a ", n); }},
+    {"images_lines", [](std::size_t n) { return repeated("![\n", n); }},
+    {"images_empty_open", [](std::size_t n) { return repeated("![](", n); }},
+    {"images_nested",
+     [](std::size_t n) { return repeated("![", n / 2) + repeated("](a)", n - n / 2); }},
+    {"strong_runs", [](std::size_t n) { return repeated("a**", n); }},
+    {"emphasis_nested_stars",
+     [](std::size_t n) {
+         const std::size_t half = n / 2;
+         return repeated("*a ", half) + repeated(" a*", n - half);
+     }},
+    {"code_spans", [](std::size_t n) { return repeated("`a", n); }},
+    {"code_spans_spaced", [](std::size_t n) { return repeated("`a ", n); }},
     // With math, so that the HTML takes our own scan as well.
     {"quotes_deepening_math", [](std::size_t n) { return quoteStairs(n, " $a$"); }},
 };
