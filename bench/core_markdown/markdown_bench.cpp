@@ -28,6 +28,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vesko::markdown;
 
 namespace {
@@ -230,6 +233,61 @@ void BM_Analysis(benchmark::State& state)
     });
 }
 
+// The first analysis a process makes: every buffer is new, so its pages are touched for the
+// first time, which the warm loop above never sees. Each measurement runs in a fresh child
+// process (the text is made before the fork, so building it is not counted); the child also
+// times a second, warm analysis of the same text as the reference.
+void BM_ColdAnalysis(benchmark::State& state)
+{
+    const std::u16string text = note(static_cast<std::size_t>(state.range(0)));
+    const double cmark = referenceSeconds(toUtf8(text), false);
+    double cold = 0;
+    double warm = 0;
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            std::vector<std::uint8_t> out(SharedHighlightBuffer::kCapacity);
+            MarkdownAnalyzer analyzer;
+            double times[2];
+            for (double& time : times) {
+                analyzer.forgetTree();
+                const double start = threadSeconds();
+                benchmark::DoNotOptimize(analyzer.analyze(text, 5, 5, out.data(), out.size()));
+                time = threadSeconds() - start;
+            }
+            const bool written = write(pipeEnds[1], times, sizeof times) == sizeof times;
+            _exit(written ? 0 : 1);
+        }
+        close(pipeEnds[1]);
+        double times[2] = {0, 0};
+        const bool read = child > 0 && ::read(pipeEnds[0], times, sizeof times) == sizeof times;
+        close(pipeEnds[0]);
+        int status = 0;
+        if (child > 0) {
+            waitpid(child, &status, 0);
+        }
+        if (!read) {
+            state.SkipWithError("the child process gave no times");
+            return;
+        }
+        cold += times[0];
+        warm += times[1];
+        state.SetIterationTime(times[0]);
+    }
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["cold_ms"] = cold / n * 1e3;
+    state.counters["warm_ms"] = warm / n * 1e3;
+    state.counters["x_warm"] = warm > 0 ? cold / warm : 0;
+    state.counters["cmark_ms"] = cmark * 1e3;
+    state.counters["units"] = static_cast<double>(text.size());
+}
+
 void BM_CursorContext(benchmark::State& state)
 {
     const std::u16string text = note(static_cast<std::size_t>(state.range(0)));
@@ -310,6 +368,11 @@ void adversaries(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_Analysis)->Apply(sizes);
+BENCHMARK(BM_ColdAnalysis)
+    ->Arg(static_cast<std::int64_t>(kFullSize))
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CursorContext)->Apply(sizes);
 BENCHMARK(BM_Html)->Apply(sizes);
 BENCHMARK(BM_HtmlWithAnalysis)->Apply(sizes);

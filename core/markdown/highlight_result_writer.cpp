@@ -1,5 +1,7 @@
 #include "markdown/highlight_result_writer.h"
 
+#include "markdown/reserve.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -327,6 +329,8 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std:
     m_styledRanges = 0;
     m_truncated = false;
     m_ranges.clear();
+    // Ranges are disjoint stretches of the text.
+    reserveAtLeast(m_ranges, std::min<std::size_t>(document.textLength, limit) + 16);
     m_frames.clear();
     m_prefix = 0;
     resetStacks();

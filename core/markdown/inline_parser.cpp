@@ -2,6 +2,7 @@
 
 #include "markdown/char_class.h"
 #include "markdown/inline_rules.h"
+#include "markdown/reserve.h"
 #include "markdown/syntax_scanners.h"
 
 #include <algorithm>
@@ -329,6 +330,9 @@ void InlineParser::find(const blocks::Segment* lines, std::size_t count)
         --contentEnd;
     }
 
+    // About one node per code unit at most (half of that delimiters) in the worst paragraphs.
+    reserveAtLeast(m_found, m_n + 4);
+    reserveAtLeast(m_delimiters, m_n + 4);
     m_cover.assign(m_n, 0);
     std::fill(m_cover.begin() + contentEnd, m_cover.end(), 2);
     m_found.clear();

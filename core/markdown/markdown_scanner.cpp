@@ -2,6 +2,7 @@
 
 #include "markdown/block_parser.h"
 #include "markdown/char_class.h"
+#include "markdown/reserve.h"
 #include "markdown/text_encoding.h"
 
 #include <algorithm>
@@ -122,6 +123,11 @@ void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document,
     // keeps reusing one buffer. Without it two buffers take turns, and a deeply nested note
     // (about one prefix per code unit) grew a cold one on its second analysis too.
     m_tree.prefixes.swap(document.prefixes);
+    // The worst texts hold about one node per code unit.
+    reserveAtLeast(document.nodes, text.size() + 16);
+    reserveAtLeast(m_local, text.size() + 16);
+    reserveAtLeast(m_tree.blocks, text.size() / 2 + 16);
+    reserveAtLeast(m_tree.segments, text.size() / 2 + 16);
 
     blocks::BlockParser parser(m_tree);
     parser.parse(text, documentStart);
