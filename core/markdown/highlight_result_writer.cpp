@@ -330,7 +330,7 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std:
     m_truncated = false;
     m_ranges.clear();
     // Ranges are disjoint stretches of the text.
-    reserveAtLeast(m_ranges, std::min<std::size_t>(document.textLength, limit) + 16);
+    reserveAtLeast(m_ranges, std::size_t{document.textLength} + 16);
     m_frames.clear();
     m_prefix = 0;
     resetStacks();
