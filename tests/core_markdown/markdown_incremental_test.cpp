@@ -232,10 +232,8 @@ TEST(IncrementalAnalysis, TypingInALongNoteScansAroundTheEdit)
     EXPECT_LT(differential.analyzer().lastScannedUnits(), 200u);
 }
 
-// Random edits with a fixed seed over a note made of every kind of block.
-void runRandomEdits(int blockCount, std::size_t capacity, int steps, int minIncremental)
-{
-    const std::vector<std::string> blocks = {
+// Every kind of block.
+const std::vector<std::string> kMixedBlocks = {
         "# Heading *one*\n",
         "Setext\n===\n",
         "plain paragraph with **strong**, `code`, $x^2$ and ~~gone~~\n",
@@ -255,7 +253,21 @@ void runRandomEdits(int blockCount, std::size_t capacity, int steps, int minIncr
         "---\n",
         "Term\n: definition\n",
         "text {.class #id key=value}\n",
-    };
+};
+
+// Lines that, with no blank line between them, make long lists and quotes, with fences that
+// stay open to the end of the note.
+const std::vector<std::string> kLinesWithoutBlanks = {
+    "- item with *emphasis*\n", "- [ ] task\n", "  - nested item\n", "  continued line\n",
+    "1. ordered\n", "> quoted line\n", "> > deeper quote\n", "> - quoted item\n",
+    "```\n", "~~~ text\n", "code line with `tick`\n", "plain line\n",
+};
+
+// Random edits with a fixed seed over a note made of the given blocks, with a blank line
+// after two in three of them when blankLines is set.
+void runRandomEdits(const std::vector<std::string>& blocks, bool blankLines, int blockCount,
+                    std::size_t capacity, int steps, int minIncremental)
+{
     const std::vector<std::u16string> insertions = {
         u"x", u" ", u"\n", u"\n\n", u"```", u"```\n", u"- ", u"> ", u"# ", u"|", u"| - |",
         u"---", u"===", u"*", u"**", u"`", u"[", u"]", u"](u)", u"[ref]: /v\n", u"    ",
@@ -267,7 +279,10 @@ void runRandomEdits(int blockCount, std::size_t capacity, int steps, int minIncr
     };
     std::string note;
     for (int i = 0; i < blockCount; ++i) {
-        note += blocks[pick(blocks.size())] + (pick(3) == 0 ? "" : "\n");
+        note += blocks[pick(blocks.size())];
+        if (blankLines && pick(3) != 0) {
+            note += "\n";
+        }
     }
     std::u16string text = u16(note);
     Differential differential(capacity);
@@ -297,13 +312,19 @@ void runRandomEdits(int blockCount, std::size_t capacity, int steps, int minIncr
 
 TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysis)
 {
-    runRandomEdits(40, SharedHighlightBuffer::kCapacity, 600, 300);
+    runRandomEdits(kMixedBlocks, true, 40, SharedHighlightBuffer::kCapacity, 600, 300);
+}
+
+// Long lists and quotes without blank lines, and fences left open to the end.
+TEST(IncrementalAnalysis, RandomEditsInListsQuotesAndOpenFencesMatchFullAnalysis)
+{
+    runRandomEdits(kLinesWithoutBlanks, false, 120, SharedHighlightBuffer::kCapacity, 600, 300);
 }
 
 // The same where the result holds only the start of the ranges (the writer cuts its walk).
 TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysisWhenTheResultIsCut)
 {
-    runRandomEdits(400, 2000, 300, 150);
+    runRandomEdits(kMixedBlocks, true, 400, 2000, 300, 150);
 }
 
 } // namespace
