@@ -288,6 +288,75 @@ void BM_ColdAnalysis(benchmark::State& state)
     state.counters["units"] = static_cast<double>(text.size());
 }
 
+// A keystroke's incremental analysis in the middle of a note of one shape: prose in
+// paragraphs (where the re-scan stays around the edit), a top-level list and a quote without
+// blank lines, and a fence that is never closed. Beside it the full analysis of the same text
+// and the units the keystroke re-scanned.
+struct KeystrokeShape {
+    const char* name;
+    std::string (*make)(std::size_t size);
+};
+
+const KeystrokeShape kKeystrokeShapes[] = {
+    {"paragraphs", [](std::size_t n) { return repeated("A paragraph of a few words.\n\n", n, '\n'); }},
+    {"list_without_blank_lines",
+     [](std::size_t n) { return repeated("- an item of a few words\n", n, '\n'); }},
+    {"quote_without_blank_lines",
+     [](std::size_t n) { return repeated("> a quoted line of words\n", n, '\n'); }},
+    {"open_fence", [](std::size_t n) { return "```\n" + repeated("a line of code\n", n - 4, '\n'); }},
+};
+
+void BM_Keystroke(benchmark::State& state)
+{
+    const KeystrokeShape& shape = kKeystrokeShapes[state.range(0)];
+    std::u16string text = toUtf16(shape.make(static_cast<std::size_t>(state.range(1))));
+    std::vector<std::uint8_t> out(SharedHighlightBuffer::kCapacity);
+    MarkdownAnalyzer analyzer;
+    // The full analysis warm, as the keystrokes are.
+    (void)analyzer.analyze(text, 0, 0, out.data(), out.size());
+    analyzer.forgetTree();
+    const double fullStart = threadSeconds();
+    (void)analyzer.analyze(text, 0, 0, out.data(), out.size());
+    const double full = threadSeconds() - fullStart;
+    // Inside the word of the middle line: typed, then deleted again, so the text stays the same.
+    const std::size_t at = text.find(u' ', text.size() / 2) + 2;
+    double ours = 0;
+    std::size_t scanned = 0;
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed) {
+            text.erase(at, 1);
+        } else {
+            text.insert(at, 1, u'x');
+        }
+        typed = !typed;
+        const auto caret = static_cast<std::uint32_t>(at + (typed ? 1 : 0));
+        const double start = threadSeconds();
+        benchmark::DoNotOptimize(analyzer.analyze(text, caret, caret, out.data(), out.size()));
+        const double elapsed = threadSeconds() - start;
+        ours += elapsed;
+        scanned += analyzer.lastScannedUnits();
+        state.SetIterationTime(elapsed);
+    }
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["full_ms"] = full * 1e3;
+    state.counters["x_full"] = full > 0 ? ours / n / full : 0;
+    state.counters["scanned_units"] = static_cast<double>(scanned) / n;
+    state.counters["units"] = static_cast<double>(text.size());
+    state.SetLabel(shape.name);
+}
+
+void keystrokeShapes(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(std::size(kKeystrokeShapes)); ++k) {
+        for (const std::size_t size : {std::size_t{100'000}, std::size_t{1'000'000}}) {
+            b->Args({k, static_cast<std::int64_t>(size)});
+        }
+    }
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void BM_CursorContext(benchmark::State& state)
 {
     const std::u16string text = note(static_cast<std::size_t>(state.range(0)));
@@ -373,6 +442,7 @@ BENCHMARK(BM_ColdAnalysis)
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke)->Apply(keystrokeShapes);
 BENCHMARK(BM_CursorContext)->Apply(sizes);
 BENCHMARK(BM_Html)->Apply(sizes);
 BENCHMARK(BM_HtmlWithAnalysis)->Apply(sizes);
