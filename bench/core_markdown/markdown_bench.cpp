@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -234,9 +235,60 @@ void BM_Analysis(benchmark::State& state)
 }
 
 // The first analysis a process makes: every buffer is new, so its pages are touched for the
-// first time, which the warm loop above never sees. Each measurement runs in a fresh child
-// process (the text is made before the fork, so building it is not counted); the child also
-// times a second, warm analysis of the same text as the reference.
+// first time, which the warm loop above never sees. Each measurement runs in a fresh process
+// (core_markdown_cold_child, beside this program), which is handed the text, analyses it cold
+// and then warm, and reports both.
+bool coldAndWarmSeconds(const std::u16string& text, double& cold, double& warm)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return false;
+    }
+    std::string child(self, static_cast<std::size_t>(length));
+    child = child.substr(0, child.rfind('/') + 1) + "core_markdown_cold_child";
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        for (const int end : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+            close(end);
+        }
+        execl(child.c_str(), child.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    const auto* bytes = reinterpret_cast<const char*>(text.data());
+    std::size_t left = text.size() * sizeof(char16_t);
+    while (pid > 0 && left > 0) {
+        const ssize_t sent = write(toChild[1], bytes, left);
+        if (sent <= 0) {
+            break;
+        }
+        bytes += sent;
+        left -= static_cast<std::size_t>(sent);
+    }
+    close(toChild[1]);
+    std::string reply;
+    char chunk[256];
+    for (ssize_t got; (got = read(fromChild[0], chunk, sizeof chunk)) > 0;) {
+        reply.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fromChild[0]);
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return false;
+    }
+    return std::sscanf(reply.c_str(), "%lf %lf", &cold, &warm) == 2;
+}
+
 void BM_ColdAnalysis(benchmark::State& state)
 {
     const std::u16string text = note(static_cast<std::size_t>(state.range(0)));
@@ -244,41 +296,15 @@ void BM_ColdAnalysis(benchmark::State& state)
     double cold = 0;
     double warm = 0;
     for (auto _ : state) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            state.SkipWithError("no pipe");
+        double first = 0;
+        double second = 0;
+        if (!coldAndWarmSeconds(text, first, second)) {
+            state.SkipWithError("the cold analysis process failed");
             return;
         }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipeEnds[0]);
-            std::vector<std::uint8_t> out(SharedHighlightBuffer::kCapacity);
-            MarkdownAnalyzer analyzer;
-            double times[2];
-            for (double& time : times) {
-                analyzer.forgetTree();
-                const double start = threadSeconds();
-                benchmark::DoNotOptimize(analyzer.analyze(text, 5, 5, out.data(), out.size()));
-                time = threadSeconds() - start;
-            }
-            const bool written = write(pipeEnds[1], times, sizeof times) == sizeof times;
-            _exit(written ? 0 : 1);
-        }
-        close(pipeEnds[1]);
-        double times[2] = {0, 0};
-        const bool read = child > 0 && ::read(pipeEnds[0], times, sizeof times) == sizeof times;
-        close(pipeEnds[0]);
-        int status = 0;
-        if (child > 0) {
-            waitpid(child, &status, 0);
-        }
-        if (!read) {
-            state.SkipWithError("the child process gave no times");
-            return;
-        }
-        cold += times[0];
-        warm += times[1];
-        state.SetIterationTime(times[0]);
+        cold += first;
+        warm += second;
+        state.SetIterationTime(first);
     }
     const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["cold_ms"] = cold / n * 1e3;
