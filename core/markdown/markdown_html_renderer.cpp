@@ -1,6 +1,7 @@
 #include "markdown/markdown_html_renderer.h"
 
 #include "markdown/markdown_scanner.h"
+#include "markdown/text_encoding.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -58,46 +59,6 @@ struct Piece {
     std::uint32_t u16 = 0;
     bool copied = true;
 };
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// Writes c at out + at, which has room for it; returns the end.
-std::size_t writeUtf8(char* out, std::size_t at, char32_t c)
-{
-    if (c < 0x80) {
-        out[at++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        out[at++] = static_cast<char>(0xC0 | (c >> 6));
-        out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out[at++] = static_cast<char>(0xE0 | (c >> 12));
-        out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out[at++] = static_cast<char>(0xF0 | (c >> 18));
-        out[at++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[at++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return at;
-}
 
 // Code point at i and its length in code units; unpaired surrogates, NUL and our placeholder
 // characters read as U+FFFD.
