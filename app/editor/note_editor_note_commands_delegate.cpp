@@ -2,6 +2,7 @@
 
 #include "editor/note_editor_actions.h"
 #include "editor/note_editor_notifier.h"
+#include "editor/pdf_export_file_name.h"
 #include "platform/clock.h"
 #include "platform/deferred.h"
 #include "platform/localized_text.h"
@@ -33,16 +34,6 @@ QString failureText(const std::exception_ptr& failure)
 NoteEditorNoteCommandsDelegate::NoteEditorNoteCommandsDelegate(Services services)
     : m_services(std::move(services))
 {}
-
-QString NoteEditorNoteCommandsDelegate::pdfFileName(const QDateTime& localTime)
-{
-    const QDate date = localTime.date();
-    const QTime time = localTime.time();
-    const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("MirtNote_") + QString::number(date.year()) + two(date.month()) +
-           two(date.day()) + QLatin1Char('_') + two(time.hour()) + two(time.minute()) +
-           two(time.second()) + QStringLiteral(".pdf");
-}
 
 QCoro::Task<bool> NoteEditorNoteCommandsDelegate::confirmWithDialog(QWidget* context, QString title,
                                                                     QString text,
@@ -200,7 +191,7 @@ void NoteEditorNoteCommandsDelegate::openPdfExport()
     const QString text = m_services.fullText ? m_services.fullText() : QString();
     if (!mounted() || !m_services.pushPdfExport || !m_services.clock)
         return;
-    m_services.pushPdfExport(text, pdfFileName(m_services.clock->nowLocal()));
+    m_services.pushPdfExport(text, pdfExportFileName(m_services.clock->nowLocal()));
 }
 
 } // namespace mirt::editor

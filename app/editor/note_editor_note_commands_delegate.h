@@ -62,8 +62,6 @@ public:
     void openPreview();
     void openPdfExport();
 
-    // The suggested PDF name for a local time: "MirtNote_" yyyyMMdd "_" HHmmss ".pdf".
-    [[nodiscard]] static QString pdfFileName(const QDateTime& localTime);
     // The default confirmation: an in-window dialog with Cancel and a red confirming button.
     [[nodiscard]] static QCoro::Task<bool> confirmWithDialog(QWidget* context, QString title,
                                                              QString text, QString confirmLabel);

@@ -4,6 +4,7 @@
 #include "core_bridge/core_lib.h"
 #include "editor/note_editor_notifier.h"
 #include "editor/note_editor_providers.h"
+#include "editor/pdf_export_file_name.h"
 #include "editor/preview_sync/preview_sync_providers.h"
 #include "platform/clock.h"
 #include "platform/frame_scheduler.h"
@@ -632,7 +633,7 @@ void NotePreviewScreen::exportPdf()
         return;
     const QString markdown = currentMarkdown();
     m_services.openPdfExport(
-        PdfExportArgs{markdown, PdfExportArgs::timeStampedFileName(QDateTime::currentDateTime())});
+        PdfExportArgs{markdown, editor::pdfExportFileName(QDateTime::currentDateTime())});
 }
 
 QCoro::Task<void> NotePreviewScreen::takeScreenshot()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 
@@ -11,8 +10,6 @@ struct PdfExportArgs {
     QString markdown;
     QString fileName;
 
-    // "MirtNote_" yyyyMMdd "_" HHmmss ".pdf" of the given local time.
-    [[nodiscard]] static QString timeStampedFileName(const QDateTime& localTime);
     bool operator==(const PdfExportArgs&) const = default;
 };
 

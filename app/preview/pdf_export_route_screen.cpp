@@ -1,6 +1,7 @@
 #include "preview/pdf_export_route_screen.h"
 
 #include "analytics/analytics_service.h"
+#include "editor/pdf_export_file_name.h"
 #include "platform/localized_text.h"
 #include "platform/logging.h"
 #include "platform/readable_error.h"
@@ -132,9 +133,8 @@ PdfPreviewScreen* PdfExportRouteScreen::previewScreen() const
 
 QString PdfExportRouteScreen::defaultFileName() const
 {
-    return m_args.fileName.isEmpty()
-               ? PdfExportArgs::timeStampedFileName(QDateTime::currentDateTime())
-               : m_args.fileName;
+    return m_args.fileName.isEmpty() ? editor::pdfExportFileName(QDateTime::currentDateTime())
+                                     : m_args.fileName;
 }
 
 void PdfExportRouteScreen::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 
 #include "editor/note_editor_actions.h"
 #include "editor/note_editor_note_commands_delegate.h"
+#include "editor/pdf_export_file_name.h"
 
 #include <QWidget>
 
@@ -147,7 +148,7 @@ TEST_F(NoteCommandsTest, PdfNameAndPreviewCarryTheEditorsText)
     clock.set(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), Qt::LocalTime));
     commands->openPdfExport();
     EXPECT_EQ(calls, QStringList{u"pdf MirtNote_20261231_235959.pdf # Plan\n- a"_qs});
-    EXPECT_EQ(editor::NoteEditorNoteCommandsDelegate::pdfFileName(
+    EXPECT_EQ(editor::pdfExportFileName(
                   QDateTime(QDate(2026, 3, 5), QTime(9, 7, 2))),
               u"MirtNote_20260305_090702.pdf"_qs);
 
