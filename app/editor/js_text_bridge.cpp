@@ -97,11 +97,6 @@ int clampTo(int offset, int length)
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> JsTextBridge::handleCommand(QString commandJson)
-{
-    co_return handle(commandJson);
-}
-
 std::optional<QString> JsTextBridge::handle(const QString& commandJson)
 {
     try {

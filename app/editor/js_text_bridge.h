@@ -27,8 +27,6 @@ public:
 
     // The callback handed to the core's runCommand. Fails with std::runtime_error whose text
     // is kFailurePrefix, the underlying error, kCommandSeparator and the command as received.
-    QCoro::Task<std::optional<QString>> handleCommand(QString commandJson);
-    // The same, at once.
     std::optional<QString> handle(const QString& commandJson);
 
     // "zh-CN", or the language alone when the locale names no country; never the script.

@@ -151,7 +151,6 @@ private:
     void updateHeader();
     void updateArea();
     void updateChrome();
-    void updateSearchVisibility();
     void onSearchChanged();
     void onSearchDebounce();
     void applySearchQueryAndRefresh(const QString& query);

@@ -356,27 +356,6 @@ bool NotePreviewScreen::isScrollSyncEnabled() const
     return width >= kWideMinWidth && m_services.isDesktopPreviewOpen && m_services.isDesktopPreviewOpen();
 }
 
-void NotePreviewScreen::setArgs(notes::NotePreviewArgs args)
-{
-    if (args.content == m_args.content) {
-        m_args = std::move(args);
-        return;
-    }
-    const bool attached = m_args.isEditorAttached;
-    m_args = std::move(args);
-    if (attached)
-        return; // follows the editor instead
-    QPointer<NotePreviewScreen> guard(this);
-    m_frames->addPostFrameCallback([guard] {
-        if (guard)
-            guard->m_outline->clear();
-    });
-    if (m_args.content != m_lastEditorText) {
-        m_lastEditorText = m_args.content;
-        m_content->reload(m_args.content, m_brightness);
-    }
-}
-
 void NotePreviewScreen::onWebViewCreated(PreviewWebPage* page)
 {
     m_controller = page;

@@ -91,8 +91,6 @@ public:
     ~NotePreviewScreen() override;
 
     [[nodiscard]] const notes::NotePreviewArgs& args() const { return m_args; }
-    // A routed preview given new arguments: reloads only for another text.
-    void setArgs(notes::NotePreviewArgs args);
 
     [[nodiscard]] PreviewOutlineNotifier& outline() const { return *m_outline; }
     [[nodiscard]] PreviewWebContent* webContent() const { return m_content; }

@@ -93,20 +93,6 @@ bool AppRouter::pop()
     return true;
 }
 
-QString AppRouter::namedLocation(const QString& name, const QMap<QString, QString>& pathParameters,
-                                 const QMap<QString, QString>& queryParameters) const
-{
-    const AppRouteDefinition* route = definition(name);
-    if (route == nullptr)
-        return {};
-    std::optional<RouteLocation> location =
-        RouteLocation::parse(RoutePattern(route->path).expand(pathParameters));
-    if (!location)
-        return {};
-    location->queryParameters = queryParameters;
-    return location->toString();
-}
-
 QString AppRouter::uniqueKey(QString key) const
 {
     auto taken = [this](const QString& candidate) {

@@ -55,11 +55,6 @@ public:
     bool pop();
     [[nodiscard]] bool canPop() const { return m_stack.size() > 1; }
 
-    // The location of a route by name; empty when the name is unknown.
-    [[nodiscard]] QString namedLocation(const QString& name,
-                                        const QMap<QString, QString>& pathParameters = {},
-                                        const QMap<QString, QString>& queryParameters = {}) const;
-
     [[nodiscard]] const QList<RouteMatch>& stack() const { return m_stack; }
     [[nodiscard]] const RouteMatch& current() const { return m_stack.back(); }
     [[nodiscard]] QString location() const { return current().location; }

@@ -44,9 +44,4 @@ QString appSupportDirectory()
                         "application support");
 }
 
-QCoro::Task<QString> getAppSupportDirectory()
-{
-    co_return appSupportDirectory();
-}
-
 } // namespace mirt::shell

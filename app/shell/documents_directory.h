@@ -15,6 +15,5 @@ inline constexpr const char* kDocumentsRootVariable = "MIRT_DOCUMENTS_ROOT";
 
 // The application-support folder, created when absent.
 [[nodiscard]] QString appSupportDirectory();
-[[nodiscard]] QCoro::Task<QString> getAppSupportDirectory();
 
 } // namespace mirt::shell

@@ -39,17 +39,6 @@ QString LegalDocumentsConfig::siteBaseAddress()
     return base;
 }
 
-QUrl LegalDocumentsConfig::termsUrlForLocale(const AppLocale& locale, const QString& documentsRoot)
-{
-    return urlFor(LegalDocument::termsOfService, locale, documentsRoot, siteBaseAddress());
-}
-
-QUrl LegalDocumentsConfig::privacyUrlForLocale(const AppLocale& locale,
-                                               const QString& documentsRoot)
-{
-    return urlFor(LegalDocument::privacyPolicy, locale, documentsRoot, siteBaseAddress());
-}
-
 QUrl LegalDocumentsConfig::urlFor(LegalDocument document, const AppLocale& locale,
                                   const QString& documentsRoot, const QString& siteBase)
 {

@@ -20,10 +20,6 @@ public:
 
     // The address for `locale`: the Chinese page when its language code is "zh", whatever its
     // country; the English page otherwise.
-    [[nodiscard]] static QUrl termsUrlForLocale(const AppLocale& locale,
-                                                const QString& documentsRoot);
-    [[nodiscard]] static QUrl privacyUrlForLocale(const AppLocale& locale,
-                                                  const QString& documentsRoot);
     [[nodiscard]] static QUrl urlFor(LegalDocument document, const AppLocale& locale,
                                      const QString& documentsRoot, const QString& siteBase);
 

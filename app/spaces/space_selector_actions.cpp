@@ -57,14 +57,4 @@ void SpaceSelectorActions::activateTag(FilterStateNotifier& filter, const QStrin
     filter.toggleTagFilter(fullPath);
 }
 
-bool SpaceSelectorActions::isUserSpaceSelected(const FilterState& filter, const QString& spaceId)
-{
-    return filter.type() == FilterType::space && filter.spaceId == spaceId;
-}
-
-bool SpaceSelectorActions::isSystemDirectorySelected(const FilterState& filter, FilterType type)
-{
-    return filter.type() == type;
-}
-
 } // namespace mirt::spaces

@@ -21,10 +21,6 @@ public:
                                   const SpaceSelectorDirectoryRow& row);
     // The tag the filter holds is cleared; any other replaces it. The space stays.
     static void activateTag(FilterStateNotifier& filter, const QString& fullPath);
-
-    [[nodiscard]] static bool isUserSpaceSelected(const FilterState& filter,
-                                                  const QString& spaceId);
-    [[nodiscard]] static bool isSystemDirectorySelected(const FilterState& filter, FilterType type);
 };
 
 } // namespace mirt::spaces

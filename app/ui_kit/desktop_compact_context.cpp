@@ -38,11 +38,6 @@ double DesktopCompactContext::workspaceToolbarTrailingInset() const
     return WorkspaceToolbarMetrics::kTrailingInset * eff();
 }
 
-QMarginsF DesktopCompactContext::desktopAppBarActionsPadding() const
-{
-    return QMarginsF(0, 0, workspaceToolbarTrailingInset(), 0);
-}
-
 double DesktopCompactContext::toolbarActionGap() const
 {
     return WorkspaceToolbarMetrics::kActionGap * eff();
@@ -53,19 +48,9 @@ double DesktopCompactContext::listTabBarHeight() const
     return ListTabBarMetrics::kBarHeight * eff();
 }
 
-double DesktopCompactContext::listTabBarIconSize() const
-{
-    return ListTabBarMetrics::kTabIconSize * eff();
-}
-
 double DesktopCompactContext::listTabSecondaryIconSize() const
 {
     return ListTabBarMetrics::kSecondaryTabIconSize * eff();
-}
-
-double DesktopCompactContext::listTabIconLabelGap() const
-{
-    return ListTabBarMetrics::kIconLabelGap * eff();
 }
 
 double DesktopCompactContext::editorFormattingToolbarHeight() const

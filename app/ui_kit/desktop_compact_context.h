@@ -25,13 +25,10 @@ public:
     [[nodiscard]] double workspaceToolbarHeight() const;
     [[nodiscard]] double workspaceToolbarLeadingInset() const;
     [[nodiscard]] double workspaceToolbarTrailingInset() const;
-    [[nodiscard]] QMarginsF desktopAppBarActionsPadding() const;
     [[nodiscard]] double toolbarActionGap() const;
 
     [[nodiscard]] double listTabBarHeight() const;
-    [[nodiscard]] double listTabBarIconSize() const;
     [[nodiscard]] double listTabSecondaryIconSize() const;
-    [[nodiscard]] double listTabIconLabelGap() const;
 
     [[nodiscard]] double editorFormattingToolbarHeight() const;
     [[nodiscard]] double editorFormattingToolbarHorizontalInset() const;

@@ -16,16 +16,6 @@ QString px(double value)
 
 } // namespace
 
-CompactButtonStyle DesktopCompactButtons::textButtonTheme()
-{
-    return {};
-}
-
-CompactButtonStyle DesktopCompactButtons::outlinedButtonTheme()
-{
-    return {};
-}
-
 CompactButtonStyle DesktopCompactButtons::elevatedButtonTheme()
 {
     CompactButtonStyle style;

@@ -35,8 +35,6 @@ class DesktopCompactButtons final {
 public:
     [[nodiscard]] static CompactButtonStyle filledButtonTheme();
     [[nodiscard]] static CompactButtonStyle elevatedButtonTheme();
-    [[nodiscard]] static CompactButtonStyle outlinedButtonTheme();
-    [[nodiscard]] static CompactButtonStyle textButtonTheme();
     // Padding 4, size 24 and icon 16, each times the effective scale.
     [[nodiscard]] static CompactIconButtonStyle iconButtonThemeFor(double userScale);
 };

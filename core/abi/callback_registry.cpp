@@ -56,12 +56,6 @@ void CallbackRegistry::release(uintptr_t handle)
     }
 }
 
-size_t CallbackRegistry::handleCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_handles.size();
-}
-
 QByteArray CallbackRegistry::call(uintptr_t handle, const QByteArray& input)
 {
     const auto target = entry(handle);

@@ -35,7 +35,6 @@ public:
     [[nodiscard]] void* resolve(uintptr_t handle) const;
     // Forgets the handle and deletes the engine's persistent handle.
     void release(uintptr_t handle);
-    [[nodiscard]] size_t handleCount() const;
 
     // Calls the function behind the handle with wire-encoded input and returns its output
     // (the kind byte and payload the application wrote). Blocks until the output arrives;

@@ -103,10 +103,4 @@ void WorkerPool::shutdown(std::chrono::milliseconds grace)
     }
 }
 
-size_t WorkerPool::threadCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_threads.size();
-}
-
 } // namespace vesko::core

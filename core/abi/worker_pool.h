@@ -35,8 +35,6 @@ public:
     // threads still busy after that are left to finish on their own (the process is ending).
     void shutdown(std::chrono::milliseconds grace);
 
-    [[nodiscard]] size_t threadCount() const;
-
 private:
     void spawnLocked();
     void workerLoop();

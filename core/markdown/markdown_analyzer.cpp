@@ -128,12 +128,6 @@ std::uint64_t MarkdownAnalyzer::contentsHash() const
     return m_hash;
 }
 
-std::size_t MarkdownAnalyzer::lastRangeCount() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_writer.rangeCount();
-}
-
 std::size_t MarkdownAnalyzer::lastScannedUnits() const
 {
     const std::lock_guard lock(m_mutex);

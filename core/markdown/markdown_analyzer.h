@@ -66,8 +66,6 @@ public:
     // Hash of the latest analysed text, 0 before the first analysis.
     [[nodiscard]] std::uint64_t contentsHash() const;
 
-    // Ranges written by the latest analysis (benchmarks and tests).
-    [[nodiscard]] std::size_t lastRangeCount() const;
     // Code units the latest analysis scanned: the whole text, or the stretch an edit of the
     // text analysed before it touched (benchmarks and tests).
     [[nodiscard]] std::size_t lastScannedUnits() const;

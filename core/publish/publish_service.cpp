@@ -261,12 +261,6 @@ std::optional<std::string> PublishService::exportLogPath() const
     return m_exportLog;
 }
 
-std::uint16_t PublishService::previewPort() const
-{
-    std::lock_guard lock(m_controlMutex);
-    return m_preview ? m_preview->server->port() : 0;
-}
-
 std::filesystem::path PublishService::distFolder(const std::filesystem::path& root,
                                                  std::int32_t siteId)
 {

@@ -93,9 +93,6 @@ public:
     // The site was deleted: its preview stops, its export is cancelled, its output removed.
     void siteDeleted(const std::filesystem::path& root, std::int32_t siteId);
 
-    // The port of the running preview, 0 when none (tests).
-    [[nodiscard]] std::uint16_t previewPort() const;
-
 private:
     struct Content;
     struct Preview;

@@ -239,7 +239,6 @@ private:
     [[nodiscard]] std::optional<CodeLineRenderParagraph>
     findDisplayParagraph(QPointF content, bool clamp) const;
     void repaint();
-    void updateScrollBars();
     void paintSelections(QPainter& painter, const QList<CodeLineSelection>& selections,
                          const QColor& color) const;
     void paintText(QPainter& painter);
