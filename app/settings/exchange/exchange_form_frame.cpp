@@ -1,7 +1,10 @@
 #include "settings/exchange/exchange_form_frame.h"
 
+#include "analytics/analytics_service.h"
 #include "platform/localized_text.h"
+#include "platform/logging.h"
 #include "platform/readable_error.h"
+#include "settings/exchange/exchange_more_options_header.h"
 #include "settings/exchange/exchange_progress_bar.h"
 #include "settings/settings_route_page_frame.h"
 #include "ui_kit/app_icons.h"
@@ -55,6 +58,158 @@ ExchangeFormFrame::ExchangeFormFrame(const QString& title, bool isInSettingsModa
         outer->addWidget(body);
     else
         outer->addWidget(new SettingsRoutePageFrame(title, body, std::move(onBack), this));
+}
+
+ExchangeFormFrame* ExchangeFormFrame::fill(QWidget* page, const QString& title,
+                                           bool isInSettingsModal, std::function<void()> onBack)
+{
+    auto* frame = new ExchangeFormFrame(title, isInSettingsModal, std::move(onBack), page);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    return frame;
+}
+
+void ExchangeFormFrame::addActionRow(const QString& text, ExchangeIcons::Kind icon,
+                                     std::function<void()> onRun, std::function<void()> onReset)
+{
+    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(m_form);
+    auto* run = new QPushButton(text, m_form);
+    run->setObjectName(QStringLiteral("ExchangeRunButton"));
+    run->setIcon(ExchangeIcons::icon(icon, theme.scheme.onPrimary));
+    addActionRow(run);
+    connect(m_reset, &QPushButton::clicked, this, std::move(onReset));
+    connect(run, &QPushButton::clicked, this, std::move(onRun));
+}
+
+void ExchangeFormFrame::addMoreOptions(std::function<void(QWidget*, QVBoxLayout*)> build,
+                                       std::function<void()> dropped)
+{
+    m_buildSection = std::move(build);
+    m_sectionDropped = std::move(dropped);
+    auto* options = new QWidget(m_form);
+    m_sectionSlot = new QVBoxLayout(options);
+    m_sectionSlot->setContentsMargins(0, 0, 0, 0);
+    m_sectionSlot->setSpacing(kFieldGap);
+    m_header = new ExchangeMoreOptionsHeader(options);
+    connect(m_header, &ExchangeMoreOptionsHeader::toggleRequested, this,
+            [this] { setExpanded(!m_expanded); });
+    m_sectionSlot->addWidget(m_header);
+    m_column->addWidget(options);
+}
+
+void ExchangeFormFrame::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    m_header->setExpanded(expanded);
+    rebuildSection();
+}
+
+void ExchangeFormFrame::rebuildSection()
+{
+    if (m_section != nullptr) {
+        m_section->hide();
+        m_section->deleteLater();
+        m_section = nullptr;
+    }
+    if (m_sectionDropped)
+        m_sectionDropped();
+    if (!m_expanded)
+        return;
+    m_section = new QWidget(m_header->parentWidget());
+    m_section->setObjectName(QStringLiteral("ExchangeMoreOptionsSection"));
+    auto* column = new QVBoxLayout(m_section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kFieldGap);
+    if (m_buildSection)
+        m_buildSection(m_section, column);
+    m_sectionSlot->addWidget(m_section);
+    m_section->show();
+}
+
+QLabel* ExchangeFormFrame::help(int which, const QString& text, QWidget* parent)
+{
+    QLabel* label = helpLabel(text, parent);
+    label->setVisible(isHelpShown(which));
+    m_helpTexts.insert(which, label);
+    return label;
+}
+
+ui_kit::SettingsFieldLabel* ExchangeFormFrame::fieldLabel(const QString& text, int which,
+                                                          bool required)
+{
+    return new ui_kit::SettingsFieldLabel(text, required, [this, which] { toggleHelp(which); });
+}
+
+void ExchangeFormFrame::toggleHelp(int which)
+{
+    const bool shown = !isHelpShown(which);
+    m_helpShown.insert(which, shown);
+    if (QLabel* text = m_helpTexts.value(which))
+        text->setVisible(shown);
+    if (m_onHelpToggled)
+        m_onHelpToggled(which, shown);
+}
+
+void ExchangeFormFrame::resetHelp()
+{
+    m_helpShown.clear();
+    for (const QPointer<QLabel>& text : std::as_const(m_helpTexts)) {
+        if (text)
+            text->hide();
+    }
+}
+
+spaces::TagInputWidget*
+ExchangeFormFrame::addTagPathRootField(QVBoxLayout* column, QWidget* section,
+                                       spaces::TagInputWidget::Options options, int which)
+{
+    options.maxTags = 1;
+    auto* input = new spaces::TagInputWidget(options, section);
+    QLabel* text = help(which,
+                        platform::localized("Maps hierarchical tags to folder paths. Example: "
+                                            "ROOT/project/abc with root=ROOT becomes project/abc.",
+                                            "用于把层级标签映射到目录树。比如 ROOT/project/abc 在 "
+                                            "root=ROOT 时会映射为 project/abc。"),
+                        section);
+    column->addWidget(
+        fieldBlock(fieldLabel(platform::localized("Tag path root", "标签路径根"), which), input,
+                   text, section));
+    return input;
+}
+
+QString ExchangeFormFrame::tagHint()
+{
+    return platform::localized("Enter tag (supports hierarchy, e.g., Work/Project)",
+                               "输入标签（支持层级，如：工作/项目）");
+}
+
+void ExchangeFormFrame::startRun()
+{
+    setBusy(true);
+    clearMessages();
+}
+
+void ExchangeFormFrame::refuseRun(const QString& message)
+{
+    setValidation(message);
+    clearResult();
+}
+
+void ExchangeFormFrame::clearMessages()
+{
+    setValidation(std::nullopt);
+    clearResult();
+}
+
+void ExchangeFormFrame::showFailure(const std::exception_ptr& failure, const QString& title,
+                                    const QLoggingCategory& category, const QString& logText,
+                                    analytics::AnalyticsService& analytics, const QString& event)
+{
+    const QString text = platform::Logging::describe(failure);
+    platform::Logging::logFailure(category, logText, failure);
+    analytics.trackFailure(event, {}, failure, text);
+    showResult(ExchangeResultTone::error, title, text, {});
 }
 
 void ExchangeFormFrame::addActionRow(QPushButton* run)

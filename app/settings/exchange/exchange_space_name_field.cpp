@@ -54,6 +54,12 @@ ExchangeSpaceNameField::ExchangeSpaceNameField(spaces::SpaceListNotifier& spaceL
     rebuild();
 }
 
+QString ExchangeSpaceNameField::spaceListNotReadyText()
+{
+    return platform::localized("Space list is not loaded yet. Please try again in a moment.",
+                               "空间列表尚未加载完成，请稍后重试。");
+}
+
 QCoro::Task<std::optional<spaces::SpaceListWithCountOut>>
 ExchangeSpaceNameField::requireSpaceListReady(QPointer<spaces::SpaceListNotifier> spaceList)
 {

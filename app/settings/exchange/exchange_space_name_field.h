@@ -49,6 +49,8 @@ public:
     // logged). None when the list is still missing or the holder went away meanwhile.
     [[nodiscard]] static QCoro::Task<std::optional<spaces::SpaceListWithCountOut>>
     requireSpaceListReady(QPointer<spaces::SpaceListNotifier> spaceList);
+    // What a run says when that list is still missing.
+    [[nodiscard]] static QString spaceListNotReadyText();
 
     void setToken(const QString& token);
     void setHelpShown(bool shown);

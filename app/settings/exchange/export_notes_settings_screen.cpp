@@ -17,18 +17,14 @@
 #include "spaces/filter_state_notifier.h"
 #include "spaces/space_list_notifier.h"
 #include "spaces/tag_input_widget.h"
-#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/file_dialogs_provider.h"
 #include "ui_kit/settings/settings_field_label.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
-#include <iterator>
 #include <qcoro/qcorofuture.h>
 #include <stdexcept>
 
@@ -39,12 +35,6 @@ MIRT_LOGGING_CATEGORY(lcExportNotes, "mirt.settings.exchange.export")
 namespace {
 
 using spaces::AppSpaceDropdownEntries;
-
-QString exportTagHint()
-{
-    return platform::localized("Enter tag (supports hierarchy, e.g., Work/Project)",
-                               "输入标签（支持层级，如：工作/项目）");
-}
 
 // What reading the archive found, so that the failure is raised on the interface thread.
 struct ExportArchiveRead {
@@ -82,46 +72,38 @@ ExportNotesSettingsScreen::ExportNotesSettingsScreen(platform::ProviderContainer
       m_spaceToken(QString::fromLatin1(AppSpaceDropdownEntries::kExchangeExportAll))
 {
     setObjectName(QStringLiteral("ExportNotesSettingsScreen"));
-    m_frame = new ExchangeFormFrame(platform::localized("Export notes", "导出笔记"),
-                                    isInSettingsModal, m_environment.popRoute, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_frame);
+    m_frame = ExchangeFormFrame::fill(this, platform::localized("Export notes", "导出笔记"),
+                                      isInSettingsModal, m_environment.popRoute);
     QWidget* form = m_frame->form();
-    QVBoxLayout* column = m_frame->formColumn();
 
     m_startField = new ExchangeDateField(
         std::nullopt, [] { return QDate::currentDate(); },
         [this](std::optional<QDate> date) { setStartDate(date); }, form);
-    m_startHelp = ExchangeFormFrame::helpLabel(
-        platform::localized(
-            "Only export notes updated after this date. Leave empty for no lower bound.",
-            "只导出更新时间晚于该日期的笔记；留空表示不限制起始日期。"),
-        form);
-    column->addWidget(ExchangeFormFrame::fieldBlock(
-        new ui_kit::SettingsFieldLabel(platform::localized("Start date", "开始日期"), false,
-                                       [this] { toggleHelp(helpStart); }),
-        m_startField, m_startHelp, form));
+    m_frame->formColumn()->addWidget(ExchangeFormFrame::fieldBlock(
+        m_frame->fieldLabel(platform::localized("Start date", "开始日期"), helpStart), m_startField,
+        m_frame->help(
+            helpStart,
+            platform::localized(
+                "Only export notes updated after this date. Leave empty for no lower bound.",
+                "只导出更新时间晚于该日期的笔记；留空表示不限制起始日期。"),
+            form),
+        form));
 
-    auto* options = new QWidget(form);
-    auto* optionsColumn = new QVBoxLayout(options);
-    optionsColumn->setContentsMargins(0, 0, 0, 0);
-    optionsColumn->setSpacing(ExchangeFormFrame::kFieldGap);
-    m_header = new ExchangeMoreOptionsHeader(options);
-    connect(m_header, &ExchangeMoreOptionsHeader::toggleRequested, this,
-            [this] { setExpanded(!m_expanded); });
-    optionsColumn->addWidget(m_header);
-    m_sectionSlot = optionsColumn;
-    column->addWidget(options);
-
-    const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
-    auto* run = new QPushButton(platform::localized("Run export", "开始导出"), form);
-    run->setObjectName(QStringLiteral("ExchangeRunButton"));
-    run->setIcon(ExchangeIcons::icon(ExchangeIcons::Kind::download, theme.scheme.onPrimary));
-    m_frame->addActionRow(run);
-    connect(m_frame->resetButton(), &QPushButton::clicked, this,
-            &ExportNotesSettingsScreen::resetForm);
-    connect(run, &QPushButton::clicked, this, [this] { (void)runExport(); });
+    m_frame->addMoreOptions(
+        [this](QWidget* section, QVBoxLayout* column) { buildSection(section, column); },
+        [this] {
+            m_endField = nullptr;
+            m_tagFilterInput = nullptr;
+            m_tagRootInput = nullptr;
+            m_spaceField = nullptr;
+        });
+    m_frame->setOnHelpToggled([this](int which, bool shown) {
+        if (which == helpSpace && m_spaceField != nullptr)
+            m_spaceField->setHelpShown(shown);
+    });
+    m_frame->addActionRow(
+        platform::localized("Run export", "开始导出"), ExchangeIcons::Kind::download,
+        [this] { (void)runExport(); }, [this] { resetForm(); });
     refreshBadge();
 }
 
@@ -129,79 +111,47 @@ ExportNotesSettingsScreen::~ExportNotesSettingsScreen() = default;
 
 void ExportNotesSettingsScreen::setExpanded(bool expanded)
 {
-    m_expanded = expanded;
-    m_header->setExpanded(expanded);
-    buildSection();
+    m_frame->setExpanded(expanded);
 }
 
-void ExportNotesSettingsScreen::buildSection()
+void ExportNotesSettingsScreen::buildSection(QWidget* section, QVBoxLayout* column)
 {
-    if (m_section != nullptr) {
-        m_section->hide();
-        m_section->deleteLater();
-        m_section = nullptr;
-    }
-    m_endField = nullptr;
-    m_endHelp = m_tagsHelp = m_rootHelp = nullptr;
-    m_tagFilterInput = nullptr;
-    m_tagRootInput = nullptr;
-    m_spaceField = nullptr;
-    if (!m_expanded)
-        return;
-
-    m_section = new QWidget(m_header->parentWidget());
-    m_section->setObjectName(QStringLiteral("ExchangeMoreOptionsSection"));
-    auto* column = new QVBoxLayout(m_section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(ExchangeFormFrame::kFieldGap);
-    const auto label = [this](const char* english, const char* chinese, Help help) {
-        return new ui_kit::SettingsFieldLabel(platform::localized(english, chinese), false,
-                                              [this, help] { toggleHelp(help); });
+    const auto label = [this](const char* english, const char* chinese, Help which) {
+        return m_frame->fieldLabel(platform::localized(english, chinese), which);
     };
-    const auto help = [this](const char* english, const char* chinese, Help which) {
-        QLabel* text =
-            ExchangeFormFrame::helpLabel(platform::localized(english, chinese), m_section);
-        text->setVisible(m_helpShown[which]);
-        return text;
+    const auto help = [this, section](const char* english, const char* chinese, Help which) {
+        return m_frame->help(which, platform::localized(english, chinese), section);
     };
 
     m_endField = new ExchangeDateField(
         m_endDate, [this] { return m_startDate ? *m_startDate : QDate::currentDate(); },
-        [this](std::optional<QDate> date) { setEndDate(date); }, m_section);
-    m_endHelp = help("Only export notes updated before this date. Leave empty for no upper bound.",
-                     "只导出更新时间早于该日期的笔记；留空表示不限制结束日期。", helpEnd);
-    column->addWidget(ExchangeFormFrame::fieldBlock(label("End date", "结束日期", helpEnd),
-                                                    m_endField, m_endHelp, m_section));
+        [this](std::optional<QDate> date) { setEndDate(date); }, section);
+    column->addWidget(ExchangeFormFrame::fieldBlock(
+        label("End date", "结束日期", helpEnd), m_endField,
+        help("Only export notes updated before this date. Leave empty for no upper bound.",
+             "只导出更新时间早于该日期的笔记；留空表示不限制结束日期。", helpEnd),
+        section));
 
-    const std::optional<QString> suggestionSpace =
-        m_container.read(spaces::filterStateProvider).state().spaceId;
     spaces::TagInputWidget::Options tagOptions;
     tagOptions.tags = m_tagFilter;
     tagOptions.maxTags = kMaxFilterTags;
-    tagOptions.hintText = exportTagHint();
-    tagOptions.spaceId = suggestionSpace;
+    tagOptions.hintText = ExchangeFormFrame::tagHint();
+    tagOptions.spaceId = m_container.read(spaces::filterStateProvider).state().spaceId;
     tagOptions.onChanged = [this](const QStringList& tags) { setTagFilter(tags); };
-    m_tagFilterInput = new spaces::TagInputWidget(tagOptions, m_section);
+    m_tagFilterInput = new spaces::TagInputWidget(tagOptions, section);
     m_tagFilterInput->setObjectName(QStringLiteral("ExportTagFilterInput"));
-    m_tagsHelp = help("Only export notes containing these tags. Hierarchical tags are supported "
-                      "(e.g. ROOT/project).",
-                      "仅导出包含这些标签的笔记。支持层级标签（例如 ROOT/project）。", helpTags);
-    column->addWidget(ExchangeFormFrame::fieldBlock(label("Tag filter", "标签过滤", helpTags),
-                                                    m_tagFilterInput, m_tagsHelp, m_section));
+    column->addWidget(ExchangeFormFrame::fieldBlock(
+        label("Tag filter", "标签过滤", helpTags), m_tagFilterInput,
+        help("Only export notes containing these tags. Hierarchical tags are supported "
+             "(e.g. ROOT/project).",
+             "仅导出包含这些标签的笔记。支持层级标签（例如 ROOT/project）。", helpTags),
+        section));
 
     spaces::TagInputWidget::Options rootOptions = tagOptions;
     rootOptions.tags = m_tagPathRoot;
-    rootOptions.maxTags = 1;
     rootOptions.onChanged = [this](const QStringList& tags) { setTagPathRoot(tags); };
-    m_tagRootInput = new spaces::TagInputWidget(rootOptions, m_section);
+    m_tagRootInput = m_frame->addTagPathRootField(column, section, rootOptions, helpRoot);
     m_tagRootInput->setObjectName(QStringLiteral("ExportTagRootInput"));
-    m_rootHelp = help("Maps hierarchical tags to folder paths. Example: ROOT/project/abc with "
-                      "root=ROOT becomes project/abc.",
-                      "用于把层级标签映射到目录树。比如 ROOT/project/abc 在 root=ROOT 时会映射为 "
-                      "project/abc。",
-                      helpRoot);
-    column->addWidget(ExchangeFormFrame::fieldBlock(label("Tag path root", "标签路径根", helpRoot),
-                                                    m_tagRootInput, m_rootHelp, m_section));
 
     ExchangeSpaceNameField::Options spaceOptions;
     spaceOptions.mode = spaces::ExchangeSpaceFieldMode::exportFilter;
@@ -212,42 +162,10 @@ void ExportNotesSettingsScreen::buildSection()
         "Export only notes in this space; choose Inbox for notes with no space; choose All to "
         "skip space filtering.",
         "仅导出属于该空间的笔记；选「收件箱」表示仅 dir 为空的笔记；选「全部」不按空间过滤。");
-    spaceOptions.helpShown = m_helpShown[helpSpace];
-    spaceOptions.onHelpToggle = [this] { toggleHelp(helpSpace); };
-    m_spaceField = new ExchangeSpaceNameField(*m_spaceList, spaceOptions, m_section);
+    spaceOptions.helpShown = m_frame->isHelpShown(helpSpace);
+    spaceOptions.onHelpToggle = [this] { m_frame->toggleHelp(helpSpace); };
+    m_spaceField = new ExchangeSpaceNameField(*m_spaceList, spaceOptions, section);
     column->addWidget(m_spaceField);
-
-    m_sectionSlot->addWidget(m_section);
-    m_section->show();
-}
-
-void ExportNotesSettingsScreen::toggleHelp(Help which)
-{
-    m_helpShown[which] = !m_helpShown[which];
-    const bool shown = m_helpShown[which];
-    switch (which) {
-    case helpStart:
-        m_startHelp->setVisible(shown);
-        break;
-    case helpEnd:
-        if (m_endHelp != nullptr)
-            m_endHelp->setVisible(shown);
-        break;
-    case helpTags:
-        if (m_tagsHelp != nullptr)
-            m_tagsHelp->setVisible(shown);
-        break;
-    case helpRoot:
-        if (m_rootHelp != nullptr)
-            m_rootHelp->setVisible(shown);
-        break;
-    case helpSpace:
-        if (m_spaceField != nullptr)
-            m_spaceField->setHelpShown(shown);
-        break;
-    case helpCount:
-        break;
-    }
 }
 
 void ExportNotesSettingsScreen::setStartDate(std::optional<QDate> date)
@@ -297,7 +215,7 @@ bool ExportNotesSettingsScreen::isConfigured() const
 
 void ExportNotesSettingsScreen::refreshBadge()
 {
-    m_header->setConfigured(isConfigured());
+    m_frame->moreOptionsHeader()->setConfigured(isConfigured());
 }
 
 core_bridge::ExportNotesOptions
@@ -332,12 +250,10 @@ void ExportNotesSettingsScreen::resetForm()
     m_tagFilter.clear();
     m_tagPathRoot.clear();
     m_spaceToken = QString::fromLatin1(AppSpaceDropdownEntries::kExchangeExportAll);
-    std::fill(std::begin(m_helpShown), std::end(m_helpShown), false);
+    m_frame->resetHelp();
     m_startField->setDate(std::nullopt);
-    m_startHelp->hide();
     setExpanded(false);
-    m_frame->setValidation(std::nullopt);
-    m_frame->clearResult();
+    m_frame->clearMessages();
     refreshBadge();
 }
 
@@ -346,15 +262,12 @@ QCoro::Task<void> ExportNotesSettingsScreen::runExport()
     if (m_frame->isBusy())
         co_return;
     if (m_startDate && m_endDate && *m_startDate > *m_endDate) {
-        m_frame->setValidation(platform::localized("Start date cannot be later than end date",
-                                                   "开始日期不能晚于结束日期"));
-        m_frame->clearResult();
+        m_frame->refuseRun(platform::localized("Start date cannot be later than end date",
+                                               "开始日期不能晚于结束日期"));
         co_return;
     }
     QPointer<ExportNotesSettingsScreen> self(this);
-    m_frame->setBusy(true);
-    m_frame->setValidation(std::nullopt);
-    m_frame->clearResult();
+    m_frame->startRun();
     const QString failedTitle = platform::localized("Export failed", "导出失败");
     analytics::AnalyticsService& analytics = m_container.read(analytics::analyticsServiceProvider);
     platform::FileDialogs& dialogs = m_container.read(ui_kit::fileDialogsProvider);
@@ -364,10 +277,8 @@ QCoro::Task<void> ExportNotesSettingsScreen::runExport()
         if (!self)
             co_return;
         if (!spaceList) {
-            showResult(
-                ExchangeResultTone::error, failedTitle,
-                platform::localized("Space list is not loaded yet. Please try again in a moment.",
-                                    "空间列表尚未加载完成，请稍后重试。"));
+            showResult(ExchangeResultTone::error, failedTitle,
+                       ExchangeSpaceNameField::spaceListNotReadyText());
             m_frame->setBusy(false);
             co_return;
         }
@@ -409,11 +320,9 @@ QCoro::Task<void> ExportNotesSettingsScreen::runExport()
         const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
-        const QString text = platform::Logging::describe(failure);
-        platform::Logging::logFailure(lcExportNotes(), QStringLiteral("Notes export failed:"),
-                                      failure);
-        analytics.trackFailure(QStringLiteral("notes_export_fail"), {}, failure, text);
-        showResult(ExchangeResultTone::error, failedTitle, text);
+        m_frame->showFailure(failure, failedTitle, lcExportNotes(),
+                             QStringLiteral("Notes export failed:"), analytics,
+                             QStringLiteral("notes_export_fail"));
     }
     if (self)
         m_frame->setBusy(false);

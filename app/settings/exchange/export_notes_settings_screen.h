@@ -14,7 +14,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -68,7 +67,10 @@ public:
     }
     // Null without a result.
     [[nodiscard]] ExchangeResultCard* resultCard() const { return m_frame->resultCard(); }
-    [[nodiscard]] ExchangeMoreOptionsHeader* moreOptionsHeader() const { return m_header; }
+    [[nodiscard]] ExchangeMoreOptionsHeader* moreOptionsHeader() const
+    {
+        return m_frame->moreOptionsHeader();
+    }
     [[nodiscard]] ExchangeDateField* startField() const { return m_startField; }
     // Null while the section is collapsed.
     [[nodiscard]] ExchangeDateField* endField() const { return m_endField; }
@@ -80,11 +82,10 @@ public:
     [[nodiscard]] const QString& spaceToken() const { return m_spaceToken; }
 
 private:
-    enum Help { helpStart, helpEnd, helpTags, helpRoot, helpSpace, helpCount };
+    enum Help { helpStart, helpEnd, helpTags, helpRoot, helpSpace };
 
-    void buildSection();
+    void buildSection(QWidget* section, QVBoxLayout* column);
     void refreshBadge();
-    void toggleHelp(Help which);
     void showResult(ExchangeResultTone tone, const QString& title, const QString& message);
 
     platform::ProviderContainer& m_container;
@@ -96,21 +97,12 @@ private:
     QStringList m_tagFilter;
     QStringList m_tagPathRoot;
     QString m_spaceToken;
-    bool m_helpShown[helpCount] = {};
-    bool m_expanded = false;
 
     ExchangeFormFrame* m_frame = nullptr;
     ExchangeDateField* m_startField = nullptr;
-    QLabel* m_startHelp = nullptr;
-    ExchangeMoreOptionsHeader* m_header = nullptr;
-    QWidget* m_section = nullptr;
-    QVBoxLayout* m_sectionSlot = nullptr;
     ExchangeDateField* m_endField = nullptr;
-    QLabel* m_endHelp = nullptr;
     QPointer<spaces::TagInputWidget> m_tagFilterInput;
-    QLabel* m_tagsHelp = nullptr;
     QPointer<spaces::TagInputWidget> m_tagRootInput;
-    QLabel* m_rootHelp = nullptr;
     ExchangeSpaceNameField* m_spaceField = nullptr;
 };
 

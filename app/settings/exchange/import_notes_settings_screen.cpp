@@ -1,8 +1,8 @@
 #include "settings/exchange/import_notes_settings_screen.h"
 
 #include "analytics/analytics_service_provider.h"
-#include "editor/note_editor_providers.h"
 #include "core_bridge/core_lib.h"
+#include "editor/note_editor_providers.h"
 #include "notes/note_list_notifier.h"
 #include "platform/file_dialogs.h"
 #include "platform/localized_text.h"
@@ -32,8 +32,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <iterator>
 
 namespace mirt::settings {
 
@@ -43,12 +41,6 @@ namespace {
 
 using core_bridge::ImportNoteIdConflict;
 using spaces::AppSpaceDropdownEntries;
-
-QString importTagHint()
-{
-    return platform::localized("Enter tag (supports hierarchy, e.g., Work/Project)",
-                               "输入标签（支持层级，如：工作/项目）");
-}
 
 QString importSpaceHelp()
 {
@@ -101,11 +93,8 @@ ImportNotesSettingsScreen::ImportNotesSettingsScreen(platform::ProviderContainer
       m_spaceToken(QString::fromLatin1(AppSpaceDropdownEntries::kExchangeImportUnset))
 {
     setObjectName(QStringLiteral("ImportNotesSettingsScreen"));
-    m_frame = new ExchangeFormFrame(platform::localized("Import notes", "导入笔记"),
-                                    isInSettingsModal, m_environment.popRoute, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_frame);
+    m_frame = ExchangeFormFrame::fill(this, platform::localized("Import notes", "导入笔记"),
+                                      isInSettingsModal, m_environment.popRoute);
     QWidget* form = m_frame->form();
     QVBoxLayout* column = m_frame->formColumn();
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(parent);
@@ -133,15 +122,17 @@ ImportNotesSettingsScreen::ImportNotesSettingsScreen(platform::ProviderContainer
     sourceColumn->addLayout(pickers);
     connect(m_chooseFile, &QPushButton::clicked, this, [this] { (void)chooseFile(); });
     connect(m_chooseFolder, &QPushButton::clicked, this, [this] { (void)chooseFolder(); });
-    m_sourceHelp = ExchangeFormFrame::helpLabel(
-        platform::localized(
-            "Supports zip archives, a folder of markdown files, or a single .md file.",
-            "支持 zip 压缩包、文件夹（递归导入其中全部 .md）或单个 markdown（.md）文件。"),
-        form);
     column->addWidget(ExchangeFormFrame::fieldBlock(
-        new ui_kit::SettingsFieldLabel(platform::localized("Choose import source", "选择导入来源"),
-                                       true, [this] { toggleHelp(helpSource); }),
-        source, m_sourceHelp, form));
+        m_frame->fieldLabel(platform::localized("Choose import source", "选择导入来源"), helpSource,
+                            true),
+        source,
+        m_frame->help(
+            helpSource,
+            platform::localized(
+                "Supports zip archives, a folder of markdown files, or a single .md file.",
+                "支持 zip 压缩包、文件夹（递归导入其中全部 .md）或单个 markdown（.md）文件。"),
+            form),
+        form));
 
     // Conflict strategy; the dropdown's values are the wire numbers.
     m_conflictField = new ui_kit::AppAnchoredDropdownField<int>(form);
@@ -155,34 +146,38 @@ ImportNotesSettingsScreen::ImportNotesSettingsScreen(platform::ProviderContainer
     m_conflictField->setValue(int(m_conflict));
     m_conflictField->setOnChanged(
         [this](const int& value) { setConflict(ImportNoteIdConflict(value)); });
-    m_conflictHelp = ExchangeFormFrame::helpLabel(
-        platform::localized(
-            "Defines how to handle note ID conflicts between imported data and local notes.",
-            "当导入文件中的笔记 ID 与本地冲突时，按此策略处理。"),
-        form);
     column->addWidget(ExchangeFormFrame::fieldBlock(
-        new ui_kit::SettingsFieldLabel(platform::localized("ID conflict strategy", "ID 冲突策略"),
-                                       false, [this] { toggleHelp(helpConflict); }),
-        m_conflictField, m_conflictHelp, form));
+        m_frame->fieldLabel(platform::localized("ID conflict strategy", "ID 冲突策略"),
+                            helpConflict),
+        m_conflictField,
+        m_frame->help(
+            helpConflict,
+            platform::localized(
+                "Defines how to handle note ID conflicts between imported data and local notes.",
+                "当导入文件中的笔记 ID 与本地冲突时，按此策略处理。"),
+            form),
+        form));
 
-    // More options.
-    auto* options = new QWidget(form);
-    m_sectionSlot = new QVBoxLayout(options);
-    m_sectionSlot->setContentsMargins(0, 0, 0, 0);
-    m_sectionSlot->setSpacing(ExchangeFormFrame::kFieldGap);
-    m_header = new ExchangeMoreOptionsHeader(options);
-    connect(m_header, &ExchangeMoreOptionsHeader::toggleRequested, this,
-            [this] { setExpanded(!m_expanded); });
-    m_sectionSlot->addWidget(m_header);
-    column->addWidget(options);
-
-    auto* run = new QPushButton(platform::localized("Run import", "开始导入"), form);
-    run->setObjectName(QStringLiteral("ExchangeRunButton"));
-    run->setIcon(ExchangeIcons::icon(ExchangeIcons::Kind::upload, theme.scheme.onPrimary));
-    m_frame->addActionRow(run);
-    connect(m_frame->resetButton(), &QPushButton::clicked, this,
-            &ImportNotesSettingsScreen::resetForm);
-    connect(run, &QPushButton::clicked, this, [this] { (void)runImport(); });
+    m_frame->addMoreOptions(
+        [this](QWidget* section, QVBoxLayout* sectionColumn) {
+            buildSection(section, sectionColumn);
+        },
+        [this] {
+            m_spaceField = nullptr;
+            m_forceSlot = nullptr;
+            m_forceSwitch = nullptr;
+            m_appendInput = nullptr;
+            m_tagRootInput = nullptr;
+        });
+    m_frame->setOnHelpToggled([this](int which, bool shown) {
+        if (which == helpSpace && m_spaceField != nullptr)
+            m_spaceField->setHelpShown(shown);
+        if (which == helpForce)
+            rebuildForceSwitch();
+    });
+    m_frame->addActionRow(
+        platform::localized("Run import", "开始导入"), ExchangeIcons::Kind::upload,
+        [this] { (void)runImport(); }, [this] { resetForm(); });
     setSource(QString(), false);
     refreshBadge();
 }
@@ -241,44 +236,13 @@ QCoro::Task<void> ImportNotesSettingsScreen::chooseFolder()
 
 void ImportNotesSettingsScreen::setExpanded(bool expanded)
 {
-    m_expanded = expanded;
-    m_header->setExpanded(expanded);
-    buildSection();
+    m_frame->setExpanded(expanded);
 }
 
-void ImportNotesSettingsScreen::buildSection()
+void ImportNotesSettingsScreen::buildSection(QWidget* section, QVBoxLayout* column)
 {
-    if (m_section != nullptr) {
-        m_section->hide();
-        m_section->deleteLater();
-        m_section = nullptr;
-    }
-    m_spaceField = nullptr;
-    m_forceSlot = nullptr;
-    m_forceSwitch = nullptr;
-    m_appendInput = nullptr;
-    m_tagRootInput = nullptr;
-    m_appendHelp = m_rootHelp = nullptr;
-    if (!m_expanded)
-        return;
-
-    m_section = new QWidget(m_header->parentWidget());
-    m_section->setObjectName(QStringLiteral("ExchangeMoreOptionsSection"));
-    auto* column = new QVBoxLayout(m_section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(ExchangeFormFrame::kFieldGap);
-    const auto label = [this](const char* english, const char* chinese, Help help) {
-        return new ui_kit::SettingsFieldLabel(platform::localized(english, chinese), false,
-                                              [this, help] { toggleHelp(help); });
-    };
-    const auto help = [this](const QString& text, Help which) {
-        QLabel* shown = ExchangeFormFrame::helpLabel(text, m_section);
-        shown->setVisible(m_helpShown[which]);
-        return shown;
-    };
-
     // Default space, and 12 pixels under it the switch while a default space is chosen.
-    auto* space = new QWidget(m_section);
+    auto* space = new QWidget(section);
     auto* spaceColumn = new QVBoxLayout(space);
     spaceColumn->setContentsMargins(0, 0, 0, 0);
     spaceColumn->setSpacing(12);
@@ -288,8 +252,8 @@ void ImportNotesSettingsScreen::buildSection()
     spaceOptions.onChanged = [this](const QString& token) { setDefaultSpaceToken(token); };
     spaceOptions.label = platform::localized("Default space", "默认空间");
     spaceOptions.helpText = importSpaceHelp();
-    spaceOptions.helpShown = m_helpShown[helpSpace];
-    spaceOptions.onHelpToggle = [this] { toggleHelp(helpSpace); };
+    spaceOptions.helpShown = m_frame->isHelpShown(helpSpace);
+    spaceOptions.onHelpToggle = [this] { m_frame->toggleHelp(helpSpace); };
     m_spaceField = new ExchangeSpaceNameField(*m_spaceList, spaceOptions, space);
     spaceColumn->addWidget(m_spaceField);
     m_forceSlot = new QVBoxLayout;
@@ -298,39 +262,29 @@ void ImportNotesSettingsScreen::buildSection()
     column->addWidget(space);
     rebuildForceSwitch();
 
-    const std::optional<QString> suggestionSpace =
-        m_container.read(spaces::filterStateProvider).state().spaceId;
     spaces::TagInputWidget::Options appendOptions;
     appendOptions.tags = m_appendTags;
     appendOptions.maxTags = kMaxAppendTags;
-    appendOptions.hintText = importTagHint();
-    appendOptions.spaceId = suggestionSpace;
+    appendOptions.hintText = ExchangeFormFrame::tagHint();
+    appendOptions.spaceId = m_container.read(spaces::filterStateProvider).state().spaceId;
     appendOptions.onChanged = [this](const QStringList& tags) { setAppendTags(tags); };
-    m_appendInput = new spaces::TagInputWidget(appendOptions, m_section);
+    m_appendInput = new spaces::TagInputWidget(appendOptions, section);
     m_appendInput->setObjectName(QStringLiteral("ImportAppendTagsInput"));
-    m_appendHelp = help(platform::localized("Append these tags to every imported note without "
-                                            "removing existing tags.",
-                                            "为所有导入笔记统一追加这些标签，不会移除原有标签。"),
-                        helpAppend);
-    column->addWidget(ExchangeFormFrame::fieldBlock(label("Append tags", "追加标签", helpAppend),
-                                                    m_appendInput, m_appendHelp, m_section));
+    column->addWidget(ExchangeFormFrame::fieldBlock(
+        m_frame->fieldLabel(platform::localized("Append tags", "追加标签"), helpAppend),
+        m_appendInput,
+        m_frame->help(helpAppend,
+                      platform::localized("Append these tags to every imported note without "
+                                          "removing existing tags.",
+                                          "为所有导入笔记统一追加这些标签，不会移除原有标签。"),
+                      section),
+        section));
 
     spaces::TagInputWidget::Options rootOptions = appendOptions;
     rootOptions.tags = m_tagPathRoot;
-    rootOptions.maxTags = 1;
     rootOptions.onChanged = [this](const QStringList& tags) { setTagPathRoot(tags); };
-    m_tagRootInput = new spaces::TagInputWidget(rootOptions, m_section);
+    m_tagRootInput = m_frame->addTagPathRootField(column, section, rootOptions, helpRoot);
     m_tagRootInput->setObjectName(QStringLiteral("ImportTagRootInput"));
-    m_rootHelp = help(platform::localized("Maps hierarchical tags to folder paths. Example: "
-                                          "ROOT/project/abc with root=ROOT becomes project/abc.",
-                                          "用于把层级标签映射到目录树。比如 ROOT/project/abc 在 "
-                                          "root=ROOT 时会映射为 project/abc。"),
-                      helpRoot);
-    column->addWidget(ExchangeFormFrame::fieldBlock(label("Tag path root", "标签路径根", helpRoot),
-                                                    m_tagRootInput, m_rootHelp, m_section));
-
-    m_sectionSlot->addWidget(m_section);
-    m_section->show();
 }
 
 void ImportNotesSettingsScreen::rebuildForceSwitch()
@@ -346,8 +300,8 @@ void ImportNotesSettingsScreen::rebuildForceSwitch()
         return;
     m_forceSwitch = new ui_kit::SettingsSwitchListTile(
         platform::localized("Ignore space in METABLOCK", "忽略 METABLOCK 中的空间"),
-        m_helpShown[helpForce] ? std::optional<QString>(importForceHelp()) : std::nullopt,
-        m_forceDir, [this](bool value) { setForceDir(value); }, m_section);
+        m_frame->isHelpShown(helpForce) ? std::optional<QString>(importForceHelp()) : std::nullopt,
+        m_forceDir, [this](bool value) { setForceDir(value); }, m_forceSlot->parentWidget());
     m_forceSwitch->setObjectName(QStringLiteral("ImportForceDirSwitch"));
     // The row's title is the field's label: it gets the same info button as the others.
     QLabel* title = m_forceSwitch->titleLabel();
@@ -367,44 +321,13 @@ void ImportNotesSettingsScreen::rebuildForceSwitch()
         color.setAlphaF(0.75f);
         info->setIcon(ui_kit::AppIcons::icon(ui_kit::AppIcon::info, color, 16));
         info->setIconSize(QSize(16, 16));
-        connect(info, &QToolButton::clicked, this, [this] { toggleHelp(helpForce); });
+        connect(info, &QToolButton::clicked, this, [this] { m_frame->toggleHelp(helpForce); });
         line->addWidget(info, 0, Qt::AlignVCenter);
         line->addStretch(1);
         texts->insertLayout(at, line);
     }
     m_forceSlot->addWidget(m_forceSwitch);
     m_forceSwitch->show();
-}
-
-void ImportNotesSettingsScreen::toggleHelp(Help which)
-{
-    m_helpShown[which] = !m_helpShown[which];
-    const bool shown = m_helpShown[which];
-    switch (which) {
-    case helpSource:
-        m_sourceHelp->setVisible(shown);
-        break;
-    case helpConflict:
-        m_conflictHelp->setVisible(shown);
-        break;
-    case helpSpace:
-        if (m_spaceField != nullptr)
-            m_spaceField->setHelpShown(shown);
-        break;
-    case helpForce:
-        rebuildForceSwitch();
-        break;
-    case helpAppend:
-        if (m_appendHelp != nullptr)
-            m_appendHelp->setVisible(shown);
-        break;
-    case helpRoot:
-        if (m_rootHelp != nullptr)
-            m_rootHelp->setVisible(shown);
-        break;
-    case helpCount:
-        break;
-    }
 }
 
 void ImportNotesSettingsScreen::setConflict(ImportNoteIdConflict conflict)
@@ -457,7 +380,7 @@ bool ImportNotesSettingsScreen::isConfigured() const
 
 void ImportNotesSettingsScreen::refreshBadge()
 {
-    m_header->setConfigured(isConfigured());
+    m_frame->moreOptionsHeader()->setConfigured(isConfigured());
 }
 
 std::optional<QString> ImportNotesSettingsScreen::resolveTagPathRoot()
@@ -556,12 +479,9 @@ void ImportNotesSettingsScreen::resetForm()
     m_spaceToken = QString::fromLatin1(AppSpaceDropdownEntries::kExchangeImportUnset);
     m_forceDir = false;
     setConflict(ImportNoteIdConflict::skip);
-    std::fill(std::begin(m_helpShown), std::end(m_helpShown), false);
-    m_sourceHelp->hide();
-    m_conflictHelp->hide();
+    m_frame->resetHelp();
     setExpanded(false);
-    m_frame->setValidation(std::nullopt);
-    m_frame->clearResult();
+    m_frame->clearMessages();
     refreshBadge();
 }
 
@@ -570,17 +490,14 @@ QCoro::Task<void> ImportNotesSettingsScreen::runImport()
     if (m_frame->isBusy())
         co_return;
     if (!m_sourcePath || m_sourcePath->isEmpty()) {
-        m_frame->setValidation(
+        m_frame->refuseRun(
             platform::localized("Please choose a zip, folder, or markdown file first",
                                 "请先选择 zip、文件夹或 markdown 文件"));
-        m_frame->clearResult();
         co_return;
     }
     QPointer<ImportNotesSettingsScreen> self(this);
     QPointer<platform::ProviderContainer> container(&m_container);
-    m_frame->setBusy(true);
-    m_frame->setValidation(std::nullopt);
-    m_frame->clearResult();
+    m_frame->startRun();
     const QString failedTitle = platform::localized("Import failed", "导入失败");
     const QString sourcePath = *m_sourcePath;
     analytics::AnalyticsService& analytics = m_container.read(analytics::analyticsServiceProvider);
@@ -590,11 +507,8 @@ QCoro::Task<void> ImportNotesSettingsScreen::runImport()
         if (!self)
             co_return;
         if (!spaceList) {
-            showResult(
-                ExchangeResultTone::error, failedTitle,
-                platform::localized("Space list is not loaded yet. Please try again in a moment.",
-                                    "空间列表尚未加载完成，请稍后重试。"),
-                std::nullopt);
+            showResult(ExchangeResultTone::error, failedTitle,
+                       ExchangeSpaceNameField::spaceListNotReadyText(), std::nullopt);
             m_frame->setBusy(false);
             co_return;
         }
@@ -621,11 +535,9 @@ QCoro::Task<void> ImportNotesSettingsScreen::runImport()
         const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
-        const QString text = platform::Logging::describe(failure);
-        platform::Logging::logFailure(lcImportNotes(), QStringLiteral("Notes import failed:"),
-                                      failure);
-        analytics.trackFailure(QStringLiteral("notes_import_fail"), {}, failure, text);
-        showResult(ExchangeResultTone::error, failedTitle, text, std::nullopt);
+        m_frame->showFailure(failure, failedTitle, lcImportNotes(),
+                             QStringLiteral("Notes import failed:"), analytics,
+                             QStringLiteral("notes_import_fail"));
     }
     if (self)
         m_frame->setBusy(false);

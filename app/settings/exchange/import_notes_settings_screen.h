@@ -79,7 +79,10 @@ public:
         return m_frame->validationMessage();
     }
     [[nodiscard]] ExchangeResultCard* resultCard() const { return m_frame->resultCard(); }
-    [[nodiscard]] ExchangeMoreOptionsHeader* moreOptionsHeader() const { return m_header; }
+    [[nodiscard]] ExchangeMoreOptionsHeader* moreOptionsHeader() const
+    {
+        return m_frame->moreOptionsHeader();
+    }
     [[nodiscard]] QLabel* sourceLabel() const { return m_sourceText; }
     [[nodiscard]] QPushButton* chooseFileButton() const { return m_chooseFile; }
     [[nodiscard]] QPushButton* chooseFolderButton() const { return m_chooseFolder; }
@@ -99,12 +102,11 @@ public:
     [[nodiscard]] const QStringList& tagPathRoot() const { return m_tagPathRoot; }
 
 private:
-    enum Help { helpSource, helpConflict, helpSpace, helpForce, helpAppend, helpRoot, helpCount };
+    enum Help { helpSource, helpConflict, helpSpace, helpForce, helpAppend, helpRoot };
 
-    void buildSection();
+    void buildSection(QWidget* section, QVBoxLayout* column);
     void rebuildForceSwitch();
     void refreshBadge();
-    void toggleHelp(Help which);
     void showResult(ExchangeResultTone tone, const QString& title,
                     const std::optional<QString>& message,
                     const std::optional<core_bridge::ImportNotesResult>& counts);
@@ -122,26 +124,17 @@ private:
     QString m_spaceToken;
     bool m_forceDir = false;
     core_bridge::ImportNoteIdConflict m_conflict = core_bridge::ImportNoteIdConflict::skip;
-    bool m_helpShown[helpCount] = {};
-    bool m_expanded = false;
 
     ExchangeFormFrame* m_frame = nullptr;
     QLabel* m_sourceText = nullptr;
-    QLabel* m_sourceHelp = nullptr;
     QPushButton* m_chooseFile = nullptr;
     QPushButton* m_chooseFolder = nullptr;
     ui_kit::AppAnchoredDropdownField<int>* m_conflictField = nullptr;
-    QLabel* m_conflictHelp = nullptr;
-    ExchangeMoreOptionsHeader* m_header = nullptr;
-    QVBoxLayout* m_sectionSlot = nullptr;
-    QWidget* m_section = nullptr;
     ExchangeSpaceNameField* m_spaceField = nullptr;
     QVBoxLayout* m_forceSlot = nullptr;
     ui_kit::SettingsSwitchListTile* m_forceSwitch = nullptr;
     QPointer<spaces::TagInputWidget> m_appendInput;
-    QLabel* m_appendHelp = nullptr;
     QPointer<spaces::TagInputWidget> m_tagRootInput;
-    QLabel* m_rootHelp = nullptr;
 };
 
 } // namespace mirt::settings
