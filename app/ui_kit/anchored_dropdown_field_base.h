@@ -1,10 +1,16 @@
 #pragma once
 
+#include "ui_kit/app_anchored_dropdown_overlay.h"
+#include "ui_kit/desktop_ui_tokens.h"
 #include "ui_kit/inline_form_dropdown_decoration.h"
 
 #include <QColor>
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <exception>
+#include <functional>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -45,6 +51,36 @@ protected:
     // Re-reads whether the field takes focus (after interactivity changed).
     void refreshFocusPolicy();
     static void logFailure(const char* what, const std::exception_ptr& failure);
+
+    // Shows `entries` under the field and hands the pick to `onChanged`, read when the pick
+    // arrives (it may be replaced meanwhile); the field then takes the focus back. The field
+    // may be gone by the time the list closes.
+    template <typename T>
+    QCoro::Task<> pickFromMenu(const QList<AppAnchoredDropdownEntry<T>>& entries, bool byKeyboard,
+                               const std::optional<T>& value,
+                               const std::function<void(const T&)>& onChanged)
+    {
+        QPointer<AnchoredDropdownFieldBase> self(this);
+        setMenuOpen(true);
+        try {
+            const auto pick = co_await AppAnchoredDropdownOverlay::show<T>(
+                this, this, entries, byKeyboard, value, DesktopUiTokens::of(this));
+            if (!self)
+                co_return;
+            if (pick && onChanged) {
+                const auto changed = onChanged;
+                changed(pick->value);
+                if (!self)
+                    co_return;
+            }
+        } catch (...) {
+            logFailure("下拉列表失败:", std::current_exception());
+            if (!self)
+                co_return;
+        }
+        setMenuOpen(false);
+        claimFocus();
+    }
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -69,27 +69,8 @@ private:
 
     QCoro::Task<> openList(bool byKeyboard)
     {
-        QPointer<AnchoredDropdownFieldBase> self(this);
         claimFocus();
-        setMenuOpen(true);
-        try {
-            const auto pick = co_await AppAnchoredDropdownOverlay::show<T>(
-                this, this, m_entries, byKeyboard, m_value, DesktopUiTokens::of(this));
-            if (!self)
-                co_return;
-            if (pick && m_onChanged) {
-                const auto onChanged = m_onChanged;
-                onChanged(pick->value);
-                if (!self)
-                    co_return;
-            }
-        } catch (...) {
-            logFailure("下拉列表失败:", std::current_exception());
-            if (!self)
-                co_return;
-        }
-        setMenuOpen(false);
-        claimFocus();
+        co_await pickFromMenu(m_entries, byKeyboard, m_value, m_onChanged);
     }
 
     QList<Entry> m_entries;

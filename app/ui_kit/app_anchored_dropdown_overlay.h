@@ -12,6 +12,7 @@
 #include <QRect>
 #include <optional>
 
+class QKeyEvent;
 class QScrollArea;
 class QWidget;
 

@@ -119,25 +119,7 @@ private:
         setLoadingState(false);
         if (entries.isEmpty())
             co_return;
-        setMenuOpen(true);
-        try {
-            const auto pick = co_await AppAnchoredDropdownOverlay::show<T>(
-                this, this, entries, byKeyboard, m_value, DesktopUiTokens::of(this));
-            if (!self)
-                co_return;
-            if (pick && m_onChanged) {
-                const auto onChanged = m_onChanged;
-                onChanged(pick->value);
-                if (!self)
-                    co_return;
-            }
-        } catch (...) {
-            logFailure("下拉列表失败:", std::current_exception());
-            if (!self)
-                co_return;
-        }
-        setMenuOpen(false);
-        claimFocus();
+        co_await pickFromMenu(entries, byKeyboard, m_value, m_onChanged);
     }
 
     std::optional<T> m_value;
