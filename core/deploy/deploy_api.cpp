@@ -119,6 +119,22 @@ std::string DeployApi::url(const std::string& path) const
     return m_options.baseUrl + path;
 }
 
+HttpsRequest DeployApi::bearerRequest(std::string method, const std::string& path,
+                                      const std::string& token) const
+{
+    HttpsRequest out;
+    out.method = std::move(method);
+    out.url = url(path);
+    out.headers = {{"Authorization", "Bearer " + token}, {"Accept", "application/json"}};
+    return out;
+}
+
+std::string DeployApi::text(const nlohmann::json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 void DeployApi::pause(std::chrono::milliseconds length) const
 {
     const auto end = std::chrono::steady_clock::now() + length;

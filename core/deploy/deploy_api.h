@@ -34,6 +34,11 @@ public:
 
     [[nodiscard]] const DeployClientOptions& options() const { return m_options; }
     [[nodiscard]] std::string url(const std::string& path) const;
+    // A request to `path` that carries `token` as its bearer and asks for JSON.
+    [[nodiscard]] HttpsRequest bearerRequest(std::string method, const std::string& path,
+                                             const std::string& token) const;
+    // The string under `key` of a JSON object; empty when absent or not a string.
+    [[nodiscard]] static std::string text(const nlohmann::json& object, const char* key);
 
     // Sends with retries; answers any final response. Transport failures become
     // DeployApiError with status 0 after the retries. Each retry, and an answer after one, is

@@ -43,12 +43,6 @@ std::string sha1Hex(const std::string& text)
     return hexOf(digest, sizeof(digest));
 }
 
-std::string edgeOneText(const nlohmann::json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::string encodedPath(const std::string& path)
 {
     return QUrl::toPercentEncoding(QString::fromStdString(path), "/").toStdString();
@@ -101,7 +95,7 @@ nlohmann::json EdgeOneClient::action(const std::string& name, nlohmann::json bod
     }
     if (const auto code = answer.find("Code");
         code != answer.end() && code->is_number_integer() && code->get<std::int64_t>() != 0) {
-        const std::string message = edgeOneText(answer, "Message");
+        const std::string message = DeployApi::text(answer, "Message");
         m_api.fail(message.empty() ? name + " failed" : message);
     }
     const nlohmann::json* response = nullptr;
@@ -115,11 +109,11 @@ nlohmann::json EdgeOneClient::action(const std::string& name, nlohmann::json bod
         m_api.fail("unexpected answer to " + name);
     }
     if (const auto error = response->find("Error"); error != response->end() && error->is_object()) {
-        const std::string code = edgeOneText(*error, "Code");
+        const std::string code = DeployApi::text(*error, "Code");
         const bool auth = code.find("Auth") != std::string::npos ||
                           code.find("Unauthorized") != std::string::npos;
         m_api.fail((auth ? std::string("the access token was refused: ") : std::string()) +
-                       edgeOneText(*error, "Message"),
+                       DeployApi::text(*error, "Message"),
                    auth ? 401 : 0);
     }
     return *response;
@@ -137,11 +131,11 @@ std::vector<RemoteSite> EdgeOneClient::listSites()
             m_api.fail("unexpected answer to the project list");
         }
         for (const auto& project : *projects) {
-            if (project.is_object() && !edgeOneText(project, "ProjectId").empty()) {
-                const std::string domain = edgeOneText(project, "PresetDomain");
-                sites.push_back({edgeOneText(project, "ProjectId"), edgeOneText(project, "Name"),
-                                 domain.empty() ? std::nullopt
-                                                : std::optional<std::string>(domain)});
+            if (project.is_object() && !DeployApi::text(project, "ProjectId").empty()) {
+                const std::string domain = DeployApi::text(project, "PresetDomain");
+                sites.push_back(
+                    {DeployApi::text(project, "ProjectId"), DeployApi::text(project, "Name"),
+                     domain.empty() ? std::nullopt : std::optional<std::string>(domain)});
             }
         }
         const auto total = response.find("TotalCount");
@@ -177,9 +171,9 @@ DeployOutcome EdgeOneClient::deploy(const std::string& remoteSiteId, const Deplo
 
     const nlohmann::json storage =
         action("DescribePagesCosTempToken", {{"ProjectId", remoteSiteId}});
-    const std::string bucket = edgeOneText(storage, "Bucket");
-    const std::string region = edgeOneText(storage, "Region");
-    std::string target = edgeOneText(storage, "TargetPath");
+    const std::string bucket = DeployApi::text(storage, "Bucket");
+    const std::string region = DeployApi::text(storage, "Region");
+    std::string target = DeployApi::text(storage, "TargetPath");
     const nlohmann::json::json_pointer tmpId("/Credentials/TmpSecretId");
     const nlohmann::json::json_pointer tmpKey("/Credentials/TmpSecretKey");
     const nlohmann::json::json_pointer session("/Credentials/SessionToken");
@@ -226,7 +220,7 @@ DeployOutcome EdgeOneClient::deploy(const std::string& remoteSiteId, const Deplo
                                            {"Env", "Production"},
                                            {"DistType", "Zip"},
                                            {"TempBucketPath", key}});
-    const std::string deploymentId = edgeOneText(created, "DeploymentId");
+    const std::string deploymentId = DeployApi::text(created, "DeploymentId");
     if (deploymentId.empty()) {
         m_api.fail("the deployment was not created");
     }
@@ -236,14 +230,14 @@ DeployOutcome EdgeOneClient::deploy(const std::string& remoteSiteId, const Deplo
         const auto deployments = list.find("Deployments");
         if (deployments != list.end() && deployments->is_array()) {
             for (const auto& item : *deployments) {
-                if (!item.is_object() || edgeOneText(item, "DeploymentId") != deploymentId) {
+                if (!item.is_object() || DeployApi::text(item, "DeploymentId") != deploymentId) {
                     continue;
                 }
-                const std::string status = edgeOneText(item, "Status");
+                const std::string status = DeployApi::text(item, "Status");
                 if (status == "Success") {
-                    outcome.url = edgeOneText(item, "Url");
+                    outcome.url = DeployApi::text(item, "Url");
                     if (outcome.url.empty()) {
-                        outcome.url = edgeOneText(item, "PreviewUrl");
+                        outcome.url = DeployApi::text(item, "PreviewUrl");
                     }
                     if (!outcome.url.empty() && outcome.url.rfind("http", 0) != 0) {
                         outcome.url = "https://" + outcome.url;

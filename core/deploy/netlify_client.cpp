@@ -18,12 +18,6 @@ std::string netlifyPathPart(const std::string& text)
     return QUrl::toPercentEncoding(QString::fromStdString(text), "/").toStdString();
 }
 
-std::string netlifyText(const nlohmann::json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 } // namespace
 
 NetlifyClient::NetlifyClient(std::string token, DeployClientOptions options,
@@ -35,11 +29,7 @@ NetlifyClient::NetlifyClient(std::string token, DeployClientOptions options,
 
 HttpsRequest NetlifyClient::request(std::string method, const std::string& path) const
 {
-    HttpsRequest out;
-    out.method = std::move(method);
-    out.url = m_api.url(path);
-    out.headers = {{"Authorization", "Bearer " + m_token}, {"Accept", "application/json"}};
-    return out;
+    return m_api.bearerRequest(std::move(method), path, m_token);
 }
 
 std::vector<RemoteSite> NetlifyClient::listSites()
@@ -56,15 +46,15 @@ std::vector<RemoteSite> NetlifyClient::listSites()
             if (!item.is_object()) {
                 continue;
             }
-            std::string id = netlifyText(item, "site_id");
+            std::string id = DeployApi::text(item, "site_id");
             if (id.empty()) {
-                id = netlifyText(item, "id");
+                id = DeployApi::text(item, "id");
             }
             if (id.empty()) {
                 continue;
             }
-            const std::string url = netlifyText(item, "ssl_url");
-            sites.push_back({id, netlifyText(item, "name"),
+            const std::string url = DeployApi::text(item, "ssl_url");
+            sites.push_back({id, DeployApi::text(item, "name"),
                              url.empty() ? std::nullopt : std::optional<std::string>(url)});
         }
         if (answer.size() < kSitesPerPage) {
@@ -78,7 +68,7 @@ std::string NetlifyClient::siteName(const std::string& remoteSiteId)
 {
     const nlohmann::json item =
         m_api.json(request("GET", "/sites/" + netlifyPathPart(remoteSiteId)));
-    const std::string name = item.is_object() ? netlifyText(item, "name") : std::string();
+    const std::string name = item.is_object() ? DeployApi::text(item, "name") : std::string();
     if (name.empty()) {
         m_api.fail("unexpected answer for the site");
     }
@@ -100,7 +90,8 @@ DeployOutcome NetlifyClient::deploy(const std::string& remoteSiteId, const Deplo
     create.headers.emplace_back("Content-Type", "application/json");
     create.body = nlohmann::json{{"files", digests}}.dump();
     nlohmann::json deployment = m_api.json(std::move(create));
-    const std::string id = deployment.is_object() ? netlifyText(deployment, "id") : std::string();
+    const std::string id =
+        deployment.is_object() ? DeployApi::text(deployment, "id") : std::string();
     if (id.empty()) {
         m_api.fail("the deploy was not created");
     }
@@ -139,16 +130,16 @@ DeployOutcome NetlifyClient::deploy(const std::string& remoteSiteId, const Deplo
     hooks.deploying();
 
     for (int poll = 0;; ++poll) {
-        const std::string state = netlifyText(deployment, "state");
+        const std::string state = DeployApi::text(deployment, "state");
         if (state == "ready") {
-            outcome.url = netlifyText(deployment, "ssl_url");
+            outcome.url = DeployApi::text(deployment, "ssl_url");
             if (outcome.url.empty()) {
-                outcome.url = netlifyText(deployment, "deploy_ssl_url");
+                outcome.url = DeployApi::text(deployment, "deploy_ssl_url");
             }
             return outcome;
         }
         if (state == "error" || state == "rejected") {
-            const std::string reason = netlifyText(deployment, "error_message");
+            const std::string reason = DeployApi::text(deployment, "error_message");
             m_api.fail("the deploy failed" + (reason.empty() ? std::string() : ": " + reason));
         }
         if (poll >= m_api.options().maxPolls) {

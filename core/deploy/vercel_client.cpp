@@ -15,12 +15,6 @@ std::string encodedSegment(const std::string& text)
     return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
 }
 
-std::string textOf(const nlohmann::json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 } // namespace
 
 VercelClient::VercelClient(std::string token, DeployClientOptions options,
@@ -32,11 +26,7 @@ VercelClient::VercelClient(std::string token, DeployClientOptions options,
 
 HttpsRequest VercelClient::request(std::string method, const std::string& path) const
 {
-    HttpsRequest out;
-    out.method = std::move(method);
-    out.url = m_api.url(path);
-    out.headers = {{"Authorization", "Bearer " + m_token}, {"Accept", "application/json"}};
-    return out;
+    return m_api.bearerRequest(std::move(method), path, m_token);
 }
 
 std::vector<RemoteSite> VercelClient::listSites()
@@ -52,8 +42,9 @@ std::vector<RemoteSite> VercelClient::listSites()
             m_api.fail("unexpected answer to the project list");
         }
         for (const auto& project : *projects) {
-            if (project.is_object() && !textOf(project, "id").empty()) {
-                sites.push_back({textOf(project, "id"), textOf(project, "name"), std::nullopt});
+            if (project.is_object() && !DeployApi::text(project, "id").empty()) {
+                sites.push_back({DeployApi::text(project, "id"), DeployApi::text(project, "name"),
+                                 std::nullopt});
             }
         }
         const nlohmann::json::json_pointer next("/pagination/next");
@@ -69,7 +60,7 @@ std::string VercelClient::siteName(const std::string& remoteSiteId)
 {
     const nlohmann::json project =
         m_api.json(request("GET", "/v9/projects/" + encodedSegment(remoteSiteId)));
-    const std::string name = project.is_object() ? textOf(project, "name") : std::string();
+    const std::string name = project.is_object() ? DeployApi::text(project, "name") : std::string();
     if (name.empty()) {
         m_api.fail("unexpected answer for the project");
     }
@@ -105,14 +96,15 @@ DeployOutcome VercelClient::deploy(const std::string& remoteSiteId, const Deploy
                                  {"projectSettings", {{"framework", nullptr}}}}
                       .dump();
     nlohmann::json deployment = m_api.json(std::move(create));
-    const std::string id = deployment.is_object() ? textOf(deployment, "id") : std::string();
+    const std::string id =
+        deployment.is_object() ? DeployApi::text(deployment, "id") : std::string();
     if (id.empty()) {
         m_api.fail("the deployment was not created");
     }
     for (int poll = 0;; ++poll) {
-        const std::string state = textOf(deployment, "readyState");
+        const std::string state = DeployApi::text(deployment, "readyState");
         if (state == "READY") {
-            const std::string host = textOf(deployment, "url");
+            const std::string host = DeployApi::text(deployment, "url");
             const auto aliases = deployment.find("alias");
             std::string alias;
             if (aliases != deployment.end() && aliases->is_array() && !aliases->empty() &&
@@ -124,7 +116,7 @@ DeployOutcome VercelClient::deploy(const std::string& remoteSiteId, const Deploy
             return outcome;
         }
         if (state == "ERROR" || state == "CANCELED") {
-            std::string reason = textOf(deployment, "errorMessage");
+            std::string reason = DeployApi::text(deployment, "errorMessage");
             m_api.fail("the deployment failed" + (reason.empty() ? std::string() : ": " + reason));
         }
         if (poll >= m_api.options().maxPolls) {
