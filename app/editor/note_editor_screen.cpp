@@ -442,61 +442,52 @@ QCoro::Task<void> NoteEditorScreen::followOpenedNote(std::optional<QString> prev
 
 void NoteEditorScreen::onPropertiesToggle()
 {
-    if (!isWide())
-        return;
-    if (m_activeSheetKind == SheetKind::properties) {
-        requestDismissActiveSheet();
-        return;
-    }
-    const DesktopPanelLayout panels = layout();
-    if (panels.isPropertiesOpen) {
-        if (m_env.setPropertiesOpen)
-            m_env.setPropertiesOpen(false);
-        return;
-    }
-    const double width = windowWidth();
-    qDebug().noquote() << DesktopPanelVisibilityPolicy::buildInlineDecisionDebugReport(
-        panels, QStringLiteral("properties"), width);
-    if (DesktopPanelVisibilityPolicy::wouldOpenPropertiesInline(panels, width)) {
-        if (m_env.setPropertiesOpen)
-            m_env.setPropertiesOpen(true);
-        return;
-    }
-    requestDismissActiveSheet();
-    QWidget* content = m_env.buildPropertiesPanel
-                           ? m_env.buildPropertiesPanel(editorState())
-                           : plainSheetPage(QStringLiteral("NoteEditorPropertiesSheetStandIn"));
-    (void)showAdaptiveSheet(content, SheetKind::properties);
+    togglePanel(SheetKind::properties);
 }
 
 void NoteEditorScreen::onPreviewToggle()
 {
+    togglePanel(SheetKind::preview);
+}
+
+void NoteEditorScreen::togglePanel(SheetKind kind)
+{
     if (!isWide())
         return;
-    if (m_activeSheetKind == SheetKind::preview) {
+    if (m_activeSheetKind == kind) {
         requestDismissActiveSheet();
         return;
     }
+    const bool preview = kind == SheetKind::preview;
+    const std::function<void(bool)>& setOpen =
+        preview ? m_env.setPreviewOpen : m_env.setPropertiesOpen;
     const DesktopPanelLayout panels = layout();
-    if (panels.isPreviewOpen) {
-        if (m_env.setPreviewOpen)
-            m_env.setPreviewOpen(false);
+    if (preview ? panels.isPreviewOpen : panels.isPropertiesOpen) {
+        if (setOpen)
+            setOpen(false);
         return;
     }
     const double width = windowWidth();
     qDebug().noquote() << DesktopPanelVisibilityPolicy::buildInlineDecisionDebugReport(
-        panels, QStringLiteral("preview"), width);
-    if (DesktopPanelVisibilityPolicy::wouldOpenPreviewInline(panels, width)) {
-        if (m_env.setPreviewOpen)
-            m_env.setPreviewOpen(true);
+        panels, preview ? QStringLiteral("preview") : QStringLiteral("properties"), width);
+    if (preview ? DesktopPanelVisibilityPolicy::wouldOpenPreviewInline(panels, width)
+                : DesktopPanelVisibilityPolicy::wouldOpenPropertiesInline(panels, width)) {
+        if (setOpen)
+            setOpen(true);
         return;
     }
-    // A properties sheet on screen goes first.
+    // A sheet of the other panel on screen goes first.
     requestDismissActiveSheet();
-    QWidget* content = m_env.buildPreviewPanel
-                           ? m_env.buildPreviewPanel()
-                           : plainSheetPage(QStringLiteral("NoteEditorPreviewSheetStandIn"));
-    (void)showAdaptiveSheet(content, SheetKind::preview);
+    QWidget* content = nullptr;
+    if (preview)
+        content = m_env.buildPreviewPanel
+                      ? m_env.buildPreviewPanel()
+                      : plainSheetPage(QStringLiteral("NoteEditorPreviewSheetStandIn"));
+    else
+        content = m_env.buildPropertiesPanel
+                      ? m_env.buildPropertiesPanel(editorState())
+                      : plainSheetPage(QStringLiteral("NoteEditorPropertiesSheetStandIn"));
+    (void)showAdaptiveSheet(content, kind);
 }
 
 void NoteEditorScreen::onHandoffTick()

@@ -164,6 +164,9 @@ private:
     QCoro::Task<void> followOpenedNote(std::optional<QString> previous, QString next);
     void onPropertiesToggle();
     void onPreviewToggle();
+    // A sheet of the panel closes, an open inline panel closes; else the panel opens inline
+    // where the window has room for it, in a sheet where not.
+    void togglePanel(SheetKind kind);
     void onHandoffTick();
     QCoro::Task<void> showAdaptiveSheet(QWidget* content, SheetKind kind);
     void requestDismissActiveSheet();
