@@ -2,6 +2,7 @@
 #include "shell/app_routes.h"
 #include "shell/home_launch_editor.h"
 #include "shell/home_launch_sequence.h"
+#include "shell/quick_actions_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QTest>
@@ -74,7 +75,8 @@ class HomeLaunchTest final : public QObject {
         bool prepareFails = false;
         std::unique_ptr<HomeLaunchSequence> launch;
 
-        Harness()
+        // With the desktop's own quick actions in place of the recorded ones.
+        explicit Harness(bool desktopQuickActions = false)
         {
             HomeLaunchSequence::Services services;
             services.ensureConsent = [this](QWidget*) -> QCoro::Task<void> {
@@ -92,6 +94,14 @@ class HomeLaunchTest final : public QObject {
                 createPending = false;
                 return pending;
             };
+            if (desktopQuickActions) {
+                services.prepareQuickActions = [] {
+                    return QuickActionsService::instance().prepare();
+                };
+                services.consumeCreateNotePending = [] {
+                    return QuickActionsService::instance().consumeCreateNotePending();
+                };
+            }
             services.createNote = [this](QWidget*) -> QCoro::Task<void> {
                 ++createNotes;
                 co_return;
@@ -190,6 +200,20 @@ private slots:
         QCOMPARE(h.createNotes, 1);
         QCOMPARE(h.editor.loads, 0);
         QCOMPARE(h.editor.opened, std::nullopt);
+    }
+
+    // No launcher delivers quick actions on the desktop: every launch asks, and reopens the
+    // last session.
+    void desktopQuickActionsLeaveEveryLaunchToTheRestore()
+    {
+        for (int launch = 0; launch < 2; ++launch) {
+            Harness h(true);
+            h.editor.session = session(QStringLiteral("a"), true);
+            h.run();
+            QVERIFY(QuickActionsService::instance().isConsumed());
+            QCOMPARE(h.createNotes, 0);
+            QCOMPARE(h.editor.opened, std::optional<QString>(QStringLiteral("a")));
+        }
     }
 
     void failedRestoreClearsTheStoredSession()

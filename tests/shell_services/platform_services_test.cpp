@@ -1,10 +1,11 @@
 #include "shell/desktop_window_service.h"
 #include "shell/external_keyboard_service.h"
-#include "shell/quick_actions_service.h"
 #include "shell/remote_debug_log.h"
 #include "shell/share_intent_note_handler.h"
+#include "shell/startup.h"
 #include "task_runner.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -42,29 +43,24 @@ TEST(DesktopWindowServiceTest, WaitersCompleteWhenTheWindowBecomesReady)
     service.resetForTesting();
 }
 
-TEST(QuickActionsServiceTest, NothingIsEverPendingOnTheDesktop)
-{
-    QuickActionsService& service = QuickActionsService::instance();
-    runTask(service.prepare());
-    EXPECT_FALSE(service.isConsumed());
-    EXPECT_FALSE(service.consumeCreateNotePending());
-    EXPECT_TRUE(service.isConsumed());
-    EXPECT_FALSE(service.consumeCreateNotePending());
-}
-
-TEST(ExternalKeyboardServiceTest, AKeyboardIsAlwaysTakenToBePresent)
+TEST(ExternalKeyboardServiceTest, StartUpInitialisesItAndAKeyboardStaysPresent)
 {
     ExternalKeyboardService& service = ExternalKeyboardService::instance();
+    QSignalSpy changes(&service, &ExternalKeyboardService::isConnectedChanged);
     EXPECT_TRUE(service.isConnected());
-    runTask(service.init());
+    runTask(StartupSteps::standard().externalKeyboardInit());
     EXPECT_TRUE(service.isInitialised());
     EXPECT_TRUE(service.isConnected());
+    EXPECT_EQ(changes.count(), 0);
 }
 
 TEST(ShareIntentNoteHandlerTest, AWarmShareCompletesAtOnce)
 {
     ShareIntentNoteHandler handler;
-    EXPECT_NO_THROW(runTask(handler.handleWarmShare({QStringLiteral("/tmp/a.md")}, 800)));
+    // Done before any event is processed: nothing is ever waited for.
+    QCoro::Task<void> share = handler.handleWarmShare({QStringLiteral("/tmp/a.md")}, 800);
+    EXPECT_TRUE(share.isReady());
+    EXPECT_NO_THROW(runTask(std::move(share)));
 }
 
 TEST(RemoteDebugLogTest, LinesCarryTheTagInBrackets)

@@ -7,33 +7,43 @@
 #include "ui_kit/theme_recolour.h"
 #include "ui_kit/toast_layer.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
 using namespace mirt::ui_kit;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(ToastKind)
-
 class ToastAndThemeModeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void toastDurationsByKind_data()
+    // Without a time of its own a toast stays as long as its kind asks: a success about three
+    // seconds, the others about five. Timers may fire a little early, hence the margins.
+    void toastsStayForTheirKindsTime()
     {
-        QTest::addColumn<ToastKind>("kind");
-        QTest::addColumn<int>("ms");
-        QTest::newRow("success") << ToastKind::success << 3000;
-        QTest::newRow("info") << ToastKind::info << 5000;
-        QTest::newRow("warning") << ToastKind::warning << 5000;
-        QTest::newRow("error") << ToastKind::error << 5000;
-    }
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        ToastLayer* layer = ToastLayer::install(&window);
+        QElapsedTimer clock;
+        clock.start();
+        showToast(&window, QStringLiteral("success"), ToastKind::success);
+        showToast(&window, QStringLiteral("info"), ToastKind::info);
+        showToast(&window, QStringLiteral("warning"), ToastKind::warning);
+        showToast(&window, QStringLiteral("error"), ToastKind::error);
+        const QStringList longer{QStringLiteral("info"), QStringLiteral("warning"),
+                                 QStringLiteral("error")};
+        const auto waitUntil = [&clock](int ms) {
+            QTest::qWait(std::max<int>(0, ms - clock.elapsed()));
+        };
 
-    void toastDurationsByKind()
-    {
-        QFETCH(ToastKind, kind);
-        QFETCH(int, ms);
-        QCOMPARE(defaultToastDuration(kind).count(), ms);
+        waitUntil(2700);
+        QCOMPARE(layer->toastCount(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(layer->messages(), longer, 3600 - int(clock.elapsed()));
+        waitUntil(4500);
+        QCOMPARE(layer->messages(), longer);
+        QTRY_COMPARE_WITH_TIMEOUT(layer->toastCount(), 0, 5800 - int(clock.elapsed()));
     }
 
     void toastsShowOverTheWindowAndExpire()
