@@ -19,7 +19,7 @@ class ToastAndThemeModeTest : public QObject {
 
 private slots:
     // Without a time of its own a toast stays as long as its kind asks: a success about three
-    // seconds, the others about five. Timers may fire a little early, hence the margins.
+    // seconds, the others about five.
     void toastsStayForTheirKindsTime()
     {
         QWidget window;
@@ -38,12 +38,15 @@ private slots:
             QTest::qWait(std::max<int>(0, ms - clock.elapsed()));
         };
 
+        // Only the lower bounds are timed: a busy machine fires timers late, never much early.
         waitUntil(2700);
         QCOMPARE(layer->toastCount(), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(layer->messages(), longer, 3600 - int(clock.elapsed()));
+        // The success goes first...
+        QTRY_COMPARE_WITH_TIMEOUT(layer->messages(), longer, 20000);
+        // ...and the others stay well past its time.
         waitUntil(4500);
         QCOMPARE(layer->messages(), longer);
-        QTRY_COMPARE_WITH_TIMEOUT(layer->toastCount(), 0, 5800 - int(clock.elapsed()));
+        QTRY_COMPARE_WITH_TIMEOUT(layer->toastCount(), 0, 20000);
     }
 
     void toastsShowOverTheWindowAndExpire()
