@@ -740,6 +740,7 @@ void CodeField::keyPressEvent(QKeyEvent* event)
 {
     if (m_eventHandler) {
         m_eventHandler->keyPress(event);
+        paintIfFrameOverdue();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -750,9 +751,20 @@ void CodeField::inputMethodEvent(QInputMethodEvent* event)
     if (m_eventHandler && !m_readOnly) {
         m_eventHandler->inputMethod(event);
         event->accept();
+        paintIfFrameOverdue();
         return;
     }
     QAbstractScrollArea::inputMethodEvent(event);
+}
+
+void CodeField::paintIfFrameOverdue()
+{
+    // Queued keys are all handled before the frame that was asked for after the first one, so
+    // a long burst would show nothing until its end: paint in between once a frame is owed.
+    if (!m_unpaintedSince.isValid())
+        m_unpaintedSince.start();
+    else if (m_unpaintedSince.elapsed() >= kFrameOwedAfterMs && isVisible())
+        viewport()->repaint();
 }
 
 QVariant CodeField::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -832,6 +844,7 @@ void CodeField::later(std::function<void()> step)
 
 void CodeField::paintEvent(QPaintEvent*)
 {
+    m_unpaintedSince.invalidate();
     ensureLayout();
     QPainter painter(viewport());
     if (m_backgroundColor)

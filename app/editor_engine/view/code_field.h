@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMargins>
 #include <QRectF>
@@ -218,6 +219,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // Paints at once when keys have been handled for kFrameOwedAfterMs with no frame between.
+    void paintIfFrameOverdue();
+    // Half the longest time a burst of keys may leave the field without a new frame, so that
+    // the key that runs over it and the frame itself still fit.
+    static constexpr int kFrameOwedAfterMs = 50;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -294,6 +300,8 @@ private:
     std::optional<double> m_maxHorizontal;
     bool m_needsLayout = true;
     bool m_inLayout = false;
+    // Since the first key or input that no painted frame shows yet; invalid when painted.
+    QElapsedTimer m_unpaintedSince;
     int m_layoutCount = 0;
 };
 
