@@ -757,6 +757,14 @@ void CodeField::inputMethodEvent(QInputMethodEvent* event)
     QAbstractScrollArea::inputMethodEvent(event);
 }
 
+namespace {
+
+// Two frames at 60 Hz: well under the 100 ms a burst of keys may leave the field without a new
+// frame, with room for the key that runs over it, the frame itself and a loaded machine.
+constexpr int kFrameOwedAfterMs = 32;
+
+} // namespace
+
 void CodeField::paintIfFrameOverdue()
 {
     // Queued keys are all handled before the frame that was asked for after the first one, so

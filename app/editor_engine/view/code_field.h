@@ -219,11 +219,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    // Paints at once when keys have been handled for kFrameOwedAfterMs with no frame between.
+    // Paints at once when keys have been handled for a while with no frame between.
     void paintIfFrameOverdue();
-    // Half the longest time a burst of keys may leave the field without a new frame, so that
-    // the key that runs over it and the frame itself still fit.
-    static constexpr int kFrameOwedAfterMs = 50;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
