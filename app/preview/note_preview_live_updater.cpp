@@ -9,7 +9,20 @@ Q_LOGGING_CATEGORY(lcPreviewLive, "mirt.preview.live")
 
 namespace mirt::preview {
 
-NotePreviewLiveUpdater::NotePreviewLiveUpdater(Services services) : m_services(std::move(services)) {}
+namespace {
+
+QString nextOwnerName()
+{
+    static quint64 count = 0;
+    return QStringLiteral("live-") + QString::number(++count);
+}
+
+} // namespace
+
+NotePreviewLiveUpdater::NotePreviewLiveUpdater(Services services)
+    : m_services(std::move(services)), m_blocks(nextOwnerName())
+{
+}
 
 NotePreviewLiveUpdater::~NotePreviewLiveUpdater()
 {
@@ -69,6 +82,7 @@ QCoro::Task<void> NotePreviewLiveUpdater::push(QString text)
     if (text.trimmed().isEmpty()) {
         if (!isCurrent(text) || !m_services.clearHtml)
             co_return;
+        m_blocks.forget();
         try {
             co_await m_services.clearHtml();
         } catch (const std::exception& error) {
@@ -81,8 +95,10 @@ QCoro::Task<void> NotePreviewLiveUpdater::push(QString text)
         if (!result.ok) {
             const QString reason = result.error.value_or(QString()).trimmed();
             qCWarning(lcPreviewLive).noquote() << "live preview failed:" << reason;
-            if (isCurrent(text))
+            if (isCurrent(text)) {
+                m_blocks.forget();
                 co_await m_services.showError(reason.isEmpty() ? kRenderFailedText : reason);
+            }
             co_return;
         }
         if (!isCurrent(text))
@@ -102,9 +118,18 @@ QCoro::Task<void> NotePreviewLiveUpdater::push(QString text)
         }
         m_staleText.reset();
         m_staleRetries = 0;
-        co_await m_services.applyHtml(result.html);
+        std::optional<PreviewPatch> patch = m_blocks.next(result.html);
+        const QString token = m_blocks.token();
+        bool patched = false;
+        if (patch && m_services.applyPatch)
+            patched = co_await m_services.applyPatch(patch->toArgument());
         if (!alive.lock())
             co_return;
+        if (!patched)
+            co_await m_services.applyHtml(result.html, token);
+        if (!alive.lock())
+            co_return;
+        m_blocks.confirm(token);
         if (m_services.setSourceLength && m_services.currentText) {
             try {
                 co_await m_services.setSourceLength(int(m_services.currentText().size()));
@@ -122,7 +147,10 @@ QCoro::Task<void> NotePreviewLiveUpdater::push(QString text)
     if (!failure)
         co_return;
     qCWarning(lcPreviewLive).noquote() << "live preview failed:" << *failure;
-    if (!alive.lock() || !isCurrent(text))
+    if (!alive.lock())
+        co_return;
+    m_blocks.forget();
+    if (!isCurrent(text))
         co_return;
     bool shown = true;
     try {

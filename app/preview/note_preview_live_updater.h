@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preview/preview_block_patch.h"
+
 #include "core_bridge/markdown_records.h"
 
 #include <QString>
@@ -17,7 +19,8 @@ class SingleShotTimer;
 namespace mirt::preview {
 
 // The live preview of an editor-attached preview: each text change restarts a 300 ms wait,
-// after which the core's fragment of the analysed text replaces the page's content. Results
+// after which the core's fragment of the analysed text replaces the page's content (only its
+// changed blocks once the page shows an earlier fragment of this updater). Results
 // for a text that is no longer the editor's, or for an analysis older than the editor's text,
 // are dropped; failures are shown in the page, never as toasts.
 class NotePreviewLiveUpdater final {
@@ -37,8 +40,12 @@ public:
         // The content hash of the editor's newest analysis, none when the editor has not
         // analysed its current text yet. Empty: fragments are not checked against it.
         std::function<std::optional<uint64_t>()> latestContentHash;
-        // Page calls; each may raise (PreviewPageScriptError and the like).
-        std::function<QCoro::Task<void>(QString html)> applyHtml;
+        // Page calls; each may raise (PreviewPageScriptError and the like). The whole fragment,
+        // kept by the page under `token`.
+        std::function<QCoro::Task<void>(QString html, QString token)> applyHtml;
+        // The changed blocks only (PreviewPatch::toArgument); false when the page does not show
+        // what the patch was made against. Empty: fragments are always applied whole.
+        std::function<QCoro::Task<bool>(QVariantMap patch)> applyPatch;
         std::function<QCoro::Task<void>()> clearHtml;
         std::function<QCoro::Task<void>(QString message)> showError;
         std::function<QCoro::Task<void>(int utf16Length)> setSourceLength;
@@ -62,6 +69,7 @@ private:
     void retryStale(const QString& text);
 
     Services m_services;
+    PreviewBlockPatcher m_blocks;
     std::unique_ptr<platform::SingleShotTimer> m_timer;
     std::optional<QString> m_staleText;
     int m_staleRetries = 0;

@@ -128,8 +128,12 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
                 return core.tryBuildMarkdownPreviewFragment();
             },
         .latestContentHash = m_services.latestContentHash,
-        .applyHtml = [this](QString html) { return runAsync(QStringLiteral("await window.applyPreviewHtml(html);"),
-                                                              {{QStringLiteral("html"), html}}); },
+        .applyHtml = [this](QString html, QString token) {
+            return PreviewPageScripts::applyPreviewHtml(controller(), std::move(html), std::move(token));
+        },
+        .applyPatch = [this](QVariantMap patch) {
+            return PreviewPageScripts::applyPreviewPatch(controller(), std::move(patch));
+        },
         .clearHtml =
             [this]() -> QCoro::Task<void> {
                 (void)co_await evaluate(QStringLiteral("window.clearPreviewHtml && window.clearPreviewHtml()"));

@@ -114,4 +114,30 @@ QCoro::Task<void> PreviewPageScripts::runPreviewWebViewJsAsync(PreviewWebPage* p
         throw PreviewPageScriptError(error);
 }
 
+QCoro::Task<void> PreviewPageScripts::applyPreviewHtml(PreviewWebPage* page, QString html, QString token)
+{
+    co_await runPreviewWebViewJsAsync(page, QStringLiteral("await window.applyPreviewHtml(html, token);"),
+                                      {{QStringLiteral("html"), html}, {QStringLiteral("token"), token}});
+}
+
+QCoro::Task<bool> PreviewPageScripts::applyPreviewPatch(PreviewWebPage* page, QVariantMap patch)
+{
+    // A refused patch settles with this text, told apart from the page's own failures.
+    static const QString kRefused = QStringLiteral("vesko: the patch does not fit the page");
+    try {
+        co_await runPreviewWebViewJsAsync(
+            page,
+            QStringLiteral("if (!window.applyPreviewPatch || !window.applyPreviewPatch(patch)) {"
+                           " throw new Error('%1'); }"
+                           " await new Promise(function (resolve) { requestAnimationFrame(resolve); });")
+                .arg(kRefused),
+            {{QStringLiteral("patch"), patch}});
+    } catch (const PreviewPageScriptError& error) {
+        if (QString::fromStdString(error.what()) == kRefused)
+            co_return false;
+        throw;
+    }
+    co_return true;
+}
+
 } // namespace mirt::preview

@@ -26,6 +26,13 @@ public:
     runPreviewWebViewJsAsync(PreviewWebPage* page, QString functionBody,
                              QVariantMap arguments = {});
 
+    // The live page's whole fragment, kept under the live updater's `token`; completes once the
+    // page has drawn a frame with it.
+    [[nodiscard]] static QCoro::Task<void> applyPreviewHtml(PreviewWebPage* page, QString html, QString token);
+    // A patch of the live page's blocks (PreviewPatch::toArgument), completing like the whole
+    // fragment; false when the page shows other content than the patch was made against.
+    [[nodiscard]] static QCoro::Task<bool> applyPreviewPatch(PreviewWebPage* page, QVariantMap patch);
+
     // The wrapped script for a pending call (public for tests).
     [[nodiscard]] static QString asyncCallScript(quint64 callId, const QString& functionBody,
                                                  const QVariantMap& arguments);

@@ -2,9 +2,10 @@
 // resolved (the 300 ms wait after typing left out), beside a full reload of the same note
 // (markdownToHtml and the page load) in the same process, with the real core and the real
 // preview page. A change is the editor's analysis of the new text (which hands it to the
-// core), the core's fragment, and the page call, each reported as a counter; the change run
-// also prints the mean full reload of the same note as reload_ms. Target: under 50 ms and far
-// below the reload. Needs an X server: `xvfb-run -a build/release/bin/preview_live_bench`.
+// core), the core's fragment, and the page call (a patch of the changed blocks), each reported
+// as a counter; the change run also measures the mean full reload of the same note and prints
+// both with their ratio (patched: the share of changes the page took as a patch). Target: under
+// 50 ms and far below the reload. Needs an X server: `xvfb-run -a build/release/bin/preview_live_bench`.
 
 #include "../../tests/core_bridge/await_task.h"
 #include "core_bridge/core_lib.h"
@@ -167,6 +168,7 @@ void BM_LivePreviewChange(benchmark::State& state)
     QStringList pageErrors;
     double analysis = 0;
     double fragment = 0;
+    int patched = 0;
     preview::PreviewWebPage* page = live.page;
     preview::NotePreviewLiveUpdater updater({
         .clock = clock(),
@@ -181,11 +183,14 @@ void BM_LivePreviewChange(benchmark::State& state)
                 return result;
             },
         .latestContentHash = [&] { return analysed; },
-        .applyHtml =
-            [page](QString html) {
-                return preview::PreviewPageScripts::runPreviewWebViewJsAsync(
-                    page, QStringLiteral("await window.applyPreviewHtml(html);"), {{QStringLiteral("html"), html}});
-            },
+        .applyHtml = [page](QString html, QString token) {
+            return preview::PreviewPageScripts::applyPreviewHtml(page, std::move(html), std::move(token));
+        },
+        .applyPatch = [page, &patched](QVariantMap patch) -> QCoro::Task<bool> {
+            const bool applied = co_await preview::PreviewPageScripts::applyPreviewPatch(page, std::move(patch));
+            patched += applied ? 1 : 0;
+            co_return applied;
+        },
         .clearHtml = {},
         .showError = [&](QString message) -> QCoro::Task<void> {
             pageErrors << message;
@@ -220,19 +225,24 @@ void BM_LivePreviewChange(benchmark::State& state)
     change(); // the first fragment fills the empty shell
     analysis = 0;
     fragment = 0;
-    // The page's own share: the synchronous part of applyPreviewHtml (parse, replace, typeset).
+    patched = 0;
+    // The page's own share: the synchronous part of its page functions (parse, replace,
+    // typeset, move positions).
     (void)testing::await(preview::PreviewPageScripts::evaluate(
-        page, QStringLiteral("(function () { var inner = window.applyPreviewHtml; window.__applyMs = 0;"
-                             " window.applyPreviewHtml = function (html) { var t = performance.now();"
-                             " var done = inner(html); window.__applyMs += performance.now() - t;"
-                             " return done; }; return 0; })()")));
+        page, QStringLiteral("(function () { window.__applyMs = 0;"
+                             " ['applyPreviewHtml', 'applyPreviewPatch'].forEach(function (name) {"
+                             " var inner = window[name]; if (!inner) { return; }"
+                             " window[name] = function (a, b) { var t = performance.now();"
+                             " var done = inner(a, b); window.__applyMs += performance.now() - t;"
+                             " return done; }; }); return 0; })()")));
 
     QElapsedTimer total;
-    double elapsed = 0;
+    double sum = 0;
     for (auto _ : state) {
         total.start();
         change();
-        elapsed = double(total.nsecsElapsed()) / 1e9;
+        const double elapsed = double(total.nsecsElapsed()) / 1e9;
+        sum += elapsed;
         state.SetIterationTime(elapsed);
     }
     if (!pageErrors.isEmpty() || !live.errors.isEmpty()) {
@@ -247,6 +257,13 @@ void BM_LivePreviewChange(benchmark::State& state)
             .toDouble() /
         n;
     state.counters["reload_ms"] = reloadMs;
+    const double liveMs = sum / n * 1e3;
+    state.counters["live_ms"] = liveMs;
+    state.counters["ratio"] = liveMs / reloadMs;
+    state.counters["patched"] = double(patched) / n;
+    std::printf("live preview after an edit, 100 KB note: %.1f ms; full page reload: %.1f ms; ratio %.3f "
+                "(page share %.1f ms, target 50 ms)\n",
+                liveMs, reloadMs, liveMs / reloadMs, state.counters["page_sync_ms"].value);
 }
 
 void BM_FullReload(benchmark::State& state)

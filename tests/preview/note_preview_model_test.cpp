@@ -1,5 +1,6 @@
 // The note preview's models without a web view: the outline holder, the editor outline's
-// nearest heading, the scroll exchange with the editor and the live preview's timing.
+// nearest heading, the scroll exchange with the editor, the live preview's timing and the
+// patches of its changed blocks.
 
 #include "editor/preview_sync/editor_preview_sync_u16_top_notifier.h"
 #include "editor/preview_sync/editor_viewport_sync_notifier.h"
@@ -10,6 +11,7 @@
 #include "preview/note_editor_outline.h"
 #include "preview/note_preview_live_updater.h"
 #include "preview/note_preview_scroll_sync.h"
+#include "preview/preview_block_patch.h"
 #include "preview/preview_outline_notifier.h"
 
 #include <QJsonObject>
@@ -400,7 +402,7 @@ struct LiveFixture {
                     return fragment;
                 },
             .latestContentHash = [this] { return latestHash; },
-            .applyHtml = [this](QString html) -> QCoro::Task<void> {
+            .applyHtml = [this](QString html, QString) -> QCoro::Task<void> {
                 applied << html;
                 co_return;
             },
@@ -493,4 +495,102 @@ TEST(NotePreviewLiveUpdaterTest, FailuresAreShownInThePage)
         EXPECT_EQ(f.errors, QStringList{c.shown});
         EXPECT_TRUE(f.applied.isEmpty());
     }
+}
+
+// Fragments as the core writes them: top-level blocks with source positions, each on its line.
+QString block(const QString& tag, int start, int end, const QString& inner)
+{
+    return QStringLiteral("<%1 data-u16-start=\"%2\" data-u16-end=\"%3\">%4</%1>\n")
+        .arg(tag)
+        .arg(start)
+        .arg(end)
+        .arg(inner);
+}
+
+TEST(PreviewBlockPatchTest, FragmentsSplitIntoTopLevelBlocksOrNotAtAll)
+{
+    const QString list = QStringLiteral(
+        "<ul data-u16-start=\"9\" data-u16-end=\"20\">\n<li data-u16-start=\"9\" data-u16-end=\"20\">"
+        "a<br />b <img src=\"x.png\" alt=\"a > b\"><!-- note --></li>\n</ul>\n");
+    const QString html = block(QStringLiteral("h1"), 0, 7, QStringLiteral("Title")) + list +
+                         QStringLiteral("<hr />\n");
+    const auto blocks = mirt::preview::splitPreviewBlocks(html);
+    ASSERT_TRUE(blocks.has_value());
+    ASSERT_EQ(blocks->size(), 3);
+    EXPECT_EQ(html.mid(blocks->at(1).begin, blocks->at(1).end - blocks->at(1).begin), list);
+    EXPECT_EQ(blocks->at(2).end, html.size());
+    for (const QString& odd : {QStringLiteral("text<p>a</p>"), QStringLiteral("<p>a"),
+                               QStringLiteral("<p>a</p></div>"), QStringLiteral("<!-- x --><p>a</p>")})
+        EXPECT_FALSE(mirt::preview::splitPreviewBlocks(odd).has_value()) << odd.toStdString();
+    EXPECT_EQ(mirt::preview::splitPreviewBlocks(QString())->size(), 0);
+}
+
+TEST(PreviewBlockPatchTest, OnlyChangedBlocksAreSentAndKeptOnesShifted)
+{
+    const QString a = block(QStringLiteral("p"), 0, 3, QStringLiteral("one"));
+    const QString c = block(QStringLiteral("p"), 5, 10, QStringLiteral("three"));
+    struct Case {
+        const char* name;
+        QString before;
+        QString after;
+        int from, removed, inserted;
+        QString html;
+        QList<mirt::preview::PreviewPatch::Shift> shifts;
+    };
+    const QString b2 = block(QStringLiteral("p"), 5, 9, QStringLiteral("twoo"));
+    const QString c2 = block(QStringLiteral("p"), 11, 16, QStringLiteral("three"));
+    const Case cases[] = {
+        {"a block grows", a + c, a + b2 + c2, 1, 0, 1, b2, {{2, 1, 6}}},
+        {"the first block changes", a + c, block(QStringLiteral("h1"), 0, 5, QStringLiteral("one")) + c2, 0, 1,
+         1, block(QStringLiteral("h1"), 0, 5, QStringLiteral("one")), {{1, 1, 6}}},
+        {"the last block goes", a + c, a, 1, 1, 0, QString(), {}},
+        {"the same", a + c, a + c, 2, 0, 0, QString(), {}},
+        // The same words whose inner positions moved apart: not the same block.
+        {"an inner position moves alone",
+         a + QStringLiteral("<ul data-u16-start=\"5\" data-u16-end=\"9\"><li data-u16-start=\"5\" "
+                            "data-u16-end=\"9\">x</li></ul>\n"),
+         a + QStringLiteral("<ul data-u16-start=\"5\" data-u16-end=\"12\"><li data-u16-start=\"5\" "
+                            "data-u16-end=\"9\">x</li></ul>\n"),
+         1, 1, 1,
+         QStringLiteral("<ul data-u16-start=\"5\" data-u16-end=\"12\"><li data-u16-start=\"5\" "
+                        "data-u16-end=\"9\">x</li></ul>\n"),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mirt::preview::PreviewBlockPatcher patcher(QStringLiteral("t"));
+        EXPECT_FALSE(patcher.next(c.before).has_value());
+        const QString shown = patcher.token();
+        patcher.confirm(shown);
+        const auto patch = patcher.next(c.after);
+        ASSERT_TRUE(patch.has_value());
+        EXPECT_EQ(patch->base, shown);
+        EXPECT_EQ(patch->token, patcher.token());
+        EXPECT_NE(patch->token, shown);
+        EXPECT_EQ(patch->oldCount, mirt::preview::splitPreviewBlocks(c.before)->size());
+        EXPECT_EQ(patch->from, c.from);
+        EXPECT_EQ(patch->removed, c.removed);
+        EXPECT_EQ(patch->inserted, c.inserted);
+        EXPECT_EQ(patch->html, c.html);
+        EXPECT_EQ(patch->shifts, c.shifts);
+    }
+}
+
+TEST(PreviewBlockPatchTest, NothingIsPatchedOntoContentThePageWasNotConfirmedToShow)
+{
+    mirt::preview::PreviewBlockPatcher patcher(QStringLiteral("t"));
+    const QString one = block(QStringLiteral("p"), 0, 1, QStringLiteral("a"));
+    const QString two = block(QStringLiteral("p"), 0, 1, QStringLiteral("b"));
+    (void)patcher.next(one);
+    const QString first = patcher.token();
+    EXPECT_FALSE(patcher.next(two).has_value()); // the first was never confirmed
+    patcher.confirm(first);                      // a stale confirmation changes nothing
+    EXPECT_FALSE(patcher.next(one).has_value());
+    patcher.confirm(patcher.token());
+    patcher.forget();
+    EXPECT_FALSE(patcher.next(two).has_value());
+    patcher.confirm(patcher.token());
+    EXPECT_FALSE(patcher.next(QStringLiteral("loose text")).has_value());
+    patcher.confirm(patcher.token());
+    EXPECT_FALSE(patcher.next(one).has_value()); // after a fragment that could not be split
 }

@@ -3,7 +3,9 @@
 // completes and the outline arrives; asynchronous page calls report errors; links leave the
 // view only for the system opener; the pool renews its view; a page that never completes
 // times out on the injected clock; an installed font reaches the page through "vesko://" and
-// a change of the interface font restyles the loaded page.
+// a change of the interface font restyles the loaded page. The live page patched with the
+// changed blocks of an edit equals the page given the edited note whole, keeps its reading
+// position and maps source offsets as that page does.
 //
 // With MIRT_PREVIEW_SHOT_DIR set, the note's page is also saved there as light and dark PNGs.
 
@@ -26,6 +28,7 @@
 #include "preview/preview_web_page.h"
 #include "preview/preview_web_profile.h"
 #include "preview/preview_web_view.h"
+#include "preview/note_preview_live_updater.h"
 #include "preview/web_view_load_check.h"
 #include "preview/web_view_pool.h"
 
@@ -121,6 +124,29 @@ public:
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
     return mirt::testing::await(PreviewPageScripts::evaluate(page, script));
+}
+
+// A note with a block of each kind an edit can land in, long enough to scroll.
+QString patchNote()
+{
+    QString text = QStringLiteral("# Title\n\nFirst paragraph with $a^2$.\n\n- one\n- two\n  - nested\n\n"
+                                  "```cpp\nint f() { return 1; }\n```\n\n| A | B |\n| - | - |\n| 1 | 2 |\n\n"
+                                  "## Middle\n\nMiddle paragraph.\n\n![chart](vesko://assets/0a1b2c3d4e5f.png)\n\n");
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("Filler paragraph %1 that runs on for a while so that the page is long.\n\n").arg(i);
+    return text + QStringLiteral("## End\n\nLast words.\n");
+}
+
+// The page's scroll tops for source offsets, as the editor's positions move it.
+QString scrollTopsFor(QWebEnginePage* page, const QList<int>& offsets)
+{
+    QStringList list;
+    for (int offset : offsets)
+        list << QString::number(offset);
+    return evaluate(page, QStringLiteral("[%1].map(function (u) { veskoSetPreviewScrollFromSourceU16(u);"
+                                         " return Math.round(window.scrollY); }).join(',')")
+                              .arg(list.join(u',')))
+        .toString();
 }
 
 } // namespace
@@ -245,6 +271,111 @@ private slots:
         QVERIFY(evaluate(ready, QStringLiteral("document.querySelector('#preview-root .katex') !== null")).toBool());
         evaluate(ready, QStringLiteral("clearPreviewHtml()"));
         QTRY_VERIFY(reports.outline.isEmpty());
+    }
+
+    void aPatchedLivePageEqualsThePageOfTheWholeEditedNote()
+    {
+        Reports reports;
+        QPointer<PreviewWebPage> page;
+        auto content = makeContent(reports, QString(), AppBrightness::light, nullptr, {},
+                                   [&page](PreviewWebContent::Options& options) {
+                                       options.isEditorAttached = true;
+                                       options.onLivePageReady = [&page](PreviewWebPage* ready) { page = ready; };
+                                   });
+        QTRY_VERIFY_WITH_TIMEOUT(page, kLoadTimeoutMs);
+        const QString note = patchNote();
+        const auto html = [](const QString& text) {
+            return mirt::testing::await(realCore().api().markdownToHtml(text));
+        };
+        struct Edit {
+            const char* name;
+            QString was;
+            QString now;
+        };
+        const Edit edits[] = {
+            {"a paragraph at the top", QStringLiteral("# Title\n"), QStringLiteral("Opening words.\n\n# Title\n")},
+            {"a paragraph in the middle", QStringLiteral("Middle paragraph."), QStringLiteral("Middle, longer.")},
+            {"a paragraph goes", QStringLiteral("Filler paragraph 3 that runs on for a while so that the page is long.\n\n"),
+             QString()},
+            {"inside a list", QStringLiteral("- two\n"), QStringLiteral("- two and more\n")},
+            {"inside a code block", QStringLiteral("return 1;"), QStringLiteral("return 42 + f();")},
+            {"inside a table", QStringLiteral("| 1 | 2 |"), QStringLiteral("| 10 | $b$ |")},
+            {"a formula", QStringLiteral("$a^2$"), QStringLiteral("$a^{22}$")},
+            {"a picture", QStringLiteral("![chart]"), QStringLiteral("![a chart]")},
+            {"a heading's text", QStringLiteral("## Middle"), QStringLiteral("## Centre $x$")},
+        };
+        for (const Edit& edit : edits) {
+            const QByteArray name = edit.name;
+            QString edited = note;
+            edited.replace(edit.was, edit.now);
+            QVERIFY2(edited != note, name);
+            const QList<int> offsets = {int(edited.indexOf(u"Filler paragraph 20")), int(edited.indexOf(u"## End")),
+                                        int(edited.indexOf(u"Last words")) + 4, int(edited.indexOf(u"Middle")) + 2};
+
+            // The edited note given whole: the page to match.
+            reports.outline.clear();
+            mirt::testing::await(PreviewPageScripts::applyPreviewHtml(page, html(edited), QStringLiteral("whole")));
+            const QString whole = evaluate(page, QStringLiteral("document.getElementById('preview-root').innerHTML")).toString();
+            QTRY_VERIFY(!reports.outline.isEmpty());
+            const QList<PreviewOutlineItem> outline = reports.outline;
+            const QString wholeTops = scrollTopsFor(page, offsets);
+
+            // The note before the edit, then the edit as a patch.
+            QString text = note;
+            int patched = 0;
+            mirt::platform::FakeClock clock;
+            NotePreviewLiveUpdater live({
+                .clock = clock,
+                .isMounted = [] { return true; },
+                .currentText = [&text] { return text; },
+                .buildFragment =
+                    [&] {
+                        return mirt::core_bridge::MarkdownPreviewFragmentResult{true, 0, html(text), std::nullopt};
+                    },
+                .latestContentHash = {},
+                .applyHtml = [&page](QString fragment, QString token) {
+                    return PreviewPageScripts::applyPreviewHtml(page, std::move(fragment), std::move(token));
+                },
+                .applyPatch = [&page, &patched](QVariantMap patch) -> QCoro::Task<bool> {
+                    const bool applied = co_await PreviewPageScripts::applyPreviewPatch(page, std::move(patch));
+                    patched += applied ? 1 : 0;
+                    co_return applied;
+                },
+                .clearHtml = {},
+                .showError = {},
+                .setSourceLength = {},
+                .afterApplied = {},
+            });
+            reports.outline.clear();
+            mirt::testing::await(live.push(text));
+            QCOMPARE(patched, 0);
+            QTRY_COMPARE(reports.outline.size(), 3);
+            // Read from further down, where no edit lands.
+            const QString readBlock = QStringLiteral(
+                "Array.from(document.querySelectorAll('#preview-root > p'))"
+                ".find(function (p) { return p.textContent.startsWith('Filler paragraph 50'); })");
+            evaluate(page, QStringLiteral("veskoWithPreviewProgrammaticScroll(function () {"
+                                          " window.scrollTo(0, %1.getBoundingClientRect().top + window.scrollY - 40); })")
+                               .arg(readBlock));
+            const int readTop = evaluate(page, QStringLiteral("Math.round(%1.getBoundingClientRect().top)").arg(readBlock)).toInt();
+            QVERIFY2(evaluate(page, QStringLiteral("window.scrollY")).toInt() > 0, name);
+
+            text = edited;
+            mirt::testing::await(live.push(text));
+            QVERIFY2(patched == 1, name);
+            QCOMPARE(evaluate(page, QStringLiteral("Math.round(%1.getBoundingClientRect().top)").arg(readBlock)).toInt(), readTop);
+            QTRY_COMPARE(reports.outline, outline);
+            QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('preview-root').innerHTML")).toString(),
+                     whole);
+            QCOMPARE(evaluate(page, QStringLiteral("document.querySelectorAll('span.math:not([data-vesko-math=done]),"
+                                                   " pre code:not([data-vesko-code=done])').length"))
+                         .toInt(),
+                     0);
+            QTRY_VERIFY(evaluate(page, QStringLiteral("Array.from(document.images).every(function (image) {"
+                                                      " return image.complete && image.naturalWidth === 480; })"))
+                            .toBool());
+            QCOMPARE(scrollTopsFor(page, offsets), wholeTops);
+        }
     }
 
     void aFailedConversionIsShownAndReported()

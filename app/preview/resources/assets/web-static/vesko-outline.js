@@ -64,8 +64,8 @@
     reportActive(true);
   };
 
-  document.addEventListener('DOMContentLoaded', window.veskoReportOutline);
-  window.addEventListener('scroll', function () {
+  // Reports the heading being read at the next frame, when it changed.
+  window.veskoScheduleActiveHeadingReport = function () {
     if (scheduled) {
       return;
     }
@@ -74,5 +74,8 @@
       scheduled = false;
       reportActive(false);
     });
-  }, { passive: true });
+  };
+
+  document.addEventListener('DOMContentLoaded', window.veskoReportOutline);
+  window.addEventListener('scroll', window.veskoScheduleActiveHeadingReport, { passive: true });
 })();

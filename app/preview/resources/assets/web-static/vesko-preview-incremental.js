@@ -1,6 +1,13 @@
-// The live preview: the host puts the note's rendered fragment into #preview-root.
+// The live preview: the host puts the note's rendered fragment into #preview-root, whole or as a
+// patch of the top-level blocks that changed (the host compares the fragments).
 (function () {
   'use strict';
+
+  var kHeadings = 'h1, h2, h3, h4, h5, h6';
+
+  // The token of the content shown, as the host named it; none after anything else put
+  // content there.
+  var shownToken = null;
 
   function root() {
     return document.getElementById('preview-root');
@@ -10,125 +17,115 @@
     return new Promise(function (resolve) { requestAnimationFrame(function () { resolve(); }); });
   }
 
-  function afterChange(container) {
-    if (typeof window.veskoRenderPreview === 'function') {
-      window.veskoRenderPreview(container);
+  function contentChanged() {
+    if (typeof window.veskoForgetBlockScrollKnots === 'function') {
+      window.veskoForgetBlockScrollKnots();
     }
+  }
+
+  function reportOutline() {
     if (typeof window.veskoReportOutline === 'function') {
       window.veskoReportOutline();
     }
   }
 
-  // The source of each top-level node of the fragment shown, source positions left out (an
-  // edit shifts the positions of every block after it without changing those blocks).
-  var shownKeys = [];
-
-  function keyOf(node) {
-    if (node.nodeType !== 1) {
-      return '#' + node.nodeType + ':' + node.textContent;
-    }
-    return node.outerHTML.replace(/ data-u16-(?:start|end)="\d*"/g, '');
-  }
-
-  function positioned(node) {
-    var list = Array.prototype.slice.call(node.querySelectorAll('[data-u16-start]'));
-    if (node.hasAttribute('data-u16-start')) {
-      list.unshift(node);
-    }
-    return list;
-  }
-
-  // Gives a kept node the source positions of its new twin; false when their positioned
-  // elements differ (typesetting changed the kept one), and then the node is replaced.
-  function takePositions(from, to) {
-    if (from.nodeType !== 1) {
-      return true;
-    }
-    var source = positioned(from);
-    var target = positioned(to);
-    if (source.length !== target.length) {
-      return false;
-    }
-    for (var i = 0; i < source.length; ++i) {
-      target[i].setAttribute('data-u16-start', source[i].getAttribute('data-u16-start'));
-      target[i].setAttribute('data-u16-end', source[i].getAttribute('data-u16-end'));
-    }
-    return true;
-  }
-
-  function render(node) {
-    if (node.nodeType === 1 && typeof window.veskoRenderPreview === 'function') {
-      window.veskoRenderPreview(node);
+  function render(target) {
+    if (typeof window.veskoRenderPreview === 'function') {
+      window.veskoRenderPreview(target);
     }
   }
 
-  // Replaces only the blocks that changed: the nodes between the common beginning and the
-  // common end of the old and the new fragment; formulas and code are typeset only in those.
-  window.applyPreviewHtml = function (html) {
+  function holdsHeading(node) {
+    return node.nodeType === 1 && (node.matches(kHeadings) || node.querySelector(kHeadings) !== null);
+  }
+
+  function shiftAttribute(element, name, delta) {
+    var value = element.getAttribute(name);
+    if (value !== null && value !== '') {
+      element.setAttribute(name, String(Number(value) + delta));
+    }
+  }
+
+  function shiftPositions(element, delta) {
+    var inner = element.querySelectorAll('[data-u16-start], [data-u16-end]');
+    shiftAttribute(element, 'data-u16-start', delta);
+    shiftAttribute(element, 'data-u16-end', delta);
+    for (var i = 0; i < inner.length; ++i) {
+      shiftAttribute(inner[i], 'data-u16-start', delta);
+      shiftAttribute(inner[i], 'data-u16-end', delta);
+    }
+  }
+
+  // The whole fragment, shown under the host's token.
+  window.applyPreviewHtml = function (html, token) {
     var container = root();
     if (!container) {
       return Promise.reject(new Error('preview-root is missing'));
     }
     var template = document.createElement('template');
     template.innerHTML = String(html);
-    var fresh = Array.prototype.slice.call(template.content.childNodes);
-    var keys = fresh.map(keyOf);
-    var old = Array.prototype.slice.call(container.childNodes);
-    if (old.length !== shownKeys.length) {
-      // Something else is in the container (an error box): start over.
-      container.innerHTML = '';
-      container.appendChild(template.content);
-      shownKeys = keys;
-      afterChange(container);
-      return nextFrame();
-    }
-    var shortest = Math.min(old.length, fresh.length);
-    var head = 0;
-    while (head < shortest && shownKeys[head] === keys[head]) {
-      head += 1;
-    }
-    var tail = 0;
-    while (tail < shortest - head &&
-           shownKeys[old.length - 1 - tail] === keys[fresh.length - 1 - tail]) {
-      tail += 1;
-    }
-    var i;
-    for (i = 0; i < head; ++i) {
-      if (!takePositions(fresh[i], old[i])) {
-        container.replaceChild(fresh[i], old[i]);
-        render(fresh[i]);
-      }
-    }
-    for (i = 0; i < tail; ++i) {
-      var kept = old[old.length - 1 - i];
-      var twin = fresh[fresh.length - 1 - i];
-      if (!takePositions(twin, kept)) {
-        container.replaceChild(twin, kept);
-        render(twin);
-      }
-    }
-    var after = tail > 0 ? container.childNodes[container.childNodes.length - tail] : null;
-    for (i = head; i < old.length - tail; ++i) {
-      container.removeChild(old[i]);
-    }
-    for (i = head; i < fresh.length - tail; ++i) {
-      container.insertBefore(fresh[i], after);
-      render(fresh[i]);
-    }
-    shownKeys = keys;
-    if (typeof window.veskoReportOutline === 'function') {
-      window.veskoReportOutline();
-    }
+    render(template.content);
+    container.replaceChildren(template.content);
+    shownToken = token === undefined ? null : String(token);
+    contentChanged();
+    reportOutline();
     // Resolved once the new content has been laid out, so that positions are current.
     return nextFrame();
+  };
+
+  // Replaces the top-level blocks [from, from + removed) with `html` (typeset before it goes
+  // in) and moves the source positions of the kept blocks listed in `shifts` ([index in the new
+  // list, count, shift]). False, changing nothing, when the page does not show the content the
+  // patch was made against.
+  window.applyPreviewPatch = function (patch) {
+    var container = root();
+    if (!container || shownToken === null || shownToken !== patch.base ||
+        container.children.length !== patch.oldCount) {
+      return false;
+    }
+    var blocks = container.children;
+    var next = patch.from + patch.removed < blocks.length ? blocks[patch.from + patch.removed] : null;
+    var node = patch.from === 0 ? container.firstChild
+                                : (patch.from < blocks.length ? blocks[patch.from] : null);
+    var headings = false;
+    while (node !== null && node !== next) {
+      var following = node.nextSibling;
+      headings = headings || holdsHeading(node);
+      container.removeChild(node);
+      node = following;
+    }
+    if (patch.html) {
+      var template = document.createElement('template');
+      template.innerHTML = String(patch.html);
+      render(template.content);
+      for (var child = template.content.firstChild; child !== null && !headings; child = child.nextSibling) {
+        headings = holdsHeading(child);
+      }
+      container.insertBefore(template.content, next);
+    }
+    patch.shifts.forEach(function (shift) {
+      for (var k = shift[0]; k < shift[0] + shift[1]; ++k) {
+        shiftPositions(blocks[k], shift[2]);
+      }
+    });
+    shownToken = String(patch.token);
+    contentChanged();
+    if (headings) {
+      reportOutline();
+    } else if (typeof window.veskoScheduleActiveHeadingReport === 'function') {
+      // The same headings: only the one being read may have moved, seen at the next frame.
+      window.veskoScheduleActiveHeadingReport();
+    }
+    return true;
   };
 
   window.clearPreviewHtml = function () {
     var container = root();
     if (container) {
       container.innerHTML = '';
-      shownKeys = [];
-      afterChange(container);
+      shownToken = null;
+      contentChanged();
+      reportOutline();
     }
   };
 
@@ -142,6 +139,7 @@
       container.insertBefore(box, container.firstChild);
     }
     box.textContent = String(message);
+    shownToken = null;
     return Promise.resolve();
   };
 })();

@@ -144,6 +144,11 @@
     knots.sort(function (a, b) { return a.start - b.start; });
   }
 
+  // The content changed: positions are measured again when next needed.
+  window.veskoForgetBlockScrollKnots = function () {
+    knots = [];
+  };
+
   window.veskoRebuildBlockScrollKnotsAndWait = function () {
     return new Promise(function (resolve) {
       requestAnimationFrame(function () {
