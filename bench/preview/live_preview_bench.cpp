@@ -148,6 +148,13 @@ double meanReloadMs(const QString& note, int runs)
     return total / runs;
 }
 
+// The figures of the change benchmark's last (measured) run, printed after all runs.
+struct ChangeFigures {
+    double liveMs = -1;
+    double reloadMs = -1;
+    double pageMs = -1;
+} lastRun;
+
 void BM_LivePreviewChange(benchmark::State& state)
 {
     const QString note = noteOfSize(kNoteUnits);
@@ -261,9 +268,7 @@ void BM_LivePreviewChange(benchmark::State& state)
     state.counters["live_ms"] = liveMs;
     state.counters["ratio"] = liveMs / reloadMs;
     state.counters["patched"] = double(patched) / n;
-    std::printf("live preview after an edit, 100 KB note: %.1f ms; full page reload: %.1f ms; ratio %.3f "
-                "(page share %.1f ms, target 50 ms)\n",
-                liveMs, reloadMs, liveMs / reloadMs, state.counters["page_sync_ms"].value);
+    lastRun = {liveMs, reloadMs, state.counters["page_sync_ms"].value};
 }
 
 void BM_FullReload(benchmark::State& state)
@@ -301,6 +306,10 @@ int main(int argc, char** argv)
     preview::PreviewWebProfile::setSchemeEnvironment(environment);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (lastRun.liveMs >= 0)
+        std::printf("live preview after an edit, 100 KB note: %.1f ms (page share %.1f ms; target 50 ms); "
+                    "full page reload: %.1f ms; ratio %.3f\n",
+                    lastRun.liveMs, lastRun.pageMs, lastRun.reloadMs, lastRun.liveMs / lastRun.reloadMs);
     benchmark::Shutdown();
     preview::WebViewPool::instance().reset();
     return 0;
