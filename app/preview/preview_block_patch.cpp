@@ -65,6 +65,14 @@ qsizetype digitsAt(QStringView text, qsizetype at)
     return i - at;
 }
 
+QStringView trailingSpace(QStringView text)
+{
+    qsizetype i = text.size();
+    while (i > 0 && text.at(i - 1).isSpace())
+        --i;
+    return text.sliced(i);
+}
+
 } // namespace
 
 std::optional<QList<PreviewBlock>> splitPreviewBlocks(const QString& html)
@@ -177,6 +185,7 @@ QVariantMap PreviewPatch::toArgument() const
     return {{QStringLiteral("base"), base},         {QStringLiteral("token"), token},
             {QStringLiteral("oldCount"), oldCount}, {QStringLiteral("from"), from},
             {QStringLiteral("removed"), removed},   {QStringLiteral("html"), html},
+            {QStringLiteral("keepTrail"), keepTrail},
             {QStringLiteral("shifts"), shiftList}};
 }
 
@@ -228,6 +237,15 @@ std::optional<PreviewPatch> PreviewBlockPatcher::next(const QString& html)
         if (made.inserted > 0) {
             const qsizetype begin = now.at(head).begin;
             made.html = html.mid(begin, now.at(head + made.inserted - 1).end - begin);
+            if (made.removed > 0) {
+                const PreviewBlock& last = was.at(head + made.removed - 1);
+                const QStringView oldTrail = trailingSpace(QStringView(m_html).sliced(last.begin, last.end - last.begin));
+                const QStringView newTrail = trailingSpace(made.html);
+                if (oldTrail == newTrail) {
+                    made.keepTrail = true;
+                    made.html.chop(newTrail.size());
+                }
+            }
         }
         const auto addShift = [&made](int at, qint64 delta) {
             if (delta == 0)

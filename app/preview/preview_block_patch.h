@@ -41,6 +41,9 @@ struct PreviewPatch {
     int from = 0;
     int removed = 0;
     int inserted = 0;
+    // The whitespace after the last replaced block stays in the page (`html` goes without it),
+    // so that replacing one block leaves its neighbours' nodes alone.
+    bool keepTrail = false;
     QString html;
     QList<Shift> shifts;
 

@@ -534,26 +534,27 @@ TEST(PreviewBlockPatchTest, OnlyChangedBlocksAreSentAndKeptOnesShifted)
         QString before;
         QString after;
         int from, removed, inserted;
+        bool keepTrail;
         QString html;
         QList<mirt::preview::PreviewPatch::Shift> shifts;
     };
     const QString b2 = block(QStringLiteral("p"), 5, 9, QStringLiteral("twoo"));
     const QString c2 = block(QStringLiteral("p"), 11, 16, QStringLiteral("three"));
     const Case cases[] = {
-        {"a block grows", a + c, a + b2 + c2, 1, 0, 1, b2, {{2, 1, 6}}},
+        {"a block grows", a + c, a + b2 + c2, 1, 0, 1, false, b2, {{2, 1, 6}}},
         {"the first block changes", a + c, block(QStringLiteral("h1"), 0, 5, QStringLiteral("one")) + c2, 0, 1,
-         1, block(QStringLiteral("h1"), 0, 5, QStringLiteral("one")), {{1, 1, 6}}},
-        {"the last block goes", a + c, a, 1, 1, 0, QString(), {}},
-        {"the same", a + c, a + c, 2, 0, 0, QString(), {}},
+         1, true, block(QStringLiteral("h1"), 0, 5, QStringLiteral("one")).chopped(1), {{1, 1, 6}}},
+        {"the last block goes", a + c, a, 1, 1, 0, false, QString(), {}},
+        {"the same", a + c, a + c, 2, 0, 0, false, QString(), {}},
         // The same words whose inner positions moved apart: not the same block.
         {"an inner position moves alone",
          a + QStringLiteral("<ul data-u16-start=\"5\" data-u16-end=\"9\"><li data-u16-start=\"5\" "
                             "data-u16-end=\"9\">x</li></ul>\n"),
          a + QStringLiteral("<ul data-u16-start=\"5\" data-u16-end=\"12\"><li data-u16-start=\"5\" "
                             "data-u16-end=\"9\">x</li></ul>\n"),
-         1, 1, 1,
+         1, 1, 1, true,
          QStringLiteral("<ul data-u16-start=\"5\" data-u16-end=\"12\"><li data-u16-start=\"5\" "
-                        "data-u16-end=\"9\">x</li></ul>\n"),
+                        "data-u16-end=\"9\">x</li></ul>"),
          {}},
     };
     for (const Case& c : cases) {
@@ -571,6 +572,7 @@ TEST(PreviewBlockPatchTest, OnlyChangedBlocksAreSentAndKeptOnesShifted)
         EXPECT_EQ(patch->from, c.from);
         EXPECT_EQ(patch->removed, c.removed);
         EXPECT_EQ(patch->inserted, c.inserted);
+        EXPECT_EQ(patch->keepTrail, c.keepTrail);
         EXPECT_EQ(patch->html, c.html);
         EXPECT_EQ(patch->shifts, c.shifts);
     }

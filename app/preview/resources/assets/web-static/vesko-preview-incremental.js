@@ -74,7 +74,7 @@
   };
 
   // Replaces the top-level blocks [from, from + removed) with `html` (typeset before it goes
-  // in) and moves the source positions of the kept blocks listed in `shifts` ([index in the new
+  // in; the whitespace after them stays with keepTrail) and moves the source positions of the kept blocks listed in `shifts` ([index in the new
   // list, count, shift]). False, changing nothing, when the page does not show the content the
   // patch was made against.
   window.applyPreviewPatch = function (patch) {
@@ -87,8 +87,10 @@
     var next = patch.from + patch.removed < blocks.length ? blocks[patch.from + patch.removed] : null;
     var node = patch.from === 0 ? container.firstChild
                                 : (patch.from < blocks.length ? blocks[patch.from] : null);
+    // With keepTrail the whitespace after the last replaced block stays.
+    var stop = patch.keepTrail && patch.removed > 0 ? blocks[patch.from + patch.removed - 1].nextSibling : next;
     var headings = false;
-    while (node !== null && node !== next) {
+    while (node !== null && node !== stop) {
       var following = node.nextSibling;
       headings = headings || holdsHeading(node);
       container.removeChild(node);
@@ -101,7 +103,7 @@
       for (var child = template.content.firstChild; child !== null && !headings; child = child.nextSibling) {
         headings = holdsHeading(child);
       }
-      container.insertBefore(template.content, next);
+      container.insertBefore(template.content, stop);
     }
     patch.shifts.forEach(function (shift) {
       for (var k = shift[0]; k < shift[0] + shift[1]; ++k) {
