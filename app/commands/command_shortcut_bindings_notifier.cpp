@@ -44,7 +44,7 @@ std::optional<QString> CommandShortcutBindingsNotifier::setUserChord(const QStri
     try {
         m_repository.setOverride(commandId, chord);
     } catch (...) {
-        platform::Logging::logFailure(lcBindings(), QStringLiteral("保存快捷键失败:"),
+        platform::Logging::logFailure(lcBindings(), QStringLiteral("Saving shortcuts failed:"),
                                       std::current_exception());
         throw;
     }
@@ -57,7 +57,8 @@ void CommandShortcutBindingsNotifier::clearUserOverride(const QString& commandId
     try {
         m_repository.removeOverride(commandId);
     } catch (...) {
-        platform::Logging::logFailure(lcBindings(), QStringLiteral("恢复默认快捷键失败:"),
+        platform::Logging::logFailure(lcBindings(),
+                                      QStringLiteral("Restoring default shortcuts failed:"),
                                       std::current_exception());
         throw;
     }

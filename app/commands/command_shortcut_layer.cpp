@@ -81,9 +81,9 @@ void CommandShortcutLayer::run(const RunCommandIntent& intent)
             .dispatch(CommandExecuteRequest{intent.commandId, {}});
     } catch (...) {
         // An error must not unwind through the event loop.
-        platform::Logging::logFailure(lcShortcutLayer(),
-                                      QStringLiteral("快捷键命令执行失败: ") + intent.commandId,
-                                      std::current_exception());
+        platform::Logging::logFailure(
+            lcShortcutLayer(), QStringLiteral("Shortcut command failed: ") + intent.commandId,
+            std::current_exception());
     }
 }
 

@@ -23,7 +23,7 @@ CommandChordMap DefaultCommandShortcutsLoader::parse(const QByteArray& text)
     const auto json = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd());
     if (!json.is_object()) {
         qCWarning(lcDefaultShortcuts).noquote()
-            << QStringLiteral("默认快捷键配置不是 JSON 对象，已忽略");
+            << QStringLiteral("Default shortcut configuration is not a JSON object, ignored");
         return {};
     }
     return CommandShortcutsFile::fromJson(json).bindings;
@@ -42,9 +42,10 @@ CommandChordMap DefaultCommandShortcutsLoader::load(const QString& path)
             throw std::runtime_error(file.errorString().toStdString());
         return parse(file.readAll());
     } catch (...) {
-        platform::Logging::logFailure(lcDefaultShortcuts(),
-                                      QStringLiteral("读取默认快捷键配置失败:"),
-                                      std::current_exception());
+        platform::Logging::logFailure(
+            lcDefaultShortcuts(),
+            QStringLiteral("Reading the default shortcut configuration failed:"),
+            std::current_exception());
         return {};
     }
 }

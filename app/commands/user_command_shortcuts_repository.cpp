@@ -53,14 +53,16 @@ UserCommandShortcutsRepository::ReadResult UserCommandShortcutsRepository::read(
             nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
         if (json.is_discarded() || !json.is_object()) {
             qCWarning(lcUserShortcuts).noquote()
-                << QStringLiteral("用户快捷键文件不是 JSON 对象，按无自定义处理: ") +
+                << QStringLiteral("User shortcut file is not a JSON object, treating it as no "
+                                  "customisation: ") +
                        file.fileName();
             result.unreadable = true;
             return result;
         }
         result.chords = CommandShortcutsFile::fromJson(json).bindings;
     } catch (...) {
-        platform::Logging::logFailure(lcUserShortcuts(), QStringLiteral("读取用户快捷键失败:"),
+        platform::Logging::logFailure(lcUserShortcuts(),
+                                      QStringLiteral("Reading user shortcuts failed:"),
                                       std::current_exception());
     }
     return result;
@@ -81,7 +83,8 @@ void UserCommandShortcutsRepository::saveOverrides(const CommandChordMap& chords
         const std::string text = CommandShortcutsFile{chords}.toJson().dump(2) + "\n";
         writeAtomically(path, QByteArray::fromStdString(text));
     } catch (...) {
-        platform::Logging::logFailure(lcUserShortcuts(), QStringLiteral("保存用户快捷键失败:"),
+        platform::Logging::logFailure(lcUserShortcuts(),
+                                      QStringLiteral("Saving user shortcuts failed:"),
                                       std::current_exception());
         throw;
     }
@@ -95,7 +98,7 @@ void UserCommandShortcutsRepository::keepUnreadableAside(const QString& path) co
     const QString aside = path + QLatin1String(kUnreadableSuffix);
     writeAtomically(aside, file.readAll());
     qCWarning(lcUserShortcuts).noquote()
-        << QStringLiteral("无法读取的用户快捷键文件已另存为: ") + aside;
+        << QStringLiteral("Unreadable user shortcut file kept aside as: ") + aside;
 }
 
 void UserCommandShortcutsRepository::setOverride(const QString& commandId,
@@ -107,9 +110,10 @@ void UserCommandShortcutsRepository::setOverride(const QString& commandId,
             keepUnreadableAside(filePath());
         } catch (...) {
             // Never replace the user's text without a copy of it.
-            platform::Logging::logFailure(lcUserShortcuts(),
-                                          QStringLiteral("另存无法读取的用户快捷键文件失败:"),
-                                          std::current_exception());
+            platform::Logging::logFailure(
+                lcUserShortcuts(),
+                QStringLiteral("Keeping the unreadable user shortcut file aside failed:"),
+                std::current_exception());
             throw;
         }
     }

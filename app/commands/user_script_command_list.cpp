@@ -54,7 +54,7 @@ void UserScriptCommandList::load(Loader loader)
             self->m_commands = commands;
             self->m_status = Status::loaded;
         } else {
-            qCDebug(lcUserScriptList).noquote() << "加载用户命令失败：" + error;
+            qCDebug(lcUserScriptList).noquote() << "Loading user commands failed: " + error;
             self->m_error = error;
             self->m_status = Status::failed;
         }

@@ -48,7 +48,9 @@ public:
     {
         // The core has no entry point to take back a buffer that was never dispatched; this
         // happens only when encoding itself fails, so the few bytes are left behind.
-        qCWarning(lcCoreLibWire) << "参数编码失败，未发送的缓冲区无法归还核心:" << capacity;
+        qCWarning(lcCoreLibWire)
+            << "Encoding the arguments failed, the unsent buffer cannot be returned to the core:"
+            << capacity;
     }
 
 private:
@@ -128,7 +130,7 @@ QCoro::Task<void> runCallback(std::shared_ptr<CoreCallbackAdapter> adapter,
                                platform::Logging::captureStackTrace());
         }
     } catch (const std::exception& error) {
-        qCWarning(lcCoreLibWire) << "回调结果无法交给核心:" << error.what();
+        qCWarning(lcCoreLibWire) << "Callback result cannot be handed to the core:" << error.what();
     }
 }
 
@@ -182,7 +184,7 @@ CoreLibWire::SyncReply::~SyncReply()
     try {
         m_entryPoints->freeSyncReply(m_reply);
     } catch (const std::exception& error) {
-        qCCritical(lcCoreLibWire) << "同步回复无法释放:" << error.what();
+        qCCritical(lcCoreLibWire) << "Synchronous reply cannot be released:" << error.what();
     }
 }
 
@@ -196,7 +198,8 @@ int64_t CoreLibWire::callbackPort()
                 try {
                     receiveCallbackMessage(entryPoints, message);
                 } catch (const std::exception& error) {
-                    qCWarning(lcCoreLibWire) << "核心回调消息处理失败:" << error.what();
+                    qCWarning(lcCoreLibWire)
+                        << "Handling a core callback message failed:" << error.what();
                 }
             });
     }

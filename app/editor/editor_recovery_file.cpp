@@ -51,7 +51,8 @@ bool EditorRecoveryFile::write(const EditorRecoveryRecord& record) const
         m_path, QByteArray::fromStdString(
                     json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
     if (!failure.isEmpty()) {
-        qCWarning(lcRecovery).noquote() << "未能写入未保存笔记的恢复文件:" << failure;
+        qCWarning(lcRecovery).noquote()
+            << "Writing the recovery file for unsaved edits failed:" << failure;
         return false;
     }
     return true;
@@ -60,7 +61,7 @@ bool EditorRecoveryFile::write(const EditorRecoveryRecord& record) const
 void EditorRecoveryFile::remove() const
 {
     if (QFile::exists(m_path) && !QFile::remove(m_path)) {
-        qCWarning(lcRecovery).noquote() << "未能删除恢复文件:" << m_path;
+        qCWarning(lcRecovery).noquote() << "Deleting the recovery file failed:" << m_path;
     }
 }
 
@@ -68,7 +69,8 @@ std::optional<EditorRecoveryRecord> EditorRecoveryFile::load() const
 {
     std::optional<EditorRecoveryRecord> record = read(m_path);
     if (record && !record->documentsRoot.isEmpty() && record->documentsRoot != m_documentsRoot) {
-        qCWarning(lcRecovery).noquote() << "恢复文件属于另一个文档目录:" << record->documentsRoot;
+        qCWarning(lcRecovery).noquote()
+            << "Recovery file belongs to another documents folder:" << record->documentsRoot;
         return std::nullopt;
     }
     return record;
@@ -88,7 +90,7 @@ QString EditorRecoveryFile::keepAside() const
                                    QStringLiteral(".json"));
     }
     if (!QFile::rename(m_path, kept)) {
-        qCWarning(lcRecovery).noquote() << "未能移开恢复文件:" << m_path;
+        qCWarning(lcRecovery).noquote() << "Moving the recovery file aside failed:" << m_path;
         return {};
     }
     return kept;
@@ -105,7 +107,7 @@ void EditorRecoveryFile::adoptSharedFile() const
         return;
     }
     if (!QFile::rename(shared, m_path)) {
-        qCWarning(lcRecovery).noquote() << "未能接管旧的恢复文件:" << shared;
+        qCWarning(lcRecovery).noquote() << "Taking over the old recovery file failed:" << shared;
     }
 }
 
@@ -125,7 +127,7 @@ std::optional<EditorRecoveryRecord> EditorRecoveryFile::read(const QString& path
         return QString::fromStdString(it->get<std::string>());
     };
     if (!json.is_object() || !text("content")) {
-        qCWarning(lcRecovery).noquote() << "恢复文件无法读取:" << path;
+        qCWarning(lcRecovery).noquote() << "Recovery file is unreadable:" << path;
         return std::nullopt;
     }
     EditorRecoveryRecord record;

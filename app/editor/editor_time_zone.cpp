@@ -22,8 +22,8 @@ QCoro::Task<void> initTimeZone()
         storedTimeZone() = zone.isEmpty() ? QStringLiteral("UTC") : zone;
     } catch (...) {
         storedTimeZone() = QStringLiteral("UTC");
-        qCDebug(lcTimeZone).noquote()
-            << "获取时区失败，使用 UTC: " + platform::Logging::describe(std::current_exception());
+        qCDebug(lcTimeZone).noquote() << "Time zone lookup failed, using UTC: " +
+                                             platform::Logging::describe(std::current_exception());
     }
 }
 

@@ -186,19 +186,21 @@ bool HighlightJsEngine::loadCore()
         js.evaluate(readResource(u":/highlightjs/prelude.js"_qs), u"prelude.js"_qs);
     const QJSValue preluded = prelude.isCallable() ? prelude.call({ranges}) : prelude;
     if (preluded.isError()) {
-        qCWarning(lcHighlightJs) << "代码高亮引擎准备失败:" << describeError(preluded);
+        qCWarning(lcHighlightJs) << "Preparing the code highlighter failed:"
+                                 << describeError(preluded);
         return false;
     }
     m_hljs = evaluateModule(u":/highlightjs/core.js"_qs);
     if (m_hljs.isError() || !m_hljs.property(u"highlight"_qs).isCallable()) {
-        qCWarning(lcHighlightJs) << "代码高亮引擎加载失败:" << describeError(m_hljs);
+        qCWarning(lcHighlightJs) << "Loading the code highlighter failed:" << describeError(m_hljs);
         return false;
     }
     const QJSValue factory =
         js.evaluate(readResource(u":/highlightjs/token_runs.js"_qs), u"token_runs.js"_qs);
     m_highlightFn = factory.isCallable() ? factory.call({m_hljs}) : factory;
     if (!m_highlightFn.isCallable()) {
-        qCWarning(lcHighlightJs) << "代码高亮引擎加载失败:" << describeError(m_highlightFn);
+        qCWarning(lcHighlightJs) << "Loading the code highlighter failed:"
+                                 << describeError(m_highlightFn);
         return false;
     }
     return true;
@@ -234,7 +236,8 @@ bool HighlightJsEngine::registerGrammar(const QString& grammar)
                      .callWithInstance(m_hljs, {grammar, definition});
     }
     if (result.isError() || !definition.isCallable()) {
-        qCWarning(lcHighlightJs) << "代码语法注册失败:" << grammar << describeError(result);
+        qCWarning(lcHighlightJs) << "Registering the code grammar failed:" << grammar
+                                 << describeError(result);
         m_failedGrammars.insert(grammar);
         return false;
     }
@@ -265,7 +268,7 @@ std::optional<CodeHighlightRuns> HighlightJsEngine::highlight(const QString& cod
     const QJSValue answer = m_highlightFn.call({code, grammar});
     charge(timer.nsecsElapsed());
     if (answer.isError() || !answer.isArray()) {
-        qCWarning(lcHighlightJs) << "代码高亮失败:" << grammar << describeError(answer);
+        qCWarning(lcHighlightJs) << "Code highlighting failed:" << grammar << describeError(answer);
         return std::nullopt;
     }
     m_compiled.insert(grammar);

@@ -22,7 +22,7 @@ nlohmann::ordered_json JsonTreeSerializer::parseMetaMap(const QString& text)
     }
     nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     if (json.is_discarded()) {
-        qCWarning(lcJsonTree).noquote() << "note.meta 不是有效的 JSON: " + text;
+        qCWarning(lcJsonTree).noquote() << "note.meta is not valid JSON: " + text;
         return nlohmann::ordered_json::object();
     }
     if (!json.is_object()) {

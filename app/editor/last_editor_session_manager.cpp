@@ -22,7 +22,7 @@ QCoro::Task<std::optional<LastEditorSession>> LastEditorSessionManager::load() c
         co_return session;
     } catch (...) {
         platform::Logging::logFailure(lcLastSession(),
-                                      QStringLiteral("读取上次编辑会话失败"),
+                                      QStringLiteral("Reading the last editor session failed"),
                                       std::current_exception());
         co_return std::nullopt;
     }
@@ -38,7 +38,7 @@ QCoro::Task<void> LastEditorSessionManager::setLastEditor(std::optional<QString>
         m_store->setString(QString::fromLatin1(kPreferenceKey), session.toJsonText());
     } catch (...) {
         platform::Logging::logFailure(lcLastSession(),
-                                      QStringLiteral("保存上次编辑会话失败"),
+                                      QStringLiteral("Saving the last editor session failed"),
                                       std::current_exception());
     }
     co_return;
@@ -50,7 +50,7 @@ QCoro::Task<void> LastEditorSessionManager::clear() const
         m_store->remove(QString::fromLatin1(kPreferenceKey));
     } catch (...) {
         platform::Logging::logFailure(lcLastSession(),
-                                      QStringLiteral("清除上次编辑会话失败"),
+                                      QStringLiteral("Clearing the last editor session failed"),
                                       std::current_exception());
     }
     co_return;

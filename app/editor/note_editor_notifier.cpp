@@ -469,7 +469,7 @@ void NoteEditorNotifier::noteSaveSucceeded()
 void NoteEditorNotifier::reportSaveFailure(quint64 generation, const std::exception_ptr& error)
 {
     const QString text = platform::Logging::describe(error);
-    platform::Logging::logFailure(lcNoteEditor(), QStringLiteral("保存笔记失败:"), error);
+    platform::Logging::logFailure(lcNoteEditor(), QStringLiteral("Saving the note failed:"), error);
     if (m_generation != generation) {
         return;
     }
@@ -660,7 +660,8 @@ QCoro::Task<bool> NoteEditorNotifier::flushUnsavedBeforeSessionTransition()
         try {
             co_await saveNow(false);
         } catch (...) {
-            platform::Logging::logFailure(lcNoteEditor(), QStringLiteral("切换前保存失败:"),
+            platform::Logging::logFailure(lcNoteEditor(),
+                                          QStringLiteral("Saving before the switch failed:"),
                                           std::current_exception());
         }
         if (alive.expired()) {
@@ -874,8 +875,9 @@ void NoteEditorNotifier::keepPendingRecoveryAside()
     if (!m_pendingRecovery) {
         return;
     }
-    qCWarning(lcNoteEditor).noquote()
-        << "上次未保存的编辑无法放回笔记，已移开: noteId=" + nullable(m_pendingRecovery->noteId);
+    qCWarning(lcNoteEditor).noquote() << "Unsaved edits from last time could not be put back into "
+                                         "the note, moved aside: noteId=" +
+                                             nullable(m_pendingRecovery->noteId);
     m_pendingRecovery.reset();
     const QString kept = m_services.recoveryFile ? m_services.recoveryFile->keepAside() : QString();
     m_recoveryWritten = false;

@@ -84,7 +84,8 @@ QStringList FontArchiveUnpacker::unpack(const QByteArray& archive, const QString
         const QString name = targetName(entryName);
         if (name.isEmpty()) {
             if (!entryName.endsWith(QLatin1Char('/'))) {
-                qCInfo(lcFontArchive) << "跳过字体包中的非字体文件:" << entryName;
+                qCInfo(lcFontArchive)
+                    << "Skipping a non-font file in the font archive:" << entryName;
             }
             continue;
         }

@@ -14,7 +14,7 @@ bool FontHealthChecker::isHealthy(const QString& documentsRoot, const InstalledF
     for (const QString& name : entry.files.presentFiles()) {
         const std::optional<QString> path = FontPaths::userFontFile(documentsRoot, name);
         if (!path) {
-            qCWarning(lcFontHealth) << "字体文件名无效:" << name;
+            qCWarning(lcFontHealth) << "Invalid font file name:" << name;
             return false;
         }
         if (!QFileInfo(*path).isFile()) {

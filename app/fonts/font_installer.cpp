@@ -35,7 +35,7 @@ void removeArchive(const QString& path)
 {
     for (const QString& file : {path, platform::HttpClient::partPath(path)}) {
         if (QFileInfo::exists(file) && !QFile::remove(file)) {
-            qCWarning(lcFontInstaller) << "删除临时字体 zip 失败:" << file;
+            qCWarning(lcFontInstaller) << "Deleting the temporary font zip failed:" << file;
         }
     }
 }
@@ -75,7 +75,8 @@ public:
     ~StagingFolder()
     {
         if (!QDir(m_path).removeRecursively()) {
-            qCWarning(lcFontInstaller) << "删除字体解压临时目录失败:" << m_path;
+            qCWarning(lcFontInstaller)
+                << "Deleting the temporary font unpack folder failed:" << m_path;
         }
     }
     StagingFolder(const StagingFolder&) = delete;
@@ -112,7 +113,8 @@ QStringList namesOfThisFont(const FontManifest& manifest, const QString& fontId,
                              (nameId != fontId && !own.contains(name) &&
                               QFileInfo::exists(fontsFolder + QLatin1Char('/') + name));
         if (foreign) {
-            qCWarning(lcFontInstaller).noquote() << "跳过属于其它字体的文件: " + name;
+            qCWarning(lcFontInstaller).noquote()
+                << "Skipping a file that belongs to another font: " + name;
         } else if (!kept.contains(name)) {
             kept.append(name);
         }
@@ -168,8 +170,9 @@ public:
                 std::filesystem::rename(path(aside, it->name), target, error);
             }
             if (error) {
-                qCWarning(lcFontInstaller).noquote() << "恢复字体文件失败: " + it->name
-                                                     << QString::fromStdString(error.message());
+                qCWarning(lcFontInstaller).noquote()
+                    << "Restoring the font file failed: " + it->name
+                    << QString::fromStdString(error.message());
             }
         }
         m_moved.clear();
@@ -222,7 +225,7 @@ FontInstallResult FontInstaller::installRemoteFont(const QString& documentsRoot,
     for (const QString& folder :
          {FontPaths::userFontsDir(documentsRoot), FontPaths::installTempDir(documentsRoot)}) {
         if (!QDir().mkpath(folder)) {
-            qCWarning(lcFontInstaller) << "创建字体目录失败:" << folder;
+            qCWarning(lcFontInstaller) << "Creating the font folder failed:" << folder;
         }
     }
     if (item.effectiveDownloadUrls().isEmpty()) {
@@ -250,7 +253,8 @@ FontInstallResult FontInstaller::installRemoteFont(const QString& documentsRoot,
         try {
             unpacked = FontArchiveUnpacker::unpack(archiveFile.readAll(), staging.path(), m_limits);
         } catch (const FontPackageTooLarge& error) {
-            qCWarning(lcFontInstaller).noquote() << "字体包过大，拒绝安装: " + item.id << error.what();
+            qCWarning(lcFontInstaller).noquote()
+                << "Font archive too large, refusing to install: " + item.id << error.what();
             removeArchive(*archive);
             return FontInstallResult::packageTooLarge();
         }

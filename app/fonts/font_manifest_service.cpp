@@ -44,7 +44,7 @@ FontManifest FontManifestService::read(const QString& documentsRoot) const
         }
         return FontManifest::fromJson(root);
     } catch (const std::exception& error) {
-        qCWarning(lcFontManifest) << "读取字体 manifest 失败:" << error.what();
+        qCWarning(lcFontManifest) << "Reading the font manifest failed:" << error.what();
         return {};
     }
 }
@@ -62,7 +62,7 @@ void FontManifestService::write(const QString& documentsRoot, const FontManifest
             throw std::runtime_error(failure.toStdString());
         }
     } catch (const std::exception& error) {
-        qCWarning(lcFontManifest) << "写入字体 manifest 失败:" << error.what();
+        qCWarning(lcFontManifest) << "Writing the font manifest failed:" << error.what();
         throw;
     }
 }

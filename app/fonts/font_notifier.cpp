@@ -32,7 +32,7 @@ void FontNotifier::loadFont()
     try {
         stored = m_preferences.getString(kPreferenceKey);
     } catch (const std::exception& e) {
-        qCCritical(lcFontNotifier) << "读取界面字体失败:" << e.what();
+        qCCritical(lcFontNotifier) << "Reading the interface font failed:" << e.what();
         return;
     }
     if (!stored || *stored == kSystemValue) {
@@ -80,7 +80,7 @@ void FontNotifier::apply(const std::optional<QString>& fontId)
     try {
         m_preferences.setString(kPreferenceKey, fontId.value_or(kSystemValue));
     } catch (const std::exception& e) {
-        qCCritical(lcFontNotifier) << "保存界面字体失败:" << e.what();
+        qCCritical(lcFontNotifier) << "Saving the interface font failed:" << e.what();
     }
 }
 

@@ -86,7 +86,7 @@ RemoteIndexRefreshResult RemoteFontIndexService::refresh(const QString& document
     for (const QString& folder :
          {FontPaths::cacheFontsDir(documentsRoot), FontPaths::cacheDir(documentsRoot)}) {
         if (!QDir().mkpath(folder)) {
-            qCWarning(lcRemoteFontIndex) << "创建字体缓存目录失败:" << folder;
+            qCWarning(lcRemoteFontIndex) << "Creating the font cache folder failed:" << folder;
         }
     }
     const QString cacheFile = FontPaths::remoteIndexCacheFile(documentsRoot);
@@ -100,7 +100,8 @@ RemoteIndexRefreshResult RemoteFontIndexService::refresh(const QString& document
                 localTag = tag;
             }
         } else {
-            qCWarning(lcRemoteFontIndex) << "读取字体索引 ETag 失败:" << tagFile.errorString();
+            qCWarning(lcRemoteFontIndex)
+                << "Reading the font index ETag failed:" << tagFile.errorString();
         }
     }
 
@@ -195,7 +196,7 @@ RemoteFontIndex RemoteFontIndexService::loadEffectiveIndex(const QString& docume
         }
         return RemoteFontIndex::decode(file.readAll());
     } catch (const std::exception& error) {
-        qCWarning(lcRemoteFontIndex) << "读取本地字体索引失败:" << error.what();
+        qCWarning(lcRemoteFontIndex) << "Reading the local font index failed:" << error.what();
         return {};
     }
 }

@@ -72,16 +72,17 @@ QCoro::Task<void> RemoteFontsBackgroundSync::runPass(QString basePath,
         pass.waitForFinished(); // raises what escaped the worker
         ranOnWorker = true;
     } catch (...) {
-        platform::Logging::logFailure(lcFontsBackgroundSync(),
-                                      QStringLiteral("后台字体同步失败，改在主线程执行: "),
-                                      std::current_exception());
+        platform::Logging::logFailure(
+            lcFontsBackgroundSync(),
+            QStringLiteral("Background font sync failed, running it on the main thread: "),
+            std::current_exception());
     }
     if (!ranOnWorker) {
         try {
             RemoteFontsBootstrap(network).run(basePath);
         } catch (...) {
             platform::Logging::logFailure(lcFontsBackgroundSync(),
-                                          QStringLiteral("主线程字体同步失败: "),
+                                          QStringLiteral("Font sync on the main thread failed: "),
                                           std::current_exception());
         }
     }

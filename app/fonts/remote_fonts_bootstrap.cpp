@@ -38,21 +38,23 @@ RemoteFontsBootstrap::RemoteFontsBootstrap(const RemoteFontsNetwork& network)
 
 void RemoteFontsBootstrap::run(const QString& documentsRoot)
 {
-    guardedPassStep("刷新远程字体索引失败: ", [&] { (void)m_indexService.refresh(documentsRoot); });
+    guardedPassStep("Refreshing the remote font index failed: ",
+                    [&] { (void)m_indexService.refresh(documentsRoot); });
 
     FontManifest manifest;
     try {
         manifest = m_scanner.scanAndUpdateManifest(documentsRoot).manifest;
     } catch (...) {
-        platform::Logging::logFailure(lcFontsPass(), QStringLiteral("扫描用户字体失败: "),
+        platform::Logging::logFailure(lcFontsPass(), QStringLiteral("Scanning user fonts failed: "),
                                       std::current_exception());
         manifest = m_manifestService.read(documentsRoot);
     }
 
     const RemoteFontIndex index = RemoteFontIndexService::loadEffectiveIndex(documentsRoot);
-    guardedPassStep("预装字体失败: ",
+    guardedPassStep("Installing bundled fonts failed: ",
                     [&] { ensurePreinstalled(documentsRoot, index, std::move(manifest)); });
-    guardedPassStep("更新远程字体失败: ", [&] { updateInstalled(documentsRoot, index); });
+    guardedPassStep("Updating remote fonts failed: ",
+                    [&] { updateInstalled(documentsRoot, index); });
     guardedPassStep("清理下架字体失败: ", [&] { pruneWithdrawn(documentsRoot, index); });
 }
 

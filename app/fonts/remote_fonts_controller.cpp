@@ -110,7 +110,8 @@ QCoro::Task<void> RemoteFontsController::buildFirstState()
         first.healthyFontIds = snapshot.healthyFontIds;
         setState(platform::AsyncValue<RemoteFontsState>::data(std::move(first)));
     } catch (...) {
-        platform::Logging::logFailure(lcRemoteFonts(), QStringLiteral("加载远程字体失败: "),
+        platform::Logging::logFailure(lcRemoteFonts(),
+                                      QStringLiteral("Loading remote fonts failed: "),
                                       std::current_exception());
         if (!self) {
             co_return;
@@ -184,7 +185,7 @@ QCoro::Task<void> RemoteFontsController::reloadFromDisk()
         });
         clearChoiceIfUnavailable();
     } catch (...) {
-        platform::Logging::logFailure(lcRemoteFonts(), QStringLiteral("重新加载字体失败: "),
+        platform::Logging::logFailure(lcRemoteFonts(), QStringLiteral("Reloading fonts failed: "),
                                       std::current_exception());
     }
     if (self) {
@@ -226,7 +227,8 @@ QCoro::Task<void> RemoteFontsController::followRefresh(QString basePath,
             co_await reloadFromDisk();
         }
     } catch (...) {
-        platform::Logging::logFailure(lcRemoteFonts(), QStringLiteral("刷新后同步字体失败: "),
+        platform::Logging::logFailure(lcRemoteFonts(),
+                                      QStringLiteral("Syncing fonts after refresh failed: "),
                                       std::current_exception());
     }
     done.finish();

@@ -27,7 +27,7 @@ void UiFontScaleNotifier::loadSize()
             setState(*size);
         }
     } catch (const std::exception& e) {
-        qCCritical(lcUiFontScale) << "读取界面字号失败:" << e.what();
+        qCCritical(lcUiFontScale) << "Reading the interface font size failed:" << e.what();
     }
 }
 
@@ -39,7 +39,7 @@ void UiFontScaleNotifier::setFontSize(int size)
     try {
         m_preferences.setString(kPreferenceKey, QString::number(clamped));
     } catch (const std::exception& e) {
-        qCCritical(lcUiFontScale) << "保存界面字号失败:" << e.what();
+        qCCritical(lcUiFontScale) << "Saving the interface font size failed:" << e.what();
     }
 }
 

@@ -66,7 +66,7 @@ FolderListing listFontFiles(const QString& folder)
         listing.namesById.insertOrAssign(id, names);
     }
     if (error) {
-        qCWarning(lcUserFontsScanner) << "扫描用户字体目录失败:" << folder
+        qCWarning(lcUserFontsScanner) << "Scanning the user font folder failed:" << folder
                                       << QString::fromStdString(error.message());
         listing.failed = true;
     }
@@ -193,7 +193,8 @@ UserFontsScanResult UserFontsScanner::scanAndUpdateManifest(const QString& docum
             return next;
         });
     } catch (const std::exception& error) {
-        qCWarning(lcUserFontsScanner) << "扫描用户字体后写入 manifest 失败:" << error.what();
+        qCWarning(lcUserFontsScanner)
+            << "Writing the manifest after scanning user fonts failed:" << error.what();
         return result;
     }
     if (changed) {

@@ -135,7 +135,8 @@ void NoteListNotifier::applyUnavailable(const NoteListLinks::CoreReadiness& read
     setState(std::move(unavailable));
     if (!readiness.errorText.isEmpty()) {
         qCWarning(lcNoteList).noquote()
-            << QStringLiteral("核心未初始化，笔记列表跳过加载:") << readiness.errorText;
+            << QStringLiteral("Core not initialised, note list skips loading:")
+            << readiness.errorText;
     }
 }
 
@@ -214,7 +215,7 @@ QCoro::Task<void> NoteListNotifier::loadNotes(FilterState filter,
             co_return;
         }
         const QString text = platform::Logging::describe(error);
-        qCCritical(lcNoteList).noquote() << QStringLiteral("加载笔记失败:") << text;
+        qCCritical(lcNoteList).noquote() << QStringLiteral("Loading notes failed:") << text;
         NoteListState failed = state();
         failed.isLoading = false;
         failed.loadError = error;

@@ -1141,7 +1141,8 @@ QCoro::Task<void> NoteListView::handleNoteListPullRefresh()
     try {
         co_await notes.refresh(m_services.filter.state(), queryOrNone());
     } catch (...) {
-        platform::Logging::logFailure(lcNoteListView(), QStringLiteral("下拉刷新笔记列表失败:"),
+        platform::Logging::logFailure(lcNoteListView(),
+                                      QStringLiteral("Pull to refresh of the note list failed:"),
                                       std::current_exception());
         co_return;
     }
@@ -1469,9 +1470,9 @@ QCoro::Task<void> NoteListView::resetWideScreenEditorIfDeletedSelectionContainsO
         try {
             co_await editor.clearLastEditorSession();
         } catch (...) {
-            platform::Logging::logFailure(lcNoteListView(),
-                                          QStringLiteral("清除上次编辑会话失败:"),
-                                          std::current_exception());
+            platform::Logging::logFailure(
+                lcNoteListView(), QStringLiteral("Clearing the last editor session failed:"),
+                std::current_exception());
         }
     }
     if (editor.clearEditorUiAfterUnlink) {

@@ -311,7 +311,8 @@ void HttpTransfer::fail(HttpError error, const QString& message)
     if (m_finished) {
         return;
     }
-    qCDebug(lcHttp) << "HTTP 请求失败:" << m_request.url.toDisplayString() << error << message;
+    qCDebug(lcHttp) << "HTTP request failed:" << m_request.url.toDisplayString() << error
+                    << message;
     m_response.error = error;
     m_response.errorMessage = message;
     m_response.body.clear();

@@ -20,7 +20,7 @@ constexpr const char* kKeyringServices[] = {"org.freedesktop.secrets", "org.kde.
 
 [[noreturn]] void raiseNoKeyring(const QString& reason)
 {
-    qCWarning(lcSecureStore) << "没有可用的系统密钥环:" << reason;
+    qCWarning(lcSecureStore) << "No system keyring available:" << reason;
     throw SecureStoreError((QLatin1String(SecureStore::kNoKeyringMessage) + reason).toStdString());
 }
 
@@ -89,7 +89,7 @@ bool isMissingKeyring(const QKeychain::Job& job)
                 ? QStringLiteral("no keyring service on the session bus (%1)").arg(reason)
                 : reason);
     }
-    qCWarning(lcSecureStore) << action << "失败:" << job.error() << reason;
+    qCWarning(lcSecureStore) << action << "failed:" << job.error() << reason;
     throw SecureStoreError(reason.toStdString());
 }
 
@@ -121,7 +121,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
         co_return std::nullopt;
     }
     if (job->error() != QKeychain::NoError) {
-        raise(*job, "读取安全存储");
+        raise(*job, "Reading secure storage");
     }
     co_return job->textData();
 }
@@ -132,7 +132,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
     job->setTextData(value);
     co_await runJob(*job);
     if (job->error() != QKeychain::NoError) {
-        raise(*job, "写入安全存储");
+        raise(*job, "Writing secure storage");
     }
 }
 
@@ -141,7 +141,7 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     const auto job = makeJob<QKeychain::DeletePasswordJob>(key);
     co_await runJob(*job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
-        raise(*job, "删除安全存储");
+        raise(*job, "Deleting secure storage");
     }
 }
 

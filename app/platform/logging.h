@@ -1,7 +1,7 @@
 #pragma once
 // One logging category per class. In a source file:
 //     MIRT_LOGGING_CATEGORY(lcNoteList, "mirt.notes.list")
-//     qCWarning(lcNoteList) << "加载笔记失败:" << id;
+//     qCWarning(lcNoteList) << "Loading notes failed:" << id;
 // Categories named "mirt.*" write to the console in development builds and are silent in
 // release builds; lines that must appear in every build use a category outside "mirt.".
 

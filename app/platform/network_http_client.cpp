@@ -95,7 +95,8 @@ private:
             m_file.close();
         }
         if (m_file.exists() && !m_file.remove()) {
-            qCWarning(lcHttpClient) << "删除下载临时文件失败:" << m_file.fileName();
+            qCWarning(lcHttpClient)
+                << "Deleting the temporary download file failed:" << m_file.fileName();
         }
     }
 

@@ -11,11 +11,11 @@ MIRT_LOGGING_CATEGORY(lcAddressOpener, "mirt.platform.address_opener")
 bool SystemAddressOpener::open(const QUrl& address)
 {
     if (!isOpenable(address)) {
-        qCWarning(lcAddressOpener) << "拒绝打开地址:" << address.toDisplayString();
+        qCWarning(lcAddressOpener) << "Refused to open address:" << address.toDisplayString();
         return false;
     }
     if (!QDesktopServices::openUrl(address)) {
-        qCWarning(lcAddressOpener) << "打开地址失败:" << address.toDisplayString();
+        qCWarning(lcAddressOpener) << "Opening the address failed:" << address.toDisplayString();
         return false;
     }
     return true;

@@ -17,7 +17,7 @@ QCoro::Task<bool> SystemInstaller::install(QString packagePath)
 {
     const QFileInfo info(packagePath);
     if (!info.isFile() || info.isSymLink()) {
-        qCWarning(lcInstaller) << "安装包不存在:" << packagePath;
+        qCWarning(lcInstaller) << "Installer package does not exist:" << packagePath;
         co_return false;
     }
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

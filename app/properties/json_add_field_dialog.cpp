@@ -86,7 +86,8 @@ QCoro::Task<void> JsonAddFieldDialog::show(QWidget* context, JsonTreeController*
         refresh();
         (void)co_await dialog->exec(context);
     } catch (...) {
-        platform::Logging::logFailure(lcJsonAddFieldDialog(), QStringLiteral("添加字段对话框失败:"),
+        platform::Logging::logFailure(lcJsonAddFieldDialog(),
+                                      QStringLiteral("Add field dialog failed:"),
                                       std::current_exception());
     }
     if (guard && guard->picker() && guard->picker()->parentId == parentId) {

@@ -449,7 +449,8 @@ void JsonNodeRow::commitValue()
         m_controller->commitValue(m_node.id, parseLeafInputValue(m_node.leafType, text));
     } catch (...) {
         qCCritical(lcJsonNodeRow).noquote()
-            << "提交字段值失败:" << platform::Logging::describe(std::current_exception());
+            << "Committing the field value failed:"
+            << platform::Logging::describe(std::current_exception());
     }
 }
 

@@ -276,7 +276,7 @@ MetaYamlParseResult MetaYamlSerializer::parse(const QString& text)
     try {
         root = YAML::Load(text.toStdString());
     } catch (const YAML::Exception& e) {
-        qCCritical(lcMetaYaml).noquote() << "YAML 解析失败:" << e.what();
+        qCCritical(lcMetaYaml).noquote() << "YAML parsing failed:" << e.what();
         return MetaYamlParseResult::error(MetaYamlParseErrorKind::syntax, QString::fromStdString(e.what()));
     }
     if (!root.IsDefined() || root.IsNull()) {
@@ -292,7 +292,8 @@ MetaYamlParseResult MetaYamlSerializer::parse(const QString& text)
         return MetaYamlParseResult::error(MetaYamlParseErrorKind::notJsonCompatible);
     }
     if (!canJsonEncode(map)) {
-        qCCritical(lcMetaYaml).noquote() << "YAML 内容无法编码为 JSON: 含有无穷大或非数值";
+        qCCritical(lcMetaYaml).noquote()
+            << "YAML content cannot be encoded as JSON: it holds infinity or NaN";
         return MetaYamlParseResult::error(MetaYamlParseErrorKind::notJsonCompatible);
     }
     return MetaYamlParseResult::ok(std::move(map));

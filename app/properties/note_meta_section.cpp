@@ -62,7 +62,9 @@ void NoteMetaSection::commitMetaToProvider(const nlohmann::ordered_json& map)
     try {
         m_notifier->updateMeta(map);
     } catch (...) {
-        platform::Logging::logFailure(lcNoteMetaSection(), QStringLiteral("更新元数据失败:"), std::current_exception());
+        platform::Logging::logFailure(lcNoteMetaSection(),
+                                      QStringLiteral("Updating the metadata failed:"),
+                                      std::current_exception());
     }
 }
 

@@ -603,7 +603,8 @@ QCoro::Task<void> FontSettingsScreen::runRefresh()
             }
         }
     } catch (...) {
-        platform::Logging::logFailure(lcFontSettings(), QStringLiteral("刷新远程字体失败: "),
+        platform::Logging::logFailure(lcFontSettings(),
+                                      QStringLiteral("Refreshing remote fonts failed: "),
                                       std::current_exception());
         if (self)
             ui_kit::showToast(this, localized("Refresh failed: ", "刷新失败: ") +

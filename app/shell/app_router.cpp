@@ -59,7 +59,7 @@ bool AppRouter::go(const QString& location, const QVariant& extra)
 {
     QList<RouteMatch> chain = matchChain(location, extra);
     if (chain.isEmpty()) {
-        qCWarning(lcRouter).noquote() << "没有匹配的路由:" << location;
+        qCWarning(lcRouter).noquote() << "No matching route:" << location;
         return false;
     }
     const QString previous = this->location();
@@ -72,7 +72,7 @@ bool AppRouter::push(const QString& location, const QVariant& extra)
 {
     QList<RouteMatch> chain = matchChain(location, extra);
     if (chain.isEmpty()) {
-        qCWarning(lcRouter).noquote() << "没有匹配的路由:" << location;
+        qCWarning(lcRouter).noquote() << "No matching route:" << location;
         return false;
     }
     const QString previous = this->location();

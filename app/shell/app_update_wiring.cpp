@@ -27,7 +27,9 @@ void AppUpdateWiring::install(platform::ProviderContainer& container)
             environment->updateBaseUrl = platform::BuildSettings::updateBaseUrl();
         } catch (const std::exception& error) {
             // Without a known version nothing can be compared: no manifest is fetched.
-            qCWarning(lcUpdateWiring) << "无法读取应用版本，跳过更新检查:" << error.what();
+            qCWarning(lcUpdateWiring)
+                << "Cannot read the application version, skipping the update check:"
+                << error.what();
         }
         environment->distribution = platform::BuildSettings::distribution();
         environment->storeHost = platform::BuildSettings::storeHost();

@@ -35,9 +35,10 @@ void CoreDependentHolders::reloadAll(platform::ProviderContainer& container) con
         try {
             entry.reload(container);
         } catch (...) {
-            platform::Logging::logFailure(lcCoreDependent(),
-                                          QStringLiteral("核心就绪后重新加载失败: ") + entry.name,
-                                          std::current_exception());
+            platform::Logging::logFailure(
+                lcCoreDependent(),
+                QStringLiteral("Reloading after the core became ready failed: ") + entry.name,
+                std::current_exception());
         }
     }
 }

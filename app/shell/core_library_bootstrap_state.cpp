@@ -66,11 +66,13 @@ QCoro::Task<bool> CoreLibraryBootstrapNotifier::retryInitLibrary()
         const std::exception_ptr error = std::current_exception();
         const QString stack = platform::Logging::captureStackTrace();
         qCCritical(lcCoreBootstrap).noquote() << platform::Logging::formatFailure(
-            QStringLiteral("重试初始化核心库失败:"), platform::Logging::describe(error), stack);
+            QStringLiteral("Retrying core library initialisation failed:"),
+            platform::Logging::describe(error), stack);
         setState(CoreLibraryBootstrapState::failed(documentsPath, error, stack));
         co_return false;
     }
-    qCInfo(lcCoreBootstrap).noquote() << QStringLiteral("重试初始化核心库成功: ") + documentsPath;
+    qCInfo(lcCoreBootstrap).noquote()
+        << QStringLiteral("Retrying core library initialisation succeeded: ") + documentsPath;
     setState(CoreLibraryBootstrapState::ready(documentsPath));
     co_return true;
 }

@@ -71,7 +71,8 @@ DesktopLayoutState DesktopLayoutNotifier::loadPersistedState(platform::Preferenc
         state.listTab = DesktopListTab::notes;
         return state;
     } catch (...) {
-        platform::Logging::logFailure(lcDesktopLayout(), QStringLiteral("读取桌面布局失败:"),
+        platform::Logging::logFailure(lcDesktopLayout(),
+                                      QStringLiteral("Reading the desktop layout failed:"),
                                       std::current_exception());
         return DesktopLayoutState::defaults();
     }

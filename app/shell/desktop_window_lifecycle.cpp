@@ -134,10 +134,12 @@ QCoro::Task<void> DesktopWindowLifecycle::persistThenClose()
 
     if (race->timedOut) {
         qCWarning(lcWindowLifecycle).noquote()
-            << QStringLiteral("退出前保存超时，未等保存完成即退出: %1 ms").arg(m_timeLimit.count());
+            << QStringLiteral("Saving before quit timed out, quitting without waiting: %1 ms")
+                   .arg(m_timeLimit.count());
     } else if (race->error) {
-        qCCritical(lcWindowLifecycle).noquote() << Logging::formatFailure(
-            QStringLiteral("退出前保存失败:"), Logging::describe(race->error), race->stackTrace);
+        qCCritical(lcWindowLifecycle).noquote()
+            << Logging::formatFailure(QStringLiteral("Saving before quit failed:"),
+                                      Logging::describe(race->error), race->stackTrace);
         // Quitting now would silently drop the user's changes: stay, say so, and let the next
         // close quit without trying again.
         ui_kit::showToast(this,

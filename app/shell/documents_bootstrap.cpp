@@ -82,7 +82,7 @@ void removeCacheFolder(const QString& documentsRoot, const QLoggingCategory& log
         qCInfo(logger).noquote() << QStringLiteral("已删除缓存目录: ") + path;
     } else {
         logFailure(logger, QtWarningMsg, QStringLiteral("删除缓存目录失败:"),
-                   QStringLiteral("无法删除 ") + path);
+                   QStringLiteral("cannot delete ") + path);
     }
 }
 
@@ -93,7 +93,7 @@ void removeMarkerFiles(const QString& documentsRoot, const QLoggingCategory& log
     const QDir root(documentsRoot);
     if (!root.exists()) {
         logFailure(logger, QtWarningMsg, QStringLiteral("遍历旧版本文件失败:"),
-                   QStringLiteral("文档目录不存在: ") + documentsRoot);
+                   QStringLiteral("documents folder does not exist: ") + documentsRoot);
         return;
     }
     const QStringList names =
@@ -169,7 +169,8 @@ void installIfNeeded(const QString& documentsRoot, const AppPackageInfo& info,
         if (missing.isEmpty()) {
             return;
         }
-        qCInfo(logger).noquote() << QStringLiteral("资源文件缺失，重新安装: ") + bracketed(missing);
+        qCInfo(logger).noquote() << QStringLiteral("Asset files missing, reinstalling: ") +
+                                        bracketed(missing);
     }
     copyPredefinedAssetsToDocumentsDirectory(table, documentsRoot, logger);
     writeVersionMarker(check.expectedVersionFilePath, info, logger);
@@ -225,7 +226,7 @@ VersionCheckResult checkAndResetBootstrapFilesIfNeeded(const QString& documentsR
     const QDir root(documentsRoot);
     if (!root.exists()) {
         logFailure(logger, QtWarningMsg, QStringLiteral("检索版本文件失败，将执行重置:"),
-                   QStringLiteral("文档目录不存在: ") + documentsRoot);
+                   QStringLiteral("documents folder does not exist: ") + documentsRoot);
     } else {
         const QStringList names = root.entryList(kMarkerPattern, QDir::Files | QDir::Hidden);
         if (names.size() == 1 && names.first() == result.expectedVersionFileName &&
@@ -272,7 +273,7 @@ void copyPredefinedAssetsToDocumentsDirectory(const QList<CopyTarget>& targets,
         if (!QFileInfo(folder).isDir()) {
             if (!QDir().mkpath(folder)) {
                 logFailure(logger, QtCriticalMsg, QStringLiteral("复制预定义资源文件过程出错:"),
-                           QStringLiteral("无法创建目录 ") + folder);
+                           QStringLiteral("cannot create folder ") + folder);
                 return;
             }
             qCDebug(logger).noquote() << QStringLiteral("创建资源目录: ") + folder;

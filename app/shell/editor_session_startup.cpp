@@ -44,7 +44,8 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
         noteEditor.setRecoveryFile(file);
         recovered = file.load();
     } catch (...) {
-        platform::Logging::logFailure(lcEditorStartup(), QStringLiteral("恢复文件不可用:"),
+        platform::Logging::logFailure(lcEditorStartup(),
+                                      QStringLiteral("Recovery file unavailable:"),
                                       std::current_exception());
     }
     // The hook outlives this container in tests that start up more than once.
@@ -76,7 +77,8 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
         }
     } catch (...) {
         qCCritical(lcEditorStartup).noquote()
-            << "恢复上次编辑会话失败:" << platform::Logging::describe(std::current_exception());
+            << "Restoring the last editor session failed:"
+            << platform::Logging::describe(std::current_exception());
         failed = true;
     }
     if (failed) {
@@ -125,7 +127,8 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
             explicitBlank.disable();
         }
     } catch (...) {
-        platform::Logging::logFailure(lcEditorStartup(), QStringLiteral("恢复的编辑未能保存:"),
+        platform::Logging::logFailure(lcEditorStartup(),
+                                      QStringLiteral("Saving the recovered edits failed:"),
                                       std::current_exception());
     }
 }

@@ -360,7 +360,7 @@ void FatalCoreBootstrapScreen::copyErrorDetail()
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(text);
     if (clipboard->text() != text) {
-        qCWarning(lcFatalScreen) << "复制错误详情到剪贴板失败";
+        qCWarning(lcFatalScreen) << "Copying the error details to the clipboard failed";
         return;
     }
     ui_kit::showToast(this, localized("Full text copied", "已复制全文"), ui_kit::ToastKind::info);

@@ -49,7 +49,7 @@ QCoro::Task<void> HomeLaunchSequence::run(QWidget* screenWidget)
         if (m_services.prepareQuickActions)
             co_await m_services.prepareQuickActions();
     } catch (...) {
-        logLaunchFailure(QtWarningMsg, QStringLiteral("快捷操作准备失败: "));
+        logLaunchFailure(QtWarningMsg, QStringLiteral("Preparing the quick action failed: "));
     }
     if (!screen)
         co_return;
@@ -58,7 +58,8 @@ QCoro::Task<void> HomeLaunchSequence::run(QWidget* screenWidget)
             if (m_services.createNote)
                 co_await m_services.createNote(screen);
         } catch (...) {
-            logLaunchFailure(QtCriticalMsg, QStringLiteral("快捷操作新建笔记失败: "));
+            logLaunchFailure(QtCriticalMsg,
+                             QStringLiteral("Creating a note from the quick action failed: "));
         }
         co_return;
     }
@@ -98,14 +99,16 @@ QCoro::Task<void> HomeLaunchSequence::restoreLastSession(QPointer<QWidget> scree
             router.go(QStringLiteral("/note/") + *session->noteId, kRestoreSource);
         }
     } catch (...) {
-        logLaunchFailure(QtCriticalMsg, QStringLiteral("恢复上次编辑会话失败: "));
+        logLaunchFailure(QtCriticalMsg,
+                         QStringLiteral("Restoring the last editor session failed: "));
         failed = true;
     }
     if (failed) {
         try {
             co_await editor->clearLastSession();
         } catch (...) {
-            logLaunchFailure(QtCriticalMsg, QStringLiteral("清除上次编辑会话失败: "));
+            logLaunchFailure(QtCriticalMsg,
+                             QStringLiteral("Clearing the last editor session failed: "));
         }
     }
 }

@@ -537,9 +537,9 @@ QCoro::Task<void> HomeScreen::showNavigationSheet(QWidget* context)
                 };
                 co_await sheet->present(contextGuard);
             } catch (...) {
-                platform::Logging::logFailure(lcHomeScreen(), QStringLiteral("显示导航面板失败: "),
-                                              std::current_exception(),
-                                              platform::Logging::captureStackTrace());
+                platform::Logging::logFailure(
+                    lcHomeScreen(), QStringLiteral("Showing the navigation panel failed: "),
+                    std::current_exception(), platform::Logging::captureStackTrace());
             }
             if (layerGuard)
                 layerGuard->notifyClosed(ui_kit::AppModalSurfaceId::navigationSheet);
@@ -560,7 +560,8 @@ void HomeScreen::requestDismissNavigationSheet()
     try {
         m_closeNavigationSheet();
     } catch (...) {
-        platform::Logging::logFailure(lcHomeScreen(), QStringLiteral("关闭导航面板失败: "),
+        platform::Logging::logFailure(lcHomeScreen(),
+                                      QStringLiteral("Closing the navigation panel failed: "),
                                       std::current_exception());
         m_navigationSheetCloseRequested = false;
     }

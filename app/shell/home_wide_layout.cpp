@@ -240,7 +240,8 @@ void HomeWideLayout::closePanelsWithoutRoom()
         if (decision.closeNavigation)
             m_layout.setNavigationOpen(false);
     } catch (...) {
-        platform::Logging::logFailure(lcHomeWideLayout(), QStringLiteral("自动关闭面板失败:"),
+        platform::Logging::logFailure(lcHomeWideLayout(),
+                                      QStringLiteral("Closing the panel automatically failed:"),
                                       std::current_exception());
     }
     m_autoCloseInFlight = false;

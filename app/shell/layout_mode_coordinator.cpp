@@ -77,8 +77,9 @@ void LayoutModeCoordinator::onScreenWidthChanged(AppRouter& router, double width
     if (*m_lastIsWide == isWide)
         return;
     m_lastIsWide = isWide;
-    qCDebug(lcLayoutMode).noquote() << QStringLiteral("布局模式切换: ") +
-                                           (isWide ? QStringLiteral("宽") : QStringLiteral("窄"));
+    qCDebug(lcLayoutMode).noquote()
+        << QStringLiteral("Layout mode: ") +
+               (isWide ? QStringLiteral("wide") : QStringLiteral("narrow"));
     (void)changeMode(isWide, router);
 }
 
@@ -95,9 +96,9 @@ QCoro::Task<void> LayoutModeCoordinator::changeMode(bool isWide, AppRouter& rout
         }
         co_await m_container.read(ui_kit::appModalLayerCoordinatorProvider).dismissAll();
     } catch (...) {
-        platform::Logging::logFailure(lcLayoutMode(), QStringLiteral("布局模式切换失败: "),
-                                      std::current_exception(),
-                                      platform::Logging::captureStackTrace());
+        platform::Logging::logFailure(
+            lcLayoutMode(), QStringLiteral("Switching the layout mode failed: "),
+            std::current_exception(), platform::Logging::captureStackTrace());
     }
     if (self)
         emit self->modeChangeFinished(isWide);

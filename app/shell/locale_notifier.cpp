@@ -29,7 +29,8 @@ void LocaleNotifier::loadLocale()
             setState(parseStoredLocale(*stored));
         }
     } catch (const std::exception& e) {
-        qCDebug(lcLocaleNotifier) << "读取界面语言失败，跟随系统:" << e.what();
+        qCDebug(lcLocaleNotifier) << "Reading the interface language failed, following the system:"
+                                  << e.what();
     }
 }
 
@@ -44,7 +45,8 @@ void LocaleNotifier::setLocale(std::optional<AppLocale> locale)
             m_preferences.remove(kPreferenceKey);
         }
     } catch (const std::exception& e) {
-        qCDebug(lcLocaleNotifier) << "保存界面语言失败，仅本次运行有效:" << e.what();
+        qCDebug(lcLocaleNotifier)
+            << "Saving the interface language failed, it holds for this run only:" << e.what();
     }
 }
 

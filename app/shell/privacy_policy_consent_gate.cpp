@@ -87,7 +87,8 @@ PolicyCheckResult PrivacyPolicyConsentGate::checkPolicyVersionState() const
 {
     const QString& documentsRoot = m_options.documentsRoot;
     if (documentsRoot.isEmpty()) {
-        qCCritical(lcPolicyConsent).noquote() << "检查隐私政策版本失败: 文档目录未知";
+        qCCritical(lcPolicyConsent).noquote()
+            << "Checking the privacy policy version failed: documents folder unknown";
         return {true, true};
     }
     const QString path = policyFilePath(documentsRoot);
@@ -97,7 +98,8 @@ PolicyCheckResult PrivacyPolicyConsentGate::checkPolicyVersionState() const
     const std::optional<QByteArray> content =
         m_options.readPolicyFile ? m_options.readPolicyFile(path) : readFile(path);
     if (!content) {
-        qCCritical(lcPolicyConsent).noquote() << QStringLiteral("检查隐私政策版本失败: 无法读取 ") + path;
+        qCCritical(lcPolicyConsent).noquote()
+            << QStringLiteral("Checking the privacy policy version failed: cannot read ") + path;
         return {true, true};
     }
     const QString accepted = QString::fromUtf8(*content).trimmed();
@@ -109,18 +111,21 @@ PolicyCheckResult PrivacyPolicyConsentGate::checkPolicyVersionState() const
 bool PrivacyPolicyConsentGate::saveCurrentPolicyVersion(const QString& documentsRoot)
 {
     if (documentsRoot.isEmpty()) {
-        qCCritical(lcPolicyConsent).noquote() << "保存隐私政策版本失败: 文档目录未知";
+        qCCritical(lcPolicyConsent).noquote()
+            << "Saving the privacy policy version failed: documents folder unknown";
         return false;
     }
     const QString path = policyFilePath(documentsRoot);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qCCritical(lcPolicyConsent).noquote() << QStringLiteral("保存隐私政策版本失败: ") + path;
+        qCCritical(lcPolicyConsent).noquote()
+            << QStringLiteral("Saving the privacy policy version failed: ") + path;
         return false;
     }
     const QString failure = platform::writeFileAtomically(path, kCurrentPolicyVersion.toUtf8());
     if (!failure.isEmpty()) {
         qCCritical(lcPolicyConsent).noquote()
-            << QStringLiteral("保存隐私政策版本失败: ") + path + QStringLiteral(" ") + failure;
+            << QStringLiteral("Saving the privacy policy version failed: ") + path +
+                   QStringLiteral(" ") + failure;
         return false;
     }
     return true;
@@ -138,9 +143,9 @@ QCoro::Task<void> PrivacyPolicyConsentGate::ensureAcceptedAfterLaunch(QWidget* c
     try {
         agreed = co_await showPolicyConsentDialog(guard, check.isFirstRun);
     } catch (...) {
-        platform::Logging::logFailure(lcPolicyConsent(), QStringLiteral("显示隐私政策对话框失败: "),
-                                      std::current_exception(),
-                                      platform::Logging::captureStackTrace());
+        platform::Logging::logFailure(
+            lcPolicyConsent(), QStringLiteral("Showing the privacy policy dialog failed: "),
+            std::current_exception(), platform::Logging::captureStackTrace());
     }
     if (!agreed)
         co_return;
@@ -184,7 +189,7 @@ QCoro::Task<bool> PrivacyPolicyConsentGate::showPolicyConsentDialog(QWidget* con
     QObject::connect(overlay, &ui_kit::ModalOverlay::closed, completion.get(),
                      [completion] { completion->finish(false); });
     QObject::connect(dialog, &PolicyConsentDialog::declined, overlay, [this] {
-        qCInfo(lcPolicyConsent) << "用户拒绝隐私政策，退出应用";
+        qCInfo(lcPolicyConsent) << "Privacy policy declined, quitting";
         if (m_options.onConsentDeclined)
             m_options.onConsentDeclined();
         if (m_options.exitApplication)
@@ -235,7 +240,7 @@ void PrivacyPolicyConsentGate::openLegalDocument(QWidget* dialog, LegalDocument 
     if (opened)
         return;
     qCWarning(lcPolicyConsent).noquote()
-        << QStringLiteral("无法在系统浏览器中打开: ") + address.toString();
+        << QStringLiteral("Cannot open in the system browser: ") + address.toString();
     QPointer<QWidget> guard(dialog);
     if (guard && guard->isVisible()) {
         const AppLocalizations* texts = AppLocalizations::of(guard);

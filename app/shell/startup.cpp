@@ -171,8 +171,9 @@ StartupOutcome standBack(AppEngineView* engine, const StartupSteps& steps,
 {
     const bool notWritable = why == DocumentsRootLock::Outcome::notWritable;
     qCWarning(lcStartup).noquote()
-        << (notWritable ? QStringLiteral("文档目录无法创建或写入: ")
-                        : QStringLiteral("文档目录已被另一个正在运行的窗口使用: ")) +
+        << (notWritable
+                ? QStringLiteral("Documents folder cannot be created or written: ")
+                : QStringLiteral("Documents folder is in use by another running window: ")) +
                documentsRoot;
     if (engine != nullptr) {
         engine->window()->hide();
@@ -375,7 +376,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
         // Started, not awaited: the first frame does not wait for a round trip to the core.
         (void)runDetached(
-            steps.initTimeZone, [] { qCDebug(lcStartup) << "时区初始化完成"; },
+            steps.initTimeZone, [] { qCDebug(lcStartup) << "Time zone initialised"; },
             [](std::exception_ptr error, QString stack) {
                 logWithStack(QtCriticalMsg, QStringLiteral("时区初始化失败: "), error, stack);
             });
@@ -405,7 +406,7 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
             co_await std::move(init);
             coreReady = true;
             initialised = true;
-            qCDebug(lcStartup) << "核心库初始化完成";
+            qCDebug(lcStartup) << "Core library initialised";
         } catch (...) {
             const QString stack = Logging::captureStackTrace();
             logWithStack(QtCriticalMsg, QStringLiteral("initLibrary 初始化失败: "),

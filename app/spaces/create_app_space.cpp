@@ -33,7 +33,7 @@ QCoro::Task<void> CreateAppSpace::show(QWidget* context, platform::ProviderConta
         co_await spaces->createSpace(*name);
     } catch (...) {
         const QString error = platform::Logging::describe(std::current_exception());
-        qCWarning(lcCreateAppSpace).noquote() << "创建空间失败:" << error;
+        qCWarning(lcCreateAppSpace).noquote() << "Creating the space failed:" << error;
         if (mounted)
             ui_kit::showToast(mounted, SpaceSettingsTexts::createFailed(error),
                               ui_kit::ToastKind::error);

@@ -23,15 +23,15 @@ void FilterStateNotifier::setSpaceFilter(const std::optional<QString>& spaceId)
 
 void FilterStateNotifier::setTagFilter(const QString& tagFullPath)
 {
-    qCDebug(lcFilterState) << "设置标签筛选:" << tagFullPath << "保留空间:"
-                           << state().spaceId.value_or(QStringLiteral("<全部>"));
+    qCDebug(lcFilterState) << "Tag filter set:" << tagFullPath
+                           << "space kept:" << state().spaceId.value_or(QStringLiteral("<all>"));
     setState(FilterState{state().spaceId, tagFullPath});
 }
 
 void FilterStateNotifier::removeTagFilter()
 {
-    qCDebug(lcFilterState) << "移除标签筛选, 保留空间:"
-                           << state().spaceId.value_or(QStringLiteral("<全部>"));
+    qCDebug(lcFilterState) << "Tag filter removed, space kept:"
+                           << state().spaceId.value_or(QStringLiteral("<all>"));
     setState(FilterState{state().spaceId, std::nullopt});
 }
 

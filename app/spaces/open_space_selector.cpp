@@ -23,7 +23,8 @@ QCoro::Task<> OpenSpaceSelector::show(QWidget* context, platform::ProviderContai
             co_await SpaceSelectorSheet::open(guard, container);
     } catch (...) {
         qCWarning(lcOpenSelector).noquote()
-            << "打开目录选择器失败:" << platform::Logging::describe(std::current_exception());
+            << "Opening the space selector failed:"
+            << platform::Logging::describe(std::current_exception());
     }
 }
 

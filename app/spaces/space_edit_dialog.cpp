@@ -69,8 +69,8 @@ QCoro::Task<void> SpaceEditDialog::show(platform::ProviderContainer& container, 
             });
     } catch (...) {
         // The layer has been told that the surface closed by the modal's own final step.
-        qCCritical(lcSpaceEdit).noquote()
-            << "空间设置显示失败:" << platform::Logging::describe(std::current_exception());
+        qCCritical(lcSpaceEdit).noquote() << "Showing space settings failed:"
+                                          << platform::Logging::describe(std::current_exception());
     }
 }
 

@@ -59,7 +59,8 @@ void SpaceListNotifier::applyBootstrapUnavailable(const SpaceListLinks::CoreRead
     publish(SpaceListValue::data(SpaceListWithCountOut{}));
     if (!readiness.errorText.isEmpty()) {
         qCWarning(lcSpaceList).noquote()
-            << QStringLiteral("核心未初始化，空间列表跳过加载:") << readiness.errorText;
+            << QStringLiteral("Core not initialised, space list skips loading:")
+            << readiness.errorText;
     }
 }
 
@@ -89,7 +90,8 @@ QCoro::Task<void> SpaceListNotifier::loadDirectories(bool forceLoading)
         m_lastError = std::current_exception();
         m_lastErrorStack = platform::Logging::captureStackTrace();
         const QString text = platform::Logging::describe(m_lastError);
-        qCCritical(lcSpaceList).noquote() << QStringLiteral("加载空间列表失败:") << text;
+        qCCritical(lcSpaceList).noquote()
+            << QStringLiteral("Loading the space list failed:") << text;
         publish(SpaceListValue::error(text));
     }
 }

@@ -200,7 +200,8 @@ QCoro::Task<void> SpaceSelectorContent::startTagLoading()
     } catch (...) {
         // The section shows its own error row with Retry.
         qCDebug(lcSelectorContent).noquote()
-            << "标签目录加载失败:" << platform::Logging::describe(std::current_exception());
+            << "Loading the tag catalogue failed:"
+            << platform::Logging::describe(std::current_exception());
     }
 }
 
@@ -241,7 +242,7 @@ void SpaceSelectorContent::rebuild()
     const Body before = m_body;
     m_body = SpaceSelectorListModel::bodyFor(loading, failed, m_model.rowCount());
     if (m_body == Body::failed && before != Body::failed)
-        qCWarning(lcSelectorContent).noquote() << "加载空间列表失败:" << value.error();
+        qCWarning(lcSelectorContent).noquote() << "Loading the space list failed:" << value.error();
     switch (m_body) {
     case Body::spinner:
         m_stack->setCurrentWidget(m_spinnerPage);
@@ -407,7 +408,8 @@ void SpaceSelectorContent::cancelTagFilter()
         m_filter.removeTagFilter();
     } catch (...) {
         qCWarning(lcSelectorContent).noquote()
-            << "取消标签筛选失败:" << platform::Logging::describe(std::current_exception());
+            << "Clearing the tag filter failed:"
+            << platform::Logging::describe(std::current_exception());
         return;
     }
     m_history->commitIfNonEmpty();

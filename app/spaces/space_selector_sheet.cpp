@@ -154,7 +154,8 @@ QCoro::Task<> SpaceSelectorSheet::open(QWidget* context, platform::ProviderConta
             }
         } catch (...) {
             qCWarning(lcSelectorSheet).noquote()
-                << "打开目录选择面板失败:" << platform::Logging::describe(std::current_exception());
+                << "Opening the space selector panel failed:"
+                << platform::Logging::describe(std::current_exception());
         }
         if (layerGuard)
             layerGuard->notifyClosed(kSurface);

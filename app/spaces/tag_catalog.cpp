@@ -114,7 +114,7 @@ QCoro::Task<void> TagCatalogEntry::runLoads(bool keepStale, std::shared_ptr<QPro
             co_await std::move(load);
         } catch (...) {
             qCCritical(lcTagCatalog).noquote()
-                << QStringLiteral("标签目录加载异常:")
+                << QStringLiteral("Loading the tag catalogue raised:")
                 << platform::Logging::describe(std::current_exception());
         }
         if (!self) {

@@ -13,8 +13,8 @@ void logFailure(const std::exception_ptr& failure, const std::optional<QString>&
                 bool isDeleted)
 {
     qCCritical(lcTagFlatLoader).noquote()
-        << QStringLiteral("加载标签列表失败: spaceId=%1, isDeleted=%2, 错误:")
-               .arg(spaceId.value_or(QStringLiteral("<全部>")))
+        << QStringLiteral("Loading the tag list failed: spaceId=%1, isDeleted=%2, error:")
+               .arg(spaceId.value_or(QStringLiteral("<all>")))
                .arg(isDeleted)
         << platform::Logging::describe(failure);
 }

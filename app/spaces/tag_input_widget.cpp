@@ -558,7 +558,7 @@ bool TagInputWidget::ensureCatalogAndShow(QLineEdit* anchor, const QString& text
         return false;
     }
     if (!m_entry) {
-        qCDebug(lcTagInput) << "没有标签目录, 不显示建议";
+        qCDebug(lcTagInput) << "No tag catalogue, showing no suggestions";
         return false;
     }
     if (!anchor->isVisible())

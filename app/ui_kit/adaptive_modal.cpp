@@ -103,7 +103,7 @@ QCoro::Task<QVariant> AdaptiveModal::show(QWidget* context, QString initialRoute
                     completion.get());
     } catch (...) {
         qCCritical(lcAdaptiveModal).noquote()
-            << "显示模态框失败:" << initialRoute
+            << "Showing the modal failed:" << initialRoute
             << platform::Logging::describe(std::current_exception());
         overlay->deleteLater();
         co_return QVariant();

@@ -74,7 +74,7 @@ protected:
                     co_return;
             }
         } catch (...) {
-            logFailure("下拉列表失败:", std::current_exception());
+            logFailure("Dropdown failed:", std::current_exception());
             if (!self)
                 co_return;
         }

@@ -100,8 +100,8 @@ AppAnchoredDropdownOverlay::showRows(QWidget* anchor, QWidget* anchorFocus, QLis
         if (openedByKeyboard && !list->m_answered)
             list->focusRow(std::clamp(autofocusIndex, 0, int(rows.size()) - 1));
     } catch (...) {
-        qCCritical(lcDropdown).noquote()
-            << "打开下拉列表失败:" << platform::Logging::describe(std::current_exception());
+        qCCritical(lcDropdown).noquote() << "Opening the dropdown failed:"
+                                         << platform::Logging::describe(std::current_exception());
         co_return std::nullopt;
     }
     const QVariant picked = co_await completion->wait();

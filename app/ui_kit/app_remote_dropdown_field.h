@@ -109,7 +109,7 @@ private:
             if (m_load)
                 entries = co_await m_load();
         } catch (...) {
-            logFailure("加载下拉选项失败:", std::current_exception());
+            logFailure("Loading dropdown options failed:", std::current_exception());
             if (self)
                 setLoadingState(false);
             co_return;

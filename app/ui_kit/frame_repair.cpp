@@ -34,7 +34,7 @@ void FrameRepair::forceWakeScheduler(const QString& reason, bool log)
 {
     ++wakes();
     if (log)
-        qCDebug(lcFrameRepair).noquote() << "唤醒绘制:" << reason;
+        qCDebug(lcFrameRepair).noquote() << "Waking paint:" << reason;
     repaintWindows();
     QTimer::singleShot(0, qApp, repaintWindows);
 }

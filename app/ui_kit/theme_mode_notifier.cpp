@@ -44,7 +44,7 @@ void ThemeModeNotifier::setTheme(ThemeMode mode)
     try {
         m_preferences.setString(QString::fromLatin1(kPreferenceKey), themeModeName(mode));
     } catch (const std::exception& e) {
-        qCCritical(lcThemeMode).noquote() << "保存主题设置失败:" << e.what();
+        qCCritical(lcThemeMode).noquote() << "Saving the theme setting failed:" << e.what();
     }
 }
 
@@ -62,7 +62,7 @@ void ThemeModeNotifier::loadStoredMode()
     try {
         stored = m_preferences.getString(QString::fromLatin1(kPreferenceKey));
     } catch (const std::exception& e) {
-        qCCritical(lcThemeMode).noquote() << "读取主题设置失败:" << e.what();
+        qCCritical(lcThemeMode).noquote() << "Reading the theme setting failed:" << e.what();
         setState(ThemeMode::light);
         return;
     }

@@ -184,7 +184,8 @@ void showToast(const QString& message, ToastKind kind,
         layer->addToast(message, kind, duration.value_or(defaultToastDuration(kind)));
         return;
     }
-    qCInfo(lcToast).noquote() << "没有可显示提示的窗口，等窗口出现后显示:" << message;
+    qCInfo(lcToast).noquote() << "No window to show the toast in, showing it once one appears:"
+                              << message;
     HeldToast held{message, kind, duration.value_or(defaultToastDuration(kind)), {}};
     held.age.start();
     heldToasts().append(std::move(held));

@@ -100,7 +100,7 @@ QCoro::Task<void> AppUpdateController::check(AppUpdateTrigger trigger)
         co_return;
     }
     if (failure) {
-        qCWarning(lcUpdateController) << "检查更新失败:" << *failure;
+        qCWarning(lcUpdateController) << "Update check failed:" << *failure;
         change({.phase = AppUpdatePhase::error, .errorMessage = *failure,
                 .manualCheckBusy = false});
     }
@@ -140,7 +140,8 @@ QCoro::Task<void> AppUpdateController::runCheck(AppUpdateTrigger trigger)
         co_return;
     }
     if (!storeCopy && !m_targets.hasAnyUserAction(*release)) {
-        qCWarning(lcUpdateController) << "新版本没有可用的更新方式:" << release->fingerprint();
+        qCWarning(lcUpdateController)
+            << "New version has no usable update method:" << release->fingerprint();
         metadataMissing(trigger);
         co_return;
     }
@@ -208,7 +209,7 @@ void AppUpdateController::surfaceStoreOffer(const LatestRelease& release, AppUpd
         return;
     }
     if (!m_targets.hasStoreLaunchUri(release)) {
-        qCWarning(lcUpdateController) << "没有可用的商店地址:" << release.fingerprint();
+        qCWarning(lcUpdateController) << "No store address available:" << release.fingerprint();
         metadataMissing(trigger);
         return;
     }
@@ -253,7 +254,8 @@ bool AppUpdateController::installOpenFailureTold(const LatestRelease& release) c
         return UpdateReminderPrefs(m_services.preferences, m_services.clock)
             .isInstallOpenFailureTold(release);
     } catch (const std::exception& error) {
-        qCWarning(lcUpdateController) << "读取安装包打开失败记录时出错:" << error.what();
+        qCWarning(lcUpdateController)
+            << "Reading the installer open failure record failed:" << error.what();
         return false;
     }
 }
@@ -319,9 +321,10 @@ QCoro::Task<std::optional<QString>> AppUpdateController::checkPackage(LatestRele
 
 void AppUpdateController::rejectPackage(const QString& path, const QString& reason)
 {
-    qCWarning(lcUpdateController) << "安装包校验失败:" << path << reason;
+    qCWarning(lcUpdateController) << "Installer package verification failed:" << path << reason;
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        qCWarning(lcUpdateController) << "删除未通过校验的安装包失败:" << path;
+        qCWarning(lcUpdateController)
+            << "Deleting the installer package that failed verification failed:" << path;
     }
     try {
         PendingInstallStore store(m_services.preferences);
@@ -329,7 +332,8 @@ void AppUpdateController::rejectPackage(const QString& path, const QString& reas
             store.clear();
         }
     } catch (const std::exception& error) {
-        qCWarning(lcUpdateController) << "清除待安装记录失败:" << error.what();
+        qCWarning(lcUpdateController)
+            << "Clearing the pending install record failed:" << error.what();
     }
     change({.phase = AppUpdatePhase::error, .errorMessage = kVerifyFailed,
             .manualCheckBusy = false, .clearLocalPath = true, .clearProgress = true});
@@ -376,7 +380,8 @@ QCoro::Task<void> AppUpdateController::downloadVerifyAndSave(LatestRelease relea
         co_return;
     }
     if (failure || !path) {
-        qCWarning(lcUpdateController) << "下载安装包失败:" << failure.value_or(QString());
+        qCWarning(lcUpdateController)
+            << "Downloading the installer package failed:" << failure.value_or(QString());
         m_activeDownload.reset();
         change({.phase = AppUpdatePhase::error, .errorMessage = kDownloadFailed,
                 .manualCheckBusy = false, .clearProgress = true});
@@ -394,7 +399,8 @@ QCoro::Task<void> AppUpdateController::downloadVerifyAndSave(LatestRelease relea
     try {
         PendingInstallStore(m_services.preferences).save(*path, release);
     } catch (const std::exception& error) {
-        qCWarning(lcUpdateController) << "保存待安装记录失败:" << error.what();
+        qCWarning(lcUpdateController)
+            << "Saving the pending install record failed:" << error.what();
     }
     setFresh({AppUpdatePhase::sideloadReady, std::move(release), std::nullopt, *path,
               std::nullopt, std::nullopt});
@@ -407,7 +413,8 @@ QCoro::Task<void> AppUpdateController::startSideloadDownloadIfNeeded()
         co_return;
     }
     if (!UpdateLaunchTargets::hasSideloadArtifact(*release)) {
-        qCWarning(lcUpdateController) << "新版本缺少校验信息:" << release->fingerprint();
+        qCWarning(lcUpdateController)
+            << "New version lacks verification data:" << release->fingerprint();
         change({.phase = AppUpdatePhase::error, .errorMessage = kMissingCryptoMetadata});
         co_return;
     }
@@ -428,7 +435,7 @@ void AppUpdateController::confirmStoreUpdate()
     }
     const auto address = m_targets.resolveStoreHttpsUri(*release);
     if (!address) {
-        qCWarning(lcUpdateController) << "没有可用的商店地址:" << release->fingerprint();
+        qCWarning(lcUpdateController) << "No store address available:" << release->fingerprint();
         return;
     }
     if (!m_services.addressOpener.open(*address)) {
@@ -469,7 +476,8 @@ QCoro::Task<void> AppUpdateController::confirmInstallDownloaded()
             UpdateReminderPrefs(m_services.preferences, m_services.clock)
                 .rememberInstallOpenFailureTold(*release);
         } catch (const std::exception& error) {
-            qCWarning(lcUpdateController) << "保存安装包打开失败记录时出错:" << error.what();
+            qCWarning(lcUpdateController)
+                << "Saving the installer open failure record failed:" << error.what();
         }
         change({.installOpenFailed = true});
         co_return;
@@ -477,7 +485,8 @@ QCoro::Task<void> AppUpdateController::confirmInstallDownloaded()
     try {
         PendingInstallStore(m_services.preferences).clear();
     } catch (const std::exception& error) {
-        qCWarning(lcUpdateController) << "清除待安装记录失败:" << error.what();
+        qCWarning(lcUpdateController)
+            << "Clearing the pending install record failed:" << error.what();
     }
 }
 
@@ -503,7 +512,7 @@ void AppUpdateController::ignoreThisReleaseAndDismiss()
     try {
         UpdateReminderPrefs(m_services.preferences, m_services.clock).ignoreRelease(*release);
     } catch (const std::exception& error) {
-        qCWarning(lcUpdateController) << "记录忽略的版本失败:" << error.what();
+        qCWarning(lcUpdateController) << "Recording the skipped version failed:" << error.what();
     }
     cancelActiveDownload();
     setClearedIdle({.manualCheckBusy = false, .manualMetaInvalidSignal = false,
@@ -518,7 +527,8 @@ void AppUpdateController::snoozeOptionalBannerToday()
     try {
         UpdateReminderPrefs(m_services.preferences, m_services.clock).snoozeToday();
     } catch (const std::exception& error) {
-        qCWarning(lcUpdateController) << "记录今天不再提醒失败:" << error.what();
+        qCWarning(lcUpdateController)
+            << "Recording the no-reminder-today choice failed:" << error.what();
     }
     setClearedIdle({.manualCheckBusy = false, .manualMetaInvalidSignal = false});
 }

@@ -40,7 +40,7 @@ LatestMetaFetcher::fetch(QString baseUrl, platform::PreferencesStore& preference
     }
     const QString address = manifestAddress(baseUrl);
     if (address.isEmpty()) {
-        qCWarning(lcMetaFetch) << "未配置更新地址，无法拉取 latest.json";
+        qCWarning(lcMetaFetch) << "No update address configured, cannot fetch latest.json";
         co_return std::nullopt;
     }
     platform::HttpRequest request;
@@ -66,14 +66,14 @@ LatestMetaFetcher::fetch(QString baseUrl, platform::PreferencesStore& preference
                                                         response.body.size());
         release = LatestRelease::fromJson(document, m_processor);
     } catch (const std::exception& error) {
-        qCWarning(lcMetaFetch) << "latest.json 无法解析:" << address << error.what();
+        qCWarning(lcMetaFetch) << "latest.json cannot be parsed:" << address << error.what();
         co_return std::nullopt;
     }
     if (trigger == AppUpdateTrigger::coldStart) {
         try {
             preferences.setString(QLatin1String(kLastCheckDayKey), today);
         } catch (const std::exception& error) {
-            qCWarning(lcMetaFetch) << "记录检查日期失败:" << error.what();
+            qCWarning(lcMetaFetch) << "Recording the check date failed:" << error.what();
         }
     }
     co_return release;

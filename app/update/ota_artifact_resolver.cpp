@@ -83,7 +83,7 @@ std::optional<OtaArtifactQuad> OtaArtifactResolver::resolve(const nlohmann::json
         }
     }
     if (!picked) {
-        qCWarning(lcArtifactResolver) << "清单中没有适合本机处理器的安装包";
+        qCWarning(lcArtifactResolver) << "The manifest has no installer package for this processor";
     }
     return picked;
 }

@@ -15,7 +15,7 @@ namespace {
 void removeLeftover(const QString& path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        qCWarning(lcPackageDownload) << "删除旧文件失败:" << path;
+        qCWarning(lcPackageDownload) << "Deleting the old file failed:" << path;
     }
 }
 
@@ -76,15 +76,15 @@ QCoro::Task<QString> PackageDownloader::downloadToAppUpdateCache(
         throw PackageDownloadCancelled();
     }
     if (!response.ok()) {
-        qCWarning(lcPackageDownload) << "下载安装包失败:" << address << response.error
-                                     << response.status << response.errorMessage;
+        qCWarning(lcPackageDownload) << "Downloading the installer package failed:" << address
+                                     << response.error << response.status << response.errorMessage;
         removeLeftover(platform::HttpClient::partPath(target));
         throw PackageDownloadError(std::string("download failed: ") +
                                    platform::httpErrorName(response.error));
     }
     const qint64 size = QFileInfo(target).size();
     if (expectedSize && size != *expectedSize) {
-        qCWarning(lcPackageDownload) << "安装包大小不符:" << size << *expectedSize;
+        qCWarning(lcPackageDownload) << "Installer package size mismatch:" << size << *expectedSize;
         removeLeftover(target);
         throw PackageDownloadError("downloaded size differs from the manifest's");
     }

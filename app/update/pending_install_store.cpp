@@ -40,7 +40,7 @@ std::optional<PendingInstallStore::Pending> PendingInstallStore::load() const
         return Pending{QString::fromStdString(path->get<std::string>()),
                        LatestRelease::fromJson(*release)};
     } catch (const std::exception& error) {
-        qCWarning(lcPendingInstall) << "待安装记录无法读取:" << error.what();
+        qCWarning(lcPendingInstall) << "Pending install record is unreadable:" << error.what();
         return std::nullopt;
     }
 }

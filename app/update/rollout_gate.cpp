@@ -38,9 +38,9 @@ std::optional<int> RolloutGate::storedDraw(const QString& installedVersion) cons
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcRollout) << "读取抽签文件失败:" << file.errorString();
+        qCWarning(lcRollout) << "Reading the rollout draw file failed:" << file.errorString();
         if (!file.remove()) {
-            qCWarning(lcRollout) << "删除抽签文件失败:" << file.errorString();
+            qCWarning(lcRollout) << "Deleting the rollout draw file failed:" << file.errorString();
         }
         return std::nullopt;
     }
@@ -64,7 +64,7 @@ int RolloutGate::newDraw(const QString& installedVersion) const
     if (!file.open(QIODevice::WriteOnly) ||
         file.write((installedVersion + QLatin1Char('\n') + QString::number(draw)).toUtf8()) < 0 ||
         !file.commit()) {
-        qCWarning(lcRollout) << "写入抽签文件失败:" << file.errorString();
+        qCWarning(lcRollout) << "Writing the rollout draw file failed:" << file.errorString();
     }
     return draw;
 }

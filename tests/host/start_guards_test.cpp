@@ -65,7 +65,7 @@ private:
 };
 
 const QByteArray kApiStarted = "local_api started";
-const QByteArray kStoodBack = "文档目录已被另一个正在运行的窗口使用";
+const QByteArray kStoodBack = "Documents folder is in use by another running window";
 
 QProcessEnvironment environmentIn(const QTemporaryDir& root)
 {

@@ -72,7 +72,7 @@ GalleryImageInsert::insertMultipleMarkdownImagesFromGallery(QWidget* context,
         }
     } catch (...) {
         const QString text = platform::Logging::describe(std::current_exception());
-        qCWarning(lcGalleryInsert).noquote() << "插入图片失败: " + text;
+        qCWarning(lcGalleryInsert).noquote() << "Inserting the image failed: " + text;
         if (guard)
             ui_kit::showToast(guard, platform::localized("Failed to save image: ", "保存图片失败: ") + text,
                               ui_kit::ToastKind::error);

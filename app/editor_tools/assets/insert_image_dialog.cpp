@@ -277,7 +277,7 @@ QCoro::Task<void> InsertImageDialog::handlePickLocalImage()
             m_address->setText(*reference);
     } catch (...) {
         const QString text = platform::Logging::describe(std::current_exception());
-        qCWarning(lcInsertImage).noquote() << "上传图片失败: " + text;
+        qCWarning(lcInsertImage).noquote() << "Uploading the image failed: " + text;
         if (!alive.expired() && self)
             ui_kit::showToast(self, platform::localized("Failed to save image: ", "保存图片失败: ") + text,
                               ui_kit::ToastKind::error);
@@ -319,7 +319,8 @@ QCoro::Task<void> showInsertImageMarkdownDialog(platform::ProviderContainer& con
             options);
     } catch (...) {
         qCWarning(lcInsertImage).noquote()
-            << "插入图片对话框失败: " + platform::Logging::describe(std::current_exception());
+            << "Insert image dialog failed: " +
+                   platform::Logging::describe(std::current_exception());
     }
     if (*confirmed && onInsert)
         onInsert(buildInsertImageMarkdownTemplate((*confirmed)->second, (*confirmed)->first));

@@ -88,7 +88,7 @@ QCoro::Task<bool> NoteEditorAssetInsertService::handlePasteFromClipboard()
         co_return true;
     } catch (...) {
         qCWarning(lcAssetInsert).noquote()
-            << "粘贴资源失败: " + platform::Logging::describe(std::current_exception());
+            << "Pasting assets failed: " + platform::Logging::describe(std::current_exception());
         co_return false;
     }
 }
@@ -111,7 +111,7 @@ QCoro::Task<void> NoteEditorAssetInsertService::handleDroppedItems(QList<QUrl> i
         co_await processAndInsert([self, paths] { return self->processFilePaths(paths); });
     } catch (...) {
         qCWarning(lcAssetInsert).noquote()
-            << "拖放资源失败: " + platform::Logging::describe(std::current_exception());
+            << "Dropping assets failed: " + platform::Logging::describe(std::current_exception());
     }
 }
 
@@ -196,7 +196,8 @@ QCoro::Task<std::optional<QStringList>> NoteEditorAssetInsertService::processFil
                 paragraphs << buildVeskoAssetMarkdownParagraph(*reference, *staged);
         } catch (...) {
             qCWarning(lcAssetInsert).noquote()
-                << "处理文件失败: " + paths[i] << platform::Logging::describe(std::current_exception());
+                << "Processing the file failed: " + paths[i]
+                << platform::Logging::describe(std::current_exception());
         }
     }
     if (paragraphs.isEmpty())

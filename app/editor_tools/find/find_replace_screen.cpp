@@ -637,7 +637,7 @@ void FindReplaceScreen::performSearch()
     } catch (const FindReplaceFormatError& error) {
         // A pattern still being typed is refused on most keystrokes: an expected answer, worth
         // one debug line and never a stack trace; the list reads "no matches".
-        qCDebug(lcFindPanel).noquote() << QStringLiteral("查找失败:") << error.what();
+        qCDebug(lcFindPanel).noquote() << QStringLiteral("Search failed:") << error.what();
         m_results.clear();
     }
     ++m_resultsVersion;

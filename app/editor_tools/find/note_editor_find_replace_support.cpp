@@ -148,7 +148,8 @@ void NoteEditorFindReplaceSupport::collapseCurrentSelection()
         m_inputs.adapter.setSelection(
             engine::TextSelection::collapsed(std::clamp(selection.extentOffset, 0, length)));
     } catch (...) {
-        platform::Logging::logFailure(lcFindSupport(), QStringLiteral("收起选区失败:"),
+        platform::Logging::logFailure(lcFindSupport(),
+                                      QStringLiteral("Collapsing the selection failed:"),
                                       std::current_exception());
     }
 }

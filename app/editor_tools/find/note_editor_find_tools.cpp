@@ -45,7 +45,8 @@ void NoteEditorFindTools::openFindReplace()
         try {
             co_await std::move(running);
         } catch (...) {
-            platform::Logging::logFailure(lcFindTools(), QStringLiteral("打开查找替换失败:"),
+            platform::Logging::logFailure(lcFindTools(),
+                                          QStringLiteral("Opening find and replace failed:"),
                                           std::current_exception());
         }
     }(m_support->openFindReplace());

@@ -44,7 +44,8 @@ void NoteEditorSearchIndicatorCommands::navigateMatch(bool forward)
         }
         indicator.setCurrentMatchIndex(m_support.navigateToAdjacentSearchMatch(forward, matches));
     } catch (...) {
-        platform::Logging::logFailure(lcSearchCommands(), QStringLiteral("跳转搜索结果失败:"),
+        platform::Logging::logFailure(lcSearchCommands(),
+                                      QStringLiteral("Jumping to the search result failed:"),
                                       std::current_exception());
     }
 }
@@ -57,7 +58,8 @@ void NoteEditorSearchIndicatorCommands::clearFindResults()
         m_support.collapseCurrentSelection();
         m_indicator()->clearSession();
     } catch (...) {
-        platform::Logging::logFailure(lcSearchCommands(), QStringLiteral("清除搜索结果失败:"),
+        platform::Logging::logFailure(lcSearchCommands(),
+                                      QStringLiteral("Clearing the search results failed:"),
                                       std::current_exception());
     }
 }

@@ -49,7 +49,8 @@ void SearchHistoryManager::addHistory(const QString& query)
             entries.removeFirst();
         writeStored(entries);
     } catch (...) {
-        platform::Logging::logFailure(lcSearchHistory(), QStringLiteral("保存搜索历史失败:"),
+        platform::Logging::logFailure(lcSearchHistory(),
+                                      QStringLiteral("Saving the search history failed:"),
                                       std::current_exception());
     }
 }
@@ -61,7 +62,8 @@ QStringList SearchHistoryManager::getHistory() const
         std::reverse(entries.begin(), entries.end());
         return entries;
     } catch (...) {
-        platform::Logging::logFailure(lcSearchHistory(), QStringLiteral("读取搜索历史失败:"),
+        platform::Logging::logFailure(lcSearchHistory(),
+                                      QStringLiteral("Reading the search history failed:"),
                                       std::current_exception());
         return {};
     }
@@ -74,7 +76,8 @@ void SearchHistoryManager::removeHistory(const QString& query)
         if (entries.removeOne(query))
             writeStored(entries);
     } catch (...) {
-        platform::Logging::logFailure(lcSearchHistory(), QStringLiteral("删除搜索历史失败:"),
+        platform::Logging::logFailure(lcSearchHistory(),
+                                      QStringLiteral("Deleting the search history failed:"),
                                       std::current_exception());
     }
 }

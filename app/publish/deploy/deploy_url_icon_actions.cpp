@@ -80,7 +80,8 @@ void DeployUrlIconActions::openAddress(const QString& url, platform::AddressOpen
         return;
     }
     if (!opener.open(address)) {
-        qCWarning(lcDeployUrlActions).noquote() << QStringLiteral("打开链接失败 url=") + url;
+        qCWarning(lcDeployUrlActions).noquote()
+            << QStringLiteral("Opening the link failed url=") + url;
     }
 }
 
@@ -88,7 +89,7 @@ void DeployUrlIconActions::copy()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {
-        qCWarning(lcDeployUrlActions) << "复制链接失败：没有剪贴板";
+        qCWarning(lcDeployUrlActions) << "Copying the link failed: no clipboard";
         return;
     }
     clipboard->setText(m_url, QClipboard::Clipboard);

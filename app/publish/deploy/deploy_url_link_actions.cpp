@@ -82,7 +82,7 @@ void DeployUrlLinkActions::copy()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {
-        qCWarning(lcDeployUrlLinks) << "复制链接失败：没有剪贴板";
+        qCWarning(lcDeployUrlLinks) << "Copying the link failed: no clipboard";
         return;
     }
     clipboard->setText(m_url, QClipboard::Clipboard);

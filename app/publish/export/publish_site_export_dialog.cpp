@@ -294,12 +294,14 @@ QCoro::Task<void> PublishSiteExportDialog::startExport()
                 if (!guard || guard->m_closed)
                     return;
                 const QString text = error.text();
-                qCWarning(lcSiteExport).noquote() << QStringLiteral("站点导出事件流失败: ") + text;
+                qCWarning(lcSiteExport).noquote()
+                    << QStringLiteral("Site export event stream failed: ") + text;
                 guard->markExportFailed(text, error.exception);
             });
     } catch (...) {
         const auto failure = std::current_exception();
-        platform::Logging::logFailure(lcSiteExport(), QStringLiteral("启动站点导出失败"), failure);
+        platform::Logging::logFailure(lcSiteExport(),
+                                      QStringLiteral("Starting the site export failed"), failure);
         if (guard)
             markExportFailed(platform::Logging::describe(failure), failure);
     }
@@ -447,7 +449,8 @@ QCoro::Task<void> PublishSiteExportDialog::confirmCancel()
         co_await api().publishExportCancel(static_cast<uint32_t>(m_siteId));
     } catch (...) {
         const auto failure = std::current_exception();
-        platform::Logging::logFailure(lcSiteExport(), QStringLiteral("取消站点导出失败"), failure);
+        platform::Logging::logFailure(lcSiteExport(),
+                                      QStringLiteral("Cancelling the site export failed"), failure);
         if (!guard)
             co_return;
         m_cancelRequested = false;
@@ -501,7 +504,8 @@ QCoro::Task<void> PublishSiteExportDialog::saveAs()
                               ui_kit::ToastKind::info);
     } catch (...) {
         const auto failure = std::current_exception();
-        platform::Logging::logFailure(lcSiteExport(), QStringLiteral("保存站点导出失败"), failure);
+        platform::Logging::logFailure(lcSiteExport(),
+                                      QStringLiteral("Saving the site export failed"), failure);
         if (guard)
             ui_kit::showToast(this,
                               platform::localized("Save failed: ", "保存失败: ") +

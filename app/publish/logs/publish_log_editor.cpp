@@ -241,7 +241,8 @@ QCoro::Task<std::optional<QString>> PublishLogEditor::resolveCurrentLogPath()
     try {
         co_return co_await resolver();
     } catch (...) {
-        platform::Logging::logFailure(lcPublishLogEditor(), QStringLiteral("解析日志文件路径失败"),
+        platform::Logging::logFailure(lcPublishLogEditor(),
+                                      QStringLiteral("Resolving the log file path failed"),
                                       std::current_exception());
     }
     co_return std::nullopt;
@@ -281,7 +282,7 @@ QCoro::Task<void> PublishLogEditor::reloadFromDisk()
     if (generation != m_generation)
         co_return;
     if (result.error) {
-        qCWarning(lcPublishLogEditor).noquote() << "读取日志文件失败:" << *result.error;
+        qCWarning(lcPublishLogEditor).noquote() << "Reading the log file failed:" << *result.error;
         result.lines.clear();
     }
     (void)m_document.applyRead(result);
@@ -317,7 +318,7 @@ QCoro::Task<void> PublishLogEditor::refresh()
     if (generation != m_generation || !result.exists || result.unchanged)
         co_return;
     if (result.error) {
-        qCWarning(lcPublishLogEditor).noquote() << "读取日志文件失败:" << *result.error;
+        qCWarning(lcPublishLogEditor).noquote() << "Reading the log file failed:" << *result.error;
         co_return;
     }
     applyEdit(m_document.applyRead(result), !searchActive());
@@ -467,7 +468,8 @@ PublishLogEditor::readLogFileForDownload(QString title)
         co_return std::nullopt;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPublishLogEditor).noquote() << "读取日志文件失败:" << file.errorString();
+        qCWarning(lcPublishLogEditor).noquote()
+            << "Reading the log file failed:" << file.errorString();
         co_return std::nullopt;
     }
     co_return PublishLogFilePayload{file.readAll(), downloadFileName(*path, title)};

@@ -42,7 +42,8 @@ PublishLogLevelSet PublishLogLevelFilterRepository::loadEnabledLevels()
         if (!parsed.isEmpty())
             levels = PublishLogLevels::ordered(parsed);
     } catch (...) {
-        platform::Logging::logFailure(lcPublishLogPrefs(), QStringLiteral("读取日志级别过滤失败"),
+        platform::Logging::logFailure(lcPublishLogPrefs(),
+                                      QStringLiteral("Reading the log level filter failed"),
                                       std::current_exception());
     }
     cacheEnabledLevels(levels);
@@ -62,7 +63,8 @@ void PublishLogLevelFilterRepository::saveEnabledLevels(const PublishLogLevelSet
     try {
         m_store->setStringList(QString::fromLatin1(kLevelFilterKey), tokens);
     } catch (...) {
-        platform::Logging::logFailure(lcPublishLogPrefs(), QStringLiteral("保存日志级别过滤失败"),
+        platform::Logging::logFailure(lcPublishLogPrefs(),
+                                      QStringLiteral("Saving the log level filter failed"),
                                       std::current_exception());
     }
 }
@@ -85,7 +87,8 @@ bool PublishLogLevelFilterRepository::loadWordWrap()
     try {
         wrap = m_store->getBool(QString::fromLatin1(kWordWrapKey)).value_or(false);
     } catch (...) {
-        platform::Logging::logFailure(lcPublishLogPrefs(), QStringLiteral("读取日志自动换行失败"),
+        platform::Logging::logFailure(lcPublishLogPrefs(),
+                                      QStringLiteral("Reading the log line wrap setting failed"),
                                       std::current_exception());
     }
     cachedWrap() = wrap;
@@ -100,7 +103,8 @@ void PublishLogLevelFilterRepository::saveWordWrap(bool value)
     try {
         m_store->setBool(QString::fromLatin1(kWordWrapKey), value);
     } catch (...) {
-        platform::Logging::logFailure(lcPublishLogPrefs(), QStringLiteral("保存日志自动换行失败"),
+        platform::Logging::logFailure(lcPublishLogPrefs(),
+                                      QStringLiteral("Saving the log line wrap setting failed"),
                                       std::current_exception());
     }
 }

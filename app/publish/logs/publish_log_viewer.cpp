@@ -53,7 +53,8 @@ QCoro::Task<void> PublishLogViewer::show(QWidget* context, PublishLogViewerRoute
             co_await ui_kit::AdaptiveModal::show(context, QStringLiteral("/"), factory, options);
         }
     } catch (...) {
-        platform::Logging::logFailure(lcPublishLogViewer(), QStringLiteral("打开日志查看器失败"),
+        platform::Logging::logFailure(lcPublishLogViewer(),
+                                      QStringLiteral("Opening the log viewer failed"),
                                       std::current_exception());
         if (guard)
             showNoActiveSessionToast(guard);
@@ -83,7 +84,8 @@ QCoro::Task<void> PublishLogViewer::showPreviewSession(QWidget* context)
         };
         co_await show(guard, std::move(args));
     } catch (...) {
-        platform::Logging::logFailure(lcPublishLogViewer(), QStringLiteral("打开预览日志失败"),
+        platform::Logging::logFailure(lcPublishLogViewer(),
+                                      QStringLiteral("Opening the preview log failed"),
                                       std::current_exception());
     }
 }

@@ -318,7 +318,7 @@ QCoro::Task<void> PublishPreviewLogDialogHeader::downloadLogFile(QWidget* contex
                               ui_kit::ToastKind::info);
         }
     } catch (const std::exception& error) {
-        qCWarning(lcPublishLogHeader).noquote() << "保存日志文件失败:" << error.what();
+        qCWarning(lcPublishLogHeader).noquote() << "Saving the log file failed:" << error.what();
         if (guard) {
             ui_kit::showToast(guard,
                               platform::localized("Save failed: ", "保存失败: ") +

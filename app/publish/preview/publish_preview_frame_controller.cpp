@@ -57,7 +57,7 @@ void PublishPreviewFrameController::onLoadStopped(const QString& url)
                 title = read;
         } catch (...) {
             qCWarning(lcPreviewFrame).noquote()
-                << QStringLiteral("读取预览页面标题失败: ") +
+                << QStringLiteral("Reading the preview page title failed: ") +
                        platform::Logging::describe(std::current_exception());
         }
     }
@@ -101,7 +101,8 @@ void PublishPreviewFrameController::loadSiteRoot()
     try {
         m_view->load(root);
     } catch (...) {
-        platform::Logging::logFailure(lcPreviewFrame(), QStringLiteral("预览回到首页失败"),
+        platform::Logging::logFailure(lcPreviewFrame(),
+                                      QStringLiteral("Preview failed to go back to the home page"),
                                       std::current_exception());
         clearLoadingProgress();
         return;
@@ -148,7 +149,8 @@ void PublishPreviewFrameController::markPageLoading()
     m_loadCapTimer->start(kLoadCapMs, [this] {
         if (!m_isPageLoading)
             return;
-        qCWarning(lcPreviewFrame) << "预览页面 12 秒内未完成加载，隐藏进度条";
+        qCWarning(lcPreviewFrame)
+            << "Preview page did not finish loading within 12 seconds, hiding the progress bar";
         finishPageLoad(std::nullopt);
     });
     setProgress(kLoadStartProgress);
@@ -238,7 +240,8 @@ void PublishPreviewFrameController::syncNavigationState()
         back = m_view->canGoBack();
         forward = m_view->canGoForward();
     } catch (...) {
-        platform::Logging::logFailure(lcPreviewFrame(), QStringLiteral("读取预览历史状态失败"),
+        platform::Logging::logFailure(lcPreviewFrame(),
+                                      QStringLiteral("Reading the preview history state failed"),
                                       std::current_exception());
         return;
     }

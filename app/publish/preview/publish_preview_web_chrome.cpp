@@ -318,12 +318,14 @@ void PublishPreviewWebChrome::openCurrentUrlInSystemBrowser()
     try {
         opened = m_services.addressOpener != nullptr && m_services.addressOpener->open(address);
     } catch (...) {
-        platform::Logging::logFailure(lcPreviewChrome(), QStringLiteral("在系统浏览器中打开预览失败"),
-                                      std::current_exception());
+        platform::Logging::logFailure(
+            lcPreviewChrome(), QStringLiteral("Opening the preview in the system browser failed"),
+            std::current_exception());
     }
     if (!opened) {
         qCWarning(lcPreviewChrome).noquote()
-            << QStringLiteral("在系统浏览器中打开预览失败 url=") + address.toString();
+            << QStringLiteral("Opening the preview in the system browser failed url=") +
+                   address.toString();
         ui_kit::AppSnackBar::show(this, platform::localized("Failed to open in system browser",
                                                             "无法在系统浏览器中打开"));
     }

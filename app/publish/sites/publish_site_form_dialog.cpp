@@ -51,7 +51,8 @@ QCoro::Task<std::optional<PublishSiteFormResult>> PublishSiteFormDialog::show(QW
             },
             options);
     } catch (...) {
-        platform::Logging::logFailure(lcSiteFormDialog(), QStringLiteral("发布站点表单显示失败"),
+        platform::Logging::logFailure(lcSiteFormDialog(),
+                                      QStringLiteral("Showing the publish site form failed"),
                                       std::current_exception());
     }
     session->dispose();

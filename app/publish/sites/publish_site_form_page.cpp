@@ -465,7 +465,7 @@ QCoro::Task<void> PublishSiteFormPage::submit()
     ui_kit::showToast(
         this, localized("Save failed: ", "保存失败: ") + platform::Logging::describe(result.error),
         ui_kit::ToastKind::error);
-    qCWarning(lcSiteForm) << "保存发布站点失败";
+    qCWarning(lcSiteForm) << "Saving the publish site failed";
     setSubmitting(false);
 }
 

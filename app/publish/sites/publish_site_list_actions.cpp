@@ -27,7 +27,7 @@ QCoro::Task<std::optional<PublishSiteListAction>>
 PublishSiteListActions::showContextMenu(QWidget* context, QPoint globalPos)
 {
     if (context == nullptr || context->window() == nullptr) {
-        qCWarning(lcSiteActions) << "发布站点操作菜单缺少窗口";
+        qCWarning(lcSiteActions) << "Publish site actions menu has no window";
         co_return std::nullopt;
     }
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(context);

@@ -62,7 +62,8 @@ QCoro::Task<void> PublishSiteListNotifier::refresh()
         patch({.items = std::move(items), .isLoading = false});
     } catch (...) {
         const auto failure = std::current_exception();
-        Logging::logFailure(lcPublishSiteList(), QStringLiteral("加载发布站点失败"), failure);
+        Logging::logFailure(lcPublishSiteList(), QStringLiteral("Loading publish sites failed"),
+                            failure);
         patch({.isLoading = false, .errorMessage = Logging::describe(failure)});
     }
 }
@@ -162,7 +163,8 @@ QCoro::Task<void> PublishSiteListNotifier::stopServerQuietly()
     try {
         co_await api().publishPreviewStop();
     } catch (...) {
-        Logging::logFailure(lcPublishSiteList(), QStringLiteral("停止发布预览失败"),
+        Logging::logFailure(lcPublishSiteList(),
+                            QStringLiteral("Stopping the publish preview failed"),
                             std::current_exception());
     }
 }
@@ -256,7 +258,7 @@ QCoro::Task<PublishSiteSaveResult> PublishSiteListNotifier::createSite(PublishSi
     try {
         item = co_await api().publishSiteCreate(std::move(payload));
     } catch (...) {
-        Logging::logFailure(lcPublishSiteList(), QStringLiteral("创建发布站点失败"),
+        Logging::logFailure(lcPublishSiteList(), QStringLiteral("Creating the publish site failed"),
                             std::current_exception());
         co_return PublishSiteSaveResult{.error = std::current_exception()};
     }
@@ -271,7 +273,7 @@ QCoro::Task<PublishSiteSaveResult> PublishSiteListNotifier::updateSite(int32_t s
     try {
         item = co_await api().publishSiteUpdate(static_cast<uint32_t>(siteId), std::move(payload));
     } catch (...) {
-        Logging::logFailure(lcPublishSiteList(), QStringLiteral("更新发布站点失败"),
+        Logging::logFailure(lcPublishSiteList(), QStringLiteral("Updating the publish site failed"),
                             std::current_exception());
         co_return PublishSiteSaveResult{.error = std::current_exception()};
     }
@@ -285,7 +287,8 @@ QCoro::Task<bool> PublishSiteListNotifier::deleteSite(int32_t siteId)
         co_await api().publishSiteDelete(static_cast<uint32_t>(siteId));
     } catch (...) {
         const auto failure = std::current_exception();
-        Logging::logFailure(lcPublishSiteList(), QStringLiteral("删除发布站点失败"), failure);
+        Logging::logFailure(lcPublishSiteList(), QStringLiteral("Deleting the publish site failed"),
+                            failure);
         patch({.errorMessage = Logging::describe(failure)});
         co_return false;
     }

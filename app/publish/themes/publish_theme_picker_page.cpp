@@ -89,7 +89,8 @@ QCoro::Task<void> PublishThemePickerPage::loadThemes()
         failure = std::current_exception();
     }
     if (failure) {
-        platform::Logging::logFailure(lcThemePicker(), QStringLiteral("加载主题列表失败"), failure);
+        platform::Logging::logFailure(lcThemePicker(),
+                                      QStringLiteral("Loading the theme list failed"), failure);
     }
     if (!alive.lock()) {
         co_return;

@@ -30,7 +30,7 @@ QCoro::Task<std::optional<QString>> PublishThemeUpload::pickAndSaveThemeZip()
             co_return std::nullopt;
         }
         if (picked->isEmpty()) {
-            qCCritical(lcThemeUpload) << "Theme zip 选择失败：路径为空";
+            qCCritical(lcThemeUpload) << "Theme zip selection failed: empty path";
             co_return std::nullopt;
         }
         const QString name = picked->mid(picked->lastIndexOf(QLatin1Char('/')) + 1);
@@ -64,7 +64,7 @@ QCoro::Task<std::optional<QString>> PublishThemeUpload::pickAndSaveThemeZip()
         }
         co_return name;
     } catch (...) {
-        platform::Logging::logFailure(lcThemeUpload(), QStringLiteral("Theme zip 上传失败"),
+        platform::Logging::logFailure(lcThemeUpload(), QStringLiteral("Theme zip upload failed"),
                                       std::current_exception());
     }
     co_return std::nullopt;

@@ -51,7 +51,7 @@ QCoro::Task<void> ThemeCoverThumbnail::loadCover(platform::HttpClient* http)
         co_return;
     }
     if (!response.ok() || response.status != 200) {
-        qCInfo(lcThemeCover).noquote() << QStringLiteral("主题封面加载失败 url=") + url +
+        qCInfo(lcThemeCover).noquote() << QStringLiteral("Theme cover failed to load url=") + url +
                                               QLatin1Char(' ') + response.errorMessage +
                                               QStringLiteral(" status=%1").arg(response.status);
         co_return;
@@ -68,7 +68,8 @@ QCoro::Task<void> ThemeCoverThumbnail::loadCover(platform::HttpClient* http)
     }
     const QImage image = reader.read();
     if (image.isNull()) {
-        qCInfo(lcThemeCover).noquote() << QStringLiteral("主题封面无法解码 url=") + url;
+        qCInfo(lcThemeCover).noquote()
+            << QStringLiteral("Theme cover cannot be decoded url=") + url;
         co_return;
     }
     m_picture = image;
