@@ -83,6 +83,8 @@ QString demangleFrame(const char* frame)
 
 } // namespace
 
+Q_LOGGING_CATEGORY(lcKeystrokes, Logging::prepareCategory("mirt.editor.keys"), QtWarningMsg)
+
 const char* Logging::prepareCategory(const char* id)
 {
     installFilter();

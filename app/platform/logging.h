@@ -39,6 +39,10 @@ public:
                                                const QString& stackTrace);
 };
 
+// Lines written on every keystroke, frame or scroll step. Its debug lines stay off unless asked
+// for, e.g. QT_LOGGING_RULES="mirt.editor.keys.debug=true"; release builds silence it as well.
+Q_DECLARE_LOGGING_CATEGORY(lcKeystrokes)
+
 } // namespace mirt::platform
 
 #define MIRT_LOGGING_CATEGORY(name, id)                                                            \

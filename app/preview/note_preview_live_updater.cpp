@@ -1,6 +1,7 @@
 #include "preview/note_preview_live_updater.h"
 
 #include "platform/clock.h"
+#include "platform/logging.h"
 
 #include <QLoggingCategory>
 #include <exception>
@@ -107,8 +108,9 @@ QCoro::Task<void> NotePreviewLiveUpdater::push(QString text)
         // the editor's text even when the texts compare equal above.
         if (m_services.latestContentHash) {
             const std::optional<uint64_t> latest = m_services.latestContentHash();
-            qCDebug(lcPreviewLive) << "fragment hash" << result.extraNumber << "editor analysis"
-                                   << (latest ? QString::number(*latest) : QStringLiteral("none"));
+            qCDebug(platform::lcKeystrokes)
+                << "fragment hash" << result.extraNumber << "editor analysis"
+                << (latest ? QString::number(*latest) : QStringLiteral("none"));
             // No analysis of the current text at hand (the editor analyses lazily): the text
             // comparison above is all there is to go by.
             if (latest && *latest != result.extraNumber) {

@@ -236,6 +236,23 @@ private slots:
         Logging::setEnabled(Logging::isDevelopmentBuild());
     }
 
+    void keystrokeLinesAreOffUnlessAskedFor()
+    {
+        Logging::setEnabled(true);
+        QVERIFY(!lcKeystrokes().isDebugEnabled());
+        QVERIFY(lcKeystrokes().isWarningEnabled());
+        QVERIFY(lcServicesTest().isDebugEnabled());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("mirt.editor.keys.debug=true"));
+        QVERIFY(lcKeystrokes().isDebugEnabled());
+        // A rule never opens the application's lines while logging is off.
+        Logging::setEnabled(false);
+        QVERIFY(!lcKeystrokes().isDebugEnabled());
+
+        QLoggingCategory::setFilterRules(QString());
+        Logging::setEnabled(Logging::isDevelopmentBuild());
+    }
+
     void localizedTextFollowsTheActiveKind_data()
     {
         QTest::addColumn<int>("kind"); // -1: none
