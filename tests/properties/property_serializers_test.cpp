@@ -34,19 +34,24 @@ std::string exact(const ordered_json& value)
 TEST(JsonTreeSerializerTest, ParseMetaMapGivesAnEmptyMapForAnythingButAnObject)
 {
     mirt::platform::Logging::setEnabled(true);
+    // A value that is not an object is logged in the words the behaviour gives; invalid JSON
+    // is logged in the program's own.
     const struct {
         QString text;
-        bool logs;
-    } cases[] = {{u""_qs, false}, {u"  \n "_qs, false}, {u"[1,2]"_qs, true}, {u"{oops"_qs, true}};
+        QString logged; // the start of the one line logged; empty when nothing is
+    } cases[] = {{u""_qs, {}},
+                 {u"  \n "_qs, {}},
+                 {u"[1,2]"_qs, u"note.meta 不是 JSON 对象: "_qs},
+                 {u"{oops"_qs, u"note.meta is not valid JSON: "_qs}};
     for (const auto& c : cases) {
         gLogLines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
         const ordered_json map = JsonTreeSerializer::parseMetaMap(c.text);
         qInstallMessageHandler(previous);
         EXPECT_EQ(exact(map), "{}") << c.text.toStdString();
-        EXPECT_EQ(gLogLines.size(), c.logs ? 1 : 0) << c.text.toStdString();
-        if (c.logs) {
-            EXPECT_TRUE(gLogLines.first().startsWith(u"note.meta 不是")) << gLogLines.first().toStdString();
+        EXPECT_EQ(gLogLines.size(), c.logged.isEmpty() ? 0 : 1) << c.text.toStdString();
+        if (!c.logged.isEmpty() && !gLogLines.isEmpty()) {
+            EXPECT_TRUE(gLogLines.first().startsWith(c.logged)) << gLogLines.first().toStdString();
             EXPECT_TRUE(gLogLines.first().endsWith(c.text));
         }
     }
