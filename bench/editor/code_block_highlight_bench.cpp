@@ -6,7 +6,7 @@
 // whole screen of code lines that were never coloured (what a scroll to a new place in a long
 // block costs; a paint spends at most 4 ms of it and leaves the rest for after the frame).
 
-#include "../../tests/core_bridge/await_task.h"
+#include "editor_bench_fixtures.h"
 #include "core_bridge/core_lib.h"
 #include "editor/code_block_highlight.h"
 #include "editor/highlight_js_engine.h"
@@ -22,6 +22,7 @@
 namespace {
 
 using namespace mirt;
+using mirt::bench::core;
 
 QString codeNoteOfSize(qsizetype units)
 {
@@ -55,17 +56,6 @@ QString codeNoteOfSize(qsizetype units)
     }
     text.truncate(units);
     return text;
-}
-
-core_bridge::CoreLib& core()
-{
-    static core_bridge::CoreLib lib;
-    static const bool ready = [] {
-        testing::await(lib.init());
-        return true;
-    }();
-    (void)ready;
-    return lib;
 }
 
 // The python line "    total = …" nearest the middle of the note.

@@ -4,7 +4,7 @@
 // painted frames while keys arrive, the frames painted and how long the burst took to be
 // handled. Target: a new frame at least every 100 ms while keys arrive, highlighted or not.
 
-#include "../../tests/core_bridge/await_task.h"
+#include "editor_bench_fixtures.h"
 #include "core_bridge/core_lib.h"
 #include "core_bridge/core_lib_api.h"
 #include "editor/vesko_code_editing_controller.h"
@@ -24,33 +24,11 @@
 namespace {
 
 using namespace mirt;
+using mirt::bench::core;
+using mirt::bench::noteOfSize;
 
 constexpr int kKeys = 500;
 constexpr qsizetype kNoteUnits = 1024 * 1024;
-
-QString noteOfSize(qsizetype units)
-{
-    QString text;
-    text.reserve(units + 128);
-    for (int i = 0; text.size() < units; ++i) {
-        if (i % 40 == 0)
-            text += QStringLiteral("## Section %1\n\n").arg(i / 40);
-        text += QStringLiteral("- [ ] item %1 with **bold** words, `code` and a [link](x).\n").arg(i);
-    }
-    text.truncate(units);
-    return text;
-}
-
-core_bridge::CoreLib& core()
-{
-    static core_bridge::CoreLib lib;
-    static const bool ready = [] {
-        testing::await(lib.init());
-        return true;
-    }();
-    (void)ready;
-    return lib;
-}
 
 // Records when the watched widget paints.
 class PaintClock final : public QObject {

@@ -7,7 +7,7 @@
 // and the copy out (with the check of the result). Targets: under 2 ms at 100 KB and under one
 // frame (16 ms) at 1 MB.
 
-#include "../../tests/core_bridge/await_task.h"
+#include "editor_bench_fixtures.h"
 #include "core_bridge/core_lib.h"
 #include "core_bridge/core_lib_api.h"
 #include "core_bridge/markdown_highlight.h"
@@ -26,6 +26,8 @@
 namespace {
 
 using namespace mirt;
+using mirt::bench::core;
+using mirt::bench::noteOfSize;
 
 // CPU time of this thread, in nanoseconds.
 double threadCpuNs()
@@ -44,30 +46,6 @@ public:
 private:
     double m_start = 0;
 };
-
-QString noteOfSize(qsizetype units)
-{
-    QString text;
-    text.reserve(units + 128);
-    for (int i = 0; text.size() < units; ++i) {
-        if (i % 40 == 0)
-            text += QStringLiteral("## Section %1\n\n").arg(i / 40);
-        text += QStringLiteral("- [ ] item %1 with **bold** words, `code` and a [link](x).\n").arg(i);
-    }
-    text.truncate(units);
-    return text;
-}
-
-core_bridge::CoreLib& core()
-{
-    static core_bridge::CoreLib lib;
-    static const bool ready = [] {
-        testing::await(lib.init());
-        return true;
-    }();
-    (void)ready;
-    return lib;
-}
 
 void runKeystrokes(benchmark::State& state, bool highlighted)
 {
