@@ -1,11 +1,14 @@
 #pragma once
 
-// What the editor benchmarks share: the real core, started once per program, and a dense note.
+// What the editor benchmarks share: the real core, started once per program, a dense note, and
+// a main that runs the benchmarks inside an application object (offscreen unless told).
 
 #include "../../tests/core_bridge/await_task.h"
 #include "core_bridge/core_lib.h"
 
+#include <QApplication>
 #include <QString>
+#include <benchmark/benchmark.h>
 
 namespace mirt::bench {
 
@@ -32,6 +35,17 @@ inline QString noteOfSize(qsizetype units)
     }
     text.truncate(units);
     return text;
+}
+
+inline int runInApplication(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace mirt::bench
