@@ -14,16 +14,67 @@ static_assert(static_cast<int>(md_highlight_fbs::FbsMdNodeType::ExtAttrClass) ==
 static_assert(static_cast<int>(md_highlight_fbs::FbsMdNodeType::CodeBlockContent) ==
               static_cast<int>(MdNodeType::codeBlockContent));
 
+namespace {
+
+using Root = md_highlight_fbs::FbsMdHighlightResult;
+
+// A result of a large note holds millions of tables; the depth is small and fixed.
+flatbuffers::Verifier verifierOf(const QByteArray& bytes)
+{
+    return flatbuffers::Verifier(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                 static_cast<size_t>(bytes.size()), 16, 1u << 30);
+}
+
+// What the generated check of the root does, except that it leaves the styled range tables
+// themselves (their offsets are checked) to `MarkdownHighlightResult::range`.
+bool rootIsSound(const QByteArray& bytes)
+{
+    flatbuffers::Verifier verifier = verifierOf(bytes);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    if (!verifier.Verify<flatbuffers::uoffset_t>(0))
+        return false;
+    const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(data);
+    const auto* root = flatbuffers::GetRoot<Root>(data);
+    return table->VerifyTableStart(verifier) &&
+           table->VerifyOffset(verifier, Root::VT_RANGES) && verifier.VerifyVector(root->ranges()) &&
+           table->VerifyOffset(verifier, Root::VT_HEADINGS) &&
+           verifier.VerifyVector(root->headings()) &&
+           verifier.VerifyVectorOfTables(root->headings()) &&
+           table->VerifyOffset(verifier, Root::VT_ANCESTORTAGS) &&
+           verifier.VerifyVector(root->ancestorTags()) &&
+           verifier.VerifyVectorOfTables(root->ancestorTags()) &&
+           table->VerifyField<uint8_t>(verifier, Root::VT_SUCCESS, 1) &&
+           table->VerifyOffset(verifier, Root::VT_ERROR) && verifier.VerifyString(root->error()) &&
+           table->VerifyField<int64_t>(verifier, Root::VT_CONTENTSHASH, 8) && verifier.EndTable();
+}
+
+} // namespace
+
+MarkdownHighlightResult::MarkdownHighlightResult(QByteArray bytes, const Root* root)
+    : m_bytes(std::move(bytes)), m_root(root),
+      m_rangeChecks(root->ranges() != nullptr ? root->ranges()->size() : 0, RangeCheck::unchecked)
+{}
+
 MarkdownHighlightResult MarkdownHighlightResult::fromBytes(QByteArray bytes)
 {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    // A result of a large note holds millions of tables; the depth is small and fixed.
-    flatbuffers::Verifier verifier(data, static_cast<size_t>(bytes.size()), 16, 1u << 30);
-    if (!md_highlight_fbs::VerifyFbsMdHighlightResultBuffer(verifier)) {
+    if (!rootIsSound(bytes)) {
         throw std::runtime_error("malformed highlight result");
     }
-    const auto* root = md_highlight_fbs::GetFbsMdHighlightResult(data);
+    const auto* root = md_highlight_fbs::GetFbsMdHighlightResult(bytes.constData());
     return MarkdownHighlightResult(std::move(bytes), root);
+}
+
+const md_highlight_fbs::FbsStyledRange* MarkdownHighlightResult::range(int index) const
+{
+    if (index < 0 || size_t(index) >= m_rangeChecks.size())
+        return nullptr;
+    const auto* range = m_root->ranges()->Get(flatbuffers::uoffset_t(index));
+    RangeCheck& check = m_rangeChecks[size_t(index)];
+    if (check == RangeCheck::unchecked) {
+        flatbuffers::Verifier verifier = verifierOf(m_bytes);
+        check = verifier.VerifyTable(range) ? RangeCheck::sound : RangeCheck::malformed;
+    }
+    return check == RangeCheck::sound ? range : nullptr;
 }
 
 bool MarkdownHighlightResult::success() const

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace md_highlight_fbs {
 struct FbsMdHighlightResult;
+struct FbsStyledRange;
 }
 
 namespace mirt::core_bridge {
@@ -28,34 +30,36 @@ struct HighlightHeadingItem {
     bool operator==(const HighlightHeadingItem&) const = default;
 };
 
-// One highlight result, read from bytes it owns. The bytes are checked when it is made, so
-// reading its tables afterwards never leaves them.
+// One highlight result, read from bytes it owns. Everything but the styled ranges is checked
+// when it is made; a styled range is checked the first time it is read (`range`), since a
+// paint reads only the few a screen shows of the hundred thousand a large note has, and
+// checking them all cost as much as the analysis. Reading never leaves the bytes.
 class MarkdownHighlightResult final {
 public:
     // Fails with std::runtime_error when the bytes are no well-formed result.
     [[nodiscard]] static MarkdownHighlightResult fromBytes(QByteArray bytes);
 
-    [[nodiscard]] const md_highlight_fbs::FbsMdHighlightResult& root() const noexcept
-    {
-        return *m_root;
-    }
     [[nodiscard]] const QByteArray& bytes() const noexcept { return m_bytes; }
 
     [[nodiscard]] bool success() const;
     [[nodiscard]] uint64_t contentsHash() const;
     [[nodiscard]] std::optional<QString> error() const;
     [[nodiscard]] int rangeCount() const;
+    // The styled range at `index` (0 <= index < rangeCount()), or null when its bytes are
+    // malformed.
+    [[nodiscard]] const md_highlight_fbs::FbsStyledRange* range(int index) const;
     [[nodiscard]] QList<HighlightHeadingItem> headings() const;
     // The nodes around the analysed selection; kind numbers outside 0..65 read as text.
     [[nodiscard]] QList<AstTag> ancestorTags() const;
 
 private:
-    MarkdownHighlightResult(QByteArray bytes, const md_highlight_fbs::FbsMdHighlightResult* root)
-        : m_bytes(std::move(bytes)), m_root(root)
-    {}
+    MarkdownHighlightResult(QByteArray bytes, const md_highlight_fbs::FbsMdHighlightResult* root);
+
+    enum class RangeCheck : uint8_t { unchecked, sound, malformed };
 
     QByteArray m_bytes;
     const md_highlight_fbs::FbsMdHighlightResult* m_root = nullptr;
+    mutable std::vector<RangeCheck> m_rangeChecks;
 };
 
 // Why an analysis through the shared buffer gave no result.

@@ -190,24 +190,43 @@ MarkdownHighlight::renderTextSpan(const QString& text, const QTextCharFormat& li
     engine::CodeLineSpan span;
     span.text = text.mid(start, end - start);
 
-    const auto& root = m_result->root();
-    const auto* ranges = root.ranges();
-    if (!root.success() || ranges == nullptr || ranges->size() == 0)
+    const int count = m_result->rangeCount();
+    if (!m_result->success() || count == 0)
         return span;
 
+    // A range whose bytes are malformed leaves the line without styles.
+    bool malformed = false;
+    const auto rangeAt = [&](int index) {
+        const auto* range = m_result->range(index);
+        malformed = malformed || range == nullptr;
+        return range;
+    };
     // The ranges are sorted and disjoint: the first that ends after the window start, and the
     // first that starts at or after the window end, bound the ones this line touches.
-    const auto first = std::partition_point(ranges->begin(), ranges->end(), [&](const auto* range) {
-        return range->end() <= start;
-    });
-    const auto last = std::partition_point(first, ranges->end(), [&](const auto* range) {
-        return range->start() < end;
-    });
+    const auto firstWhere = [&](int from, auto&& reached) {
+        int low = from;
+        int high = count;
+        while (low < high && !malformed) {
+            const int middle = low + (high - low) / 2;
+            const auto* range = rangeAt(middle);
+            if (range != nullptr && !reached(*range))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const int first = firstWhere(0, [&](const auto& range) { return range.end() > start; });
+    const int last = firstWhere(first, [&](const auto& range) { return range.start() >= end; });
+    if (malformed)
+        return span;
 
     QString display;
     QList<int> tagValues;
-    for (auto it = first; it != last; ++it) {
-        const auto* range = *it;
+    for (int index = first; index < last; ++index) {
+        const auto* range = rangeAt(index);
+        if (range == nullptr)
+            return engine::CodeLineSpan{span.text, {}, {}};
         const int pieceStart = std::max(int(range->start()), start);
         const int pieceEnd = std::min(int(range->end()), end);
         if (pieceEnd <= pieceStart)

@@ -231,6 +231,46 @@ TEST(MarkdownHighlightTest, HeadingsAreCutAtTheTextEndAndBlankOnesDropped)
     EXPECT_EQ(delivered[0], (QList<MarkdownHeading>{{2, u"B"_qs, 11, 99}}));
 }
 
+// Styled ranges are checked when first read: a result whose middle range is malformed is
+// taken, its sound ranges read, and a line that meets the bad one is shown without styles.
+TEST(MarkdownHighlightTest, AMalformedRangeLeavesTheLineUnstyled)
+{
+    namespace fbs = md_highlight_fbs;
+    flatbuffers::FlatBufferBuilder builder;
+    const std::vector<fbs::FbsMdNodeType> tags{fbs::FbsMdNodeType(int(MdNodeType::strong))};
+    const std::vector ranges{fbs::CreateFbsStyledRangeDirect(builder, 0, 2, &tags),
+                             fbs::CreateFbsStyledRangeDirect(builder, 2, 4, &tags),
+                             fbs::CreateFbsStyledRangeDirect(builder, 4, 6, &tags)};
+    builder.Finish(fbs::CreateFbsMdHighlightResultDirect(builder, &ranges, nullptr, nullptr,
+                                                         true, nullptr, 7));
+    std::vector<uint8_t> bytes(builder.GetBufferPointer(),
+                               builder.GetBufferPointer() + builder.GetSize());
+    const auto* middle = fbs::GetFbsMdHighlightResult(bytes.data())->ranges()->Get(1);
+    const auto at = size_t(reinterpret_cast<const uint8_t*>(middle) - bytes.data());
+    const int32_t farAway = 1 << 30; // its table's vtable offset points out of the bytes
+    std::memcpy(bytes.data() + at, &farAway, sizeof farAway);
+
+    const auto result = mirt::core_bridge::MarkdownHighlightResult::fromBytes(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    EXPECT_EQ(result.rangeCount(), 3);
+    ASSERT_NE(result.range(0), nullptr);
+    EXPECT_EQ(result.range(2)->start(), 4);
+    EXPECT_EQ(result.range(1), nullptr);
+    EXPECT_EQ(result.range(1), nullptr); // remembered, and still refused
+    EXPECT_EQ(result.range(3), nullptr);
+
+    ScriptedCore core;
+    core.result = bytes;
+    Queue queue;
+    MarkdownHighlight highlight(core, {}, {}, queue.defer(), [](const QString&, const QString&) {});
+    const QString text = u"abcdef"_qs;
+    ASSERT_TRUE(highlight.parseAst(text, 0, 0));
+    const auto line = highlight.renderTextSpan(text, {}, AppBrightness::light, 0, 6);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text, text);
+    EXPECT_TRUE(line->formats.isEmpty());
+}
+
 class ThemedHighlightTest : public ::testing::Test {
 protected:
     void SetUp() override

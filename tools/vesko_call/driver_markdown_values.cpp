@@ -52,7 +52,6 @@ Json toJson(const cb::MarkdownHighlightOutcome& outcome)
         return json;
     }
     const auto& result = std::get<cb::MarkdownHighlightResult>(outcome);
-    const auto& root = result.root();
     Json json = Json::object();
     json["success"] = result.success();
     json["contentsHash"] = result.contentsHash();
@@ -61,8 +60,13 @@ Json toJson(const cb::MarkdownHighlightOutcome& outcome)
         json["error"] = error->toStdString();
     }
     Json ranges = Json::array();
-    if (const auto* items = root.ranges()) {
-        for (const auto* range : *items) {
+    for (int index = 0; index < result.rangeCount(); ++index) {
+        const auto* range = result.range(index);
+        if (range == nullptr) {
+            ranges.push_back(Json{{"malformed", true}});
+            continue;
+        }
+        {
             Json tags = Json::array();
             if (const auto* kinds = range->tags()) {
                 for (const auto kind : *kinds) {
