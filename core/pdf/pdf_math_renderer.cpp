@@ -27,9 +27,26 @@ namespace vesko::pdf {
 
 namespace {
 
-constexpr const char* kComponents[] = {"startup.js",   "core.js",       "adaptors/liteDOM.js",
-                                       "input/tex-full.js", "output/svg.js",
-                                       "output/svg/fonts/tex.js"};
+constexpr const char* kComponents[] = {
+    "startup.js",
+    "core.js",
+    "adaptors/liteDOM.js",
+    "input/tex-base.js",
+    "input/tex/extensions/ams.js",
+    "input/tex/extensions/newcommand.js",
+    "input/tex/extensions/boldsymbol.js",
+    "input/tex/extensions/braket.js",
+    "input/tex/extensions/enclose.js",
+    "input/tex/extensions/cancel.js",
+    "input/tex/extensions/color.js",
+    "input/tex/extensions/extpfeil.js",
+    "input/tex/extensions/html.js",
+    "input/tex/extensions/mathtools.js",
+    "input/tex/extensions/verb.js",
+    "input/tex/extensions/textmacros.js",
+    "output/svg.js",
+    "output/svg/fonts/tex.js",
+};
 constexpr std::size_t kMaxEngines = 4;
 constexpr std::size_t kFormulasPerEngine = 16;
 

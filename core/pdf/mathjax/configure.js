@@ -7,8 +7,11 @@ var MathJax = {
     startup: { ready: function () {}, typeset: false },
     tex: {
         // A formula that does not parse, or names an unknown command, is no formula: the PDF
-        // shows its source instead of an error box.
-        packages: { '[-]': ['noundefined', 'noerrors', 'autoload', 'require'] },
+        // shows its source instead of an error box. The packages are those whose commands the
+        // preview's KaTeX knows too, in the order of MathJax's full set, so that a command two
+        // of them define resolves as it did there.
+        packages: ['base', 'ams', 'boldsymbol', 'braket', 'cancel', 'color', 'extpfeil', 'html',
+                   'mathtools', 'newcommand', 'verb', 'textmacros'],
         formatError: function (jax, error) { throw error; }
     },
     // Paths inline in every formula: the drawing library needs no shared definitions.

@@ -8,9 +8,19 @@ set(_mathjax_package ${_mathjax_dir}/node_modules/mathjax-full)
 vesko_npm_install(NAME MathJax SOURCE_DIR ${_mathjax_source_dir} INSTALL_DIR ${_mathjax_dir}
     CHECK node_modules/mathjax-full/es5/core.js)
 
-# Loaded in this order by pdf_math_renderer.cpp.
+# Loaded in this order by pdf_math_renderer.cpp: the TeX input with only the packages whose
+# commands the preview's KaTeX also knows (the full set took twice as long to load, and every
+# command is looked up through each package's tables); enclose is loaded for cancel's sake only.
+# Each extension comes after those it builds on (newcommand before mathtools, enclose before cancel).
 set(_mathjax_components
-    startup.js core.js adaptors/liteDOM.js input/tex-full.js output/svg.js output/svg/fonts/tex.js)
+    startup.js core.js adaptors/liteDOM.js input/tex-base.js
+    input/tex/extensions/ams.js input/tex/extensions/newcommand.js
+    input/tex/extensions/boldsymbol.js input/tex/extensions/braket.js
+    input/tex/extensions/enclose.js input/tex/extensions/cancel.js
+    input/tex/extensions/color.js input/tex/extensions/extpfeil.js
+    input/tex/extensions/html.js input/tex/extensions/mathtools.js
+    input/tex/extensions/verb.js input/tex/extensions/textmacros.js
+    output/svg.js output/svg/fonts/tex.js)
 set(_mathjax_entries
     "        <file alias=\"LICENSE\">${_mathjax_package}/LICENSE</file>\n"
     "        <file alias=\"configure.js\">${_mathjax_source_dir}/configure.js</file>\n"
