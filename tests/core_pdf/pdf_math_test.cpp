@@ -140,4 +140,37 @@ TEST_F(PdfMathTest, AnswersComeInOrderAndAFormulaCutOffTypesetsNextTime)
     EXPECT_GE(PdfMathRenderer::loadedEngines(), 1u);
 }
 
+// The commands the preview shows are typeset, each package's own; those of packages the
+// preview lacks are unknown, so their formulas print as source.
+TEST_F(PdfMathTest, CommandsThePreviewKnowsAreTypesetAndOthersAreNot)
+{
+    const struct {
+        const char* tex;
+        bool typeset;
+    } cases[] = {
+        {R"(\begin{aligned} a &= \operatorname{tr} B \end{aligned})", true}, // ams
+        {R"(\newcommand{\R}{\mathbb{R}} \R^2)", true},
+        {R"(\boldsymbol{\alpha})", true},
+        {R"(\braket{\phi|\psi})", true},
+        {R"(\cancel{x} + \xcancel{y})", true},
+        {R"(\textcolor{red}{x})", true},
+        {R"(\xmapsto{f} \xlongequal{d})", true}, // extpfeil
+        {R"(\href{https://example.com}{x})", true},
+        {R"(a \coloneqq \mathclap{b})", true}, // mathtools
+        {R"(\verb|x|)", true},
+        {R"(\text{\textbf{b} x})", true}, // textmacros
+        {R"(\ce{H2O})", false},
+        {R"(\bbox[red]{x})", false},
+        {R"(\unicode{x2603})", false},
+        {R"(\enclose{circle}{x})", false},
+    };
+    std::vector<PdfMathRequest> requests;
+    for (const auto& c : cases) requests.push_back({c.tex, false});
+    const auto answers = PdfMathRenderer::render(requests, "#000000");
+    ASSERT_EQ(answers.size(), requests.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        EXPECT_EQ(answers[i].has_value(), cases[i].typeset) << cases[i].tex;
+    }
+}
+
 } // namespace pdf_math_test
