@@ -77,8 +77,11 @@ void remember(const std::string& key, const std::optional<PdfMathSvg>& svg)
 
 void prepareOnce()
 {
-    registerMathJaxResources();
-    quietScriptCompilerWarnings();
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        registerMathJaxResources();
+        quietScriptCompilerWarnings();
+    });
 }
 
 QString resourceText(const QString& name)
@@ -215,19 +218,26 @@ public:
     void enqueue(std::vector<Task> tasks)
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_stopOnQuit) {
-            qAddPostRoutine([] { instance().stopAll(); });
-            m_stopOnQuit = true;
-        }
+        stopOnQuit();
         for (Task& task : tasks) m_tasks.push_back(std::move(task));
-        const std::size_t wanted = std::clamp<std::size_t>(
-            (m_tasks.size() + kFormulasPerEngine - 1) / kFormulasPerEngine, 1,
-            std::min<std::size_t>(kMaxEngines, std::max(1u, std::thread::hardware_concurrency())));
+        const std::size_t wanted = enginesFor(m_tasks.size());
         while (m_workers < wanted) {
             ++m_workers;
-            std::thread([this] { work(); }).detach();
+            std::thread([this] { work(false); }).detach();
         }
         m_wake.notify_all();
+    }
+
+    // Engines for about this many formulas begin loading now, ahead of their work.
+    void warm(std::size_t formulas)
+    {
+        const std::lock_guard lock(m_mutex);
+        stopOnQuit();
+        const std::size_t wanted = enginesFor(formulas);
+        while (m_workers < wanted) {
+            ++m_workers;
+            std::thread([this] { work(true); }).detach();
+        }
     }
 
     std::size_t loaded()
@@ -239,6 +249,38 @@ public:
 private:
     static constexpr auto kIdle = std::chrono::seconds(60);
 
+    static std::size_t enginesFor(std::size_t formulas)
+    {
+        return std::clamp<std::size_t>(
+            (formulas + kFormulasPerEngine - 1) / kFormulasPerEngine, 1,
+            std::min<std::size_t>(kMaxEngines, std::max(1u, std::thread::hardware_concurrency())));
+    }
+
+    // Under m_mutex.
+    void stopOnQuit()
+    {
+        if (!m_stopOnQuit) {
+            qAddPostRoutine([] { instance().stopAll(); });
+            m_stopOnQuit = true;
+        }
+    }
+
+    // Under m_mutex, which it leaves unlocked while the engine loads.
+    void load(std::unique_lock<std::mutex>& lock, std::unique_ptr<MathEngine>& engine, bool& failed)
+    {
+        if (engine || failed) {
+            return;
+        }
+        lock.unlock();
+        engine = std::make_unique<MathEngine>();
+        failed = !engine->start();
+        if (failed) {
+            engine.reset();
+        }
+        lock.lock();
+        m_loaded += engine ? 1 : 0;
+    }
+
     void stopAll()
     {
         std::unique_lock lock(m_mutex);
@@ -249,11 +291,14 @@ private:
         m_stopOnQuit = false;
     }
 
-    void work()
+    void work(bool loadNow)
     {
         std::unique_ptr<MathEngine> engine;
         bool failed = false;
         std::unique_lock lock(m_mutex);
+        if (loadNow && !m_stopping) {
+            load(lock, engine, failed);
+        }
         for (;;) {
             if (m_tasks.empty()) {
                 const bool woken = !m_stopping && m_wake.wait_for(lock, kIdle, [this] {
@@ -271,14 +316,9 @@ private:
             bool typeset = false;
             if (!stopping && task.batch->wanted()) {
                 if (!engine && !failed) {
-                    engine = std::make_unique<MathEngine>();
-                    failed = !engine->start();
-                    if (failed) {
-                        engine.reset();
-                    } else {
-                        const std::lock_guard counted(m_mutex);
-                        ++m_loaded;
-                    }
+                    lock.lock();
+                    load(lock, engine, failed);
+                    lock.unlock();
                 }
                 if (engine) {
                     svg = engine->convert(task.request, task.batch->m_colour);
@@ -322,8 +362,7 @@ std::shared_ptr<PdfMathBatch> PdfMathRenderer::start(const std::vector<PdfMathRe
         for (std::size_t i = 0; i < requests.size(); ++i) batch->answer(i, std::nullopt);
         return batch;
     }
-    static std::once_flag registered;
-    std::call_once(registered, prepareOnce);
+    prepareOnce();
 
     // Each distinct formula is typeset once, and only when not remembered.
     std::map<std::pair<std::string, bool>, std::size_t> index;
@@ -360,6 +399,15 @@ PdfMathRenderer::render(const std::vector<PdfMathRequest>& requests, const std::
     for (std::size_t i = 0; i < requests.size(); ++i) answers.push_back(batch->wait(i));
     batch->abandon();
     return answers;
+}
+
+void PdfMathRenderer::prepare(std::size_t formulas)
+{
+    if (formulas == 0 || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    prepareOnce();
+    PdfMathPool::instance().warm(formulas);
 }
 
 std::size_t PdfMathRenderer::loadedEngines()

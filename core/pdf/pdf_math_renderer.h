@@ -84,6 +84,10 @@ public:
     render(const std::vector<PdfMathRequest>& requests, const std::string& colour,
            Deadline deadline = Deadline::max());
 
+    // Begins loading engines for a note with about this many formulas, so that they load while
+    // the note is read and laid out rather than after (nothing without an application object).
+    static void prepare(std::size_t formulas);
+
     // Loaded engines now, for tests.
     [[nodiscard]] static std::size_t loadedEngines();
 };

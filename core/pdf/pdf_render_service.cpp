@@ -3,6 +3,7 @@
 #include "pdf/pdf_code_highlighter.h"
 #include "pdf/pdf_links.h"
 #include "pdf/pdf_markdown_converter.h"
+#include "pdf/pdf_math_renderer.h"
 #include "pdf/pdf_page_geometry.h"
 #include "pdf/pdf_typesetter.h"
 #include "store/note_text.h"
@@ -66,6 +67,8 @@ std::filesystem::path PdfRenderService::render(const std::filesystem::path& docu
     const fs::path target = folder / (name + ".pdf");
     const fs::path partial = folder / (name + ".part");
 
+    // Formula engines load while the note is read; a dollar sign is the only cheap hint of one.
+    PdfMathRenderer::prepare(static_cast<std::size_t>(std::count(markdown.begin(), markdown.end(), '$')) / 2);
     PdfMarkdownConverter converter(documentsRoot, options.headingNumbering);
     auto blocks = converter.convert(markdown);
     PdfLinks::resolveHeadings(blocks);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 using vesko::pdf::PdfMathRenderer;
@@ -171,6 +172,17 @@ TEST_F(PdfMathTest, CommandsThePreviewKnowsAreTypesetAndOthersAreNot)
     for (std::size_t i = 0; i < answers.size(); ++i) {
         EXPECT_EQ(answers[i].has_value(), cases[i].typeset) << cases[i].tex;
     }
+}
+
+// Engines asked for ahead of an export load without a formula to typeset.
+TEST_F(PdfMathTest, EnginesPreparedAheadLoadBeforeAnyFormula)
+{
+    PdfMathRenderer::prepare(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (PdfMathRenderer::loadedEngines() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(PdfMathRenderer::loadedEngines(), 1u);
 }
 
 } // namespace pdf_math_test
