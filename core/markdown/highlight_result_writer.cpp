@@ -287,10 +287,19 @@ std::size_t styledRangeMargin(std::size_t capacity)
 bool HighlightResultWriter::collectRoot(const MarkdownDocument& document, std::uint32_t root,
                                         bool owners, std::size_t limit)
 {
+    const MdNode& rootNode = document.nodes[root];
+    return collectChildren(document, root, root + 1, rootNode.subtreeEnd, rootNode.start,
+                           rootNode.end, owners, limit);
+}
+
+bool HighlightResultWriter::collectChildren(const MarkdownDocument& document, std::uint32_t root,
+                                            std::uint32_t firstChild, std::uint32_t childEnd,
+                                            std::uint32_t from, std::uint32_t to, bool owners,
+                                            std::size_t limit)
+{
     const auto& nodes = document.nodes;
     const MdNode& rootNode = nodes[root];
-    m_frames.push_back(
-        {root, childStack(0, rootNode.kind), rangeMetaOf(rootNode), rootNode.start, root + 1});
+    m_frames.push_back({root, childStack(0, rootNode.kind), rangeMetaOf(rootNode), from, firstChild});
     if (owners) {
         m_openStack[root] = m_frames.back().stack;
     }
@@ -300,7 +309,8 @@ bool HighlightResultWriter::collectRoot(const MarkdownDocument& document, std::u
         }
         const Frame frame = m_frames.back();
         const MdNode& node = nodes[frame.node];
-        if (frame.nextChild < node.subtreeEnd) {
+        const bool bottom = m_frames.size() == 1;
+        if (frame.nextChild < (bottom ? childEnd : node.subtreeEnd)) {
             const std::uint32_t c = frame.nextChild;
             const MdNode& child = nodes[c];
             m_frames.back().nextChild = std::max(child.subtreeEnd, c + 1);
@@ -312,7 +322,7 @@ bool HighlightResultWriter::collectRoot(const MarkdownDocument& document, std::u
                 m_openStack[c] = stack;
             }
         } else {
-            emitRange(frame.cursor, node.end, frame.stack, frame.meta, document);
+            emitRange(frame.cursor, bottom ? to : node.end, frame.stack, frame.meta, document);
             if (owners) {
                 m_openStack[frame.node] = 0;
             }
@@ -424,6 +434,14 @@ bool HighlightResultWriter::collectEdit(const MarkdownDocument& document, const 
         std::partition_point(document.prefixes.begin(), document.prefixes.end(),
                              [&](const LinePrefix& prefix) { return prefix.end <= edit.from; }) -
         document.prefixes.begin());
+    if (edit.parent != kNoNode) {
+        if (!collectChildren(document, edit.parent, edit.childBegin, edit.childEnd, edit.from,
+                             static_cast<std::uint32_t>(edit.oldTo + edit.delta), owners,
+                             limit + styledRangeMargin(capacity))) {
+            closeFrames(owners);
+            return false;
+        }
+    }
     for (std::size_t r = edit.rootBegin; r < edit.rootEnd; ++r) {
         if (!collectRoot(document, document.roots[r], owners,
                          limit + styledRangeMargin(capacity))) {

@@ -85,6 +85,12 @@ private:
     // The ranges of one root's subtree; false when the limit stopped it.
     [[nodiscard]] bool collectRoot(const MarkdownDocument& document, std::uint32_t root,
                                    bool owners, std::size_t limit);
+    // The same for the root's children [firstChild, childEnd) only, from the text offset from
+    // to the offset to.
+    [[nodiscard]] bool collectChildren(const MarkdownDocument& document, std::uint32_t root,
+                                       std::uint32_t firstChild, std::uint32_t childEnd,
+                                       std::uint32_t from, std::uint32_t to, bool owners,
+                                       std::size_t limit);
     // Ends the walk of a root cut short: no node is left open.
     void closeFrames(bool owners);
     // collectRanges for an edited document from the ranges of the last write; false when

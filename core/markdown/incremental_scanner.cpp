@@ -86,6 +86,21 @@ void replaceRun(std::vector<T>& items, std::size_t from, std::size_t to, const s
     }
 }
 
+bool isLineBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// Whether the line [start, end) could be a closing code fence: any line whose first
+// character after white space is a fence character is taken as one.
+bool mayCloseFence(std::u16string_view text, std::size_t start, std::size_t end)
+{
+    while (start < end && (text[start] == u' ' || text[start] == u'\t')) {
+        ++start;
+    }
+    return start < end && (text[start] == u'`' || text[start] == u'~');
+}
+
 } // namespace
 
 void IncrementalScanner::scan(std::u16string_view previous, std::u16string_view text,
@@ -140,6 +155,11 @@ bool IncrementalScanner::scanEdit(std::u16string_view previous, std::u16string_v
     const bool oldMetadata =
         !document.nodes.empty() && document.nodes.front().kind == MdNodeType::metadataBlock;
     const bool mayOpenMetadata = text.substr(0, 3) == u"---";
+    if (!(mayOpenMetadata && !oldMetadata) &&
+        (editFenceContent(previous, text, prefix, oldEditEnd, document) ||
+         editListItems(previous, text, prefix, oldEditEnd, document))) {
+        return true;
+    }
 
     // From the last clean line before the first changed unit: lines from there on may start
     // differently, those before may not.
@@ -217,6 +237,387 @@ bool IncrementalScanner::scanEdit(std::u16string_view previous, std::u16string_v
     m_lastIncremental = true;
     m_lastScanned = scanned;
     return true;
+}
+
+bool IncrementalScanner::editFenceContent(std::u16string_view previous, std::u16string_view text,
+                                          std::size_t prefix, std::size_t oldEditEnd,
+                                          MarkdownDocument& document)
+{
+    // The root holding the edit, a fenced code block (its first child is the opening fence).
+    const RootCut cut = rootCut(document, static_cast<std::uint32_t>(prefix));
+    if (cut.root == 0) {
+        return false;
+    }
+    const std::uint32_t root = document.roots[cut.root - 1];
+    const MdNode block = document.nodes[root];
+    const std::uint32_t blockStart = block.start;
+    const std::uint32_t blockEnd = block.end;
+    if (block.kind != MdNodeType::codeBlock || block.subtreeEnd <= root + 1 ||
+        document.nodes[root + 1].kind != MdNodeType::codeFence) {
+        return false;
+    }
+    std::uint32_t content = kNoNode;
+    for (std::uint32_t i = root + 1; i < block.subtreeEnd; ++i) {
+        if (document.nodes[i].kind == MdNodeType::codeBlockContent) {
+            content = i;
+        }
+    }
+    if (content == kNoNode) {
+        return false;
+    }
+    // The content runs from its first line's start (past the indentation the fence strips) to
+    // its last line's end. Strictly after that start the first line's stripping cannot change;
+    // up to that end, when a line break follows it, the last line ends delta later. A carriage
+    // return beside the edit could join or split a line break: not handled here.
+    const std::uint32_t contentStart = document.nodes[content].start;
+    const std::uint32_t contentEnd = document.nodes[content].end;
+    if (prefix <= contentStart || oldEditEnd > contentEnd || contentEnd >= previous.size()) {
+        return false;
+    }
+    const std::int64_t delta =
+        static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(previous.size());
+    const auto newEditEnd = static_cast<std::size_t>(static_cast<std::int64_t>(oldEditEnd) + delta);
+    if (previous[prefix - 1] == u'\r' ||
+        (oldEditEnd > prefix && previous[oldEditEnd - 1] == u'\r') ||
+        (newEditEnd > prefix && text[newEditEnd - 1] == u'\r')) {
+        return false;
+    }
+    // Every new line the edit touched stays content unless it could close the fence; the
+    // lines it did not touch are what they were.
+    std::size_t lineStart = prefix;
+    while (lineStart > 0 && !isLineBreak(text[lineStart - 1])) {
+        --lineStart;
+    }
+    const std::size_t firstLine = lineStart;
+    std::size_t lineEnd = lineStart;
+    while (true) {
+        while (lineEnd < text.size() && !isLineBreak(text[lineEnd])) {
+            ++lineEnd;
+        }
+        if (mayCloseFence(text, lineStart, lineEnd)) {
+            return false;
+        }
+        if (lineEnd >= newEditEnd) {
+            break;
+        }
+        lineEnd += text[lineEnd] == u'\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == u'\n'
+                       ? 2
+                       : 1;
+        lineStart = lineEnd;
+    }
+
+    const auto editEnd = static_cast<std::uint32_t>(oldEditEnd);
+    for (std::size_t i = root; i < document.nodes.size(); ++i) {
+        MdNode& node = document.nodes[i];
+        if (node.start >= editEnd) {
+            node.start = shifted(node.start, delta);
+        }
+        if (node.end >= editEnd) {
+            node.end = shifted(node.end, delta);
+        }
+    }
+    const auto prefixCut = std::partition_point(
+        document.prefixes.begin(), document.prefixes.end(),
+        [&](const LinePrefix& linePrefix) { return linePrefix.start < editEnd; });
+    for (auto it = prefixCut; it != document.prefixes.end(); ++it) {
+        it->start = shifted(it->start, delta);
+        it->end = shifted(it->end, delta);
+        if (it->markerStart < it->markerEnd) {
+            it->markerStart = shifted(it->markerStart, delta);
+            it->markerEnd = shifted(it->markerEnd, delta);
+        }
+    }
+    for (HeadingSpan& heading : document.headings) {
+        if (heading.start >= editEnd) {
+            heading.start = shifted(heading.start, delta);
+            heading.end = shifted(heading.end, delta);
+        }
+    }
+    for (std::uint32_t& line : m_cleanLines) {
+        if (line >= editEnd) {
+            line = shifted(line, delta);
+        }
+    }
+    for (std::uint32_t& start : m_definitionStarts) {
+        if (start >= editEnd) {
+            start = shifted(start, delta);
+        }
+    }
+    document.textLength = static_cast<std::uint32_t>(text.size());
+    // The writer walks the block again: a handful of nodes.
+    m_lastEdit = {blockStart, blockEnd, delta, 0, cut.root - 1, cut.root};
+    m_lastIncremental = true;
+    m_lastScanned = lineEnd - firstLine;
+    return true;
+}
+
+bool IncrementalScanner::editListItems(std::u16string_view previous, std::u16string_view text,
+                                       std::size_t prefix, std::size_t oldEditEnd,
+                                       MarkdownDocument& document)
+{
+    // Why this is exact. The text before the edit is unchanged, so a full scan of the new
+    // text reaches item A's line in the state it had; A's line is unchanged too, and it opened
+    // an item of the list at the margin, so after it the state is the list, item A and what
+    // A's line opened. A scan of the text from A on, started empty, opens a list and the same
+    // item (at the margin no choice on that line depends on the blocks around it but for lazy
+    // continuation and setext underlines, which need an open paragraph that neither state
+    // has) and goes on in step with the full scan. Item B's line is unchanged and at the
+    // margin, so it continues no item (an item's content is indented), and if that scan still
+    // finds it an item of its one list, the full scan does as well and is in the old state
+    // after it: the list (same marker, as B continues it) and item B with what its line
+    // opened. From there on the old analysis holds.
+    const RootCut cut = rootCut(document, static_cast<std::uint32_t>(prefix));
+    if (cut.root == 0) {
+        return false;
+    }
+    const std::uint32_t list = document.roots[cut.root - 1];
+    const MdNode listNode = document.nodes[list];
+    if (listNode.kind != MdNodeType::list || listNode.end <= oldEditEnd) {
+        return false;
+    }
+    const auto& nodes = document.nodes;
+    const auto firstAfter = [&](std::size_t offset) {
+        return static_cast<std::uint32_t>(
+            std::partition_point(nodes.begin() + list + 1, nodes.begin() + listNode.subtreeEnd,
+                                 [&](const MdNode& node) { return node.start <= offset; }) -
+            nodes.begin());
+    };
+    const auto itemOf = [&](std::uint32_t node) {
+        while (nodes[node].parent != list) {
+            node = nodes[node].parent;
+        }
+        return node;
+    };
+    const auto atMargin = [&](std::uint32_t item) {
+        const std::uint32_t start = nodes[item].start;
+        return start == 0 || isLineBreak(previous[start - 1]);
+    };
+    // A: the last item starting at or before the edit whose line ends (with its line break)
+    // before it.
+    std::uint32_t itemA = firstAfter(prefix);
+    if (itemA == list + 1) {
+        return false;
+    }
+    itemA = itemOf(itemA - 1);
+    for (int tries = 0; tries < 2; ++tries) {
+        std::size_t lineEnd = nodes[itemA].start;
+        while (lineEnd < prefix && !isLineBreak(previous[lineEnd])) {
+            ++lineEnd;
+        }
+        if (lineEnd < prefix && previous[prefix - 1] != u'\r') {
+            break;
+        }
+        // The edit is on A's line: take the item before it.
+        if (itemA == list + 1 || tries == 1) {
+            return false;
+        }
+        itemA = itemOf(itemA - 1);
+    }
+    // B: the first item starting after the edit.
+    std::uint32_t itemB = firstAfter(oldEditEnd);
+    if (itemB >= listNode.subtreeEnd) {
+        return false;
+    }
+    itemB = itemOf(itemB);
+    if (nodes[itemB].start <= oldEditEnd) {
+        itemB = nodes[itemB].subtreeEnd;
+        if (itemB >= listNode.subtreeEnd) {
+            return false;
+        }
+    }
+    if (!atMargin(itemA) || !atMargin(itemB)) {
+        return false;
+    }
+    const std::uint32_t from = nodes[itemA].start;
+    const std::uint32_t oldTo = nodes[itemB].start;
+    for (const std::uint32_t start : m_definitionStarts) {
+        if (start >= from && start < oldTo) {
+            return false;
+        }
+    }
+    const std::int64_t delta =
+        static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(previous.size());
+    const std::uint32_t newTo = shifted(oldTo, delta);
+    std::size_t sliceEnd = newTo;
+    while (sliceEnd < text.size() && !isLineBreak(text[sliceEnd])) {
+        ++sliceEnd;
+    }
+    m_scanner.scan(text.substr(from, sliceEnd - from), m_slice, false, &m_references);
+    if (!m_scanner.tree().definitions.empty() || m_slice.roots.size() != 1 ||
+        m_slice.nodes.front().kind != MdNodeType::list) {
+        return false;
+    }
+    // Item B must be one of the slice's list's own items.
+    const std::uint32_t sliceB = newTo - from;
+    std::uint32_t sliceItemB = 0;
+    for (std::uint32_t i = 1; i < m_slice.nodes.size(); i = m_slice.nodes[i].subtreeEnd) {
+        if (m_slice.nodes[i].start >= sliceB) {
+            sliceItemB = m_slice.nodes[i].start == sliceB ? i : 0;
+            break;
+        }
+    }
+    if (sliceItemB == 0) {
+        return false;
+    }
+    graft(document, list, itemA, itemB, sliceItemB, from, oldTo, delta,
+          static_cast<std::uint32_t>(text.size()));
+    for (std::uint32_t& line : m_cleanLines) {
+        if (line >= oldTo) {
+            line = shifted(line, delta);
+        }
+    }
+    for (std::uint32_t& start : m_definitionStarts) {
+        if (start >= oldTo) {
+            start = shifted(start, delta);
+        }
+    }
+    m_lastIncremental = true;
+    m_lastScanned = sliceEnd - from;
+    return true;
+}
+
+void IncrementalScanner::graft(MarkdownDocument& document, std::uint32_t list,
+                               std::uint32_t itemA, std::uint32_t itemB, std::uint32_t sliceItemB,
+                               std::uint32_t from, std::uint32_t oldTo, std::int64_t delta,
+                               std::uint32_t newLength)
+{
+    // The slice's list node goes, its items up to B's replace A up to B of the list.
+    MarkdownDocument& slice = m_slice;
+    const std::uint32_t sliceTo = shifted(oldTo, delta) - from;
+    std::uint32_t sliceLanguages = 0;
+    for (std::uint32_t i = 1; i < sliceItemB; ++i) {
+        if (slice.nodes[i].kind == MdNodeType::codeBlock && slice.nodes[i].meta != 0) {
+            ++sliceLanguages;
+        }
+    }
+    slice.languages.resize(sliceLanguages);
+    slice.nodes.resize(sliceItemB);
+    slice.nodes.erase(slice.nodes.begin());
+    std::erase_if(slice.prefixes, [&](const LinePrefix& p) { return p.start >= sliceTo; });
+    std::erase_if(slice.headings, [&](const HeadingSpan& h) { return h.start >= sliceTo; });
+
+    document.textLength = newLength;
+    const std::int64_t nodeDelta = static_cast<std::int64_t>(itemA) +
+                                   static_cast<std::int64_t>(slice.nodes.size()) -
+                                   static_cast<std::int64_t>(itemB);
+    const auto moveIndex = [&](std::uint32_t index) {
+        return index >= itemB ? shifted(index, nodeDelta) : index;
+    };
+    std::uint32_t replacedLanguages = 0;
+    for (std::uint32_t i = itemA; i < itemB; ++i) {
+        if (document.nodes[i].kind == MdNodeType::codeBlock && document.nodes[i].meta != 0) {
+            ++replacedLanguages;
+        }
+    }
+    std::size_t firstLanguage = document.nodes.size();
+    for (std::size_t i = itemB; i < document.nodes.size(); ++i) {
+        MdNode& node = document.nodes[i];
+        node.start = shifted(node.start, delta);
+        node.end = shifted(node.end, delta);
+        if (node.parent != kNoNode) {
+            node.parent = moveIndex(node.parent);
+        }
+        node.subtreeEnd = shifted(node.subtreeEnd, nodeDelta);
+        if (node.kind == MdNodeType::listItem && node.meta != 0) {
+            node.meta = shifted(node.meta, nodeDelta);
+        } else if (firstLanguage == document.nodes.size() && carriesLanguage(node)) {
+            firstLanguage = i;
+        }
+    }
+    MdNode& listNode = document.nodes[list];
+    listNode.end = shifted(listNode.end, delta);
+    listNode.subtreeEnd = shifted(listNode.subtreeEnd, nodeDelta);
+
+    const std::uint32_t languagesAfter =
+        firstLanguage < document.nodes.size() ? document.nodes[firstLanguage].meta - 1
+                                              : static_cast<std::uint32_t>(document.languages.size());
+    const std::uint32_t languagesBefore = languagesAfter - replacedLanguages;
+    const std::int64_t languageDelta = static_cast<std::int64_t>(sliceLanguages) -
+                                       static_cast<std::int64_t>(replacedLanguages);
+    if (languageDelta != 0) {
+        for (std::size_t i = firstLanguage; i < document.nodes.size(); ++i) {
+            if (carriesLanguage(document.nodes[i])) {
+                document.nodes[i].meta = shifted(document.nodes[i].meta, languageDelta);
+            }
+        }
+    }
+    // Slice node i + 1 becomes node itemA + i; its list (slice node 0) is the list.
+    const auto fromSlice = [&](std::uint32_t index) {
+        return index == 0 ? list : index - 1 + itemA;
+    };
+    replaceRun(document.nodes, itemA, itemB, slice.nodes, [&](MdNode node) {
+        node.start += from;
+        node.end += from;
+        node.parent = fromSlice(node.parent);
+        node.subtreeEnd = fromSlice(node.subtreeEnd);
+        if (node.kind == MdNodeType::listItem && node.meta != 0) {
+            node.meta = fromSlice(node.meta - 1) + 1;
+        } else if (carriesLanguage(node)) {
+            node.meta += languagesBefore;
+        }
+        return node;
+    });
+    replaceRun(document.languages, languagesBefore, languagesAfter, slice.languages,
+               [](const std::string& language) { return language; });
+    for (std::size_t r = 0; r < document.roots.size(); ++r) {
+        document.roots[r] = moveIndex(document.roots[r]);
+    }
+
+    const auto prefixCut = [&](std::uint32_t offset) {
+        return static_cast<std::size_t>(
+            std::partition_point(document.prefixes.begin(), document.prefixes.end(),
+                                 [&](const LinePrefix& p) { return p.start < offset; }) -
+            document.prefixes.begin());
+    };
+    const std::size_t prefixLow = prefixCut(from);
+    const std::size_t prefixHigh = prefixCut(oldTo);
+    for (std::size_t i = prefixHigh; i < document.prefixes.size(); ++i) {
+        LinePrefix& p = document.prefixes[i];
+        p.start = shifted(p.start, delta);
+        p.end = shifted(p.end, delta);
+        if (p.markerStart < p.markerEnd) {
+            p.markerStart = shifted(p.markerStart, delta);
+            p.markerEnd = shifted(p.markerEnd, delta);
+        }
+        p.owner = moveIndex(p.owner);
+    }
+    replaceRun(document.prefixes, prefixLow, prefixHigh, slice.prefixes, [&](LinePrefix p) {
+        p.start += from;
+        p.end += from;
+        if (p.markerStart < p.markerEnd) {
+            p.markerStart += from;
+            p.markerEnd += from;
+        }
+        p.owner = fromSlice(p.owner);
+        return p;
+    });
+
+    const auto headingCut = [&](std::uint32_t offset) {
+        return static_cast<std::size_t>(
+            std::partition_point(document.headings.begin(), document.headings.end(),
+                                 [&](const HeadingSpan& h) { return h.start < offset; }) -
+            document.headings.begin());
+    };
+    const std::size_t headingLow = headingCut(from);
+    const std::size_t headingHigh = headingCut(oldTo);
+    for (std::size_t i = headingHigh; i < document.headings.size(); ++i) {
+        document.headings[i].start = shifted(document.headings[i].start, delta);
+        document.headings[i].end = shifted(document.headings[i].end, delta);
+    }
+    replaceRun(document.headings, headingLow, headingHigh, slice.headings, [&](HeadingSpan h) {
+        h.start += from;
+        h.end += from;
+        return h;
+    });
+
+    m_lastEdit = {};
+    m_lastEdit.from = from;
+    m_lastEdit.oldTo = oldTo;
+    m_lastEdit.delta = delta;
+    m_lastEdit.languageDelta = languageDelta;
+    m_lastEdit.parent = list;
+    m_lastEdit.childBegin = itemA;
+    m_lastEdit.childEnd = itemA + static_cast<std::uint32_t>(slice.nodes.size());
 }
 
 void IncrementalScanner::splice(MarkdownDocument& document, std::uint32_t from,

@@ -43,10 +43,26 @@ private:
     void scanAll(std::u16string_view text, MarkdownDocument& document);
     [[nodiscard]] bool scanEdit(std::u16string_view previous, std::u16string_view text,
                                 MarkdownDocument& document);
+    // An edit of the content lines of a top-level fenced code block that adds no line that
+    // could close it: only the edited lines are read and the nodes after it are shifted.
+    [[nodiscard]] bool editFenceContent(std::u16string_view previous, std::u16string_view text,
+                                        std::size_t prefix, std::size_t oldEditEnd,
+                                        MarkdownDocument& document);
+    // An edit between two items of a top-level list, each on a line of its own at the margin:
+    // only the items from the one before the edit up to the one after it are scanned again.
+    [[nodiscard]] bool editListItems(std::u16string_view previous, std::u16string_view text,
+                                     std::size_t prefix, std::size_t oldEditEnd,
+                                     MarkdownDocument& document);
     // Replaces the nodes of [from, oldTo) of document by those of m_slice and shifts the
     // rest by delta units.
     void splice(MarkdownDocument& document, std::uint32_t from, std::uint32_t oldTo,
                 std::int64_t delta, std::uint32_t newLength);
+
+    // Puts the slice's items before its item sliceItemB in place of items [itemA, itemB) of
+    // the root list, whose text [from, oldTo) became delta units longer.
+    void graft(MarkdownDocument& document, std::uint32_t list, std::uint32_t itemA,
+               std::uint32_t itemB, std::uint32_t sliceItemB, std::uint32_t from,
+               std::uint32_t oldTo, std::int64_t delta, std::uint32_t newLength);
 
     MarkdownScanner m_scanner;
     MarkdownDocument m_slice;

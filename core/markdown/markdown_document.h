@@ -48,7 +48,9 @@ struct HeadingSpan {
 
 // How a document changed by an edit: the nodes of [from, oldTo) of the old text became the
 // roots [rootBegin, rootEnd) of the new one; everything after moved by delta units, its code
-// block languages by languageDelta places.
+// block languages by languageDelta places. When parent is a node, the edit stayed inside that
+// root: the new nodes are its children from node childBegin up to node childEnd (exclusive),
+// and from and oldTo are where the first of them and the first kept one after them start.
 struct DocumentEdit {
     std::uint32_t from = 0;
     std::uint32_t oldTo = 0;
@@ -56,6 +58,9 @@ struct DocumentEdit {
     std::int64_t languageDelta = 0;
     std::size_t rootBegin = 0;
     std::size_t rootEnd = 0;
+    std::uint32_t parent = kNoNode;
+    std::uint32_t childBegin = 0;
+    std::uint32_t childEnd = 0;
 };
 
 // Result of scanning one text: the syntax tree and what the highlighter needs beside it.

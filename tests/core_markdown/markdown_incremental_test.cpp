@@ -187,7 +187,38 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"delete_across_blocks", "one\n\n- two\n\n```\nthree", "\n\n- two", 9, ""},
         EditCase{"byte_order_mark_mid_text", "a\n\nb", "b", 0, "\xEF\xBB\xBF"},
         EditCase{"emphasis_across_lines", "*one\ntwo*", "two", 0, "**"},
-        EditCase{"edit_at_text_end", "tail", "", 0, " more"}),
+        EditCase{"edit_at_text_end", "tail", "", 0, " more"},
+        EditCase{"type_in_open_fence", "```\none\ntwo\nthree", "two", 0, "x"},
+        EditCase{"line_break_in_open_fence", "```\none\ntwo\nthree", "wo", 0, "\n"},
+        EditCase{"open_fence_closed_by_typing", "```\none\ntwo\nthree", "two", 0, "```\n"},
+        EditCase{"closing_fence_typed_at_line_end", "~~~\none\n~~\nthree", "\nthree", 0, "~"},
+        EditCase{"short_fence_does_not_close", "````\none\ntwo\nthree", "two", 0, "```\n"},
+        EditCase{"closing_fence_indented", "```\none\ntwo\nthree", "two", 0, "   ```"},
+        EditCase{"fence_line_changed_to_content", "```\na\n```\nb\n", "```\nb", 1, "x"},
+        EditCase{"indented_fence_strips_first_line", "  ```\n x\ny\n", "x", 0, " "},
+        EditCase{"open_fence_last_line_end", "```\none\ntwo", "", 0, "\n"},
+        EditCase{"open_fence_first_line", "```\none\ntwo\n", "one", 0, "z"},
+        EditCase{"cr_before_lf_in_fence", "```\none\ntwo\n", "\ntwo", 0, "\r"},
+        EditCase{"lf_after_cr_in_fence", "```\r\none\rtwo\r", "two", 0, "\n"},
+        EditCase{"item_marker_removed_lazy", "- a\n- b\n- c\n- d\n- e", "- c", 2, ""},
+        EditCase{"item_made_nested", "- a\n- b\n- c\n- d", "- c", 0, "  "},
+        EditCase{"item_became_rule", "- a\n- b\n- c\n- d", "- c", 3, "***"},
+        EditCase{"item_bullet_changed", "- a\n- b\n- c\n- d", "- c", 1, "*"},
+        EditCase{"item_fence_opened", "- a\n- b\n- c\n- d", "c\n", 0, "```"},
+        EditCase{"item_fence_line_break", "- a\n- b\n- c\n- d", "c\n", 0, "\n```"},
+        EditCase{"item_setext_underline", "- a\n- b\n- c\n- d", "\n- d", 0, "\n  ---"},
+        EditCase{"item_html_block", "- a\n- b\n- c\n- d", "c\n", 0, "<div>"},
+        EditCase{"item_quote", "- a\n- b\n- c\n- d", "c\n", 0, "\n  > q"},
+        EditCase{"item_table", "- a\n- b\n- c|x\n- d", "\n- d", 0, "\n  |-|-|"},
+        EditCase{"item_indented_code", "- a\n- b\n- c\n- d", "c\n", 1, "\n\n      code\n"},
+        EditCase{"item_ordered_lazy", "1. a\n2. b\n3. c\n4. d", "3.", 0, "x\n"},
+        EditCase{"item_emptied", "- a\n- b\n- c\n- d", "c\n", 1, ""},
+        EditCase{"item_lazy_line_typed", "- a\n- b\n- c\n- d", "- c", 0, "lazy\n"},
+        EditCase{"item_task_typed", "- a\n- b\n- c\n- d", "c\n", 0, "[ ] "},
+        EditCase{"item_definition", "- a\n- b\n- c\n- d", "c\n", 1, "[ref]: /q"},
+        EditCase{"item_blank_line", "- a\n- b\n- c\n- d", "c\n", 1, "\n"},
+        EditCase{"item_crlf", "- a\r\n- b\r\n- c\r\n- d", "c", 0, "\r\nx"},
+        EditCase{"fence_after_heading_in_fence", "# H\n\n```\na\nb\n```\n\n## K", "b", 0, "c"}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 // Edits at the very start, where a leading metadata block may appear or go.
@@ -263,17 +294,44 @@ const std::vector<std::string> kLinesWithoutBlanks = {
     "```\n", "~~~ text\n", "code line with `tick`\n", "plain line\n",
 };
 
-// Random edits with a fixed seed over a note made of the given blocks, with a blank line
-// after two in three of them when blankLines is set.
-void runRandomEdits(const std::vector<std::string>& blocks, bool blankLines, int blockCount,
-                    std::size_t capacity, int steps, int minIncremental)
-{
-    const std::vector<std::u16string> insertions = {
+// Fences of several kinds and indentations, open ones among them, with lines that close
+// some and not others.
+const std::vector<std::string> kFenceLines = {
+    "```\n", "  ```js\n", "~~~~\n", "code line\n", "   indented code\n", "\tcode after a tab\n",
+    "``` not closing\n", "- item\n", "> quote\n", "plain\n", "\n", "````\n", "<div>\n",
+};
+
+// Lines of top-level lists and what can break into them, without blank lines.
+const std::vector<std::string> kListLines = {
+    "- item *one*\n", "- [ ] task\n", "  - nested\n", "  continued\n", "lazy line\n",
+    "* star item\n", "1. ordered\n", "2) paren\n", "- ```\n", "  code\n", "- > quoted\n",
+    "-\n", "  ---\n", "- | a |\n  | - |\n", "    indented\n", "- <div>\n", "- # heading\n",
+};
+
+const std::vector<std::u16string> kInsertions = {
         u"x", u" ", u"\n", u"\n\n", u"```", u"```\n", u"- ", u"> ", u"# ", u"|", u"| - |",
         u"---", u"===", u"*", u"**", u"`", u"[", u"]", u"](u)", u"[ref]: /v\n", u"    ",
         u"\t", u"<div>", u"-->", u"$$", u"1. ", u"\r\n", u"[^n]", u"\xD83D\xDE00",
-    };
-    std::mt19937 random(20261216);
+        u"~~~", u"  ```\n", u"````", u"\r", u"\n    ", u"<!--\n", u"\n> ", u"\n- ", u"\n---\n",
+        u"\n===", u"| a |\n| - |\n",
+};
+
+// What is typed into lists: markers, indentation, lazy lines, underlines, blank lines, but no
+// fence at the margin, which would turn the rest of the note into code.
+const std::vector<std::u16string> kListInsertions = {
+    u"x", u" ", u"\n", u"\n\n", u"- ", u"* ", u"1. ", u"> ", u"  ", u"    ", u"\t", u"\n- ",
+    u"\n  - ", u"\n  ---", u"\n===", u"---", u"|", u"\n  | - |", u"`", u"*", u"[ ] ",
+    u"[ref]: /v\n", u"<div>", u"\r\n", u"lazy ", u"# ", u"\n- ```", u"\n    ```",
+};
+
+// Random edits with a fixed seed over a note made of the given blocks, with a blank line
+// after two in three of them when blankLines is set.
+void runRandomEdits(const std::vector<std::string>& blocks, bool blankLines, int blockCount,
+                    std::size_t capacity, int steps, int minIncremental,
+                    const std::vector<std::u16string>& insertions = kInsertions,
+                    std::uint32_t seed = 20261216)
+{
+    std::mt19937 random(seed);
     const auto pick = [&](std::size_t n) {
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
     };
@@ -319,6 +377,66 @@ TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysis)
 TEST(IncrementalAnalysis, RandomEditsInListsQuotesAndOpenFencesMatchFullAnalysis)
 {
     runRandomEdits(kLinesWithoutBlanks, false, 120, SharedHighlightBuffer::kCapacity, 600, 300);
+}
+
+TEST(IncrementalAnalysis, RandomEditsInAndAroundFencesMatchFullAnalysis)
+{
+    runRandomEdits(kFenceLines, false, 120, SharedHighlightBuffer::kCapacity, 600, 300);
+}
+
+TEST(IncrementalAnalysis, RandomEditsInListsWithoutBlankLinesMatchFullAnalysis)
+{
+    runRandomEdits(kListLines, false, 120, SharedHighlightBuffer::kCapacity, 600, 300,
+                   kListInsertions);
+    // Short runs on fresh notes, before the edits have worn the lists away.
+    for (std::uint32_t seed = 1; seed <= 40 && !HasFatalFailure(); ++seed) {
+        runRandomEdits(kListLines, false, 60, SharedHighlightBuffer::kCapacity, 40, 5,
+                       kListInsertions, seed);
+    }
+}
+
+// Typing in an item of a long list reads a few items, not the list.
+TEST(IncrementalAnalysis, TypingInALongListScansAFewItems)
+{
+    std::string note = "Intro\n\n";
+    for (int i = 0; i < 400; ++i) {
+        note += "- item " + std::to_string(i) + " with *words*\n";
+    }
+    std::u16string text = u16(note);
+    Differential differential;
+    differential.check(text, "whole note");
+    const std::size_t middle = text.find(u"item 200 ");
+    for (int i = 0; i < 3; ++i) {
+        text.insert(middle + 5, u"y");
+        differential.check(text, "typed " + std::to_string(i));
+        EXPECT_LT(differential.analyzer().lastScannedUnits(), 120u);
+    }
+    text.erase(middle - 2, 2);
+    differential.check(text, "marker removed");
+    text.insert(middle - 2, u"- ");
+    differential.check(text, "marker back");
+}
+
+// Typing in a long fence that is never closed reads the edited line, not the rest of the note.
+TEST(IncrementalAnalysis, TypingInAnOpenFenceScansTheEditedLine)
+{
+    std::string note = "# Title\n\n```\n";
+    for (int i = 0; i < 400; ++i) {
+        note += "line " + std::to_string(i) + " of code\n";
+    }
+    std::u16string text = u16(note);
+    Differential differential;
+    differential.check(text, "whole note");
+    const std::size_t middle = text.find(u"line 200 ");
+    for (int i = 0; i < 3; ++i) {
+        text.insert(middle + 5, u"y");
+        differential.check(text, "typed " + std::to_string(i));
+        EXPECT_LT(differential.analyzer().lastScannedUnits(), 40u);
+    }
+    text.insert(middle, u"```\n");
+    differential.check(text, "closed");
+    text.erase(middle, 4);
+    differential.check(text, "open again");
 }
 
 // The same where the result holds only the start of the ranges (the writer cuts its walk).
