@@ -456,9 +456,11 @@ bool HighlightResultWriter::collectEdit(const MarkdownDocument& document, const 
             m_styledRanges += m_stacks[m_tail[i].stack].plain ? 0 : 1;
         }
     }
-    // A complete walk stays complete only within the limit; one cut short stays usable while
-    // it holds more than any result (it is an exact start of the ranges).
-    if (truncated ? m_styledRanges <= limit : m_styledRanges > limit) {
+    // A complete walk stays what a fresh one would be while it holds no more than a fresh walk
+    // collects before stopping (limit and margin); one cut short stays usable while it holds
+    // more than any result (it is an exact start of the ranges).
+    if (truncated ? m_styledRanges <= limit
+                  : m_styledRanges > limit + styledRangeMargin(capacity)) {
         return false;
     }
     m_rangesValid = true;
