@@ -359,9 +359,9 @@ bool IncrementalScanner::editListItems(std::u16string_view previous, std::u16str
     // text reaches item A's line in the state it had; A's line is unchanged too, and it opened
     // an item of the list at the margin, so after it the state is the list, item A and what
     // A's line opened. A scan of the text from A on, started empty, opens a list and the same
-    // item (at the margin no choice on that line depends on the blocks around it but for lazy
-    // continuation and setext underlines, which need an open paragraph that neither state
-    // has) and goes on in step with the full scan. Item B's line is unchanged and at the
+    // item (at the margin no item continues, and the open blocks could only take the line as
+    // a lazy continuation or a setext underline, which the old analysis did not and an empty
+    // state cannot) and goes on in step with the full scan. Item B's line is unchanged and at the
     // margin, so it continues no item (an item's content is indented), and if that scan still
     // finds it an item of its one list, the full scan does as well and is in the old state
     // after it: the list (same marker, as B continues it) and item B with what its line
