@@ -421,7 +421,7 @@ bool IncrementalScanner::editListItems(std::u16string_view previous, std::u16str
     itemB = itemOf(itemB);
     if (nodes[itemB].start <= oldEditEnd) {
         itemB = nodes[itemB].subtreeEnd;
-        if (itemB >= listNode.subtreeEnd) {
+        if (itemB >= listNode.subtreeEnd || nodes[itemB].start <= oldEditEnd) {
             return false;
         }
     }
