@@ -267,18 +267,34 @@ bool IncrementalScanner::editFenceContent(std::u16string_view previous, std::u16
     }
     // The content runs from its first line's start (past the indentation the fence strips) to
     // its last line's end. Strictly after that start the first line's stripping cannot change;
-    // up to that end, when a line break follows it, the last line ends delta later. A carriage
-    // return beside the edit could join or split a line break: not handled here.
+    // up to that end, when a line break follows it, the last line ends delta later; when the
+    // text ends there, at the new text's last line end. A carriage return beside the edit
+    // could join or split a line break: not handled here.
     const std::uint32_t contentStart = document.nodes[content].start;
     const std::uint32_t contentEnd = document.nodes[content].end;
-    if (prefix <= contentStart || oldEditEnd > contentEnd || contentEnd >= previous.size()) {
+    if (prefix <= contentStart || oldEditEnd > contentEnd) {
         return false;
     }
     const std::int64_t delta =
         static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(previous.size());
     const auto newEditEnd = static_cast<std::size_t>(static_cast<std::int64_t>(oldEditEnd) + delta);
+    const bool atTextEnd = contentEnd == previous.size();
+    std::size_t newContentEnd = newEditEnd;
+    if (atTextEnd) {
+        newContentEnd = text.size();
+        if (newContentEnd > 0 && isLineBreak(text[newContentEnd - 1])) {
+            --newContentEnd;
+            if (text[newContentEnd] == u'\n' && newContentEnd > 0 && text[newContentEnd - 1] == u'\r') {
+                --newContentEnd;
+            }
+        }
+        if (newContentEnd <= contentStart) {
+            return false;
+        }
+    }
     if (previous[prefix - 1] == u'\r' ||
         (oldEditEnd > prefix && previous[oldEditEnd - 1] == u'\r') ||
+        (atTextEnd && newContentEnd < prefix) ||
         (newEditEnd > prefix && text[newEditEnd - 1] == u'\r')) {
         return false;
     }
@@ -309,6 +325,11 @@ bool IncrementalScanner::editFenceContent(std::u16string_view previous, std::u16
     const auto editEnd = static_cast<std::uint32_t>(oldEditEnd);
     for (std::size_t i = root; i < document.nodes.size(); ++i) {
         MdNode& node = document.nodes[i];
+        if (atTextEnd && node.end == contentEnd) {
+            // The block is the last thing in the text and ends with its content.
+            node.end = static_cast<std::uint32_t>(newContentEnd);
+            continue;
+        }
         if (node.start >= editEnd) {
             node.start = shifted(node.start, delta);
         }

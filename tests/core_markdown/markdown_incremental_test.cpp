@@ -439,6 +439,22 @@ TEST(IncrementalAnalysis, TypingInAnOpenFenceScansTheEditedLine)
     differential.check(text, "open again");
 }
 
+// At the end of a note that ends inside an open fence, line breaks typed and taken back.
+TEST(IncrementalAnalysis, TypingAtTheEndOfAnOpenFenceMatchesFullAnalysis)
+{
+    Differential differential;
+    std::u16string text = u16("para\n\n```js\n  ab");
+    differential.check(text, "start");
+    for (const char16_t* typed : {u"c", u"\n", u"\n", u"x", u" ", u"\r\n", u"\r", u"~~~"}) {
+        text += typed;
+        differential.check(text, "typed \"" + escaped(typed) + '"');
+    }
+    while (text.size() > 12) {
+        text.pop_back();
+        differential.check(text, "erased to " + std::to_string(text.size()));
+    }
+}
+
 // The same where the result holds only the start of the ranges (the writer cuts its walk).
 TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysisWhenTheResultIsCut)
 {
