@@ -435,8 +435,11 @@ bool HighlightResultWriter::collectEdit(const MarkdownDocument& document, const 
                              [&](const LinePrefix& prefix) { return prefix.end <= edit.from; }) -
         document.prefixes.begin());
     if (edit.parent != kNoNode) {
-        if (!collectChildren(document, edit.parent, edit.childBegin, edit.childEnd, edit.from,
-                             static_cast<std::uint32_t>(edit.oldTo + edit.delta), owners,
+        // Up to the first kept child, or to the parent's end when none is left.
+        const auto to = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(edit.oldTo + edit.delta, document.nodes[edit.parent].end));
+        if (!collectChildren(document, edit.parent, edit.childBegin, edit.childEnd, edit.from, to,
+                             owners,
                              limit + styledRangeMargin(capacity))) {
             closeFrames(owners);
             return false;

@@ -393,7 +393,7 @@ bool IncrementalScanner::editListItems(std::u16string_view previous, std::u16str
     }
     const std::uint32_t list = document.roots[cut.root - 1];
     const MdNode listNode = document.nodes[list];
-    if (listNode.kind != MdNodeType::list || listNode.end <= oldEditEnd) {
+    if (listNode.kind != MdNodeType::list) {
         return false;
     }
     const auto& nodes = document.nodes;
@@ -434,23 +434,25 @@ bool IncrementalScanner::editListItems(std::u16string_view previous, std::u16str
         }
         itemA = itemOf(itemA - 1);
     }
-    // B: the first item starting after the edit.
+    // B: the first item starting after the edit. A list that ends the text needs none: the
+    // scan from A then runs in step with the full one to the end.
+    const bool endsText = cut.root == document.roots.size() && listNode.subtreeEnd == nodes.size();
     std::uint32_t itemB = firstAfter(oldEditEnd);
-    if (itemB >= listNode.subtreeEnd) {
-        return false;
-    }
-    itemB = itemOf(itemB);
-    if (nodes[itemB].start <= oldEditEnd) {
-        itemB = nodes[itemB].subtreeEnd;
-        if (itemB >= listNode.subtreeEnd || nodes[itemB].start <= oldEditEnd) {
-            return false;
+    if (itemB < listNode.subtreeEnd) {
+        itemB = itemOf(itemB);
+        if (nodes[itemB].start <= oldEditEnd) {
+            itemB = nodes[itemB].subtreeEnd;
         }
     }
-    if (!atMargin(itemA) || !atMargin(itemB)) {
+    const bool toEnd = itemB >= listNode.subtreeEnd;
+    if ((toEnd && !endsText) || (!toEnd && nodes[itemB].start <= oldEditEnd)) {
+        return false;
+    }
+    if (!atMargin(itemA) || (!toEnd && !atMargin(itemB))) {
         return false;
     }
     const std::uint32_t from = nodes[itemA].start;
-    const std::uint32_t oldTo = nodes[itemB].start;
+    const auto oldTo = toEnd ? static_cast<std::uint32_t>(previous.size()) : nodes[itemB].start;
     for (const std::uint32_t start : m_definitionStarts) {
         if (start >= from && start < oldTo) {
             return false;
@@ -470,8 +472,8 @@ bool IncrementalScanner::editListItems(std::u16string_view previous, std::u16str
     }
     // Item B must be one of the slice's list's own items.
     const std::uint32_t sliceB = newTo - from;
-    std::uint32_t sliceItemB = 0;
-    for (std::uint32_t i = 1; i < m_slice.nodes.size(); i = m_slice.nodes[i].subtreeEnd) {
+    auto sliceItemB = static_cast<std::uint32_t>(toEnd ? m_slice.nodes.size() : 0);
+    for (std::uint32_t i = 1; !toEnd && i < m_slice.nodes.size(); i = m_slice.nodes[i].subtreeEnd) {
         if (m_slice.nodes[i].start >= sliceB) {
             sliceItemB = m_slice.nodes[i].start == sliceB ? i : 0;
             break;
@@ -480,12 +482,28 @@ bool IncrementalScanner::editListItems(std::u16string_view previous, std::u16str
     if (sliceItemB == 0) {
         return false;
     }
+    const std::uint32_t sliceListEnd = m_slice.nodes.front().end + from;
+    if (toEnd) {
+        // Those of the slice (the text's end, at most) replace those after A.
+        while (!m_cleanLines.empty() && m_cleanLines.back() > from) {
+            m_cleanLines.pop_back();
+        }
+        for (const std::uint32_t line : m_scanner.tree().cleanLines) {
+            if (line > 0) {
+                m_cleanLines.push_back(from + line);
+            }
+        }
+    } else {
+        for (std::uint32_t& line : m_cleanLines) {
+            if (line >= oldTo) {
+                line = shifted(line, delta);
+            }
+        }
+    }
     graft(document, list, itemA, itemB, sliceItemB, from, oldTo, delta,
           static_cast<std::uint32_t>(text.size()));
-    for (std::uint32_t& line : m_cleanLines) {
-        if (line >= oldTo) {
-            line = shifted(line, delta);
-        }
+    if (toEnd) {
+        document.nodes[list].end = sliceListEnd; // it ends with its last item
     }
     for (std::uint32_t& start : m_definitionStarts) {
         if (start >= oldTo) {

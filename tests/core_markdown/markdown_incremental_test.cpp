@@ -417,6 +417,23 @@ TEST(IncrementalAnalysis, TypingInALongListScansAFewItems)
     differential.check(text, "marker back");
 }
 
+// Items typed at the end of a note that ends in a list, and taken back.
+TEST(IncrementalAnalysis, TypingAtTheEndOfAListMatchesFullAnalysis)
+{
+    Differential differential;
+    std::u16string text = u16("para\n\n- a\n- b\n- c");
+    differential.check(text, "start");
+    for (const char16_t* typed : {u"d", u"\n", u"- e", u"\n", u"  - f", u"\n", u"\n", u"g",
+                                  u"\n---", u"\n```", u"\r\n", u"> q", u"\n* h"}) {
+        text += typed;
+        differential.check(text, "typed \"" + escaped(typed) + '"');
+    }
+    while (text.size() > 12) {
+        text.pop_back();
+        differential.check(text, "erased to " + std::to_string(text.size()));
+    }
+}
+
 // Typing in a long fence that is never closed reads the edited line, not the rest of the note.
 TEST(IncrementalAnalysis, TypingInAnOpenFenceScansTheEditedLine)
 {
