@@ -348,6 +348,7 @@ void InlineParser::find(const blocks::Segment* lines, std::size_t count)
     const std::uint32_t fullLength = m_n;
     m_n = contentEnd;
     m_s = m_s.substr(0, contentEnd);
+    m_destinations.reset(m_s);
     run();
     processEmphasis(-1);
     // Most content has no "@" at all: one plain search spares the walk over its text runs.
@@ -811,7 +812,7 @@ std::uint32_t InlineParser::handleCloseBracket(std::uint32_t i)
     // Inline link: ](destination "title")
     if (after < m_n && m_s[after] == u'(') {
         const std::uint32_t destStart = spaceChars(after + 1);
-        const int destLength = scan::linkDestination(m_s, destStart);
+        const int destLength = m_destinations.at(destStart);
         if (destLength >= 0) {
             const std::uint32_t destEnd = destStart + static_cast<std::uint32_t>(destLength);
             const std::uint32_t titleStart = spaceChars(destEnd);

@@ -2,6 +2,7 @@
 
 #include "markdown/block_tree.h"
 #include "markdown/md_node_type.h"
+#include "markdown/syntax_scanners.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -125,6 +126,7 @@ private:
     int m_lastDelimiter = -1;
     std::vector<Bracket> m_brackets;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_links; // link extents for emails
+    scan::LinkDestinations m_destinations;
 
     // Closing backtick runs seen so far, by length (cmark's memo against quadratic scans).
     std::vector<std::uint32_t> m_backtickSeen;

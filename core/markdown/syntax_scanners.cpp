@@ -2,6 +2,9 @@
 
 #include "markdown/char_class.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace vesko::markdown::scan {
 
 using namespace chars;
@@ -9,6 +12,7 @@ using namespace chars;
 namespace {
 constexpr std::uint32_t kMaxLabelLength = 999;
 constexpr int kMaxParenDepth = 32;
+constexpr std::int32_t kNotUnit = INT32_MIN;
 } // namespace
 
 std::uint32_t linkLabelEnd(std::u16string_view s, std::uint32_t pos)
@@ -35,9 +39,12 @@ std::uint32_t linkLabelEnd(std::u16string_view s, std::uint32_t pos)
     return 0;
 }
 
-int linkDestination(std::u16string_view s, std::uint32_t pos)
+namespace {
+
+// The scan of linkDestination, leaving i where it stopped.
+int scanDestination(std::u16string_view s, std::uint32_t pos, std::uint32_t& i)
 {
-    std::uint32_t i = pos;
+    i = pos;
     if (i < s.size() && s[i] == u'<') {
         ++i;
         while (i < s.size()) {
@@ -84,6 +91,103 @@ int linkDestination(std::u16string_view s, std::uint32_t pos)
         return -1;
     }
     return static_cast<int>(i - pos);
+}
+
+} // namespace
+
+int linkDestination(std::u16string_view s, std::uint32_t pos, std::uint32_t* reached)
+{
+    std::uint32_t i = pos;
+    const int length = scanDestination(s, pos, i);
+    if (reached != nullptr) {
+        *reached = i;
+    }
+    return length;
+}
+
+void LinkDestinations::reset(std::u16string_view s)
+{
+    m_s = s;
+    m_scanned = 0;
+    m_indexed = false;
+}
+
+int LinkDestinations::at(std::uint32_t pos)
+{
+    if (m_indexed && pos < m_s.size() && m_s[pos] != u'<' && m_lengths[pos] != kNotUnit) {
+        return m_lengths[pos];
+    }
+    std::uint32_t reached = pos;
+    const int length = linkDestination(m_s, pos, &reached);
+    m_scanned += reached - pos + 1;
+    if (!m_indexed && m_scanned > m_s.size() + 256) {
+        index();
+    }
+    return length;
+}
+
+void LinkDestinations::index()
+{
+    // Left to right: where the escapes are, and the parenthesis level before each code unit.
+    // A scan starts after "(" or white space, never inside an escape, so it meets the same
+    // escapes as this walk from the start.
+    const auto n = static_cast<std::uint32_t>(m_s.size());
+    m_lengths.assign(n, 0);
+    std::int32_t level = 0;
+    std::int32_t lowest = 0;
+    std::int32_t highest = 0;
+    for (std::uint32_t i = 0; i < n;) {
+        const char16_t c = m_s[i];
+        m_lengths[i] = level;
+        if (c == u'\\' && i + 1 < n && isAsciiPunct(m_s[i + 1])) {
+            m_lengths[i + 1] = kNotUnit;
+            i += 2;
+            continue;
+        }
+        if (c == u'(') {
+            highest = std::max(highest, ++level);
+        } else if (c == u')') {
+            lowest = std::min(lowest, --level);
+        }
+        ++i;
+    }
+    // Right to left: from a unit at level L the scan ends at the first ")" at level L (the
+    // destination's end), the first "(" at level L + depth limit (too deep), or the first
+    // white space (the end when the level there is L again), whichever comes first.
+    const auto levels = static_cast<std::size_t>(highest - lowest) + kMaxParenDepth + 2;
+    m_nextClose.assign(levels, n);
+    m_nextOpen.assign(levels, n);
+    std::uint32_t nextStop = n;
+    std::int32_t stopLevel = 0;
+    for (std::uint32_t k = n; k-- > 0;) {
+        if (m_lengths[k] == kNotUnit) {
+            continue;
+        }
+        const std::int32_t at = m_lengths[k];
+        const auto slot = static_cast<std::size_t>(at - lowest);
+        const char16_t c = m_s[k];
+        if (c == u'(') {
+            m_nextOpen[slot] = k;
+        } else if (c == u')') {
+            m_nextClose[slot] = k;
+        } else if (isAsciiSpace(c) || c < 0x20) {
+            nextStop = k;
+            stopLevel = at;
+        }
+        const std::uint32_t close = m_nextClose[slot];
+        const std::uint32_t tooDeep = m_nextOpen[slot + kMaxParenDepth];
+        const std::uint32_t first = std::min({close, tooDeep, nextStop});
+        std::int32_t length = -1;
+        if (first == n || first == tooDeep) {
+            length = -1;
+        } else if (first == close) {
+            length = static_cast<std::int32_t>(close - k);
+        } else if (nextStop != k && stopLevel == at) {
+            length = static_cast<std::int32_t>(nextStop - k);
+        }
+        m_lengths[k] = length;
+    }
+    m_indexed = true;
 }
 
 std::uint32_t linkTitle(std::u16string_view s, std::uint32_t pos)

@@ -12,8 +12,29 @@ namespace vesko::markdown::scan {
 [[nodiscard]] std::uint32_t linkLabelEnd(std::u16string_view s, std::uint32_t pos);
 
 // Link destination at pos: "<...>" or a run without white space and with balanced
-// parentheses. Its length, or -1.
-[[nodiscard]] int linkDestination(std::u16string_view s, std::uint32_t pos);
+// parentheses. Its length, or -1. With reached, also where the scan stopped.
+[[nodiscard]] int linkDestination(std::u16string_view s, std::uint32_t pos,
+                                  std::uint32_t* reached = nullptr);
+
+// The same answers for many positions of one text. Scans from nearby "](" overlap up to the
+// parenthesis limit each, so a text of many of them costs that limit per code unit; once the
+// scans have cost about one pass over the text, one pass right to left answers every position.
+class LinkDestinations {
+public:
+    void reset(std::u16string_view s);
+    [[nodiscard]] int at(std::uint32_t pos);
+
+private:
+    void index();
+
+    std::u16string_view m_s;
+    std::uint64_t m_scanned = 0;
+    bool m_indexed = false;
+    // Per code unit once indexed: the answer from there, or kNotUnit inside an escape.
+    std::vector<std::int32_t> m_lengths;
+    std::vector<std::uint32_t> m_nextClose; // by parenthesis level
+    std::vector<std::uint32_t> m_nextOpen;
+};
 
 // Link title at pos in double or single quotes or parentheses: its length, or 0.
 [[nodiscard]] std::uint32_t linkTitle(std::u16string_view s, std::uint32_t pos);
