@@ -2,10 +2,10 @@
 // sends through the binding in a few hundred cases: thousands of random and mutated notes (lone
 // surrogates, noncharacters, brackets, carets, footnotes, links and code spans), here straight
 // into the engine (analysis, cursor context, parent range, the preview's HTML), every HTML
-// checked for valid UTF-8. Then growth: the analysis and the HTML of shapes that make a
-// Markdown parser super-linear (open and nested brackets, many "[^", footnote labels across
-// lines, escaped and entity carets, long backtick runs, runs of "*" and "_") at n and at 8n
-// code units. "growth" is t(8n) / (8 t(n)): about 1 when the work is linear, 8 when it is
+// checked for valid UTF-8. Then growth: the analysis and the HTML of shapes that make a Markdown
+// parser super-linear (open and nested brackets, links after open images, many "[^", footnote
+// labels across lines, escaped and entity carets, long backtick runs, runs of "*" and "_") at n and
+// at 8n code units. "growth" is t(8n) / (8 t(n)): about 1 when the work is linear, 8 when it is
 // quadratic. Every figure stands beside cmark-gfm on the same texts in the same process (its
 // parse for the analysis, its parse and HTML render for the HTML), in the thread's CPU time,
 // as in markdown_bench.cpp.
@@ -287,6 +287,8 @@ const Shape kShapes[] = {
     {"images_empty_open", [](std::size_t n) { return repeated("![](", n); }},
     {"images_nested",
      [](std::size_t n) { return repeated("![", n / 2) + repeated("](a)", n - n / 2); }},
+    {"links_after_open_images",
+     [](std::size_t n) { return repeated("![", n / 2) + repeated("[a](b)", n - n / 2); }, 16},
     {"strong_runs", [](std::size_t n) { return repeated("a**", n); }},
     {"emphasis_nested_stars",
      [](std::size_t n) {

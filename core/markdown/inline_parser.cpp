@@ -339,6 +339,7 @@ void InlineParser::find(const blocks::Segment* lines, std::size_t count)
     m_delimiters.clear();
     m_lastDelimiter = -1;
     m_brackets.clear();
+    m_linksInactiveBelow = 0;
     m_links.clear();
     ++m_generation;
     m_scannedAllBackticks = false;
@@ -713,6 +714,7 @@ void InlineParser::pushBracket(std::uint32_t pos, bool image)
     if (!m_brackets.empty()) {
         m_brackets.back().bracketAfter = true;
     }
+    m_linksInactiveBelow = std::min(m_linksInactiveBelow, m_brackets.size());
     Bracket bracket;
     bracket.pos = pos;
     bracket.image = image;
@@ -793,11 +795,14 @@ std::uint32_t InlineParser::handleCloseBracket(std::uint32_t i)
         processEmphasis(opener.delimiterBottom);
         m_brackets.pop_back();
         if (!image) {
-            for (Bracket& earlier : m_brackets) {
-                if (!earlier.image) {
-                    earlier.active = false;
+            // Only those above the last link's reach can still be active: walking them all
+            // again made many links after many open "![" quadratic.
+            for (std::size_t k = m_brackets.size(); k-- > m_linksInactiveBelow;) {
+                if (!m_brackets[k].image) {
+                    m_brackets[k].active = false;
                 }
             }
+            m_linksInactiveBelow = m_brackets.size();
         }
         const std::uint32_t attributesEnd = end < m_n && m_s[end] == u'{' ? addAttributes(end) : 0;
         return attributesEnd != 0 ? attributesEnd : end;

@@ -125,6 +125,7 @@ private:
     std::vector<Delimiter> m_delimiters;
     int m_lastDelimiter = -1;
     std::vector<Bracket> m_brackets;
+    std::size_t m_linksInactiveBelow = 0; // no link bracket below this one is active
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_links; // link extents for emails
     scan::LinkDestinations m_destinations;
 

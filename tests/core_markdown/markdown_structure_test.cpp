@@ -376,4 +376,34 @@ TEST(PreviewReuseTest, RendersInARowMatchRendersOnFreshThreads)
     }
 }
 
+// A link closes every link bracket still open before it, however many images lie between; a
+// bracket opened after that may be a link again.
+TEST(LinksInLinksTest, OnlyTheInnermostLinkAndImagesAroundItStay)
+{
+    const struct {
+        const char* text;
+        const char* links;
+    } cases[] = {
+        {"[a [b](c) d](e)", "link [b](c)"},
+        {"[a ![b [c](d)](e) f](g)", "image ![b [c](d)](e) | link [c](d)"},
+        {"[x [y](z)] [p](q)", "link [y](z) | link [p](q)"},
+        {"[x [y](z)] [p [q](r) s](t)", "link [y](z) | link [q](r)"},
+        {"[![[a](b)](c)](d) [e](f)", "image ![[a](b)](c) | link [a](b) | link [e](f)"},
+        {"![![[a](b) [c](d)](e)](f)",
+         "image ![![[a](b) [c](d)](e)](f) | image ![[a](b) [c](d)](e) | link [a](b) | link [c](d)"},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text = u16(c.text);
+        const MarkdownDocument document = scanned(text);
+        std::string links;
+        for (const MdNode& node : document.nodes) {
+            if (node.kind == MdNodeType::link || node.kind == MdNodeType::image) {
+                links += (links.empty() ? "" : " | ") + std::string(mdNodeTypeName(node.kind)) +
+                         " " + toUtf8(text.substr(node.start, node.end - node.start));
+            }
+        }
+        EXPECT_EQ(links, c.links) << c.text;
+    }
+}
+
 } // namespace
