@@ -640,6 +640,181 @@ private:
 thread_local std::size_t OutputMemory::t_expected = 0;
 thread_local OutputMemory::Kept OutputMemory::t_kept;
 
+// Memory for cmark's parse. cmark takes every node, text and buffer from the allocator one at a
+// time and frees them one at a time, and the general allocator's bookkeeping for that was a
+// sixth of a render. Small blocks (nodes, short texts) all live at most as long as one render,
+// so they are carved from the thread's chunks by moving a pointer and, when freed, kept on a
+// list per size for the next of that size (reusing them keeps the parse in the cache). The
+// chunks are taken back whole when the render ends and kept for the thread's next render up to
+// kKeptBytes. Larger blocks (the growing texts of blocks) go to the general allocator. The
+// functions take no context, so one ParseMemory is in use per thread at a time.
+class ParseMemory final {
+public:
+    ParseMemory() { t_state.reset(); }
+    ~ParseMemory() { t_state.end(); }
+    ParseMemory(const ParseMemory&) = delete;
+    ParseMemory& operator=(const ParseMemory&) = delete;
+
+    static cmark_mem* allocator()
+    {
+        static cmark_mem mem{&ParseMemory::callocate, &ParseMemory::reallocate,
+                             &ParseMemory::release};
+        return &mem;
+    }
+
+private:
+    // Each block starts with its capacity; the header keeps what follows aligned.
+    static constexpr std::size_t kHeader = alignof(std::max_align_t);
+    static constexpr std::size_t kSmallMax = 512;
+    static constexpr std::size_t kClasses = kSmallMax / kHeader + 1;
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    static constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
+
+    struct State {
+        std::vector<char*> chunks;
+        std::size_t current = 0; // index of the chunk being carved
+        std::size_t used = kChunk; // bytes carved from it
+        std::array<char*, kClasses> freed{}; // per capacity / kHeader, linked through the blocks
+
+        State() = default;
+        State(const State&) = delete;
+        State& operator=(const State&) = delete;
+        ~State()
+        {
+            for (char* chunk : chunks) {
+                std::free(chunk);
+            }
+        }
+
+        void reset()
+        {
+            current = 0;
+            used = chunks.empty() ? kChunk : 0;
+            freed.fill(nullptr);
+        }
+
+        // Gives back the chunks past kKeptBytes; the rest stays for the next render.
+        void end()
+        {
+            const std::size_t kept = kKeptBytes / kChunk;
+            for (std::size_t k = kept; k < chunks.size(); ++k) {
+                std::free(chunks[k]);
+            }
+            chunks.resize(std::min(chunks.size(), kept));
+            reset();
+        }
+
+        // A block of at least `bytes`, its header before it.
+        void* take(std::size_t bytes)
+        {
+            if (bytes > kSmallMax) {
+                if (bytes > std::numeric_limits<std::size_t>::max() - kHeader) {
+                    outOfMemory();
+                }
+                char* header = static_cast<char*>(std::malloc(kHeader + bytes));
+                if (header == nullptr) {
+                    outOfMemory();
+                }
+                capacityOf(header) = bytes;
+                return header + kHeader;
+            }
+            const std::size_t size = (bytes + kHeader - 1) / kHeader;
+            if (char* block = freed[size]) {
+                freed[size] = *reinterpret_cast<char**>(block);
+                return block;
+            }
+            const std::size_t total = kHeader + size * kHeader;
+            if (kChunk - used < total) {
+                if (!chunks.empty() && current + 1 < chunks.size()) {
+                    ++current;
+                } else {
+                    char* chunk = static_cast<char*>(std::malloc(kChunk));
+                    if (chunk == nullptr) {
+                        outOfMemory();
+                    }
+                    chunks.push_back(chunk);
+                    current = chunks.size() - 1;
+                }
+                used = 0;
+            }
+            char* header = chunks[current] + used;
+            used += total;
+            capacityOf(header) = size * kHeader;
+            return header + kHeader;
+        }
+
+        void give(void* p)
+        {
+            char* header = static_cast<char*>(p) - kHeader;
+            const std::size_t capacity = capacityOf(header);
+            if (capacity > kSmallMax) {
+                std::free(header);
+                return;
+            }
+            char*& list = freed[capacity / kHeader];
+            *static_cast<char**>(p) = list;
+            list = static_cast<char*>(p);
+        }
+    };
+
+    [[noreturn]] static void outOfMemory()
+    {
+        // What cmark's own allocator does: its callers cannot handle a failure.
+        std::fputs("[cmark] out of memory, aborting\n", stderr);
+        std::abort();
+    }
+
+    static std::size_t& capacityOf(char* header) { return *reinterpret_cast<std::size_t*>(header); }
+
+    static void* reallocate(void* p, std::size_t bytes)
+    {
+        if (p == nullptr) {
+            return t_state.take(bytes);
+        }
+        char* header = static_cast<char*>(p) - kHeader;
+        const std::size_t capacity = capacityOf(header);
+        if (bytes <= capacity) {
+            return p;
+        }
+        if (capacity > kSmallMax) {
+            if (bytes > std::numeric_limits<std::size_t>::max() - kHeader) {
+                outOfMemory();
+            }
+            header = static_cast<char*>(std::realloc(header, kHeader + bytes));
+            if (header == nullptr) {
+                outOfMemory();
+            }
+            capacityOf(header) = bytes;
+            return header + kHeader;
+        }
+        void* moved = t_state.take(bytes);
+        std::memcpy(moved, p, capacity);
+        t_state.give(p);
+        return moved;
+    }
+
+    static void* callocate(std::size_t count, std::size_t size)
+    {
+        if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) {
+            outOfMemory();
+        }
+        void* p = t_state.take(count * size);
+        std::memset(p, 0, count * size);
+        return p;
+    }
+
+    static void release(void* p)
+    {
+        if (p != nullptr) {
+            t_state.give(p);
+        }
+    }
+
+    static thread_local State t_state;
+};
+
+thread_local ParseMemory::State ParseMemory::t_state;
+
 struct NodeDeleter {
     void operator()(cmark_node* node) const { cmark_node_free(node); }
 };
@@ -648,7 +823,8 @@ struct ParserDeleter {
 };
 
 // Raw HTML is shown as source: blocks as code blocks of language "html", inline as text.
-void neutraliseRawHtml(cmark_node* root)
+// cmark links only nodes that share an allocator, so the replacements take the tree's.
+void neutraliseRawHtml(cmark_node* root, cmark_mem* memory)
 {
     std::vector<cmark_node*> raw;
     cmark_iter* iter = cmark_iter_new(root);
@@ -664,7 +840,8 @@ void neutraliseRawHtml(cmark_node* root)
     cmark_iter_free(iter);
     for (cmark_node* node : raw) {
         const bool block = cmark_node_get_type(node) == CMARK_NODE_HTML_BLOCK;
-        cmark_node* replacement = cmark_node_new(block ? CMARK_NODE_CODE_BLOCK : CMARK_NODE_TEXT);
+        cmark_node* replacement =
+            cmark_node_new_with_mem(block ? CMARK_NODE_CODE_BLOCK : CMARK_NODE_TEXT, memory);
         const char* literal = cmark_node_get_literal(node);
         cmark_node_set_literal(replacement, literal != nullptr ? literal : "");
         if (block) {
@@ -918,7 +1095,10 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
     const int cmarkOptions =
         (options.sourceOffsets ? CMARK_OPT_SOURCEPOS : 0) | CMARK_OPT_FOOTNOTES;
     const Extensions& extensions = gfmExtensions();
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(cmarkOptions));
+    // Outlives the parser and the tree below, which are freed into it.
+    const ParseMemory parseMemory;
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(
+        cmark_parser_new_with_mem(cmarkOptions, ParseMemory::allocator()));
     if (!parser) {
         throw std::runtime_error("out of memory while rendering Markdown");
     }
@@ -933,7 +1113,7 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
     }
     // Raw HTML starts with "<": a text without one has none to neutralise.
     if (input.find('<') != std::string::npos) {
-        neutraliseRawHtml(root.get());
+        neutraliseRawHtml(root.get(), ParseMemory::allocator());
     }
     // The output is mostly the input with tags and source positions around it.
     const OutputMemory outputMemory(input.size() * 2 + 4096);

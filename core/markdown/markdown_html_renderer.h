@@ -23,8 +23,8 @@ namespace vesko::markdown {
 // - Fenced code carries class="language-…"; addresses (such as "vesko://assets/…") are kept.
 //
 // Safe to call from several threads at once. Each thread keeps the working memory of its renders
-// (a few times the size of the largest note it rendered, and the scan of the last one) for the
-// next.
+// (a few times the size of the largest note it rendered, up to 16 MiB of cmark's small blocks,
+// and the scan of the last one) for the next.
 
 struct MarkdownHtmlOptions {
     // Only the note preview maps blocks back to the text; published pages go without.
