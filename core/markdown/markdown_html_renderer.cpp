@@ -644,10 +644,12 @@ thread_local OutputMemory::Kept OutputMemory::t_kept;
 // time and frees them one at a time, and the general allocator's bookkeeping for that was a
 // sixth of a render. Small blocks (nodes, short texts) all live at most as long as one render,
 // so they are carved from the thread's chunks by moving a pointer and, when freed, kept on a
-// list per size for the next of that size (reusing them keeps the parse in the cache). The
-// chunks are taken back whole when the render ends and kept for the thread's next render up to
-// kKeptBytes. Larger blocks (the growing texts of blocks) go to the general allocator. The
-// functions take no context, so one ParseMemory is in use per thread at a time.
+// list per size for the next of that size (reusing them keeps the parse in the cache). Larger
+// blocks (the growing texts of blocks) go to the general allocator, linked in a list. When the
+// render ends the chunks are taken back whole (kept for the thread's next render up to
+// kKeptBytes) and the large blocks still held are freed, so the tree needs no walk to free it
+// node by node. The functions take no context, so one ParseMemory is in use per thread at a
+// time.
 class ParseMemory final {
 public:
     ParseMemory() { t_state.reset(); }
@@ -670,7 +672,15 @@ private:
     static constexpr std::size_t kChunk = std::size_t{1} << 20;
     static constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
 
+    // Before the header of a large block: its place in the list of large blocks held.
+    struct Link {
+        Link* previous;
+        Link* next;
+    };
+    static constexpr std::size_t kLink = (sizeof(Link) + kHeader - 1) / kHeader * kHeader;
+
     struct State {
+        Link large{&large, &large}; // the list's sentinel
         std::vector<char*> chunks;
         std::size_t current = 0; // index of the chunk being carved
         std::size_t used = kChunk; // bytes carved from it
@@ -681,6 +691,7 @@ private:
         State& operator=(const State&) = delete;
         ~State()
         {
+            freeLarge();
             for (char* chunk : chunks) {
                 std::free(chunk);
             }
@@ -693,9 +704,21 @@ private:
             freed.fill(nullptr);
         }
 
-        // Gives back the chunks past kKeptBytes; the rest stays for the next render.
+        void freeLarge()
+        {
+            for (Link* link = large.next; link != &large;) {
+                Link* next = link->next;
+                std::free(link);
+                link = next;
+            }
+            large = {&large, &large};
+        }
+
+        // Frees the large blocks and the chunks past kKeptBytes; the rest stays for the next
+        // render.
         void end()
         {
+            freeLarge();
             const std::size_t kept = kKeptBytes / kChunk;
             for (std::size_t k = kept; k < chunks.size(); ++k) {
                 std::free(chunks[k]);
@@ -708,15 +731,7 @@ private:
         void* take(std::size_t bytes)
         {
             if (bytes > kSmallMax) {
-                if (bytes > std::numeric_limits<std::size_t>::max() - kHeader) {
-                    outOfMemory();
-                }
-                char* header = static_cast<char*>(std::malloc(kHeader + bytes));
-                if (header == nullptr) {
-                    outOfMemory();
-                }
-                capacityOf(header) = bytes;
-                return header + kHeader;
+                return placeLarge(std::malloc(largeSize(bytes)), bytes);
             }
             const std::size_t size = (bytes + kHeader - 1) / kHeader;
             if (char* block = freed[size]) {
@@ -743,12 +758,52 @@ private:
             return header + kHeader;
         }
 
+        static std::size_t largeSize(std::size_t bytes)
+        {
+            if (bytes > std::numeric_limits<std::size_t>::max() - kLink - kHeader) {
+                outOfMemory();
+            }
+            return kLink + kHeader + bytes;
+        }
+
+        static Link* linkOf(void* p) { return reinterpret_cast<Link*>(static_cast<char*>(p) - kHeader - kLink); }
+
+        // Links a large block just taken (or moved) at the front of the list.
+        void* placeLarge(void* block, std::size_t capacity)
+        {
+            if (block == nullptr) {
+                outOfMemory();
+            }
+            auto* link = static_cast<Link*>(block);
+            *link = {&large, large.next};
+            large.next->previous = link;
+            large.next = link;
+            char* header = static_cast<char*>(block) + kLink;
+            capacityOf(header) = capacity;
+            return header + kHeader;
+        }
+
+        static void unlink(Link* link)
+        {
+            link->previous->next = link->next;
+            link->next->previous = link->previous;
+        }
+
+        void* growLarge(void* p, std::size_t bytes)
+        {
+            Link* link = linkOf(p);
+            unlink(link);
+            return placeLarge(std::realloc(link, largeSize(bytes)), bytes);
+        }
+
         void give(void* p)
         {
             char* header = static_cast<char*>(p) - kHeader;
             const std::size_t capacity = capacityOf(header);
             if (capacity > kSmallMax) {
-                std::free(header);
+                Link* link = linkOf(p);
+                unlink(link);
+                std::free(link);
                 return;
             }
             char*& list = freed[capacity / kHeader];
@@ -777,15 +832,7 @@ private:
             return p;
         }
         if (capacity > kSmallMax) {
-            if (bytes > std::numeric_limits<std::size_t>::max() - kHeader) {
-                outOfMemory();
-            }
-            header = static_cast<char*>(std::realloc(header, kHeader + bytes));
-            if (header == nullptr) {
-                outOfMemory();
-            }
-            capacityOf(header) = bytes;
-            return header + kHeader;
+            return t_state.growLarge(p, bytes);
         }
         void* moved = t_state.take(bytes);
         std::memcpy(moved, p, capacity);
@@ -815,9 +862,6 @@ private:
 
 thread_local ParseMemory::State ParseMemory::t_state;
 
-struct NodeDeleter {
-    void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
 struct ParserDeleter {
     void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
 };
@@ -1107,18 +1151,19 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
     }
     const std::string& input = source.text();
     cmark_parser_feed(parser.get(), input.data(), input.size());
-    std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
-    if (!root) {
+    // Not freed node by node: its memory goes back with parseMemory's.
+    cmark_node* const root = cmark_parser_finish(parser.get());
+    if (root == nullptr) {
         throw std::runtime_error("the Markdown text could not be parsed");
     }
     // Raw HTML starts with "<": a text without one has none to neutralise.
     if (input.find('<') != std::string::npos) {
-        neutraliseRawHtml(root.get(), ParseMemory::allocator());
+        neutraliseRawHtml(root, ParseMemory::allocator());
     }
     // The output is mostly the input with tags and source positions around it.
     const OutputMemory outputMemory(input.size() * 2 + 4096);
     std::unique_ptr<char, void (*)(char*)> rendered(
-        cmark_render_html_with_mem(root.get(), cmarkOptions,
+        cmark_render_html_with_mem(root, cmarkOptions,
                                    cmark_parser_get_syntax_extensions(parser.get()),
                                    OutputMemory::allocator()),
         [](char* p) { OutputMemory::allocator()->free(p); });
