@@ -77,6 +77,29 @@ char32_t readCodePoint(std::u16string_view text, std::size_t i, std::uint32_t& u
     return c;
 }
 
+// Position of the first unit at or after `from` that `match` accepts, or the text's size. Blocks
+// of 32 units are tested whole, with no branch per unit, so that the compiler compares them as
+// vectors: these searches run over the whole note on every render.
+template <class Match>
+std::size_t findUnit(std::u16string_view text, std::size_t from, Match match)
+{
+    constexpr std::size_t kBlock = 32;
+    std::size_t i = from;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        bool any = false;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            any |= match(text[i + k]);
+        }
+        if (any) {
+            break;
+        }
+    }
+    while (i < text.size() && !match(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
 void appendEscaped(std::string& out, std::string_view text)
 {
     for (const char c : text) {
@@ -477,10 +500,9 @@ std::vector<ProtectedSpan> bracketGuards(std::u16string_view text,
     std::size_t nextKeep = 0;
     std::uint32_t keepEnd = 0;
     const auto size = static_cast<std::uint32_t>(text.size());
-    for (std::uint32_t i = from; i + 1 < size; ++i) {
-        if (text[i] != u'[') {
-            continue;
-        }
+    const auto isBracket = [](char16_t c) { return c == u'['; };
+    for (auto i = static_cast<std::uint32_t>(findUnit(text, from, isBracket)); i + 1 < size;
+         i = static_cast<std::uint32_t>(findUnit(text, i + 1, isBracket))) {
         // Nodes come in preorder, so the list is sorted by start.
         while (nextKeep < keep.size() && keep[nextKeep].start <= i) {
             keepEnd = std::max(keepEnd, keep[nextKeep++].end);
@@ -1099,9 +1121,9 @@ std::string finish(std::string_view html, const CmarkSource& source,
 // and on deeply nested text it costs more than all of cmark's work.
 bool needsScan(std::u16string_view text)
 {
-    return text.starts_with(u"---") || std::any_of(text.begin(), text.end(), [](char16_t c) {
-               return c == u'$' || c == u'^' || c == u'~';
-           });
+    return text.starts_with(u"---") || findUnit(text, 0, [](char16_t c) {
+                                           return c == u'$' || c == u'^' || c == u'~';
+                                       }) < text.size();
 }
 
 } // namespace
