@@ -2,6 +2,7 @@
 
 #include "editor_engine/model/change_notifier.h"
 #include "editor_engine/model/code_line_selection.h"
+#include "editor_engine/view/code_selection_handle.h"
 #include "editor_engine/view/code_selection_overlay_controller.h"
 #include "editor_engine/view/code_toolbar_anchors.h"
 
@@ -15,7 +16,6 @@ namespace mirt::engine {
 
 class CodeField;
 class CodeLineEditingController;
-class CodeSelectionHandle;
 
 // The touch-screen variant: two handle widgets over the field at the selection ends (one
 // under a caret), rebuilt only when the selection turns from a caret into a range or back.
