@@ -1,18 +1,21 @@
 #pragma once
 
+#include "editor_engine/model/change_notifier.h"
 #include "editor_engine/model/code_field_handle.h"
 #include "editor_engine/model/code_line_range.h"
 #include "editor_engine/model/code_line_selection.h"
 #include "editor_engine/model/code_lines.h"
 #include "editor_engine/model/line_height_cache.h"
-#include "editor_engine/model/change_notifier.h"
+#include "editor_engine/view/code_field_input_handler.h"
+#include "editor_engine/view/code_field_layout.h"
+#include "editor_engine/view/code_field_renderer.h"
+#include "editor_engine/view/code_field_scroller.h"
 #include "editor_engine/view/code_floating_cursor_state.h"
 #include "editor_engine/view/code_line_render_paragraph.h"
 #include "editor_engine/view/code_text_style.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMargins>
 #include <QRectF>
@@ -57,14 +60,20 @@ public:
 // line never laid out counts one row. It answers the geometry questions of the caret moves, the
 // gestures and the input connection, and scrolls itself on request. Local coordinates are the
 // viewport's; content coordinates add the scroll offsets (the paint offset).
+//
+// The field holds the text, the selection and the settings and receives the widget's events;
+// the work is done by its parts: the layout cache (`CodeFieldLayout`), the renderer
+// (`CodeFieldRenderer`), the input side (`CodeFieldInputHandler`) and the scrolling
+// (`CodeFieldScroller`). The methods below that only forward to a part are kept here so that
+// callers see one widget.
 class CodeField final : public QAbstractScrollArea, public CodeFieldHandle {
 public:
     static constexpr int kScrollbarBand = 8;
     static constexpr int kCursorWidth = 2;
-    static constexpr int kMaxTries = 10;
-    static constexpr int kMaxLayoutAttempts = 8;
+    static constexpr int kMaxTries = CodeFieldScroller::kMaxTries;
+    static constexpr int kMaxLayoutAttempts = CodeFieldLayout::kMaxLayoutAttempts;
 
-    using ParagraphsCallback = std::function<void(const QList<CodeLineRenderParagraph>&)>;
+    using ParagraphsCallback = CodeFieldLayout::ParagraphsCallback;
 
     CodeField(CodeHighlighter* highlighter, QWidget* parent = nullptr);
     ~CodeField() override;
@@ -74,54 +83,75 @@ public:
     void setHighlighter(CodeHighlighter* highlighter);
     void setCodes(const CodeLines& codes);
     void setSelection(const CodeLineSelection& selection);
-    void setHighlightSelections(const QList<CodeLineSelection>& selections);
+    void setHighlightSelections(const QList<CodeLineSelection>& selections)
+    {
+        m_renderer.setHighlightSelections(selections);
+    }
     void setTextStyle(const CodeTextStyle& style);
     void setReadOnly(bool readOnly);
     void setWordWrap(bool wordWrap);
     void setPadding(const QMargins& padding);
-    void setColors(const QColor& selection, const QColor& highlight, const QColor& cursor);
-    void setBackgroundColor(const std::optional<QColor>& color);
-    void setCursorVisible(bool visible);
+    void setColors(const QColor& selection, const QColor& highlight, const QColor& cursor)
+    {
+        m_renderer.setColors(selection, highlight, cursor);
+    }
+    void setBackgroundColor(const std::optional<QColor>& color)
+    {
+        m_renderer.setBackgroundColor(color);
+    }
+    void setCursorVisible(bool visible) { m_renderer.setCursorVisible(visible); }
     // While touch handles mark a range, the handles stand for its ends and no caret is drawn.
-    void setCaretOnlyWhenCollapsed(bool onlyCollapsed);
-    [[nodiscard]] bool caretOnlyWhenCollapsed() const { return m_caretOnlyWhenCollapsed; }
+    void setCaretOnlyWhenCollapsed(bool onlyCollapsed)
+    {
+        m_renderer.setCaretOnlyWhenCollapsed(onlyCollapsed);
+    }
+    [[nodiscard]] bool caretOnlyWhenCollapsed() const
+    {
+        return m_renderer.caretOnlyWhenCollapsed();
+    }
     // The floating caret follows this controller's state; null shows none.
-    void setFloatingCursorController(CodeFloatingCursorController* controller);
+    void setFloatingCursorController(CodeFloatingCursorController* controller)
+    {
+        m_input.setFloatingCursorController(controller);
+    }
     // With it the floating caret scrolls at the field's border, else at the padded text area.
     void setFloatingCursorUseVisualBoundsForEdgeScroll(bool visual)
     {
-        m_floatingCursorUseVisualBounds = visual;
+        m_input.setFloatingCursorUseVisualBoundsForEdgeScroll(visual);
     }
     [[nodiscard]] bool floatingCursorUseVisualBoundsForEdgeScroll() const
     {
-        return m_floatingCursorUseVisualBounds;
+        return m_input.floatingCursorUseVisualBoundsForEdgeScroll();
     }
-    [[nodiscard]] double floatingCursorHeight() const { return m_preferredLineHeight; }
+    [[nodiscard]] double floatingCursorHeight() const { return m_layout.preferredLineHeight(); }
     [[nodiscard]] const CodeFloatingCursorState& floatingCursorState() const
     {
-        return m_floatingState;
+        return m_input.floatingCursorState();
     }
-    [[nodiscard]] const QColor& cursorColor() const { return m_cursorColor; }
+    [[nodiscard]] const QColor& cursorColor() const { return m_renderer.cursorColor(); }
 
     // Where the selection handles hang, in the field widget's coordinates: the bottom of the
     // caret row of each selection end, kept inside the viewport; none when that end's line is
     // not laid out. The flags tell whether each end itself lies inside the viewport.
     [[nodiscard]] const std::optional<QPointF>& startHandleLeader() const
     {
-        return m_startLeader;
+        return m_input.startHandleLeader();
     }
-    [[nodiscard]] const std::optional<QPointF>& endHandleLeader() const { return m_endLeader; }
-    [[nodiscard]] bool startHandleVisible() const { return m_startHandleVisible; }
-    [[nodiscard]] bool endHandleVisible() const { return m_endHandleVisible; }
-    // Told when a leader or a flag changes.
-    void addHandleListener(const Listener& listener) { m_handleNotifier.addListener(listener); }
-    void removeHandleListener(const Listener& listener)
+    [[nodiscard]] const std::optional<QPointF>& endHandleLeader() const
     {
-        m_handleNotifier.removeListener(listener);
+        return m_input.endHandleLeader();
     }
-    void setHint(const QString& hint);
-    void setOnRenderParagraphsChanged(ParagraphsCallback callback);
-    void setEventHandler(CodeFieldEventHandler* handler) { m_eventHandler = handler; }
+    [[nodiscard]] bool startHandleVisible() const { return m_input.startHandleVisible(); }
+    [[nodiscard]] bool endHandleVisible() const { return m_input.endHandleVisible(); }
+    // Told when a leader or a flag changes.
+    void addHandleListener(const Listener& listener) { m_input.addHandleListener(listener); }
+    void removeHandleListener(const Listener& listener) { m_input.removeHandleListener(listener); }
+    void setHint(const QString& hint) { m_renderer.setHint(hint); }
+    void setOnRenderParagraphsChanged(ParagraphsCallback callback)
+    {
+        m_layout.setOnRenderParagraphsChanged(std::move(callback));
+    }
+    void setEventHandler(CodeFieldEventHandler* handler) { m_input.setEventHandler(handler); }
     // Places a widget (the line-number gutter) in the viewport's left margin, followed by a
     // separator of the given width.
     void setGutter(QWidget* gutter, int separatorWidth);
@@ -134,55 +164,88 @@ public:
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
     [[nodiscard]] bool wordWrap() const { return m_wordWrap; }
     [[nodiscard]] const QMargins& padding() const { return m_padding; }
-    [[nodiscard]] bool cursorVisible() const { return m_cursorVisible; }
+    [[nodiscard]] bool cursorVisible() const { return m_renderer.cursorVisible(); }
     [[nodiscard]] mirt::platform::FrameScheduler& scheduler() const { return *m_scheduler; }
 
     // Layout.
-    void markNeedsLayout();
+    void markNeedsLayout() { m_layout.markNeedsLayout(); }
     // Lays out now when something changed since the last layout.
-    void ensureLayout();
+    void ensureLayout() { m_layout.ensureLayout(); }
     // Lays out, then runs the callbacks waiting for the next frame: what a painted frame does.
     void flushFrame();
-    [[nodiscard]] double preferredLineHeight() const { return m_preferredLineHeight; }
+    [[nodiscard]] double preferredLineHeight() const { return m_layout.preferredLineHeight(); }
     [[nodiscard]] const QList<CodeLineRenderParagraph>& displayParagraphs() const
     {
-        return m_displayParagraphs;
+        return m_layout.displayParagraphs();
     }
-    [[nodiscard]] const LineHeightCache& lineHeightCache() const { return m_lineHeightCache; }
-    [[nodiscard]] std::optional<double> maxVerticalScrollExtent() const { return m_maxVertical; }
+    [[nodiscard]] const LineHeightCache& lineHeightCache() const
+    {
+        return m_layout.lineHeightCache();
+    }
+    [[nodiscard]] std::optional<double> maxVerticalScrollExtent() const
+    {
+        return m_layout.maxVerticalScrollExtent();
+    }
     [[nodiscard]] std::optional<double> maxHorizontalScrollExtent() const
     {
-        return m_maxHorizontal;
+        return m_layout.maxHorizontalScrollExtent();
     }
-    [[nodiscard]] double wrapWidth() const;
-    [[nodiscard]] QPointF paintOffset() const;
-    [[nodiscard]] int verticalPixels() const;
-    [[nodiscard]] int horizontalPixels() const;
-    void jumpVertical(double pixels);
-    void jumpHorizontal(double pixels);
+    [[nodiscard]] double wrapWidth() const { return m_layout.wrapWidth(); }
+    [[nodiscard]] QPointF paintOffset() const { return m_scroller.paintOffset(); }
+    [[nodiscard]] int verticalPixels() const { return m_scroller.verticalPixels(); }
+    [[nodiscard]] int horizontalPixels() const { return m_scroller.horizontalPixels(); }
+    void jumpVertical(double pixels) { m_scroller.jumpVertical(pixels); }
+    void jumpHorizontal(double pixels) { m_scroller.jumpHorizontal(pixels); }
     // Layouts performed since creation, for tests.
-    [[nodiscard]] int layoutCount() const { return m_layoutCount; }
+    [[nodiscard]] int layoutCount() const { return m_layout.layoutCount(); }
 
     // Geometry queries on the current layout.
     [[nodiscard]] std::optional<CodeLineRenderParagraph>
-    findDisplayParagraphByLineIndex(int line) const;
+    findDisplayParagraphByLineIndex(int line) const
+    {
+        return m_layout.findDisplayParagraphByLineIndex(line);
+    }
     [[nodiscard]] std::optional<QPointF>
-    calculateTextPositionViewportOffset(const CodeLinePosition& position);
+    calculateTextPositionViewportOffset(const CodeLinePosition& position)
+    {
+        return m_layout.calculateTextPositionViewportOffset(position);
+    }
     [[nodiscard]] std::optional<QPointF>
     calculateTextPositionScreenOffset(const CodeLinePosition& position, bool bottom);
-    [[nodiscard]] std::optional<CodeLinePosition> calculateTextPosition(QPointF local);
-    [[nodiscard]] bool isValidPointer(QPointF local) const;
+    [[nodiscard]] std::optional<CodeLinePosition> calculateTextPosition(QPointF local)
+    {
+        return m_layout.calculateTextPosition(local);
+    }
+    [[nodiscard]] bool isValidPointer(QPointF local) const
+    {
+        return m_layout.isValidPointer(local);
+    }
     [[nodiscard]] bool isValidPointer2(QPointF global) const;
-    [[nodiscard]] std::optional<CodeLineSelection> setPositionAt(QPointF global);
-    [[nodiscard]] std::optional<CodeLineRange> selectWord(QPointF global);
+    [[nodiscard]] std::optional<CodeLineSelection> setPositionAt(QPointF global)
+    {
+        return m_layout.setPositionAt(global);
+    }
+    [[nodiscard]] std::optional<CodeLineRange> selectWord(QPointF global)
+    {
+        return m_layout.selectWord(global);
+    }
     [[nodiscard]] int chunkIndicatorHitIndex(QPointF global);
     [[nodiscard]] std::optional<CodeLineSelection>
     extendPositionTo(bool dragging, const std::optional<CodeLineSelection>& anchor,
-                     const CodeLineSelection& current, QPointF global);
+                     const CodeLineSelection& current, QPointF global)
+    {
+        return m_layout.extendPositionTo(dragging, anchor, current, global);
+    }
     [[nodiscard]] std::optional<CodeLinePosition>
-    getUpPosition(const CodeLinePosition& position) override;
+    getUpPosition(const CodeLinePosition& position) override
+    {
+        return m_layout.getUpPosition(position);
+    }
     [[nodiscard]] std::optional<CodeLinePosition>
-    getDownPosition(const CodeLinePosition& position) override;
+    getDownPosition(const CodeLinePosition& position) override
+    {
+        return m_layout.getDownPosition(position);
+    }
     // The caret rectangle at a position, in the field widget's own coordinates.
     [[nodiscard]] std::optional<QRectF> caretRect(const CodeLinePosition& position);
 
@@ -199,17 +262,35 @@ public:
     {
         makePositionCenterIfInvisible(position, 0);
     }
-    void makePositionVisible(const CodeLinePosition& position, int tryCount);
-    void makePositionTop(const CodeLinePosition& position, int tryCount);
-    void makePositionCenterIfInvisible(const CodeLinePosition& position, int tryCount);
-    void autoScrollWhenDragging(QPointF global);
+    void makePositionVisible(const CodeLinePosition& position, int tryCount)
+    {
+        m_scroller.makePositionVisible(position, tryCount);
+    }
+    void makePositionTop(const CodeLinePosition& position, int tryCount)
+    {
+        m_scroller.makePositionTop(position, tryCount);
+    }
+    void makePositionCenterIfInvisible(const CodeLinePosition& position, int tryCount)
+    {
+        m_scroller.makePositionCenterIfInvisible(position, tryCount);
+    }
+    void autoScrollWhenDragging(QPointF global) { m_scroller.autoScrollWhenDragging(global); }
     // One auto-scroll step under a floating caret whose top-left is at `local`.
-    void autoScrollWhenDraggingFloatingCursor(QPointF local);
+    void autoScrollWhenDraggingFloatingCursor(QPointF local)
+    {
+        m_scroller.autoScrollWhenDraggingFloatingCursor(local);
+    }
     [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-    [[nodiscard]] int firstVisibleLineIndex();
-    [[nodiscard]] double firstVisibleLinePixelOffset();
-    [[nodiscard]] double pixelOffsetForLine(int line, double residual);
+    [[nodiscard]] int firstVisibleLineIndex() { return m_scroller.firstVisibleLineIndex(); }
+    [[nodiscard]] double firstVisibleLinePixelOffset()
+    {
+        return m_scroller.firstVisibleLinePixelOffset();
+    }
+    [[nodiscard]] double pixelOffsetForLine(int line, double residual)
+    {
+        return m_scroller.pixelOffsetForLine(line, residual);
+    }
 
 protected:
     bool event(QEvent* event) override;
@@ -219,8 +300,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    // Paints at once when keys have been handled for a while with no frame between.
-    void paintIfFrameOverdue();
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -230,76 +309,33 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    struct ChunkIndicator {
-        QRectF rect;
-        int index;
-        bool folded;
-    };
+    // The parts read the field's text and settings and reach one another through it.
+    friend class CodeFieldLayout;
+    friend class CodeFieldRenderer;
+    friend class CodeFieldInputHandler;
+    friend class CodeFieldScroller;
 
-    void performLayout();
-    bool buildDisplayParagraphs(int start);
-    [[nodiscard]] int lineHeightStartIndex(double pixels) const;
-    [[nodiscard]] std::optional<CodeLineRenderParagraph>
-    findDisplayParagraph(QPointF content, bool clamp) const;
-    void repaint();
-    void paintSelections(QPainter& painter, const QList<CodeLineSelection>& selections,
-                         const QColor& color) const;
-    void paintText(QPainter& painter);
-    void paintCaret(QPainter& painter) const;
-    void paintFloatingCursor(QPainter& painter) const;
-    void onFloatingCursorChanged();
-    void updateHandleLeaders();
-    [[nodiscard]] QRectF floatingCursorDirtyRect(const CodeFloatingCursorState& state) const;
-    void paintHint(QPainter& painter) const;
+    // Forgets what the last paint left for hit testing and asks for a new frame.
+    void repaint() { m_renderer.invalidate(); }
     void updateMouseCursor(QPointF local);
-    [[nodiscard]] std::shared_ptr<const CodeParagraph> paragraphForLine(int line);
-    void alignTopEdge(double target);
-    void alignBottomEdge(double target);
-    void later(std::function<void()> step);
 
     CodeHighlighter* m_highlighter;
     std::shared_ptr<CodeEditorKey> m_editorKey;
-    CodeFieldEventHandler* m_eventHandler = nullptr;
     mirt::platform::FrameScheduler* m_scheduler;
 
     CodeLines m_codes = CodeLines::initial();
     CodeLineSelection m_selection;
-    QList<CodeLineSelection> m_highlightSelections;
     CodeTextStyle m_textStyle;
     bool m_readOnly = false;
     bool m_wordWrap = true;
     QMargins m_padding;
-    QColor m_selectionColor;
-    QColor m_highlightColor;
-    QColor m_cursorColor;
-    std::optional<QColor> m_backgroundColor;
-    bool m_cursorVisible = false;
-    bool m_caretOnlyWhenCollapsed = false;
-    CodeFloatingCursorController* m_floatingController = nullptr;
-    Listener m_floatingListener;
-    CodeFloatingCursorState m_floatingState;
-    bool m_floatingCursorUseVisualBounds = false;
-    std::optional<QPointF> m_startLeader;
-    std::optional<QPointF> m_endLeader;
-    bool m_startHandleVisible = true;
-    bool m_endHandleVisible = true;
-    ChangeNotifier m_handleNotifier;
-    QString m_hint;
-    ParagraphsCallback m_onRenderParagraphsChanged;
     QWidget* m_gutter = nullptr;
     int m_separatorWidth = 0;
 
-    double m_preferredLineHeight = 0;
-    LineHeightCache m_lineHeightCache;
-    QList<CodeLineRenderParagraph> m_displayParagraphs;
-    QList<ChunkIndicator> m_chunkIndicators;
-    std::optional<double> m_maxVertical;
-    std::optional<double> m_maxHorizontal;
-    bool m_needsLayout = true;
-    bool m_inLayout = false;
-    // Since the first key or input that no painted frame shows yet; invalid when painted.
-    QElapsedTimer m_unpaintedSince;
-    int m_layoutCount = 0;
+    CodeFieldLayout m_layout{*this};
+    CodeFieldRenderer m_renderer{*this};
+    CodeFieldInputHandler m_input{*this};
+    CodeFieldScroller m_scroller{*this};
 };
 
 } // namespace mirt::engine
