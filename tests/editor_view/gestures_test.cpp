@@ -173,6 +173,25 @@ private slots:
         QTest::mouseClick(gutter, Qt::LeftButton, Qt::NoModifier, row);
         QCOMPARE(f.controller->selection(), (CodeLineSelection{4, 0, 4, 6}));
     }
+
+    void pointerOverFoldDotsIsAHand()
+    {
+        EditorFixture f(QString{});
+        CodeLines lines = CodeLines::of(
+            {CodeLine(QStringLiteral("block {"), {CodeLine(QStringLiteral("  inner"))}),
+             CodeLine(QStringLiteral("}"))});
+        f.controller->setValue({lines, CodeLineSelection::fromPosition({1, 1})});
+        f.flush();
+        QImage frame(f.field()->viewport()->size(), QImage::Format_ARGB32);
+        f.field()->viewport()->render(&frame);
+        const auto end = f.field()->calculateTextPositionViewportOffset({0, 7});
+        QVERIFY(end);
+        const QPointF dots = *end + QPointF(6, EditorFixture::kRow / 2);
+        f.mouse(QEvent::MouseMove, dots, 1000);
+        QCOMPARE(f.field()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        f.mouse(QEvent::MouseMove, dots + QPointF(20, 0), 1010);
+        QCOMPARE(f.field()->viewport()->cursor().shape(), Qt::IBeamCursor);
+    }
 };
 
 EDITOR_VIEW_TEST(GesturesTest)

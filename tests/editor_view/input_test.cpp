@@ -44,6 +44,16 @@ void pressKeys(QWidget* target, const QString& keys)
     flush();
 }
 
+struct PaintCounter final : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class InputTest final : public QObject {
@@ -229,6 +239,33 @@ private slots:
         QCoreApplication::sendEvent(f.field(), &press);
         QCOMPARE(f.controller->text(), QStringLiteral("ab"));
         QVERIFY(!f.field()->inputMethodQuery(Qt::ImEnabled).toBool());
+    }
+
+    void keysOutrunningFramesPaintInBetween_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("paints");
+        QTest::newRow("keys back to back wait for the frame") << 0 << 0;
+        QTest::newRow("a frame owed after 32 ms is painted at once") << 40 << 1;
+    }
+
+    void keysOutrunningFramesPaintInBetween()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(int, paints);
+        EditorFixture f(QStringLiteral("ab"));
+        QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+        QWidget* viewport = f.field()->viewport();
+        viewport->repaint();
+        PaintCounter counter;
+        viewport->installEventFilter(&counter);
+        // No events are processed in between, as when keys queue up faster than frames.
+        QTest::keyClick(f.field(), Qt::Key_X);
+        if (pauseMs > 0)
+            QTest::qSleep(pauseMs);
+        QTest::keyClick(f.field(), Qt::Key_Y);
+        QCOMPARE(counter.paints, paints);
+        QCOMPARE(f.controller->text(), QStringLiteral("xyab"));
     }
 };
 
