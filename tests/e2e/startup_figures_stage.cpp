@@ -1,6 +1,7 @@
-// Not a scenario: the stage that bench/startup runs to measure the real program. "home" starts
-// it and reports once the home screen shows the note list (or the empty home); "preview" then
-// writes one note, opens the live preview beside it and reports the memory in use.
+// Not a scenario: the stage that bench/startup and bench/preview run to measure the real program.
+// "home" starts it and reports once the home screen shows the note list (or the empty home);
+// "preview" then writes one note, opens the live preview beside it and reports the memory in use;
+// "note" does the same with the preview closed.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_stage.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -59,15 +61,30 @@ QList<qint64> processTree()
     return tree;
 }
 
+// The process's short name, as /proc/<pid>/comm gives it.
+QString processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
 void reportMemory()
 {
     E2eDriver::report(QStringLiteral("rss_kb"),
                       procKilobytes(QStringLiteral("/proc/self/status"), QStringLiteral("VmRSS")));
     // Shared pages counted once across the processes: what the whole program costs.
     qint64 pss = 0;
+    QJsonObject byProcess;
     const QList<qint64> tree = processTree();
-    for (const qint64 pid : tree)
-        pss += procKilobytes(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), QStringLiteral("Pss"));
+    for (const qint64 pid : tree) {
+        const qint64 own =
+            procKilobytes(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), QStringLiteral("Pss"));
+        pss += own;
+        byProcess.insert(QStringLiteral("%1 %2").arg(pid).arg(processName(pid)), own);
+    }
+    E2eDriver::report(QStringLiteral("pss_by_process_kb"), byProcess);
     E2eDriver::report(QStringLiteral("pss_total_kb"), pss);
     E2eDriver::report(QStringLiteral("processes"), int(tree.size()));
 }
@@ -105,6 +122,16 @@ E2E_STAGE("startup_figures")
         QStringLiteral("the note to be saved"));
     // The panel stays open across starts once opened; the button toggles it.
     const auto webView = [](QWidget* w) { return w->inherits("QWebEngineView"); };
+    if (mode == QLatin1String("note")) {
+        if (!driver.visible<QWidget>(webView).isEmpty())
+            driver.click(driver.findByName(QStringLiteral("NoteEditorPreviewButton")));
+        driver.waitFor([&] { return driver.visible<QWidget>(webView).isEmpty(); },
+                       QStringLiteral("the preview to be closed"));
+        driver.settle(4000);
+        driver.shot(QStringLiteral("note"));
+        reportMemory();
+        return;
+    }
     if (driver.visible<QWidget>(webView).isEmpty())
         driver.click(driver.findByName(QStringLiteral("NoteEditorPreviewButton")));
     driver.find<QWidget>(webView, QStringLiteral("the live preview"), 30000);

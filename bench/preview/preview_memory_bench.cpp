@@ -1,0 +1,156 @@
+// The memory of the real window with one note and its live preview open, beside the same window
+// with the note open and the preview closed, in one run:
+//   BM_PreviewMemory — pss_preview_MB and pss_note_MB are the proportional sets of the program
+//   and all its web engine helper processes summed (shared pages counted once), ratio their
+//   quotient; target_MB is the ceiling the preview's window is held to.
+// Each iteration starts the program three times on a fresh private home: a first start (consent,
+// schema), then the note without and with the preview. The window needs a display:
+//   xvfb-run -a -s "-screen 0 1440x900x24" build/release/bench/preview/preview_memory_bench
+// VESKO_BENCH_VERBOSE=1 prints each process's share.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// 0.8 of the 324 MB the window took before its web engine was tuned.
+constexpr double kTargetMb = 0.8 * 324.0;
+
+class BenchHome {
+public:
+    BenchHome()
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        QDir().mkpath(path("home"));
+        QDir().mkpath(path("documents"));
+    }
+
+    [[nodiscard]] QString path(const char* relative) const
+    {
+        return m_dir.filePath(QString::fromLatin1(relative));
+    }
+
+    [[nodiscard]] QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("home/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("home/.cache"));
+        env.insert(QStringLiteral("MIRT_CONFIG_DIR"), path("config"));
+        env.insert(QStringLiteral("MIRT_DOCUMENTS_ROOT"), path("documents"));
+        if (!env.contains(QStringLiteral("VESKO_CORE_DIR")))
+            env.insert(QStringLiteral("VESKO_CORE_DIR"), QStringLiteral(VESKO_BUILD_CORE_DIR));
+        // The web engine's sandbox refuses to start as root (containers, CI).
+        if (geteuid() == 0 && !env.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")))
+            env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QJsonValue reported(const QByteArray& output, const QByteArray& key)
+{
+    const QByteArray marker = "E2E-REPORT " + key + ' ';
+    const qsizetype at = output.lastIndexOf(marker);
+    if (at < 0)
+        return QJsonValue::Undefined;
+    const qsizetype start = at + marker.size();
+    const qsizetype end = output.indexOf('\n', start);
+    return QJsonDocument::fromJson("[" + output.mid(start, end < 0 ? -1 : end - start) + "]")
+        .array()
+        .first();
+}
+
+// Runs the program's figures stage in `mode` on `home`; the summed PSS in MB. Throws with the
+// program's output when it fails.
+double runStage(const BenchHome& home, const QString& mode)
+{
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setWorkingDirectory(home.path("home"));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(MIRT_E2E_PROGRAM),
+                  {QStringLiteral("--stage"), QStringLiteral("startup_figures"), mode});
+    QByteArray output;
+    // The process count is the stage's last report; the program is ended there, its note saved.
+    bool measured = false;
+    while (process.state() != QProcess::NotRunning && !measured && clock.elapsed() < 180000) {
+        process.waitForReadyRead(50);
+        output += process.readAll();
+        measured = output.contains("E2E-REPORT processes ");
+    }
+    process.kill();
+    process.waitForFinished();
+    output += process.readAll();
+    if (!measured)
+        throw std::runtime_error("the program's stage failed:\n" + output.toStdString());
+    if (std::getenv("VESKO_BENCH_VERBOSE") != nullptr) {
+        const QJsonObject parts = reported(output, "pss_by_process_kb").toObject();
+        for (auto it = parts.begin(); it != parts.end(); ++it)
+            std::printf("  %-8s %-28s %8.1f MB\n", qPrintable(mode), qPrintable(it.key()),
+                        it.value().toDouble() / 1024.0);
+    }
+    return reported(output, "pss_total_kb").toDouble() / 1024.0;
+}
+
+void BM_PreviewMemory(benchmark::State& state)
+{
+    double preview = 0;
+    double note = 0;
+    try {
+        for (auto _ : state) {
+            BenchHome home;
+            (void)runStage(home, QStringLiteral("home")); // the first start
+            note += runStage(home, QStringLiteral("note"));
+            preview += runStage(home, QStringLiteral("preview"));
+        }
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    const double runs = double(state.iterations());
+    state.counters["pss_preview_MB"] = preview / runs;
+    state.counters["pss_note_MB"] = note / runs;
+    state.counters["ratio"] = note > 0 ? preview / note : 0;
+    state.counters["target_MB"] = kTargetMb;
+    std::printf("preview open: %.1f MB, preview closed: %.1f MB, ratio %.2f, target <= %.1f MB\n",
+                preview / runs, note / runs, note > 0 ? preview / note : 0, kTargetMb);
+}
+
+} // namespace
+
+BENCHMARK(BM_PreviewMemory)->Unit(benchmark::kSecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    // QProcess wants an application object on this thread.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
