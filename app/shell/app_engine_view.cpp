@@ -1,6 +1,7 @@
 #include "shell/app_engine_view.h"
 
 #include "preview/preview_web_profile.h"
+#include "preview/web_engine_compositing.h"
 #include "shell/startup.h"
 
 #include <QTimer>
@@ -29,6 +30,7 @@ void AppEngineView::prepareProcess()
 {
     // Web pages load local files through this scheme; it must exist before any web profile.
     preview::PreviewWebProfile::registerSchemeIfNeeded();
+    preview::WebEngineCompositing::chooseForProcess();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
