@@ -7,6 +7,7 @@
 #include "platform/frame_scheduler.h"
 
 #include <QCoreApplication>
+#include <QMetaType>
 #include <QMouseEvent>
 #include <QStringList>
 #include <memory>
@@ -89,3 +90,6 @@ struct EditorFixture {
 };
 
 } // namespace mirt::engine
+
+// Table tests of the editor views take selections as data.
+Q_DECLARE_METATYPE(mirt::engine::CodeLineSelection)

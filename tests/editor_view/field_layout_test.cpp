@@ -4,6 +4,9 @@
 #include "editor_engine/view/code_highlighter.h"
 #include "editor_engine/view/code_indicator_notifier.h"
 
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTest>
@@ -18,6 +21,25 @@ QString longLine()
     return QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu "
                           "xi omicron pi rho sigma tau upsilon phi chi psi omega");
 }
+
+// Collects what the viewport is asked to paint.
+struct PaintedRegion final : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    // Total height of the painted rectangles, in rows.
+    [[nodiscard]] double rows(double rowHeight) const
+    {
+        double height = 0;
+        for (const QRect& rect : region)
+            height += rect.height();
+        return height / rowHeight;
+    }
+};
 
 } // namespace
 
@@ -345,6 +367,64 @@ private slots:
         editor.field()->flushFrame();
         QCOMPARE(formatsOf(0), 0);
         QCOMPARE(formatsOf(1), 1);
+    }
+
+    // An edit or a caret move repaints the rows it changes, not the page, and what is on screen
+    // afterwards is what a whole repaint draws.
+    void editsRepaintTheirRowsAndLeaveNothingStale_data()
+    {
+        QTest::addColumn<CodeLineSelection>("start");
+        QTest::addColumn<CodeLineSelection>("selection");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("maxRows");
+        const auto at = [](int line, int column) {
+            return CodeLineSelection::fromPosition({line, column});
+        };
+        const auto range = [](int line, int column, int toLine, int toColumn) {
+            return CodeLineSelection{line, column, toLine, toColumn};
+        };
+        const double any = 1000;
+        QTest::newRow("a letter") << at(5, 2) << at(5, 2) << u"x"_qs << 1.0;
+        QTest::newRow("a line break") << at(5, 2) << at(5, 2) << u"\n"_qs << any;
+        QTest::newRow("a line deleted") << at(5, 0) << range(5, 0, 6, 0) << QString() << any;
+        QTest::newRow("a wrapping line") << at(5, 2) << at(5, 2) << longLine() << any;
+        QTest::newRow("the caret moves") << at(5, 2) << at(9, 1) << u"\x01"_qs << 2.0;
+        QTest::newRow("the selection grows") << at(5, 2) << range(5, 2, 7, 3) << u"\x01"_qs << 3.0;
+        QTest::newRow("the selection shrinks")
+            << range(5, 2, 8, 3) << range(5, 2, 6, 1) << u"\x01"_qs << 4.0;
+    }
+
+    void editsRepaintTheirRowsAndLeaveNothingStale()
+    {
+        QFETCH(CodeLineSelection, start);
+        QFETCH(CodeLineSelection, selection);
+        QFETCH(QString, typed);
+        QFETCH(double, maxRows);
+        EditorFixture f(EditorFixture::lines(30), {300, 400});
+        QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+        // No caret: its blinking would make the two pictures differ by the time they are taken.
+        f.field()->setColors(QColor(0, 0, 255, 80), QColor(), QColor(Qt::transparent));
+        f.controller->setSelection(start);
+        f.flush();
+        QCoreApplication::processEvents();
+        PaintedRegion painted;
+        QWidget* viewport = f.field()->viewport();
+        viewport->installEventFilter(&painted);
+        f.controller->setSelection(selection);
+        if (typed != u"\x01"_qs) // a marker for a move without typing
+            f.controller->replaceSelection(typed);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY2(painted.rows(EditorFixture::kRow) <= maxRows,
+                 qPrintable(QString::number(painted.rows(EditorFixture::kRow))));
+
+        const QRect area(viewport->mapTo(f.editor.get(), QPoint()), viewport->size());
+        const QImage shown =
+            f.editor->screen()->grabWindow(f.editor->winId()).toImage().copy(area).convertToFormat(
+                QImage::Format_RGB32);
+        const QImage whole = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), whole.size());
+        QVERIFY(shown == whole);
     }
 
     void hintShowsOnlyWhileTheTextIsEmpty()

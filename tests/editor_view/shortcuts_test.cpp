@@ -10,8 +10,6 @@
 
 using namespace mirt::engine;
 
-Q_DECLARE_METATYPE(CodeLineSelection)
-
 namespace {
 
 // Sends a key press to the field; answers whether it was accepted (kept from the application).

@@ -62,7 +62,7 @@ void CodeField::setCodes(const CodeLines& codes)
         return;
     m_layout.reconcile(m_codes, codes);
     m_codes = codes;
-    markNeedsLayout();
+    m_layout.markTextChanged();
 }
 
 void CodeField::setSelection(const CodeLineSelection& selection)
@@ -70,7 +70,7 @@ void CodeField::setSelection(const CodeLineSelection& selection)
     if (selection == m_selection)
         return;
     m_selection = selection;
-    markNeedsLayout();
+    m_layout.markTextChanged();
 }
 
 void CodeField::setTextStyle(const CodeTextStyle& style)
@@ -300,12 +300,12 @@ void CodeField::updateMouseCursor(QPointF local)
     viewport()->setCursor(overFold ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
-void CodeField::paintEvent(QPaintEvent*)
+void CodeField::paintEvent(QPaintEvent* event)
 {
     m_input.framePainted();
     ensureLayout();
     QPainter painter(viewport());
-    m_renderer.paint(painter);
+    m_renderer.paint(painter, event->rect());
 }
 
 } // namespace mirt::engine

@@ -4,6 +4,8 @@
 #include "editor_engine/view/code_highlighter.h"
 #include "platform/frame_scheduler.h"
 
+#include <QMetaObject>
+#include <QRegion>
 #include <QScrollBar>
 #include <QtMath>
 #include <cmath>
@@ -32,6 +34,24 @@ void CodeFieldLayout::markNeedsLayout()
     m_needsLayout = true;
     m_field.repaint();
     m_field.scheduler().scheduleFrame();
+}
+
+void CodeFieldLayout::markTextChanged()
+{
+    if (m_inLayout)
+        return;
+    m_needsLayout = true;
+    if (m_layoutQueued)
+        return;
+    m_layoutQueued = true;
+    // Usually the edit lays out at once (the caret is moved into view); this catches the rest.
+    QMetaObject::invokeMethod(
+        m_field.viewport(),
+        [this] {
+            m_layoutQueued = false;
+            ensureLayout();
+        },
+        Qt::QueuedConnection);
 }
 
 void CodeFieldLayout::ensureLayout()
@@ -91,6 +111,7 @@ void CodeFieldLayout::performLayout()
     m_inLayout = true;
     m_needsLayout = false;
     ++m_layoutCount;
+    const QList<CodeLineRenderParagraph> before = m_displayParagraphs;
     const QMargins& padding = m_field.padding();
     const double height = m_field.viewport()->height();
     const double width = m_field.viewport()->width();
@@ -143,6 +164,7 @@ void CodeFieldLayout::performLayout()
         break;
     }
     m_inLayout = false;
+    updateChangedRows(before);
     m_field.m_input.updateHandleLeaders();
     if (!laidOut)
         return;
@@ -154,6 +176,59 @@ void CodeFieldLayout::performLayout()
             report.append(paragraph.copyWith(paragraph.offset - offset));
         m_onRenderParagraphsChanged(report);
     }
+}
+
+void CodeFieldLayout::updateChangedRows(const QList<CodeLineRenderParagraph>& before)
+{
+    QWidget* viewport = m_field.viewport();
+    const QPointF scroll = m_field.paintOffset();
+    const CodeLineSelection& selection = m_field.selection();
+    const bool empty = m_field.codes().isEmpty() ||
+                       (m_field.codes().length() == 1 && m_field.codes().at(0).text().isEmpty());
+    const bool sameFrame = scroll == m_laidOutScroll && viewport->size() == m_laidOutViewport &&
+                           empty == m_laidOutEmpty;
+    const CodeLineSelection previousSelection = m_laidOutSelection;
+    m_laidOutScroll = scroll;
+    m_laidOutViewport = viewport->size();
+    m_laidOutSelection = selection;
+    m_laidOutEmpty = empty;
+    if (!sameFrame) {
+        viewport->update();
+        return;
+    }
+    // A row spans the viewport's width: selections run past the text and fold marks follow it.
+    const auto row = [&](const CodeLineRenderParagraph& paragraph) {
+        return QRectF(0, paragraph.top() - scroll.y(), viewport->width(), paragraph.height())
+            .toAlignedRect();
+    };
+    // Rows of the selection's lines, before and after, and the caret's two lines.
+    const bool selected = !previousSelection.isCollapsed() || !selection.isCollapsed();
+    const int firstSelected =
+        selected ? std::min(previousSelection.start().index, selection.start().index) : 0;
+    const int lastSelected =
+        selected ? std::max(previousSelection.end().index, selection.end().index) : -1;
+    const auto touched = [&](int index) {
+        return (index >= firstSelected && index <= lastSelected) ||
+               index == previousSelection.extentIndex || index == selection.extentIndex;
+    };
+    QRegion dirty;
+    qsizetype at = 0;
+    for (const CodeLineRenderParagraph& paragraph : m_displayParagraphs) {
+        while (at < before.size() && before[at].index < paragraph.index)
+            dirty += row(before[at++]);
+        const bool same = at < before.size() && before[at] == paragraph;
+        if (at < before.size() && before[at].index == paragraph.index) {
+            if (!same)
+                dirty += row(before[at]);
+            ++at;
+        }
+        if (!same || touched(paragraph.index))
+            dirty += row(paragraph);
+    }
+    while (at < before.size())
+        dirty += row(before[at++]);
+    if (!dirty.isEmpty())
+        viewport->update(dirty);
 }
 
 std::optional<CodeLineRenderParagraph>

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QSize>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +41,11 @@ public:
         m_onRenderParagraphsChanged = std::move(callback);
     }
 
+    // Lays the lines out again at the next frame and draws the whole viewport.
     void markNeedsLayout();
+    // After an edit or a caret move: lays the lines out again before the next frame and draws
+    // only the rows that changed on screen, so a keystroke repaints its own line, not the page.
+    void markTextChanged();
     // Lays out now when something changed since the last layout.
     void ensureLayout();
     [[nodiscard]] bool inLayout() const { return m_inLayout; }
@@ -81,6 +86,8 @@ public:
 private:
     void performLayout();
     bool buildDisplayParagraphs(int start);
+    // Asks for a repaint of what differs between the last layout and this one.
+    void updateChangedRows(const QList<CodeLineRenderParagraph>& before);
     [[nodiscard]] std::optional<CodeLineRenderParagraph> findDisplayParagraph(QPointF content,
                                                                               bool clamp) const;
     [[nodiscard]] std::shared_ptr<const CodeParagraph> paragraphForLine(int line);
@@ -94,6 +101,12 @@ private:
     std::optional<double> m_maxHorizontal;
     bool m_needsLayout = true;
     bool m_inLayout = false;
+    bool m_layoutQueued = false;
+    // What the last layout drew from: rows are compared against it.
+    QPointF m_laidOutScroll;
+    QSize m_laidOutViewport;
+    CodeLineSelection m_laidOutSelection;
+    bool m_laidOutEmpty = true;
     int m_layoutCount = 0;
 };
 

@@ -99,13 +99,13 @@ QRectF CodeFieldRenderer::floatingCursorDirtyRect(const CodeFloatingCursorState&
     return dirty;
 }
 
-void CodeFieldRenderer::paint(QPainter& painter)
+void CodeFieldRenderer::paint(QPainter& painter, const QRect& dirty)
 {
     if (m_backgroundColor)
         painter.fillRect(m_field.viewport()->rect(), *m_backgroundColor);
     paintSelections(painter, {m_field.selection()}, m_selectionColor);
     paintSelections(painter, m_highlightSelections, m_highlightColor);
-    paintText(painter);
+    paintText(painter, dirty);
     paintHint(painter);
     paintCaret(painter);
     paintFloatingCursor(painter);
@@ -148,7 +148,7 @@ void CodeFieldRenderer::paintSelections(QPainter& painter,
     }
 }
 
-void CodeFieldRenderer::paintText(QPainter& painter)
+void CodeFieldRenderer::paintText(QPainter& painter, const QRect& dirty)
 {
     m_chunkIndicators.clear();
     const QList<CodeLineRenderParagraph>& paragraphs = m_field.m_layout.displayParagraphs();
@@ -160,9 +160,13 @@ void CodeFieldRenderer::paintText(QPainter& painter)
     painter.setPen(style.color.value_or(m_field.palette().color(QPalette::Text)));
     const QPointF scroll = m_field.paintOffset();
     const double h = m_field.m_layout.preferredLineHeight();
+    const double viewportWidth = m_field.viewport()->width();
     for (const CodeLineRenderParagraph& paragraph : paragraphs) {
         const QPointF at = paragraph.offset - scroll;
-        paragraph.paragraph->draw(&painter, at);
+        // The fold marks of every row are kept for hit testing; only dirty rows are drawn.
+        const bool drawn = QRectF(0, at.y(), viewportWidth, paragraph.height()).intersects(dirty);
+        if (drawn)
+            paragraph.paragraph->draw(&painter, at);
         if (!paragraph.folded || !style.color)
             continue;
         QColor dots = *style.color;
@@ -173,6 +177,9 @@ void CodeFieldRenderer::paintText(QPainter& painter)
         if (!end)
             continue;
         const QPointF e = at + *end;
+        m_chunkIndicators.append({QRectF(e.x() + 2, e.y(), 10, h), paragraph.index, true});
+        if (!drawn)
+            continue;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -180,7 +187,6 @@ void CodeFieldRenderer::paintText(QPainter& painter)
         for (const double dx : {3.0, 6.0, 9.0})
             painter.drawEllipse(e + QPointF(dx, h / 2 + 1), 1.0, 1.0);
         painter.restore();
-        m_chunkIndicators.append({QRectF(e.x() + 2, e.y(), 10, h), paragraph.index, true});
     }
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -39,7 +40,8 @@ public:
 
     // Forgets the fold marks and asks for a new frame.
     void invalidate();
-    void paint(QPainter& painter);
+    // Paints what lies in `dirty` (local coordinates); rows outside it are skipped.
+    void paint(QPainter& painter, const QRect& dirty);
     // The line whose fold mark is at a local point, or -1.
     [[nodiscard]] int foldedIndicatorAt(QPointF local) const;
     // What the floating caret in a state covers, its shadow included, in local coordinates.
@@ -54,7 +56,7 @@ private:
 
     void paintSelections(QPainter& painter, const QList<CodeLineSelection>& selections,
                          const QColor& color) const;
-    void paintText(QPainter& painter);
+    void paintText(QPainter& painter, const QRect& dirty);
     void paintCaret(QPainter& painter) const;
     void paintFloatingCursor(QPainter& painter) const;
     void paintHint(QPainter& painter) const;
