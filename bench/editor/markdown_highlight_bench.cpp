@@ -1,7 +1,9 @@
 // One keystroke in a note to its painted frame, with the core's Markdown highlighting and
 // without it (the same controller and editor, no core), at 100 KB and 1 MB. The keystroke is
 // the edit (which lays the visible lines out, and so analyses the text and styles them once)
-// and the paint. The highlighted run also reports its split as counters: the edit and the
+// and the frame the field asks for, painted as the event loop paints it (the rows the edit
+// changed). `full_paint_ms` is a repaint of the whole viewport after the same edit, for
+// comparison. The highlighted run also reports its split as counters: the edit and the
 // paint of the keystroke, the spans of the visible lines, and, measured beside the keystrokes
 // on the same text with the same one-unit edits, the analysis's copy in, the core's analysis,
 // and the copy out (with the check of the result). Targets: under 2 ms at 100 KB and under one
@@ -73,14 +75,20 @@ void runKeystrokes(benchmark::State& state, bool highlighted)
     double edit = 0;
     double spans = 0;
     double paint = 0;
+    double fullPaint = 0;
     CpuTimer timer;
     for (auto _ : state) {
         timer.start();
         controller->replaceSelection(QStringLiteral("x"));
         edit += double(timer.nsecsElapsed());
         timer.start();
-        view.repaint();
+        QCoreApplication::processEvents();
         paint += double(timer.nsecsElapsed());
+        state.PauseTiming();
+        timer.start();
+        view.repaint();
+        fullPaint += double(timer.nsecsElapsed());
+        state.ResumeTiming();
         if (highlighted) {
             state.PauseTiming();
             timer.start();
@@ -96,6 +104,7 @@ void runKeystrokes(benchmark::State& state, bool highlighted)
     const double n = double(state.iterations());
     state.counters["edit_ms"] = edit / n / 1e6;
     state.counters["paint_ms"] = paint / n / 1e6;
+    state.counters["full_paint_ms"] = fullPaint / n / 1e6;
     if (!highlighted)
         return;
     state.counters["spans_ms"] = spans / n / 1e6;
