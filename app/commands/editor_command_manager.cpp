@@ -23,7 +23,7 @@ constexpr double kViewportArrivalSlack = 0.5;
 
 double greatestViewportOffset(const engine::CodeField& field)
 {
-    if (const auto extent = field.maxVerticalScrollExtent())
+    if (const auto extent = field.layout().maxVerticalScrollExtent())
         return *extent;
     return field.verticalScrollBar()->maximum();
 }
@@ -413,7 +413,7 @@ void EditorCommandManager::jumpViewport(bool toBottom)
     if (!field)
         return;
     const auto jump = [toBottom](engine::CodeField& target) {
-        target.jumpVertical(toBottom ? greatestViewportOffset(target) : 0);
+        target.scroller().jumpVertical(toBottom ? greatestViewportOffset(target) : 0);
     };
     jump(*field);
     // The layout of the lines just reached can change the greatest offset; jump again once
@@ -425,8 +425,8 @@ void EditorCommandManager::jumpViewport(bool toBottom)
         if (!again)
             return;
         jump(*again);
-        again->ensureLayout();
-        const double current = again->verticalPixels();
+        again->layout().ensureLayout();
+        const double current = again->scroller().verticalPixels();
         const double remaining = toBottom ? greatestViewportOffset(*again) - current : current;
         if (remaining > kViewportArrivalSlack)
             jump(*again);

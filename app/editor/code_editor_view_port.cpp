@@ -46,15 +46,15 @@ QString CodeEditorViewPort::boundNoteId() const
 std::optional<double> CodeEditorViewPort::scrollPixels() const
 {
     const engine::CodeField* field = isMounted() ? m_editor->field() : nullptr;
-    if (!field || !field->maxVerticalScrollExtent()) {
+    if (!field || !field->layout().maxVerticalScrollExtent()) {
         return std::nullopt;
     }
-    return field->verticalPixels();
+    return field->scroller().verticalPixels();
 }
 
 double CodeEditorViewPort::maxScrollExtent() const
 {
-    return isMounted() ? m_editor->field()->maxVerticalScrollExtent().value_or(0) : 0;
+    return isMounted() ? m_editor->field()->layout().maxVerticalScrollExtent().value_or(0) : 0;
 }
 
 void CodeEditorViewPort::jumpTo(double pixels)

@@ -31,7 +31,7 @@ NoteEditorBodyCodeEditor::NoteEditorBodyCodeEditor(Inputs inputs, QWidget* paren
     m_editor->setPadding(QMargins(0, 0, 8, 100));
     m_editor->setSeparatorWidth(kGutterGap);
     m_editor->setWordWrap(true);
-    m_editor->field()->setFloatingCursorUseVisualBoundsForEdgeScroll(true);
+    m_editor->field()->input().setFloatingCursorUseVisualBoundsForEdgeScroll(true);
     using engine::CodeShortcutType;
     m_editor->setDisabledCoreShortcutTypes({CodeShortcutType::indent, CodeShortcutType::outdent,
                                             CodeShortcutType::newLine,

@@ -392,7 +392,7 @@ void NoteEditorContentEditingModel::publishViewportTopOffsetNowImpl()
 
 bool NoteEditorContentEditingModel::isScrollLayoutReady() const
 {
-    return m_field && m_field->maxVerticalScrollExtent().has_value();
+    return m_field && m_field->layout().maxVerticalScrollExtent().has_value();
 }
 
 void NoteEditorContentEditingModel::registerScrollReadinessListener(std::function<void()> listener)

@@ -127,7 +127,7 @@ void BM_CodeField_ScrollRows(benchmark::State& state)
 {
     EngineView view(state.range(0) != 0);
     QScrollBar* bar = view.field()->verticalScrollBar();
-    const int row = int(view.field()->preferredLineHeight());
+    const int row = int(view.field()->layout().preferredLineHeight());
     for (auto _ : state) {
         advance(bar, row);
         view.paint();
@@ -218,7 +218,7 @@ void BM_CodeField_CaretMove(benchmark::State& state)
     bool right = true;
     for (auto _ : state) {
         view.controller.moveCursor(right ? AxisDirection::right : AxisDirection::left);
-        view.field()->ensureLayout();
+        view.field()->layout().ensureLayout();
         right = !right;
     }
     state.SetItemsProcessed(state.iterations());

@@ -229,8 +229,9 @@ void BM_LogViewer_JumpToEnd(benchmark::State& state)
     mirt::engine::CodeField* field = viewer.editor->codeEditor()->field();
     bool toEnd = true;
     for (auto _ : state) {
-        field->ensureLayout();
-        field->jumpVertical(toEnd ? field->maxVerticalScrollExtent().value_or(0) : 0);
+        field->layout().ensureLayout();
+        field->scroller().jumpVertical(toEnd ? field->layout().maxVerticalScrollExtent().value_or(0)
+                                             : 0);
         toEnd = !toEnd;
         viewer.paint();
     }

@@ -245,11 +245,11 @@ TEST(EditorCommandManagerTest, LineOperationsDuplicateSelectAndMoveWholeLines)
 TEST(EditorCommandManagerTest, DocumentJumpsReachBothEndsAlsoWhenTheNoteGrowsMeanwhile)
 {
     EditorCommandsFixture f(numberedLines(200));
-    const auto bottom = [&] { return *f.field()->maxVerticalScrollExtent(); };
+    const auto bottom = [&] { return *f.field()->layout().maxVerticalScrollExtent(); };
     f.manager->scrollToBottom();
     f.flush();
     EXPECT_EQ(f.selection(), TextSelection::collapsed(int(f.controller.text().size())));
-    EXPECT_NEAR(f.field()->verticalPixels(), bottom(), 1);
+    EXPECT_NEAR(f.field()->scroller().verticalPixels(), bottom(), 1);
     const double firstBottom = bottom();
 
     // The jump is repeated after the next frame, at the greatest offset of that frame.
@@ -258,17 +258,17 @@ TEST(EditorCommandManagerTest, DocumentJumpsReachBothEndsAlsoWhenTheNoteGrowsMea
     f.flush();
     f.flush();
     EXPECT_GT(bottom(), firstBottom);
-    EXPECT_NEAR(f.field()->verticalPixels(), bottom(), 1);
+    EXPECT_NEAR(f.field()->scroller().verticalPixels(), bottom(), 1);
 
     f.manager->scrollToTop();
     f.flush();
     EXPECT_EQ(f.selection(), TextSelection::collapsed(0));
-    EXPECT_EQ(f.field()->verticalPixels(), 0);
+    EXPECT_EQ(f.field()->scroller().verticalPixels(), 0);
 
     EditorCommandsFixture empty({});
     empty.manager->scrollToBottom();
     empty.flush();
-    EXPECT_EQ(empty.field()->verticalPixels(), 0);
+    EXPECT_EQ(empty.field()->scroller().verticalPixels(), 0);
 }
 
 TEST(EditorCommandManagerTest, ALinearOffsetPutsItsLineOnTopAndIsClamped)
@@ -287,7 +287,8 @@ TEST(EditorCommandManagerTest, ALinearOffsetPutsItsLineOnTopAndIsClamped)
     }
     f.manager->scrollViewportToLinearOffsetTop(length + 100);
     f.flush();
-    EXPECT_NEAR(f.field()->verticalPixels(), *f.field()->maxVerticalScrollExtent(), 1)
+    EXPECT_NEAR(f.field()->scroller().verticalPixels(),
+                *f.field()->layout().maxVerticalScrollExtent(), 1)
         << "past the end, the last line comes as far up as it can";
     EXPECT_EQ(f.selection(), TextSelection::collapsed(0)) << "the caret stays";
 }

@@ -31,7 +31,7 @@ int countOf(const QString& text, const QString& part)
 // The highlighted run list of one line as last laid out; empty before the core answered.
 bool lineIsStyled(mirt::engine::CodeField* field, int line)
 {
-    for (const auto& paragraph : field->displayParagraphs())
+    for (const auto& paragraph : field->layout().displayParagraphs())
         if (paragraph.index == line && paragraph.paragraph)
             return !paragraph.paragraph->span().formats.isEmpty();
     return false;
@@ -200,10 +200,11 @@ E2E_STAGE("editor_large_reopen")
     E2E_CHECK(driver.editorText().endsWith(QStringLiteral("\nThe end.")),
               QStringLiteral("typing at the end of the large note: %1")
                   .arg(oneLine(driver.editorText())));
-    E2E_CHECK(field->firstVisibleLineIndex() > 1000, "Ctrl+End shows the end of the note");
-    const int atEnd = field->firstVisibleLineIndex();
+    E2E_CHECK(field->scroller().firstVisibleLineIndex() > 1000,
+              "Ctrl+End shows the end of the note");
+    const int atEnd = field->scroller().firstVisibleLineIndex();
     driver.wheel(field->viewport(), -10);
-    driver.waitFor([&] { return field->firstVisibleLineIndex() < atEnd; },
+    driver.waitFor([&] { return field->scroller().firstVisibleLineIndex() < atEnd; },
                    QStringLiteral("the wheel to scroll the large note up"));
     driver.shot(QStringLiteral("large"));
     saveNote(driver);

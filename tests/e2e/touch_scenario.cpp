@@ -95,12 +95,12 @@ private:
 // Where a caret at `offset` of `line` stands, in global coordinates, half a line down.
 QPointF textPoint(CodeField* field, int line, int offset)
 {
-    field->ensureLayout();
+    field->layout().ensureLayout();
     const auto at = field->calculateTextPositionScreenOffset(
         CodeLinePosition{line, offset, mirt::engine::TextAffinity::downstream}, false);
     if (!at)
         throw E2eFailure(QStringLiteral("line %1 is not laid out").arg(line).toStdString());
-    return *at + QPointF(0, field->preferredLineHeight() / 2);
+    return *at + QPointF(0, field->layout().preferredLineHeight() / 2);
 }
 
 QString selectedText(CodeField* field)
@@ -217,15 +217,17 @@ E2E_STAGE("touch_editing")
         for (int step = 1; step <= 12; ++step) {
             finger.move(from + QPointF(step * 4, 0));
             E2eDriver::settle(30);
-            floated = floated || field->floatingCursorState().floatingCursorOffset.has_value();
+            floated =
+                floated || field->input().floatingCursorState().floatingCursorOffset.has_value();
         }
         driver.shot(QStringLiteral("floating-caret"));
         finger.release(from + QPointF(48, 0));
         E2E_CHECK(floated, "the knob's drag shows a floating caret");
         driver.waitFor(
             [&] {
-                return !field->floatingCursorState().floatingCursorOffset.has_value() &&
-                       field->selection().isCollapsed() && field->selection().extent().index == kWordsLine &&
+                return !field->input().floatingCursorState().floatingCursorOffset.has_value() &&
+                       field->selection().isCollapsed() &&
+                       field->selection().extent().index == kWordsLine &&
                        field->selection().extentOffset > 2;
             },
             QStringLiteral("the floating caret to land further along (at %1)")

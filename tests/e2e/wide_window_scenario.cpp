@@ -131,7 +131,8 @@ E2E_STAGE("wide_editor_edges")
     E2E_CHECK(field->selection().extentIndex == 0 && field->selection().extentOffset == 0,
               QStringLiteral("Ctrl+Home puts the caret at the note's start (line %1)")
                   .arg(field->selection().extentIndex));
-    E2E_CHECK(field->firstVisibleLineIndex() == 0, "Ctrl+Home shows the note's first line");
+    E2E_CHECK(field->scroller().firstVisibleLineIndex() == 0,
+              "Ctrl+Home shows the note's first line");
     driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
     driver.settle(300);
     driver.shot(QStringLiteral("ctrl-end"));

@@ -555,12 +555,14 @@ TEST_F(NoteEditorContentTest, ControlHomeAndEndReachTheNotesStartAndEnd)
     QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
     flush(*view);
     EXPECT_EQ(adapter.selection(), engine::TextSelection::collapsed(int(text.size())));
-    EXPECT_GT(field->firstVisibleLineIndex(), 100) << "the view follows to the note's end";
+    EXPECT_GT(field->scroller().firstVisibleLineIndex(), 100)
+        << "the view follows to the note's end";
 
     QTest::keyClick(field, Qt::Key_Home, Qt::ControlModifier);
     flush(*view);
     EXPECT_EQ(adapter.selection(), engine::TextSelection::collapsed(0));
-    EXPECT_EQ(field->firstVisibleLineIndex(), 0) << "the view follows to the note's start";
+    EXPECT_EQ(field->scroller().firstVisibleLineIndex(), 0)
+        << "the view follows to the note's start";
     EXPECT_EQ(editor->state().content, text) << "moving the caret is no edit";
 }
 

@@ -74,10 +74,10 @@ int main(int argc, char** argv)
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(300, &editor, [&] {
             controller.setSelection({2, 4, 4, 8});
-            editor.field()->setCursorVisible(true);
+            editor.field()->renderer().setCursorVisible(true);
             editor.field()->flushFrame();
             QTimer::singleShot(200, &editor, [&] {
-                editor.field()->setCursorVisible(true);
+                editor.field()->renderer().setCursorVisible(true);
                 editor.grab().save(screenshot);
                 app.quit();
             });

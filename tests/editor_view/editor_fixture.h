@@ -56,7 +56,7 @@ struct EditorFixture {
     // The local point of the caret's row centre at a position (the line must be displayed).
     [[nodiscard]] QPointF pointAt(const CodeLinePosition& position) const
     {
-        const auto offset = field()->calculateTextPositionViewportOffset(position);
+        const auto offset = field()->layout().calculateTextPositionViewportOffset(position);
         return offset ? *offset + QPointF(1, kRow / 2) : QPointF();
     }
     void mouse(QEvent::Type type, QPointF local, qint64 time,

@@ -51,29 +51,29 @@ private slots:
     {
         EditorFixture f(EditorFixture::lines(1000));
         const int rows = f.field()->viewport()->height() / int(EditorFixture::kRow);
-        QCOMPARE(f.field()->displayParagraphs().size(), rows);
+        QCOMPARE(f.field()->layout().displayParagraphs().size(), rows);
         QCOMPARE(f.editor->highlighter().provider().layoutCount(), rows);
-        QCOMPARE(f.field()->displayParagraphs().first().index, 0);
+        QCOMPARE(f.field()->layout().displayParagraphs().first().index, 0);
 
-        f.field()->jumpVertical(5000);
+        f.field()->scroller().jumpVertical(5000);
         f.flush();
-        QCOMPARE(f.field()->displayParagraphs().first().index, 250);
-        QCOMPARE(f.field()->displayParagraphs().size(), rows);
+        QCOMPARE(f.field()->layout().displayParagraphs().first().index, 250);
+        QCOMPARE(f.field()->layout().displayParagraphs().size(), rows);
         // The document's height comes from the cache: every line one row until laid out.
-        QCOMPARE(*f.field()->maxVerticalScrollExtent(),
+        QCOMPARE(*f.field()->layout().maxVerticalScrollExtent(),
                  1000 * EditorFixture::kRow - f.field()->viewport()->height());
     }
 
     void oneShortLineHasExtentOfOnePixel()
     {
         EditorFixture f(QStringLiteral("x"));
-        QCOMPARE(*f.field()->maxVerticalScrollExtent(), 1.0);
+        QCOMPARE(*f.field()->layout().maxVerticalScrollExtent(), 1.0);
     }
 
     void partlyHiddenFirstLineIsReportedAboveTheTop()
     {
         EditorFixture f(EditorFixture::lines(100));
-        f.field()->jumpVertical(30);
+        f.field()->scroller().jumpVertical(30);
         f.flush();
         const auto& report = f.editor->indicatorNotifier().value();
         QVERIFY(report.has_value());
@@ -86,17 +86,17 @@ private slots:
     void wrappedLineCountsItsRows()
     {
         EditorFixture f(longLine() + QStringLiteral("\nshort"), {180, 300});
-        const CodeLineRenderParagraph first = f.field()->displayParagraphs().first();
+        const CodeLineRenderParagraph first = f.field()->layout().displayParagraphs().first();
         QVERIFY(first.lineCount() >= 3);
         QCOMPARE(first.height(), first.lineCount() * EditorFixture::kRow);
-        QCOMPARE(f.field()->lineHeightCache().countOf(0), first.lineCount());
-        QCOMPARE(f.field()->displayParagraphs()[1].top(), first.height());
+        QCOMPARE(f.field()->layout().lineHeightCache().countOf(0), first.lineCount());
+        QCOMPARE(f.field()->layout().displayParagraphs()[1].top(), first.height());
     }
 
     void caretAffinityAtSoftWrap()
     {
         EditorFixture f(longLine(), {180, 300});
-        const CodeLineRenderParagraph line = f.field()->displayParagraphs().first();
+        const CodeLineRenderParagraph line = f.field()->layout().displayParagraphs().first();
         const int wrap = line.getPosition(QPointF(0, EditorFixture::kRow + 1)).offset;
         QVERIFY(wrap > 0);
         const auto upstream = line.getOffset({wrap, TextAffinity::upstream});
@@ -108,18 +108,19 @@ private slots:
 
         // A click right of the first row's text falls on the wrap column, upstream.
         const QPointF beyond(f.field()->viewport()->width() - 10, EditorFixture::kRow / 2);
-        const auto hit = f.field()->calculateTextPosition(beyond);
+        const auto hit = f.field()->layout().calculateTextPosition(beyond);
         QVERIFY(hit);
         QCOMPARE(*hit, (CodeLinePosition{0, wrap, TextAffinity::upstream}));
         // A click at the start of the second row falls there, downstream.
-        const auto start = f.field()->calculateTextPosition({1, EditorFixture::kRow * 1.5});
+        const auto start =
+            f.field()->layout().calculateTextPosition({1, EditorFixture::kRow * 1.5});
         QCOMPARE(*start, (CodeLinePosition{0, wrap, TextAffinity::downstream}));
     }
 
     void downAndUpWalkTheRowsOfAWrappedLine()
     {
         EditorFixture f(longLine() + QStringLiteral("\nnext"), {180, 300});
-        const CodeLineRenderParagraph line = f.field()->displayParagraphs().first();
+        const CodeLineRenderParagraph line = f.field()->layout().displayParagraphs().first();
         const int rows = line.lineCount();
         for (int row = 1; row < rows; ++row) {
             f.controller->moveCursor(AxisDirection::down);
@@ -160,42 +161,43 @@ private slots:
         const QSize size = f.field()->viewport()->size();
         const QPointF point(size.width() - fromBottomRight.x(),
                             size.height() - fromBottomRight.y());
-        QCOMPARE(f.field()->isValidPointer(point), valid);
-        QVERIFY(!f.field()->isValidPointer({0, 10}));
-        QVERIFY(!f.field()->isValidPointer({10, 0}));
+        QCOMPARE(f.field()->layout().isValidPointer(point), valid);
+        QVERIFY(!f.field()->layout().isValidPointer({0, 10}));
+        QVERIFY(!f.field()->layout().isValidPointer({10, 0}));
     }
 
     void savedFirstVisibleLineRestoresTheView()
     {
         EditorFixture f(EditorFixture::lines(1000));
-        f.field()->jumpVertical(5013);
+        f.field()->scroller().jumpVertical(5013);
         f.flush();
         const int line = *f.scroll.firstVisibleLineIndex();
         const double residual = *f.scroll.firstVisibleLinePixelOffset();
         QCOMPARE(line, 250);
         QCOMPARE(residual, 13.0);
-        f.field()->jumpVertical(0);
+        f.field()->scroller().jumpVertical(0);
         f.flush();
         f.scroll.jumpVertical(*f.scroll.pixelOffsetForLine(line, residual));
         f.flush();
-        QCOMPARE(f.field()->verticalPixels(), 5013);
+        QCOMPARE(f.field()->scroller().verticalPixels(), 5013);
         // A residual beyond the line's height less one is cut; a line past the end is the last.
         QCOMPARE(*f.scroll.pixelOffsetForLine(10, 500), 10 * EditorFixture::kRow + 19);
-        QCOMPARE(*f.scroll.pixelOffsetForLine(5000, 0), *f.field()->maxVerticalScrollExtent());
+        QCOMPARE(*f.scroll.pixelOffsetForLine(5000, 0),
+                 *f.field()->layout().maxVerticalScrollExtent());
     }
 
     void partlyHiddenCaretRowScrollsOnTheTenthTry()
     {
         EditorFixture f(EditorFixture::lines(1000));
-        f.field()->jumpVertical(5010);
+        f.field()->scroller().jumpVertical(5010);
         f.flush();
         f.field()->makePositionVisible({250, 0});
-        for (int frame = 1; frame < CodeField::kMaxTries; ++frame) {
+        for (int frame = 1; frame < CodeFieldScroller::kMaxTries; ++frame) {
             f.field()->flushFrame();
-            QCOMPARE(f.field()->verticalPixels(), 5010);
+            QCOMPARE(f.field()->scroller().verticalPixels(), 5010);
         }
         f.field()->flushFrame();
-        QCOMPARE(f.field()->verticalPixels(), 5000);
+        QCOMPARE(f.field()->scroller().verticalPixels(), 5000);
         f.field()->flushFrame();
         QCOMPARE(f.field()->scheduler().pendingCount(), 0);
     }
@@ -206,12 +208,12 @@ private slots:
         const int height = f.field()->viewport()->height();
         f.field()->makePositionVisible({500, 0});
         // The line's bottom half a row above the bottom edge.
-        QCOMPARE(f.field()->verticalPixels(),
+        QCOMPARE(f.field()->scroller().verticalPixels(),
                  qRound(500 * EditorFixture::kRow + EditorFixture::kRow - height +
                         EditorFixture::kRow / 2));
         f.flush();
         f.field()->makePositionVisible({10, 0});
-        QCOMPARE(f.field()->verticalPixels(), 200);
+        QCOMPARE(f.field()->scroller().verticalPixels(), 200);
     }
 
     void makeTopSettlesOnTheRow()
@@ -220,26 +222,28 @@ private slots:
         f.scroll.makeTop({600, 0});
         for (int frame = 0; frame < 3; ++frame)
             f.flush();
-        QCOMPARE(f.field()->verticalPixels(), 600 * int(EditorFixture::kRow));
+        QCOMPARE(f.field()->scroller().verticalPixels(), 600 * int(EditorFixture::kRow));
         QCOMPARE(*f.scroll.firstVisibleLineIndex(), 600);
         // Near the end the view stops at the maximum extent.
         f.scroll.makeTop({999, 0});
         f.flush();
-        QCOMPARE(double(f.field()->verticalPixels()), *f.field()->maxVerticalScrollExtent());
+        QCOMPARE(double(f.field()->scroller().verticalPixels()),
+                 *f.field()->layout().maxVerticalScrollExtent());
     }
 
     void deletingWhileAtTheBottomLeavesNoGap()
     {
         EditorFixture f(EditorFixture::lines(1000));
-        f.field()->jumpVertical(1e6);
+        f.field()->scroller().jumpVertical(1e6);
         f.flush();
         f.controller->selectLines(100, 999);
         f.controller->deleteSelection();
         f.flush();
-        const double max = *f.field()->maxVerticalScrollExtent();
-        QCOMPARE(double(f.field()->verticalPixels()), max);
-        QVERIFY(f.field()->displayParagraphs().first().top() <= f.field()->verticalPixels());
-        QCOMPARE(f.field()->displayParagraphs().last().index, 100);
+        const double max = *f.field()->layout().maxVerticalScrollExtent();
+        QCOMPARE(double(f.field()->scroller().verticalPixels()), max);
+        QVERIFY(f.field()->layout().displayParagraphs().first().top() <=
+                f.field()->scroller().verticalPixels());
+        QCOMPARE(f.field()->layout().displayParagraphs().last().index, 100);
     }
 
     void layoutListenerIsCalledOncePerFrame()
@@ -248,8 +252,8 @@ private slots:
         int calls = 0;
         f.scroll.setLayoutListener([&calls] { ++calls; });
         for (int i = 0; i < 10; ++i) {
-            f.field()->jumpVertical(i * 7);
-            f.field()->ensureLayout();
+            f.field()->scroller().jumpVertical(i * 7);
+            f.field()->layout().ensureLayout();
         }
         QCOMPARE(calls, 0);
         f.field()->scheduler().flush();
@@ -264,7 +268,7 @@ private slots:
         const auto& value = f.editor->indicatorNotifier().value();
         QVERIFY(value);
         QCOMPARE(value->focusedIndex, 3);
-        QCOMPARE(value->paragraphs.size(), f.field()->displayParagraphs().size());
+        QCOMPARE(value->paragraphs.size(), f.field()->layout().displayParagraphs().size());
         QVERIFY(f.editor->gutter()->width() > 0);
         QCOMPARE(f.field()->viewport()->geometry().left(),
                  f.editor->gutter()->geometry().right() + 1 + 8);
@@ -280,7 +284,7 @@ private slots:
         style.textColor = QColor(Qt::black);
         f.editor->setStyle(style);
         f.flush();
-        QCOMPARE(f.field()->preferredLineHeight(), 30.0);
+        QCOMPARE(f.field()->layout().preferredLineHeight(), 30.0);
         QVERIFY(f.editor->highlighter().provider().layoutCount() > before);
         // A colour alone repaints without a new layout.
         const int laidOut = f.editor->highlighter().provider().layoutCount();
@@ -359,7 +363,11 @@ private slots:
         editor.show();
         editor.field()->flushFrame();
         const auto formatsOf = [&editor](int line) {
-            return editor.field()->displayParagraphs()[line].paragraph->span().formats.size();
+            return editor.field()
+                ->layout()
+                .displayParagraphs()[line]
+                .paragraph->span()
+                .formats.size();
         };
         QCOMPARE(formatsOf(0), 1);
         QCOMPARE(formatsOf(1), 0);

@@ -78,11 +78,11 @@ private slots:
         auto& floating = f.editor->floatingCursorController();
         QCOMPARE(floating.value().floatingCursorOffset->y(), bound);
         QVERIFY(f.editor->inputController().isFloatingCursorAutoScrolling());
-        QCOMPARE(f.field()->verticalPixels(), 0);
+        QCOMPARE(f.field()->scroller().verticalPixels(), 0);
         for (int tick = 1; tick <= 3; ++tick) {
             f.editor->inputController().floatingCursorAutoScrollTick();
             f.flush();
-            QCOMPARE(f.field()->verticalPixels(), int(tick * EditorFixture::kRow));
+            QCOMPARE(f.field()->scroller().verticalPixels(), int(tick * EditorFixture::kRow));
             QCOMPARE(floating.value().floatingCursorOffset->y(), bound);
         }
         // The starting offset absorbed the excess: one pixel back up leaves the edge.
@@ -108,7 +108,7 @@ private slots:
         QFETCH(double, bottomInset);
         EditorFixture f(EditorFixture::lines(1000));
         f.editor->setPadding(QMargins(10, 10, 10, 10));
-        f.field()->setFloatingCursorUseVisualBoundsForEdgeScroll(visual);
+        f.field()->input().setFloatingCursorUseVisualBoundsForEdgeScroll(visual);
         f.flush();
         const double H = f.field()->viewport()->height();
         f.scroll.updateFloatingCursorFromTouchpad(Point::start());
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(f.editor->floatingCursorController().value().floatingCursorOffset->y(),
                  H - bottomInset - EditorFixture::kRow);
         f.editor->inputController().floatingCursorAutoScrollTick();
-        QVERIFY(f.field()->verticalPixels() > 0);
+        QVERIFY(f.field()->scroller().verticalPixels() > 0);
     }
 
     void releaseOverAShortLineLandsAtItsEndWithThePreviewThere_data()
@@ -134,7 +134,7 @@ private slots:
         EditorFixture f(QStringLiteral("ab\na much longer line of text\nthird"));
         f.controller->setSelection(CodeLineSelection::fromPosition({1, 0}));
         f.flush();
-        const QPointF lineEnd = *f.field()->calculateTextPositionViewportOffset({0, 2});
+        const QPointF lineEnd = *f.field()->layout().calculateTextPositionViewportOffset({0, 2});
         f.scroll.updateFloatingCursorFromTouchpad(Point::start());
         f.scroll.updateFloatingCursorFromTouchpad(Point::update({lineEnd.x() + dx, -20}));
         const CodeFloatingCursorState& state = f.editor->floatingCursorController().value();
@@ -150,7 +150,7 @@ private slots:
     void aTargetAboveTheViewIsScrolledInWithoutGlide()
     {
         EditorFixture f(EditorFixture::lines(100));
-        f.field()->jumpVertical(25);
+        f.field()->scroller().jumpVertical(25);
         f.controller->setSelection(CodeLineSelection::fromPosition({5, 0}));
         f.flush();
         f.scroll.updateFloatingCursorFromTouchpad(Point::start());
@@ -160,9 +160,9 @@ private slots:
         QVERIFY(!f.editor->floatingCursorController().isShown());
         QVERIFY(!f.editor->floatingCursorController().isGliding());
         // A row cut by the top edge is scrolled in after the field's retries.
-        for (int frame = 0; frame <= CodeField::kMaxTries; ++frame)
+        for (int frame = 0; frame <= CodeFieldScroller::kMaxTries; ++frame)
             f.flush();
-        QCOMPARE(f.field()->verticalPixels(), 20);
+        QCOMPARE(f.field()->scroller().verticalPixels(), 20);
     }
 
     void noBlinkWhileDraggingAndBlinkAfterTheGlide()
@@ -172,10 +172,10 @@ private slots:
         auto& floating = f.editor->floatingCursorController();
         f.scroll.updateFloatingCursorFromTouchpad(Point::start());
         QVERIFY(!f.editor->blinkController().isBlinking());
-        const int layouts = f.field()->layoutCount();
+        const int layouts = f.field()->layout().layoutCount();
         f.scroll.updateFloatingCursorFromTouchpad(Point::update({80, 60}));
         // A move repaints the caret's rectangles; the text is not laid out again.
-        QCOMPARE(f.field()->layoutCount(), layouts);
+        QCOMPARE(f.field()->layout().layoutCount(), layouts);
         const QPointF released = *floating.value().floatingCursorOffset;
         const QPointF home = *floating.value().finalCursorOffset;
         f.scroll.updateFloatingCursorFromTouchpad(Point::end());

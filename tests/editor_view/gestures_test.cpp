@@ -114,17 +114,17 @@ private slots:
         f.mouse(QEvent::MouseButtonPress, start, 1000);
         f.mouse(QEvent::MouseMove, edge, 1010);
         QVERIFY(f.editor->gestures().isDragging());
-        const int afterMove = f.field()->verticalPixels();
+        const int afterMove = f.field()->scroller().verticalPixels();
         const int extentAfterMove = f.controller->selection().extentIndex;
         QTest::qWait(CodeSelectionGestures::kAutoScrollMs * 3 + 50);
-        const int held = f.field()->verticalPixels();
+        const int held = f.field()->scroller().verticalPixels();
         QVERIFY2(held > afterMove, qPrintable(QStringLiteral("%1 %2").arg(afterMove).arg(held)));
         QVERIFY(f.controller->selection().extentIndex > extentAfterMove);
         QCOMPARE(f.controller->selection().base(), (CodeLinePosition{2, 1}));
         f.mouse(QEvent::MouseButtonRelease, edge, 1500);
-        const int released = f.field()->verticalPixels();
+        const int released = f.field()->scroller().verticalPixels();
         QTest::qWait(CodeSelectionGestures::kAutoScrollMs * 2 + 50);
-        QCOMPARE(f.field()->verticalPixels(), released);
+        QCOMPARE(f.field()->scroller().verticalPixels(), released);
         QVERIFY(!f.controller->selection().isCollapsed());
     }
 
@@ -150,14 +150,14 @@ private slots:
         // The dots are found by painting; the gutter numbers skip the folded lines.
         QImage frame(f.field()->viewport()->size(), QImage::Format_ARGB32);
         f.field()->viewport()->render(&frame);
-        const auto end = f.field()->calculateTextPositionViewportOffset({0, 7});
+        const auto end = f.field()->layout().calculateTextPositionViewportOffset({0, 7});
         QVERIFY(end);
         const QPointF dots = *end + QPointF(6, EditorFixture::kRow / 2);
         const QPointF global = f.field()->viewport()->mapToGlobal(dots);
         QCOMPARE(f.field()->chunkIndicatorHitIndex(global), 0);
         QCOMPARE(f.field()->chunkIndicatorHitIndex(global + QPointF(20, 0)), -1);
-        QCOMPARE(f.field()->displayParagraphs().first().width(),
-                 f.field()->displayParagraphs().first().paragraph->width() + 15);
+        QCOMPARE(f.field()->layout().displayParagraphs().first().width(),
+                 f.field()->layout().displayParagraphs().first().paragraph->width() + 15);
 
         f.click(dots, 1000);
         QCOMPARE(f.controller->codeLines().length(), 5);
@@ -184,7 +184,7 @@ private slots:
         f.flush();
         QImage frame(f.field()->viewport()->size(), QImage::Format_ARGB32);
         f.field()->viewport()->render(&frame);
-        const auto end = f.field()->calculateTextPositionViewportOffset({0, 7});
+        const auto end = f.field()->layout().calculateTextPositionViewportOffset({0, 7});
         QVERIFY(end);
         const QPointF dots = *end + QPointF(6, EditorFixture::kRow / 2);
         f.mouse(QEvent::MouseMove, dots, 1000);

@@ -160,7 +160,7 @@ private slots:
         f.move(QPointF(100, 150), 1050);
         f.move(QPointF(100, 100), 1100);
         f.release(QPointF(100, 100), 1150);
-        QCOMPARE(f.field()->verticalPixels(), 100);
+        QCOMPARE(f.field()->scroller().verticalPixels(), 100);
         QVERIFY(!f.editor->gestures().isLongPressPending());
         // A pan selects nothing; only the press of an unfocused editor placed the caret.
         QVERIFY(f.controller->selection().isCollapsed());
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(extent > 10);
         f.overlay().dragAutoScrollTick(Handle::end);
         f.flush();
-        QCOMPARE(f.field()->verticalPixels(), 20);
+        QCOMPARE(f.field()->scroller().verticalPixels(), 20);
         QVERIFY(f.controller->selection().extentIndex > extent);
         QCOMPARE(f.controller->selection().base(), (CodeLinePosition{2, 2}));
     }
@@ -327,9 +327,9 @@ private slots:
         TouchFixture f(EditorFixture::lines(20));
         f.controller->setSelection({1, 2, 3, 4});
         f.overlay().showHandle();
-        QVERIFY(f.field()->caretOnlyWhenCollapsed());
+        QVERIFY(f.field()->renderer().caretOnlyWhenCollapsed());
         f.overlay().hideHandle();
-        QVERIFY(!f.field()->caretOnlyWhenCollapsed());
+        QVERIFY(!f.field()->renderer().caretOnlyWhenCollapsed());
     }
 
     void handlesFadeOutWhenTheirEndScrollsAwayAndGoWithATextChange()
@@ -340,9 +340,9 @@ private slots:
         f.overlay().showHandle();
         CodeSelectionHandle* start = f.overlay().startHandle();
         QVERIFY(start->isShownByFade());
-        const QPointF leader = *f.field()->startHandleLeader();
+        const QPointF leader = *f.field()->input().startHandleLeader();
         QCOMPARE(leader.y(), f.field()->viewport()->y() + 2 * EditorFixture::kRow);
-        f.field()->jumpVertical(200);
+        f.field()->scroller().jumpVertical(200);
         f.flush();
         QVERIFY(!start->isShownByFade());
         start->fadeAnimation()->setCurrentTime(CodeSelectionHandle::kFadeMs);

@@ -211,20 +211,20 @@ private slots:
         Fixture f(mixedLog(300));
         f.open();
         engine::CodeField* field = f.editor->codeEditor()->field();
-        QTRY_VERIFY(field->verticalPixels() > 0);
+        QTRY_VERIFY(field->scroller().verticalPixels() > 0);
         // The opening scroll animates for 200 ms.
         QTest::qWait(400);
-        field->jumpVertical(0);
+        field->scroller().jumpVertical(0);
         f.editor->findController().findInputController().setText(QStringLiteral("line 1"));
         f.append(mixedLog(5));
         f.poll();
         QTRY_VERIFY(f.text().endsWith(QStringLiteral("line 4")));
         QTest::qWait(300);
-        QCOMPARE(field->verticalPixels(), 0);
+        QCOMPARE(field->scroller().verticalPixels(), 0);
         f.editor->findController().findInputController().setText(QString());
         f.append(mixedLog(2));
         f.poll();
-        QTRY_VERIFY(field->verticalPixels() > 0);
+        QTRY_VERIFY(field->scroller().verticalPixels() > 0);
     }
 
     void levelFilterAndWrapSurviveReopening()

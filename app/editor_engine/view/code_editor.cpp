@@ -95,16 +95,16 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 
     m_field = new CodeField(m_highlighter.get(), this);
     m_field->setEditorKey(m_editorKey);
-    m_field->setEventHandler(this);
-    m_field->setOnRenderParagraphsChanged(
+    m_field->input().setEventHandler(this);
+    m_field->layout().setOnRenderParagraphsChanged(
         [this](const QList<CodeLineRenderParagraph>& paragraphs) { onLayout(paragraphs); });
     m_input->setField(m_field);
     m_blink = std::make_unique<CodeCursorBlinkController>(
-        [this](bool visible) { m_field->setCursorVisible(visible); });
+        [this](bool visible) { m_field->renderer().setCursorVisible(visible); });
     m_floating = std::make_unique<CodeFloatingCursorController>();
     m_floating->setBlinkController(m_blink.get());
     m_floating->setAnimation(new QVariantAnimation(this));
-    m_field->setFloatingCursorController(m_floating.get());
+    m_field->input().setFloatingCursorController(m_floating.get());
     m_input->setFloatingCursorController(m_floating.get());
     m_gestures = std::make_unique<CodeSelectionGestures>(m_field, m_delegate.get());
     m_gestures->setEnsureInput([this] { ensureInput(); });
@@ -153,7 +153,7 @@ CodeEditor::CodeEditor(CodeLineEditingController* controller,
 
     m_controllerListener = makeListener([this] { onControllerChanged(); });
     m_delegate->addListener(m_controllerListener);
-    m_spansListener = makeListener([this] { m_field->markNeedsLayout(); });
+    m_spansListener = makeListener([this] { m_field->layout().markNeedsLayout(); });
     bindSpansProvider();
 
     applyStyle();
@@ -166,7 +166,7 @@ CodeEditor::~CodeEditor()
 {
     if (CodeScrollController* scroll = scrollController())
         scroll->unbindFloatingCursorHandler();
-    m_field->setFloatingCursorController(nullptr);
+    m_field->input().setFloatingCursorController(nullptr);
     m_input->setFloatingCursorController(nullptr);
     m_floating->dispose();
     m_desktopOverlay->dispose();
@@ -181,7 +181,7 @@ CodeEditor::~CodeEditor()
         m_chunkController->dispose();
     m_chunkController.reset();
     // The field goes before the parts it points to; the host's controllers stay untouched.
-    m_field->setEventHandler(nullptr);
+    m_field->input().setEventHandler(nullptr);
     // Deleted later: a palette or style change can rebuild the gutter while Qt is still walking
     // every widget to repolish it, and a widget freed under that walk crashes it.
     if (m_gutter != nullptr) {
@@ -311,15 +311,15 @@ void CodeEditor::applyStyle()
 {
     const QPalette& colors = palette();
     m_field->setTextStyle(m_style.textStyle(colors));
-    m_field->setColors(m_style.resolvedSelectionColor(colors),
-                       m_style.resolvedHighlightColor(colors),
-                       m_style.resolvedCursorColor(colors));
-    m_field->setBackgroundColor(m_style.backgroundColor);
+    m_field->renderer().setColors(m_style.resolvedSelectionColor(colors),
+                                  m_style.resolvedHighlightColor(colors),
+                                  m_style.resolvedCursorColor(colors));
+    m_field->renderer().setBackgroundColor(m_style.backgroundColor);
 }
 
 void CodeEditor::setHint(const QString& hint)
 {
-    m_field->setHint(hint);
+    m_field->renderer().setHint(hint);
 }
 
 void CodeEditor::setPadding(const QMargins& padding)
@@ -438,7 +438,7 @@ void CodeEditor::onFindChanged()
     if (!m_findController)
         return;
     const auto matches = m_findController->allMatchSelections();
-    m_field->setHighlightSelections(matches.value_or(QList<CodeLineSelection>{}));
+    m_field->renderer().setHighlightSelections(matches.value_or(QList<CodeLineSelection>{}));
     if (!m_findController->value()) {
         m_field->setFocus(Qt::OtherFocusReason);
         return;

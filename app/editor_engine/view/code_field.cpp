@@ -34,7 +34,7 @@ CodeField::CodeField(CodeHighlighter* highlighter, QWidget* parent)
 
 CodeField::~CodeField()
 {
-    setFloatingCursorController(nullptr);
+    m_input.setFloatingCursorController(nullptr);
     if (m_editorKey && m_editorKey->field() == this)
         m_editorKey->setField(nullptr);
 }
@@ -53,7 +53,7 @@ void CodeField::setHighlighter(CodeHighlighter* highlighter)
     if (m_highlighter == highlighter)
         return;
     m_highlighter = highlighter;
-    markNeedsLayout();
+    m_layout.markNeedsLayout();
 }
 
 void CodeField::setCodes(const CodeLines& codes)
@@ -81,13 +81,13 @@ void CodeField::setTextStyle(const CodeTextStyle& style)
     const bool paintOnly = lineHeight > 0 && style.layoutEquals(m_textStyle);
     m_textStyle = style;
     if (paintOnly) {
-        repaint();
+        m_renderer.invalidate();
         return;
     }
     m_layout.setPreferredLineHeight(CodeParagraphProvider::measureLineHeight(style));
     verticalScrollBar()->setSingleStep(int(m_layout.preferredLineHeight()));
     horizontalScrollBar()->setSingleStep(int(m_layout.preferredLineHeight()));
-    markNeedsLayout();
+    m_layout.markNeedsLayout();
 }
 
 void CodeField::setReadOnly(bool readOnly)
@@ -96,7 +96,7 @@ void CodeField::setReadOnly(bool readOnly)
         return;
     m_readOnly = readOnly;
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
-    repaint();
+    m_renderer.invalidate();
 }
 
 void CodeField::setWordWrap(bool wordWrap)
@@ -109,18 +109,18 @@ void CodeField::setWordWrap(bool wordWrap)
         horizontalScrollBar()->setValue(0);
         m_layout.resetHorizontalExtent();
     }
-    markNeedsLayout();
+    m_layout.markNeedsLayout();
 }
 
 void CodeField::setPadding(const QMargins& padding)
 {
     if (padding == m_padding)
         return;
-    const int pixels = verticalPixels();
+    const int pixels = m_scroller.verticalPixels();
     if (pixels > 0)
-        jumpVertical(qMax(0, pixels + padding.top() - m_padding.top()));
+        m_scroller.jumpVertical(qMax(0, pixels + padding.top() - m_padding.top()));
     m_padding = padding;
-    markNeedsLayout();
+    m_layout.markNeedsLayout();
 }
 
 void CodeField::setGutter(QWidget* gutter, int separatorWidth)
@@ -146,14 +146,14 @@ void CodeField::updateGutterGeometry()
 
 void CodeField::flushFrame()
 {
-    ensureLayout();
+    m_layout.ensureLayout();
     m_scheduler->flush();
 }
 
 std::optional<QPointF>
 CodeField::calculateTextPositionScreenOffset(const CodeLinePosition& position, bool bottom)
 {
-    auto local = calculateTextPositionViewportOffset(position);
+    auto local = m_layout.calculateTextPositionViewportOffset(position);
     if (!local)
         return std::nullopt;
     if (bottom)
@@ -163,7 +163,7 @@ CodeField::calculateTextPositionScreenOffset(const CodeLinePosition& position, b
 
 std::optional<QRectF> CodeField::caretRect(const CodeLinePosition& position)
 {
-    const auto local = calculateTextPositionViewportOffset(position);
+    const auto local = m_layout.calculateTextPositionViewportOffset(position);
     if (!local)
         return std::nullopt;
     return QRectF(*local + viewport()->pos(), QSizeF(kCursorWidth, m_layout.preferredLineHeight()));
@@ -171,13 +171,13 @@ std::optional<QRectF> CodeField::caretRect(const CodeLinePosition& position)
 
 bool CodeField::isValidPointer2(QPointF global) const
 {
-    return isValidPointer(viewport()->mapFromGlobal(global));
+    return m_layout.isValidPointer(viewport()->mapFromGlobal(global));
 }
 
 int CodeField::chunkIndicatorHitIndex(QPointF global)
 {
     const QPointF local = viewport()->mapFromGlobal(global);
-    if (!isValidPointer(local))
+    if (!m_layout.isValidPointer(local))
         return -1;
     return m_renderer.foldedIndicatorAt(local);
 }
@@ -222,7 +222,7 @@ void CodeField::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateGutterGeometry();
-    markNeedsLayout();
+    m_layout.markNeedsLayout();
 }
 
 void CodeField::scrollContentsBy(int, int dy)
@@ -231,9 +231,9 @@ void CodeField::scrollContentsBy(int, int dy)
         return;
     // A vertical scroll builds a new window of lines; a horizontal one only moves them.
     if (dy != 0) {
-        markNeedsLayout();
+        m_layout.markNeedsLayout();
     } else {
-        repaint();
+        m_renderer.invalidate();
         m_input.updateHandleLeaders();
     }
 }
@@ -262,14 +262,14 @@ void CodeField::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     m_input.focusChanged(true);
-    repaint();
+    m_renderer.invalidate();
 }
 
 void CodeField::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     m_input.focusChanged(false);
-    repaint();
+    m_renderer.invalidate();
 }
 
 void CodeField::mousePressEvent(QMouseEvent* event)
@@ -303,7 +303,7 @@ void CodeField::updateMouseCursor(QPointF local)
 void CodeField::paintEvent(QPaintEvent* event)
 {
     m_input.framePainted();
-    ensureLayout();
+    m_layout.ensureLayout();
     QPainter painter(viewport());
     m_renderer.paint(painter, event->rect());
 }

@@ -78,6 +78,13 @@ public:
     CodeField(CodeHighlighter* highlighter, QWidget* parent = nullptr);
     ~CodeField() override;
 
+    [[nodiscard]] CodeFieldLayout& layout() { return m_layout; }
+    [[nodiscard]] const CodeFieldLayout& layout() const { return m_layout; }
+    [[nodiscard]] CodeFieldRenderer& renderer() { return m_renderer; }
+    [[nodiscard]] CodeFieldInputHandler& input() { return m_input; }
+    [[nodiscard]] CodeFieldScroller& scroller() { return m_scroller; }
+    [[nodiscard]] const CodeFieldScroller& scroller() const { return m_scroller; }
+
     // Configuration; each setter does nothing for an unchanged value.
     void setEditorKey(std::shared_ptr<CodeEditorKey> key);
     void setHighlighter(CodeHighlighter* highlighter);

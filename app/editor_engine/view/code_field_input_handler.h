@@ -45,7 +45,9 @@ public:
     // A painted frame shows every key handled so far.
     void framePainted() { m_unpaintedSince.invalidate(); }
 
+    // The floating caret follows this controller's state; null shows none.
     void setFloatingCursorController(CodeFloatingCursorController* controller);
+    // With it the floating caret scrolls at the field's border, else at the padded text area.
     void setFloatingCursorUseVisualBoundsForEdgeScroll(bool visual)
     {
         m_floatingCursorUseVisualBounds = visual;
@@ -59,10 +61,14 @@ public:
         return m_floatingState;
     }
 
+    // Where the selection handles hang, in the field widget's coordinates: the bottom of the
+    // caret row of each selection end, kept inside the viewport; none when that end's line is
+    // not laid out. The flags tell whether each end itself lies inside the viewport.
     [[nodiscard]] const std::optional<QPointF>& startHandleLeader() const { return m_startLeader; }
     [[nodiscard]] const std::optional<QPointF>& endHandleLeader() const { return m_endLeader; }
     [[nodiscard]] bool startHandleVisible() const { return m_startHandleVisible; }
     [[nodiscard]] bool endHandleVisible() const { return m_endHandleVisible; }
+    // Told when a leader or a flag changes.
     void addHandleListener(const Listener& listener) { m_handleNotifier.addListener(listener); }
     void removeHandleListener(const Listener& listener)
     {

@@ -32,7 +32,7 @@ void CodeFieldLayout::markNeedsLayout()
     if (m_inLayout)
         return;
     m_needsLayout = true;
-    m_field.repaint();
+    m_field.m_renderer.invalidate();
     m_field.scheduler().scheduleFrame();
 }
 
@@ -89,7 +89,7 @@ bool CodeFieldLayout::buildDisplayParagraphs(int start)
     const QMargins& padding = m_field.padding();
     const CodeTextStyle& style = m_field.textStyle();
     const double width = wrapWidth();
-    const double bottom = m_field.verticalPixels() + m_field.viewport()->height();
+    const double bottom = m_field.m_scroller.verticalPixels() + m_field.viewport()->height();
     double y = m_lineHeightCache.offsetOf(start);
     const int count = codes.length();
     auto it = codes.iteratorAt(start);
@@ -126,7 +126,7 @@ void CodeFieldLayout::performLayout()
 
     bool laidOut = false;
     for (int attempt = 0; attempt <= kMaxLayoutAttempts; ++attempt) {
-        const int start = lineHeightStartIndex(m_field.verticalPixels());
+        const int start = lineHeightStartIndex(m_field.m_scroller.verticalPixels());
         bool built = buildDisplayParagraphs(start);
         if (!built && count > 0 && attempt < kMaxLayoutAttempts)
             built = buildDisplayParagraphs(0);
@@ -156,9 +156,9 @@ void CodeFieldLayout::performLayout()
             horizontal->setPageStep(qMax(1, int(width)));
         }
 
-        const bool moved = lineHeightStartIndex(m_field.verticalPixels()) != start;
+        const bool moved = lineHeightStartIndex(m_field.m_scroller.verticalPixels()) != start;
         const bool gap =
-            m_displayParagraphs.first().top() > m_field.verticalPixels() + padding.top();
+            m_displayParagraphs.first().top() > m_field.m_scroller.verticalPixels() + padding.top();
         if (attempt < kMaxLayoutAttempts && (moved || gap))
             continue;
         break;
@@ -171,7 +171,7 @@ void CodeFieldLayout::performLayout()
     if (m_onRenderParagraphsChanged) {
         QList<CodeLineRenderParagraph> report;
         report.reserve(m_displayParagraphs.size());
-        const QPointF offset = m_field.paintOffset();
+        const QPointF offset = m_field.m_scroller.paintOffset();
         for (const CodeLineRenderParagraph& paragraph : m_displayParagraphs)
             report.append(paragraph.copyWith(paragraph.offset - offset));
         m_onRenderParagraphsChanged(report);
@@ -266,7 +266,7 @@ CodeFieldLayout::laidOutViewportOffset(const CodeLinePosition& position) const
     const auto offset = paragraph->getOffset(position.textPosition());
     if (!offset)
         return std::nullopt;
-    return *offset + paragraph->offset - m_field.paintOffset();
+    return *offset + paragraph->offset - m_field.m_scroller.paintOffset();
 }
 
 std::optional<QPointF>
@@ -279,7 +279,7 @@ CodeFieldLayout::calculateTextPositionViewportOffset(const CodeLinePosition& pos
 std::optional<CodeLinePosition> CodeFieldLayout::calculateTextPosition(QPointF local)
 {
     ensureLayout();
-    const QPointF content = local + m_field.paintOffset();
+    const QPointF content = local + m_field.m_scroller.paintOffset();
     const auto paragraph = findDisplayParagraph(content, true);
     if (!paragraph)
         return std::nullopt;
@@ -319,7 +319,7 @@ std::optional<CodeLineRange> CodeFieldLayout::selectWord(QPointF global)
     if (!isValidPointer(local))
         return std::nullopt;
     ensureLayout();
-    const QPointF content = local + m_field.paintOffset();
+    const QPointF content = local + m_field.m_scroller.paintOffset();
     const auto paragraph = findDisplayParagraph(content, false);
     if (!paragraph)
         return std::nullopt;

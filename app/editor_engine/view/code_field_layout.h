@@ -49,6 +49,7 @@ public:
     // Lays out now when something changed since the last layout.
     void ensureLayout();
     [[nodiscard]] bool inLayout() const { return m_inLayout; }
+    // Layouts performed since creation, for tests.
     [[nodiscard]] int layoutCount() const { return m_layoutCount; }
 
     [[nodiscard]] double preferredLineHeight() const { return m_preferredLineHeight; }

@@ -44,7 +44,7 @@ void CodeFieldRenderer::setCursorVisible(bool visible)
     const CodeFieldLayout& layout = m_field.m_layout;
     if (const auto paragraph = layout.findDisplayParagraphByLineIndex(selection.extentIndex)) {
         if (const auto offset = paragraph->getOffset(selection.extent().textPosition())) {
-            const QPointF local = *offset + paragraph->offset - m_field.paintOffset();
+            const QPointF local = *offset + paragraph->offset - m_field.m_scroller.paintOffset();
             m_field.viewport()->update(QRectF(local.x() - CodeField::kCursorWidth, local.y(),
                                               CodeField::kCursorWidth * 2,
                                               layout.preferredLineHeight())
@@ -118,7 +118,7 @@ void CodeFieldRenderer::paintSelections(QPainter& painter,
     const QList<CodeLineRenderParagraph>& paragraphs = m_field.m_layout.displayParagraphs();
     if (!color.isValid() || color.alpha() == 0 || paragraphs.isEmpty())
         return;
-    const QPointF scroll = m_field.paintOffset();
+    const QPointF scroll = m_field.m_scroller.paintOffset();
     for (const CodeLineSelection& selection : selections) {
         if (selection.isCollapsed())
             continue;
@@ -158,7 +158,7 @@ void CodeFieldRenderer::paintText(QPainter& painter, const QRect& dirty)
     painter.save();
     painter.setClipRect(m_field.viewport()->rect());
     painter.setPen(style.color.value_or(m_field.palette().color(QPalette::Text)));
-    const QPointF scroll = m_field.paintOffset();
+    const QPointF scroll = m_field.m_scroller.paintOffset();
     const double h = m_field.m_layout.preferredLineHeight();
     const double viewportWidth = m_field.viewport()->width();
     for (const CodeLineRenderParagraph& paragraph : paragraphs) {

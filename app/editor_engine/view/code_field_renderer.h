@@ -31,6 +31,7 @@ public:
     void setColors(const QColor& selection, const QColor& highlight, const QColor& cursor);
     void setBackgroundColor(const std::optional<QColor>& color);
     void setCursorVisible(bool visible);
+    // While touch handles mark a range, the handles stand for its ends and no caret is drawn.
     void setCaretOnlyWhenCollapsed(bool onlyCollapsed);
     void setHint(const QString& hint);
 

@@ -241,7 +241,7 @@ void CodeFieldScroller::autoScrollWhenDraggingFloatingCursor(QPointF local)
     if (layout.maxVerticalScrollExtent()) {
         if (local.y() == top)
             alignTopEdge(verticalPixels() - h);
-        else if (local.y() == bottom - m_field.floatingCursorHeight())
+        else if (local.y() == bottom - m_field.m_layout.preferredLineHeight())
             alignBottomEdge(verticalPixels() + h);
     }
     if (!m_field.wordWrap() && layout.maxHorizontalScrollExtent()) {

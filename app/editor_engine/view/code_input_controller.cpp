@@ -443,7 +443,7 @@ void CodeInputController::floatingCursorStart()
     m_floating->stopGlide();
     m_floatingAutoScroll.stop();
     const CodeLineSelection selection = m_controller->selection();
-    const auto offset = m_field->calculateTextPositionViewportOffset(selection.extent());
+    const auto offset = m_field->layout().calculateTextPositionViewportOffset(selection.extent());
     // A caret out of the window starts the floating caret at the text area's corner.
     m_floatingStartingOffset =
         offset.value_or(QPointF(m_field->padding().left(), m_field->padding().top()));
@@ -457,19 +457,19 @@ void CodeInputController::floatingCursorUpdate(QPointF delta)
     const double W = m_field->viewport()->width();
     const double H = m_field->viewport()->height();
     const QMargins& padding = m_field->padding();
-    const bool visual = m_field->floatingCursorUseVisualBoundsForEdgeScroll();
+    const bool visual = m_field->input().floatingCursorUseVisualBoundsForEdgeScroll();
     const double left = padding.left();
     const double right = W - padding.right();
     const double top = visual ? 0.0 : double(padding.top());
     const double bottom = visual ? H : H - padding.bottom();
-    const double caretHeight = m_field->floatingCursorHeight();
+    const double caretHeight = m_field->layout().preferredLineHeight();
     const double lowest = qMax(top, bottom - caretHeight);
     const QPointF q(qBound(left, p.x(), qMax(left, right)), qBound(top, p.y(), lowest));
     const QPointF m = q + QPointF(0, caretHeight / 2);
-    const auto position = m_field->calculateTextPosition(m);
+    const auto position = m_field->layout().calculateTextPosition(m);
     if (!position)
         return;
-    const auto f = m_field->calculateTextPositionViewportOffset(*position);
+    const auto f = m_field->layout().calculateTextPositionViewportOffset(*position);
     if (!f)
         return;
     // A finger pushed beyond an edge need not travel the excess back.
@@ -497,11 +497,11 @@ void CodeInputController::floatingCursorAutoScrollTick()
         m_floatingAutoScroll.stop();
         return;
     }
-    m_field->autoScrollWhenDraggingFloatingCursor(m_autoScrollCaret);
-    const auto position = m_field->calculateTextPosition(m_autoScrollMiddle);
+    m_field->scroller().autoScrollWhenDraggingFloatingCursor(m_autoScrollCaret);
+    const auto position = m_field->layout().calculateTextPosition(m_autoScrollMiddle);
     if (!position)
         return;
-    const auto f = m_field->calculateTextPositionViewportOffset(*position);
+    const auto f = m_field->layout().calculateTextPositionViewportOffset(*position);
     if (!f)
         return;
     // The text moved under a still finger: the landing place follows it, so a release
@@ -524,7 +524,7 @@ void CodeInputController::floatingCursorEnd()
         return;
     }
     m_controller->setSelection(*selection);
-    const auto offset = m_field->calculateTextPositionViewportOffset(selection->base());
+    const auto offset = m_field->layout().calculateTextPositionViewportOffset(selection->base());
     if (!offset || (offset->x() >= 0 && offset->y() >= 0)) {
         m_floating->animateDisableFloatingCursor();
     } else {

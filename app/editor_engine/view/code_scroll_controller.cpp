@@ -21,7 +21,7 @@ std::optional<int> CodeScrollController::firstVisibleLineIndex() const
     CodeField* f = field();
     if (!f)
         return std::nullopt;
-    return f->firstVisibleLineIndex();
+    return f->scroller().firstVisibleLineIndex();
 }
 
 std::optional<double> CodeScrollController::firstVisibleLinePixelOffset() const
@@ -29,7 +29,7 @@ std::optional<double> CodeScrollController::firstVisibleLinePixelOffset() const
     CodeField* f = field();
     if (!f)
         return std::nullopt;
-    return f->firstVisibleLinePixelOffset();
+    return f->scroller().firstVisibleLinePixelOffset();
 }
 
 std::optional<double> CodeScrollController::pixelOffsetForLine(int line, double residual) const
@@ -37,13 +37,13 @@ std::optional<double> CodeScrollController::pixelOffsetForLine(int line, double 
     CodeField* f = field();
     if (!f)
         return std::nullopt;
-    return f->pixelOffsetForLine(line, residual);
+    return f->scroller().pixelOffsetForLine(line, residual);
 }
 
 void CodeScrollController::makeTop(const CodeLinePosition& position)
 {
     if (CodeField* f = field())
-        f->makePositionTop(position, 0);
+        f->makePositionTop(position);
 }
 
 std::optional<int> CodeScrollController::verticalOffset() const
@@ -51,13 +51,13 @@ std::optional<int> CodeScrollController::verticalOffset() const
     CodeField* f = field();
     if (!f)
         return std::nullopt;
-    return f->verticalPixels();
+    return f->scroller().verticalPixels();
 }
 
 void CodeScrollController::jumpVertical(double pixels)
 {
     if (CodeField* f = field())
-        f->jumpVertical(pixels);
+        f->scroller().jumpVertical(pixels);
 }
 
 void CodeScrollController::notifyLayoutChanged()

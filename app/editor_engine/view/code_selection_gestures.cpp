@@ -46,7 +46,7 @@ void CodeSelectionGestures::mousePress(const QMouseEvent& event)
     }
     m_leftPressed = true;
     m_pressPosition = global;
-    m_pointerValid = m_field->isValidPointer(event.position());
+    m_pointerValid = m_field->layout().isValidPointer(event.position());
     if (m_ensureInput) {
         QPointer<CodeField> guard(m_field);
         QTimer::singleShot(0, m_field, [this, guard] {
@@ -158,8 +158,9 @@ void CodeSelectionGestures::touchMove(QPointF point)
     }
     const QPointF delta = point - m_touchLast;
     m_touchLast = point;
-    m_field->jumpVertical(qMax(0.0, m_field->verticalPixels() - delta.y()));
-    m_field->jumpHorizontal(qMax(0.0, m_field->horizontalPixels() - delta.x()));
+    m_field->scroller().jumpVertical(qMax(0.0, m_field->scroller().verticalPixels() - delta.y()));
+    m_field->scroller().jumpHorizontal(
+        qMax(0.0, m_field->scroller().horizontalPixels() - delta.x()));
 }
 
 void CodeSelectionGestures::touchUp(QPointF point, qint64 time)
@@ -219,7 +220,7 @@ void CodeSelectionGestures::longPressTimeout()
     if (m_ensureInput)
         m_ensureInput();
     const CodeLineSelection current = m_controller->selection();
-    const auto at = m_field->setPositionAt(point);
+    const auto at = m_field->layout().setPositionAt(point);
     m_onSelection = at && *at != current && !current.isCollapsed() && current.contains(*at);
     if (m_onSelection) {
         if (m_touchOverlay)
@@ -234,7 +235,7 @@ void CodeSelectionGestures::longPressTimeout()
 
 void CodeSelectionGestures::selectWordAt(QPointF point)
 {
-    const auto word = m_field->selectWord(point);
+    const auto word = m_field->layout().selectWord(point);
     if (!word)
         return;
     const CodeLineSelection selection = CodeLineSelection::fromPositions(
@@ -260,7 +261,7 @@ void CodeSelectionGestures::longPressMove(QPointF point)
     m_dragPosition = point;
     // Touch extends from the word's base without keeping the whole word.
     const CodeLineSelection current = m_controller->selection();
-    const auto selection = m_field->extendPositionTo(true, std::nullopt, current, point);
+    const auto selection = m_field->layout().extendPositionTo(true, std::nullopt, current, point);
     if (selection && *selection != current)
         applySelection(*selection);
 }
@@ -307,7 +308,7 @@ void CodeSelectionGestures::tapUp(QPointF point)
 
 void CodeSelectionGestures::doubleTap(QPointF point, bool shift)
 {
-    const auto word = m_field->selectWord(point);
+    const auto word = m_field->layout().selectWord(point);
     if (!word)
         return;
     const CodeLinePosition start{word->index, word->start, TextAffinity::downstream};
@@ -336,7 +337,7 @@ void CodeSelectionGestures::selectPosition(QPointF point, Cause cause)
             m_expandChunk(fold);
         return;
     }
-    const auto selection = m_field->setPositionAt(point);
+    const auto selection = m_field->layout().setPositionAt(point);
     const CodeLineSelection current = m_controller->selection();
     if (!selection || *selection == current)
         return;
@@ -361,7 +362,8 @@ void CodeSelectionGestures::extendSelection(QPointF point, Cause cause)
     const CodeLineSelection current = m_controller->selection();
     // A finger extends freely; the mouse keeps the double-clicked word.
     const auto anchor = m_longPressing ? std::nullopt : m_wordAnchor;
-    const auto selection = m_field->extendPositionTo(cause == Cause::drag, anchor, current, point);
+    const auto selection =
+        m_field->layout().extendPositionTo(cause == Cause::drag, anchor, current, point);
     if (!selection || *selection == current)
         return;
     applySelection(*selection);
@@ -389,7 +391,7 @@ void CodeSelectionGestures::autoScrollStep(std::optional<QPointF> scheduledPosit
     if (!m_dragPosition || !scheduledPosition)
         return;
     if (m_dragging) {
-        m_field->autoScrollWhenDragging(*m_dragPosition);
+        m_field->scroller().autoScrollWhenDragging(*m_dragPosition);
         extendSelection(*m_dragPosition, Cause::drag);
     }
     scheduleAutoScroll();

@@ -57,13 +57,13 @@ void CodeTouchSelectionOverlayController::subscribe()
         return;
     m_subscribed = true;
     m_fieldListener = makeListener([this] { placeHandles(); });
-    m_field->addHandleListener(m_fieldListener);
+    m_field->input().addHandleListener(m_fieldListener);
 }
 
 void CodeTouchSelectionOverlayController::unsubscribe()
 {
     if (m_subscribed && m_field)
-        m_field->removeHandleListener(m_fieldListener);
+        m_field->input().removeHandleListener(m_fieldListener);
     m_subscribed = false;
 }
 
@@ -71,7 +71,7 @@ void CodeTouchSelectionOverlayController::showHandle()
 {
     m_shown = true;
     if (m_field)
-        m_field->setCaretOnlyWhenCollapsed(true);
+        m_field->renderer().setCaretOnlyWhenCollapsed(true);
     subscribe();
     buildHandles();
     placeHandles();
@@ -81,7 +81,7 @@ void CodeTouchSelectionOverlayController::hideHandle()
 {
     m_shown = false;
     if (m_field)
-        m_field->setCaretOnlyWhenCollapsed(false);
+        m_field->renderer().setCaretOnlyWhenCollapsed(false);
     m_builtCollapsed.reset();
     removeHandles();
 }
@@ -111,7 +111,7 @@ void CodeTouchSelectionOverlayController::buildHandles()
             [this, handle](QPointF p) { handleDragEnd(handle, p); },
             [this, handle] { handleDragCancel(handle); }};
     };
-    const QColor color = m_field->cursorColor();
+    const QColor color = m_field->renderer().cursorColor();
     m_startHandle = new CodeSelectionHandle(collapsed ? CodeSelectionHandle::Type::collapsed
                                                       : CodeSelectionHandle::Type::left,
                                             callbacks(Handle::start), m_field);
@@ -139,8 +139,9 @@ void CodeTouchSelectionOverlayController::placeHandles()
         handle->show();
         handle->raise();
     };
-    place(m_startHandle, m_field->startHandleLeader(), m_field->startHandleVisible());
-    place(m_endHandle, m_field->endHandleLeader(), m_field->endHandleVisible());
+    place(m_startHandle, m_field->input().startHandleLeader(),
+          m_field->input().startHandleVisible());
+    place(m_endHandle, m_field->input().endHandleLeader(), m_field->input().endHandleVisible());
 }
 
 void CodeTouchSelectionOverlayController::showToolbar(QPointF position)
@@ -151,7 +152,7 @@ void CodeTouchSelectionOverlayController::showToolbar(QPointF position)
     const QPointF clamped(qBound(r.left(), position.x(), r.right()),
                           qBound(r.top(), position.y(), r.bottom()));
     const CodeLineSelection selection = m_controller->selection();
-    const double h = m_field->preferredLineHeight();
+    const double h = m_field->layout().preferredLineHeight();
     CodeToolbarAnchors anchors{clamped, std::nullopt};
     if (selection.isCollapsed()) {
         anchors.primaryAnchor =
@@ -198,7 +199,7 @@ void CodeTouchSelectionOverlayController::handleDragStart(Handle handle, QPointF
     state.handleY = finger.y();
     const CodeLineSelection selection = m_controller->selection();
     const CodeLinePosition at = handle == Handle::start ? selection.start() : selection.end();
-    const double h = m_field->preferredLineHeight();
+    const double h = m_field->layout().preferredLineHeight();
     const auto caret = m_field->calculateTextPositionScreenOffset(at, false);
     state.toLineMiddle = caret ? caret->y() + h / 2 - finger.y() : -h / 2;
     state.timer.start();
@@ -210,7 +211,7 @@ void CodeTouchSelectionOverlayController::handleDragUpdate(Handle handle, QPoint
         return;
     DragState& state = drag(handle);
     state.lastFinger = finger;
-    const double h = m_field->preferredLineHeight();
+    const double h = m_field->layout().preferredLineHeight();
     if (h <= 0)
         return;
     // The handle follows the finger row by row, so small wobbles do not change lines.
@@ -218,7 +219,7 @@ void CodeTouchSelectionOverlayController::handleDragUpdate(Handle handle, QPoint
     state.handleY += steps * h;
     const QPointF global(finger.x(), state.handleY + state.toLineMiddle);
     const auto position =
-        m_field->calculateTextPosition(m_field->viewport()->mapFromGlobal(global));
+        m_field->layout().calculateTextPosition(m_field->viewport()->mapFromGlobal(global));
     if (!position)
         return;
     const CodeLineSelection selection = m_controller->selection();
@@ -268,7 +269,7 @@ void CodeTouchSelectionOverlayController::dragAutoScrollTick(Handle handle)
         state.timer.stop();
         return;
     }
-    m_field->autoScrollWhenDragging(state.lastFinger);
+    m_field->scroller().autoScrollWhenDragging(state.lastFinger);
     handleDragUpdate(handle, state.lastFinger);
 }
 

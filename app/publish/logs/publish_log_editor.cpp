@@ -383,15 +383,15 @@ void PublishLogEditor::scrollToEndWhenReady(int retries)
     engine::CodeField* field = m_editor->field();
     if (field == nullptr)
         return;
-    field->ensureLayout();
-    const std::optional<double> extent = field->maxVerticalScrollExtent();
+    field->layout().ensureLayout();
+    const std::optional<double> extent = field->layout().maxVerticalScrollExtent();
     if (!extent) {
         if (retries > 0)
             QTimer::singleShot(0, this, [this, retries] { scrollToEndWhenReady(retries - 1); });
         return;
     }
     const double target = *extent;
-    const double from = field->verticalPixels();
+    const double from = field->scroller().verticalPixels();
     if (!std::isfinite(target) || target <= 0 || std::abs(target - from) < 1)
         return;
     if (m_scrollAnimation == nullptr) {
@@ -399,7 +399,9 @@ void PublishLogEditor::scrollToEndWhenReady(int retries)
         m_scrollAnimation->setDuration(kScrollToEndMs);
         m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
         connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& value) { m_editor->field()->jumpVertical(value.toDouble()); });
+                [this](const QVariant& value) {
+                    m_editor->field()->scroller().jumpVertical(value.toDouble());
+                });
     }
     m_scrollAnimation->stop();
     m_scrollAnimation->setStartValue(from);
