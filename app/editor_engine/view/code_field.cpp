@@ -48,14 +48,6 @@ void CodeField::setEditorKey(std::shared_ptr<CodeEditorKey> key)
         m_editorKey->setField(this);
 }
 
-void CodeField::setHighlighter(CodeHighlighter* highlighter)
-{
-    if (m_highlighter == highlighter)
-        return;
-    m_highlighter = highlighter;
-    m_layout.markNeedsLayout();
-}
-
 void CodeField::setCodes(const CodeLines& codes)
 {
     if (codes == m_codes)
@@ -167,11 +159,6 @@ std::optional<QRectF> CodeField::caretRect(const CodeLinePosition& position)
     if (!local)
         return std::nullopt;
     return QRectF(*local + viewport()->pos(), QSizeF(kCursorWidth, m_layout.preferredLineHeight()));
-}
-
-bool CodeField::isValidPointer2(QPointF global) const
-{
-    return m_layout.isValidPointer(viewport()->mapFromGlobal(global));
 }
 
 int CodeField::chunkIndicatorHitIndex(QPointF global)
