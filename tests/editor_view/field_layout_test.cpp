@@ -411,7 +411,7 @@ private slots:
         EditorFixture f(EditorFixture::lines(30), {300, 400});
         QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
         // No caret: its blinking would make the two pictures differ by the time they are taken.
-        f.field()->setColors(QColor(0, 0, 255, 80), QColor(), QColor(Qt::transparent));
+        f.field()->renderer().setColors(QColor(0, 0, 255, 80), QColor(), QColor(Qt::transparent));
         f.controller->setSelection(start);
         f.flush();
         QCoreApplication::processEvents();

@@ -181,7 +181,7 @@ void CodeFieldLayout::performLayout()
 void CodeFieldLayout::updateChangedRows(const QList<CodeLineRenderParagraph>& before)
 {
     QWidget* viewport = m_field.viewport();
-    const QPointF scroll = m_field.paintOffset();
+    const QPointF scroll = m_field.m_scroller.paintOffset();
     const CodeLineSelection& selection = m_field.selection();
     const bool empty = m_field.codes().isEmpty() ||
                        (m_field.codes().length() == 1 && m_field.codes().at(0).text().isEmpty());
