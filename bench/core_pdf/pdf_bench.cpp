@@ -1,8 +1,9 @@
 // The PDF export of a 100-page note holding 200 distinct formulas (150 inline, 50 display),
 // beside the export of the same note with each formula replaced by a few words. The figure
 // tracked is the ratio ("x_plain" counter: with formulas / without); the reference is timed
-// once before the measured loop. Wall-clock time: the formulas are typeset on several threads.
-// Cold: every export brings formulas never typeset before, so the engines start each time.
+// beside each measured export. Wall-clock time: the formulas are typeset on several threads.
+// Cold: every export brings formulas never typeset before; the first also loads the engines,
+// which then stay loaded for the next ones as they do between a user's exports.
 // Again: the same note exported again, its formulas remembered from the first export.
 
 #include "pdf/pdf_render_service.h"
@@ -74,21 +75,26 @@ void measure(benchmark::State& state, bool again)
 
     const auto root = std::filesystem::temp_directory_path() / "core_pdf_bench";
     std::filesystem::create_directories(root);
-    const double plain = exportSeconds(root, note(false));
+    // The plain note is exported once first (the first export of a process loads fonts and
+    // sets up the layout), then beside each measured export, so that both sides see the same
+    // machine at the same moment.
+    (void)exportSeconds(root, note(false));
     const std::string same = note(true, ++salt);
     if (again) {
         (void)exportSeconds(root, same);
     }
+    double plain = 0;
     double ours = 0;
     for (auto _ : state) {
+        plain += exportSeconds(root, note(false));
         const double elapsed = exportSeconds(root, again ? same : note(true, ++salt));
         ours += elapsed;
         state.SetIterationTime(elapsed);
     }
     const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["plain_ms"] = plain * 1e3;
+    state.counters["plain_ms"] = plain / n * 1e3;
     state.counters["ours_ms"] = ours / n * 1e3;
-    state.counters["x_plain"] = plain > 0 ? ours / n / plain : 0;
+    state.counters["x_plain"] = plain > 0 ? ours / plain : 0;
     std::filesystem::remove_all(root);
 }
 
