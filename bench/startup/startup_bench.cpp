@@ -12,6 +12,8 @@
 
 #include "store/notes_store.h"
 
+#include "../program_environment.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -58,21 +60,7 @@ public:
 
     [[nodiscard]] QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), path("home"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("home/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path("home/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path("home/.cache"));
-        env.insert(QStringLiteral("MIRT_CONFIG_DIR"), path("config"));
-        env.insert(QStringLiteral("MIRT_DOCUMENTS_ROOT"), path("documents"));
-        if (!env.contains(QStringLiteral("VESKO_CORE_DIR")))
-            env.insert(QStringLiteral("VESKO_CORE_DIR"), QStringLiteral(VESKO_BUILD_CORE_DIR));
-        // The web engine's sandbox refuses to start as root (containers, CI).
-        if (geteuid() == 0 && !env.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")))
-            env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        return env;
+        return mirt::bench::programEnvironment(m_dir, QStringLiteral(VESKO_BUILD_CORE_DIR));
     }
 
 private:
