@@ -1,11 +1,7 @@
 #include "pdf/pdf_math_renderer.h"
 
-#include "pdf/pdf_script_log.h"
+#include "pdf/pdf_math_wire.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QJSEngine>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -17,37 +13,26 @@
 #include <thread>
 #include <unordered_map>
 
-// Resources of a static library are registered by name, outside any namespace.
-static void registerMathJaxResources()
-{
-    Q_INIT_RESOURCE(pdf_mathjax);
-}
+#include <cerrno>
+#include <csignal>
+#include <dlfcn.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace vesko::pdf {
 
 namespace {
 
-constexpr const char* kComponents[] = {
-    "startup.js",
-    "core.js",
-    "adaptors/liteDOM.js",
-    "input/tex-base.js",
-    "input/tex/extensions/ams.js",
-    "input/tex/extensions/newcommand.js",
-    "input/tex/extensions/boldsymbol.js",
-    "input/tex/extensions/braket.js",
-    "input/tex/extensions/enclose.js",
-    "input/tex/extensions/cancel.js",
-    "input/tex/extensions/color.js",
-    "input/tex/extensions/extpfeil.js",
-    "input/tex/extensions/html.js",
-    "input/tex/extensions/mathtools.js",
-    "input/tex/extensions/verb.js",
-    "input/tex/extensions/textmacros.js",
-    "output/svg.js",
-    "output/svg/fonts/tex.js",
-};
-constexpr std::size_t kMaxEngines = 4;
+// Each engine is a process of its own, about 40 MB: many while a long note is typeset, a few
+// kept for the exports that follow each change, which typeset only what changed.
+constexpr std::size_t kMaxEngines = 8;
+constexpr std::size_t kKeptEngines = 2;
 constexpr std::size_t kFormulasPerEngine = 16;
 
 // Formulas typeset earlier in this process, newest last: exporting the same note again, as the
@@ -75,24 +60,6 @@ void remember(const std::string& key, const std::optional<PdfMathSvg>& svg)
     }
 }
 
-void prepareOnce()
-{
-    static std::once_flag prepared;
-    std::call_once(prepared, [] {
-        registerMathJaxResources();
-        quietScriptCompilerWarnings();
-    });
-}
-
-QString resourceText(const QString& name)
-{
-    QFile file(QStringLiteral(":/pdf_mathjax/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
 // The box of a MathJax SVG: its view box is in thousandths of an em, the baseline at y = 0.
 std::optional<PdfMathSvg> toMathSvg(QString svg, const std::string& colour)
 {
@@ -116,39 +83,186 @@ std::optional<PdfMathSvg> toMathSvg(QString svg, const std::string& colour)
     return out;
 }
 
-// One JavaScript engine with MathJax loaded; lives and dies on the thread that made it.
-class MathEngine final {
-public:
-    bool start()
-    {
-        m_engine = std::make_unique<QJSEngine>();
-        if (m_engine->evaluate(resourceText(QStringLiteral("configure.js"))).isError()) {
-            return false;
+// The typesetter program: beside the module that holds this code (the core library, or a test
+// program that links it), or in the library folder beside a program folder of the build tree.
+const std::string& helperProgram()
+{
+    static const std::string program = [] {
+        std::vector<std::filesystem::path> folders;
+        Dl_info info{};
+        std::error_code error;
+        if (dladdr(reinterpret_cast<void*>(&helperProgram), &info) != 0 && info.dli_fname) {
+            folders.push_back(std::filesystem::canonical(info.dli_fname, error).parent_path());
         }
-        for (const char* component : kComponents) {
-            const QString name = QStringLiteral("es5/") + QLatin1String(component);
-            const QString source = resourceText(name);
-            if (source.isEmpty() || m_engine->evaluate(source, name).isError()) {
-                return false;
+        folders.push_back(std::filesystem::canonical("/proc/self/exe", error).parent_path());
+        for (const auto& folder : folders) {
+            for (const auto& candidate : {folder / "vesko_mathjax", folder / ".." / "lib" / "vesko_mathjax"}) {
+                if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+                    return candidate.lexically_normal().string();
+                }
             }
         }
-        m_convert = m_engine->evaluate(resourceText(QStringLiteral("ready.js")));
-        return m_convert.isCallable();
+        return std::string();
+    }();
+    return program;
+}
+
+// One typesetter program with MathJax loaded, spoken to over a local socket (no SIGPIPE when it
+// has gone: sends say so instead). Serves the one thread that owns it.
+class MathProcess final {
+public:
+    enum class Outcome {
+        Answered, // svg, or nothing for a formula that cannot be typeset
+        Lost,     // the deadline passed or the program left: the program is gone too
+    };
+
+    MathProcess() = default;
+    MathProcess(const MathProcess&) = delete;
+    MathProcess& operator=(const MathProcess&) = delete;
+    ~MathProcess() { stop(); }
+
+    bool start()
+    {
+        const std::string& program = helperProgram();
+        int sockets[2];
+        if (program.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        // The program starts with no signal blocked or ignored, whatever this thread inherited.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigset_t all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        const int spawned = ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(sockets[1]);
+        m_socket = sockets[0];
+        if (spawned != 0) {
+            m_pid = -1;
+            stop();
+            return false;
+        }
+        char ready = 0;
+        if (!receive(&ready, 1, std::chrono::steady_clock::now() + kLoadLimit)
+            || ready != math_wire::kReady) {
+            stop();
+            return false;
+        }
+        return true;
     }
 
-    std::optional<PdfMathSvg> convert(const PdfMathRequest& request, const std::string& colour)
+    Outcome convert(const PdfMathRequest& request, PdfMathBatch::Deadline deadline, std::string& svg)
     {
-        const QJSValue svg =
-            m_convert.call({QJSValue(QString::fromStdString(request.tex)), QJSValue(request.display)});
-        if (svg.isError() || !svg.isString()) {
-            return std::nullopt;
+        svg.clear();
+        if (request.tex.size() > math_wire::kMaxTex) {
+            return Outcome::Answered;
         }
-        return toMathSvg(svg.toString(), colour);
+        char header[math_wire::kHeaderSize];
+        math_wire::encode({request.display ? std::uint8_t(1) : std::uint8_t(0),
+                           static_cast<std::uint32_t>(request.tex.size())},
+                          header);
+        if (!send(header, sizeof header) || !send(request.tex.data(), request.tex.size())
+            || !receive(header, sizeof header, deadline)) {
+            stop();
+            return Outcome::Lost;
+        }
+        const math_wire::Header answer = math_wire::decode(header);
+        if (answer.size > math_wire::kMaxSvg) {
+            stop();
+            return Outcome::Lost;
+        }
+        svg.resize(answer.size);
+        if (!receive(svg.data(), svg.size(), deadline)) {
+            stop();
+            return Outcome::Lost;
+        }
+        if (answer.flag == 0) {
+            svg.clear();
+        }
+        return Outcome::Answered;
     }
 
 private:
-    std::unique_ptr<QJSEngine> m_engine;
-    QJSValue m_convert;
+    static constexpr auto kLoadLimit = std::chrono::seconds(30);
+
+    bool send(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t put = ::send(m_socket, data, size, MSG_NOSIGNAL);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            data += put;
+            size -= static_cast<std::size_t>(put);
+        }
+        return true;
+    }
+
+    bool receive(char* out, std::size_t size, PdfMathBatch::Deadline deadline)
+    {
+        while (size > 0) {
+            int wait = -1;
+            if (deadline != PdfMathBatch::Deadline::max()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) {
+                    return false;
+                }
+                wait = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+            }
+            pollfd readable{m_socket, POLLIN, 0};
+            const int ready = ::poll(&readable, 1, wait);
+            if (ready < 0 && errno != EINTR) {
+                return false;
+            }
+            if (ready <= 0) {
+                continue;
+            }
+            const ssize_t got = ::recv(m_socket, out, size, 0);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+                continue;
+            }
+            if (got <= 0) {
+                return false;
+            }
+            out += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    // Nothing of the program is worth keeping: it is killed rather than asked to leave.
+    void stop()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+            m_socket = -1;
+        }
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            m_pid = -1;
+        }
+    }
+
+    int m_socket = -1;
+    pid_t m_pid = -1;
 };
 
 } // namespace
@@ -198,8 +312,9 @@ void PdfMathBatch::answer(std::size_t i, std::optional<PdfMathSvg> svg)
 
 // ---- the engines
 
-// Engines on detached threads of their own, each leaving after a minute without work. The Qt
-// application object's destruction stops them all first, since an engine must not outlive it.
+// Typesetter programs, each served by a detached thread of its own that leaves, with its
+// program, after a while without work. A program outlives nothing: when this process ends, its
+// socket closes and the program leaves.
 class PdfMathPool final {
 public:
     struct Task {
@@ -218,7 +333,6 @@ public:
     void enqueue(std::vector<Task> tasks)
     {
         const std::lock_guard lock(m_mutex);
-        stopOnQuit();
         for (Task& task : tasks) m_tasks.push_back(std::move(task));
         const std::size_t wanted = enginesFor(m_tasks.size());
         while (m_workers < wanted) {
@@ -232,7 +346,6 @@ public:
     void warm(std::size_t formulas)
     {
         const std::lock_guard lock(m_mutex);
-        stopOnQuit();
         const std::size_t wanted = enginesFor(formulas);
         while (m_workers < wanted) {
             ++m_workers;
@@ -248,31 +361,36 @@ public:
 
 private:
     static constexpr auto kIdle = std::chrono::seconds(60);
+    static constexpr auto kExtraIdle = std::chrono::seconds(5);
 
+    // One processor is left to the layout, which waits for the formulas in document order.
     static std::size_t enginesFor(std::size_t formulas)
     {
-        return std::clamp<std::size_t>(
-            (formulas + kFormulasPerEngine - 1) / kFormulasPerEngine, 1,
-            std::min<std::size_t>(kMaxEngines, std::max(1u, std::thread::hardware_concurrency())));
+        const std::size_t processors = std::max(2u, std::thread::hardware_concurrency());
+        return std::clamp<std::size_t>((formulas + kFormulasPerEngine - 1) / kFormulasPerEngine, 1,
+                                       std::min<std::size_t>(kMaxEngines, processors - 1));
     }
 
-    // Under m_mutex.
-    void stopOnQuit()
+    // Under m_mutex: waits for work, true when some came. Engines beyond the kept ones leave
+    // soon after their last formula.
+    bool waitForWork(std::unique_lock<std::mutex>& lock)
     {
-        if (!m_stopOnQuit) {
-            qAddPostRoutine([] { instance().stopAll(); });
-            m_stopOnQuit = true;
+        const auto hasWork = [this] { return !m_tasks.empty(); };
+        if (m_wake.wait_for(lock, kExtraIdle, hasWork)) {
+            return true;
         }
+        return m_workers <= kKeptEngines && m_wake.wait_for(lock, kIdle - kExtraIdle, hasWork);
     }
 
-    // Under m_mutex, which it leaves unlocked while the engine loads.
-    void load(std::unique_lock<std::mutex>& lock, std::unique_ptr<MathEngine>& engine, bool& failed)
+    // Under m_mutex, which it leaves unlocked while the engine loads. A program that cannot
+    // start is not tried again by this thread.
+    void load(std::unique_lock<std::mutex>& lock, std::unique_ptr<MathProcess>& engine, bool& failed)
     {
         if (engine || failed) {
             return;
         }
         lock.unlock();
-        engine = std::make_unique<MathEngine>();
+        engine = std::make_unique<MathProcess>();
         failed = !engine->start();
         if (failed) {
             engine.reset();
@@ -281,50 +399,46 @@ private:
         m_loaded += engine ? 1 : 0;
     }
 
-    void stopAll()
+    // Under m_mutex.
+    void unload(std::unique_ptr<MathProcess>& engine)
     {
-        std::unique_lock lock(m_mutex);
-        m_stopping = true;
-        m_wake.notify_all();
-        m_stopped.wait(lock, [this] { return m_workers == 0; });
-        m_stopping = false;
-        m_stopOnQuit = false;
+        m_loaded -= engine ? 1 : 0;
+        engine.reset();
     }
 
     void work(bool loadNow)
     {
-        std::unique_ptr<MathEngine> engine;
+        std::unique_ptr<MathProcess> engine;
         bool failed = false;
         std::unique_lock lock(m_mutex);
-        if (loadNow && !m_stopping) {
+        if (loadNow) {
             load(lock, engine, failed);
         }
         for (;;) {
-            if (m_tasks.empty()) {
-                const bool woken = !m_stopping && m_wake.wait_for(lock, kIdle, [this] {
-                    return !m_tasks.empty() || m_stopping;
-                });
-                if (!woken || m_tasks.empty()) {
-                    break;
-                }
+            if (m_tasks.empty() && !waitForWork(lock)) {
+                break;
             }
             Task task = std::move(m_tasks.front());
             m_tasks.pop_front();
-            const bool stopping = m_stopping;
-            lock.unlock();
             std::optional<PdfMathSvg> svg;
             bool typeset = false;
-            if (!stopping && task.batch->wanted()) {
-                if (!engine && !failed) {
-                    lock.lock();
-                    load(lock, engine, failed);
-                    lock.unlock();
+            if (task.batch->wanted()) {
+                load(lock, engine, failed);
+            }
+            if (engine && task.batch->wanted()) {
+                lock.unlock();
+                std::string answer;
+                typeset = engine->convert(task.request, task.batch->m_deadline, answer)
+                          == MathProcess::Outcome::Answered;
+                if (typeset && !answer.empty()) {
+                    svg = toMathSvg(QString::fromStdString(answer), task.batch->m_colour);
                 }
-                if (engine) {
-                    svg = engine->convert(task.request, task.batch->m_colour);
-                    typeset = true;
+                lock.lock();
+                if (!typeset) {
+                    unload(engine); // cut off or gone: the next formula starts a new one
                 }
             }
+            lock.unlock();
             // Only answers an engine gave: a formula cut off by the deadline may typeset next time.
             if (typeset) {
                 remember(rememberedKey(task.request, task.batch->m_colour), svg);
@@ -332,23 +446,15 @@ private:
             for (const std::size_t at : task.positions) task.batch->answer(at, svg);
             lock.lock();
         }
-        const bool wasLoaded = engine != nullptr;
-        lock.unlock();
-        engine.reset();
-        lock.lock();
-        m_loaded -= wasLoaded ? 1 : 0;
+        unload(engine);
         --m_workers;
-        m_stopped.notify_all();
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_stopped;
     std::deque<Task> m_tasks;
     std::size_t m_workers = 0;
     std::size_t m_loaded = 0;
-    bool m_stopping = false;
-    bool m_stopOnQuit = false;
 };
 
 std::shared_ptr<PdfMathBatch> PdfMathRenderer::start(const std::vector<PdfMathRequest>& requests,
@@ -358,11 +464,6 @@ std::shared_ptr<PdfMathBatch> PdfMathRenderer::start(const std::vector<PdfMathRe
     if (requests.empty()) {
         return batch;
     }
-    if (QCoreApplication::instance() == nullptr) {
-        for (std::size_t i = 0; i < requests.size(); ++i) batch->answer(i, std::nullopt);
-        return batch;
-    }
-    prepareOnce();
 
     // Each distinct formula is typeset once, and only when not remembered.
     std::map<std::pair<std::string, bool>, std::size_t> index;
@@ -403,11 +504,9 @@ PdfMathRenderer::render(const std::vector<PdfMathRequest>& requests, const std::
 
 void PdfMathRenderer::prepare(std::size_t formulas)
 {
-    if (formulas == 0 || QCoreApplication::instance() == nullptr) {
-        return;
+    if (formulas > 0) {
+        PdfMathPool::instance().warm(formulas);
     }
-    prepareOnce();
-    PdfMathPool::instance().warm(formulas);
 }
 
 std::size_t PdfMathRenderer::loadedEngines()

@@ -62,10 +62,11 @@ private:
     bool m_abandoned = false;
 };
 
-// Typesets TeX formulas with MathJax's TeX-to-SVG conversion, run by Qt's JavaScript engine
-// from the core's resources (no browser, nothing fetched). A few engines, each on a thread of
-// its own, stay loaded for a minute after their last formula: loading one takes about half a
-// second, and the PDF page exports the note again after each change. Typeset formulas are
+// Typesets TeX formulas with MathJax's TeX-to-SVG conversion, run by Qt's JavaScript engine in
+// the typesetter program vesko_mathjax (no browser, nothing fetched). A few programs, each served
+// by a thread of its own, stay loaded for a minute after their last formula: loading one takes
+// about a third of a second, and the PDF page exports the note again after each change. A
+// formula still typesetting when its deadline passes ends its program. Typeset formulas are
 // remembered for the process (the newest few thousand), so an export of the same note again
 // typesets only what changed.
 class PdfMathRenderer final {
@@ -73,8 +74,7 @@ public:
     using Deadline = PdfMathBatch::Deadline;
 
     // Starts typesetting; the batch answers in the order of requests. colour: the fill of the
-    // formulas, "#rrggbb". Without a Qt application object no engine starts and every answer
-    // is empty.
+    // formulas, "#rrggbb". Without the typesetter program every answer is empty.
     [[nodiscard]] static std::shared_ptr<PdfMathBatch>
     start(const std::vector<PdfMathRequest>& requests, const std::string& colour,
           Deadline deadline = Deadline::max());
@@ -85,7 +85,7 @@ public:
            Deadline deadline = Deadline::max());
 
     // Begins loading engines for a note with about this many formulas, so that they load while
-    // the note is read and laid out rather than after (nothing without an application object).
+    // the note is read and laid out rather than after.
     static void prepare(std::size_t formulas);
 
     // Loaded engines now, for tests.

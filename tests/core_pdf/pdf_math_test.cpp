@@ -185,4 +185,38 @@ TEST_F(PdfMathTest, EnginesPreparedAheadLoadBeforeAnyFormula)
     EXPECT_GE(PdfMathRenderer::loadedEngines(), 1u);
 }
 
+// A formula still typesetting at its deadline ends the engine on it rather than keeping it busy
+// for the next export (this one takes about twenty seconds); the next formula starts another.
+TEST_F(PdfMathTest, AFormulaCutOffByItsDeadlineEndsItsEngine)
+{
+    PdfMathRenderer::prepare(1);
+    const auto loadedBy = [](auto until, auto&& done) {
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+    ASSERT_TRUE(loadedBy(std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                         [] { return PdfMathRenderer::loadedEngines() > 0; }));
+    const std::size_t before = PdfMathRenderer::loadedEngines();
+
+    std::string huge;
+    for (int i = 0; i < 2000; ++i) {
+        huge += (i ? "+" : "") + std::string("\\frac{x_{") + std::to_string(i) + "}}{y}";
+    }
+    const auto cut = PdfMathRenderer::render({{huge, true}}, "#000000",
+                                             std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_FALSE(cut[0]);
+    EXPECT_TRUE(loadedBy(std::chrono::steady_clock::now() + std::chrono::seconds(3),
+                         [&] { return PdfMathRenderer::loadedEngines() < before; }))
+        << PdfMathRenderer::loadedEngines() << " engines, " << before << " before";
+
+    const std::string fresh =
+        "\\sqrt{" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "}";
+    const auto next = PdfMathRenderer::render({{fresh, false}}, "#000000");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_TRUE(next[0]);
+}
+
 } // namespace pdf_math_test

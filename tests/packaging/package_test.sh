@@ -38,6 +38,7 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 for f in usr/bin/mirt-note usr/lib/mirt-note/libApp.so usr/lib/mirt-note/libvesko_core.so \
+         usr/lib/mirt-note/vesko_mathjax \
          usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$app_id.svg \
          usr/share/icons/hicolor/48x48/apps/$app_id.png \
@@ -54,7 +55,7 @@ owner_of() {
   echo "${owner%%:*}"
 }
 known_libraries=$(ldconfig -p)
-for elf in "$root"/usr/bin/mirt-note "$root"/usr/lib/mirt-note/*.so; do
+for elf in "$root"/usr/bin/mirt-note "$root"/usr/lib/mirt-note/*.so "$root"/usr/lib/mirt-note/vesko_mathjax; do
   for lib in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     [ -e "$root/usr/lib/mirt-note/$lib" ] && continue
     path=$(awk -v n="$lib" '$1 == n && /x86-64/ { print $NF; exit }' <<<"$known_libraries")

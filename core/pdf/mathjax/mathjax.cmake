@@ -1,7 +1,9 @@
 # The formula typesetter of the PDF export: MathJax from npm, pinned by package-lock.json,
 # installed into the build tree when the lock file changes (nothing is fetched at run time).
-# Its prebuilt components that turn TeX into SVG paths (no browser, the lite DOM) go into
-# vesko_core_pdf's resources with their licence, beside the scripts that set them up.
+# Its prebuilt components that turn TeX into SVG paths (no browser, the lite DOM) go into the
+# resources of the typesetter program vesko_mathjax with their licence, beside the scripts that
+# set them up. The program sits beside the core library (in the build tree and when installed),
+# where PdfMathRenderer looks for it.
 set(_mathjax_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/mathjax)
 set(_mathjax_dir ${CMAKE_CURRENT_BINARY_DIR}/mathjax)
 set(_mathjax_package ${_mathjax_dir}/node_modules/mathjax-full)
@@ -36,4 +38,9 @@ string(JOIN "" _mathjax_entries ${_mathjax_entries})
 file(CONFIGURE OUTPUT ${_mathjax_dir}/pdf_mathjax.qrc
      CONTENT "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"/pdf_mathjax\">\n${_mathjax_entries}    </qresource>\n</RCC>\n"
      @ONLY)
-target_sources(vesko_core_pdf PRIVATE ${_mathjax_dir}/pdf_mathjax.qrc)
+add_executable(vesko_mathjax ${_mathjax_source_dir}/vesko_mathjax.cpp ${_mathjax_dir}/pdf_mathjax.qrc)
+set_target_properties(vesko_mathjax PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+target_include_directories(vesko_mathjax PRIVATE ${PROJECT_SOURCE_DIR}/core)
+target_link_libraries(vesko_mathjax PRIVATE Qt6::Core Qt6::Qml)
+# Whatever links the renderer has the program to run.
+add_dependencies(vesko_core_pdf vesko_mathjax)
