@@ -1,4 +1,4 @@
-// The PDF export of a 100-page note holding 200 distinct formulas (150 inline, 50 display),
+// The PDF export of a 100-page note holding 250 distinct formulas (200 inline, 50 display),
 // beside the export of the same note with each formula replaced by a few words. The figure
 // tracked is the ratio ("x_plain" counter: with formulas / without); the reference is timed
 // beside each measured export. Wall-clock time: the formulas are typeset on several threads.
