@@ -189,6 +189,13 @@ std::uint32_t HighlightResultWriter::childStack(std::uint32_t parent, MdNodeType
     return id;
 }
 
+std::uint32_t HighlightResultWriter::nodeStack(const MarkdownDocument& document,
+                                               std::uint32_t node)
+{
+    const MdNode& n = document.nodes[node];
+    return childStack(n.parent == kNoNode ? 0 : nodeStack(document, n.parent), n.kind);
+}
+
 void HighlightResultWriter::push(std::uint32_t start, std::uint32_t end, std::uint32_t stack,
                                  std::uint32_t meta)
 {
@@ -299,7 +306,8 @@ bool HighlightResultWriter::collectChildren(const MarkdownDocument& document, st
 {
     const auto& nodes = document.nodes;
     const MdNode& rootNode = nodes[root];
-    m_frames.push_back({root, childStack(0, rootNode.kind), rangeMetaOf(rootNode), from, firstChild});
+    // The walk may start below a root (the children of a paragraph in a quote).
+    m_frames.push_back({root, nodeStack(document, root), rangeMetaOf(rootNode), from, firstChild});
     if (owners) {
         m_openStack[root] = m_frames.back().stack;
     }

@@ -101,6 +101,8 @@ private:
               const MarkdownDocument& document);
     void push(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta);
     [[nodiscard]] std::uint32_t childStack(std::uint32_t parent, MdNodeType kind);
+    // The stack of a node: the kinds of its ancestors and its own.
+    [[nodiscard]] std::uint32_t nodeStack(const MarkdownDocument& document, std::uint32_t node);
     void resetStacks();
 
     // Measures the result with the ranges in order while the total stays within budget;

@@ -49,7 +49,7 @@ struct HeadingSpan {
 // How a document changed by an edit: the nodes of [from, oldTo) of the old text became the
 // roots [rootBegin, rootEnd) of the new one; everything after moved by delta units, its code
 // block languages by languageDelta places. When parent is a node, the edit stayed inside that
-// root: the new nodes are its children from node childBegin up to node childEnd (exclusive),
+// node (a root, or a paragraph further down): the new nodes are its children from node childBegin up to node childEnd (exclusive),
 // and from and oldTo are where the first of them and the first kept one after them start.
 struct DocumentEdit {
     std::uint32_t from = 0;
