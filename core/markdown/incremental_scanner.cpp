@@ -1,5 +1,7 @@
 #include "markdown/incremental_scanner.h"
 
+#include "markdown/char_class.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -101,6 +103,52 @@ bool mayCloseFence(std::u16string_view text, std::size_t start, std::size_t end)
     return start < end && (text[start] == u'`' || text[start] == u'~');
 }
 
+// Characters through which a line of a paragraph can take part in inline syntax beyond its
+// own plain words, or become something else than a continuation line: markup, escapes,
+// entities, autolinks (the scheme colon, the mail at sign), link titles and destinations,
+// attribute blocks, table cells, and line breaks.
+bool interactsAcrossLines(char16_t c)
+{
+    switch (c) {
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'[':
+    case u']':
+    case u'!':
+    case u'<':
+    case u'>':
+    case u'$':
+    case u'^':
+    case u'|':
+    case u'(':
+    case u')':
+    case u'&':
+    case u':':
+    case u'@':
+    case u'"':
+    case u'\'':
+    case u'{':
+    case u'}':
+    case u'\n':
+    case u'\r':
+    case u'\0':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Characters that open constructs whose extent can depend on the plain words of a later line
+// of the paragraph: raw HTML (attribute syntax), brackets (reference labels, destinations),
+// attribute blocks.
+bool opensWordDependentSpan(char16_t c)
+{
+    return c == u'<' || c == u'[' || c == u']' || c == u'{';
+}
+
 } // namespace
 
 void IncrementalScanner::scan(std::u16string_view previous, std::u16string_view text,
@@ -124,6 +172,7 @@ void IncrementalScanner::scanAll(std::u16string_view text, MarkdownDocument& doc
     }
     std::sort(m_definitionStarts.begin(), m_definitionStarts.end());
     m_references = tree.references;
+    m_openerFreeStart = m_openerFreeEnd = 0;
     m_valid = true;
     m_lastIncremental = false;
     m_lastScanned = text.size();
@@ -155,6 +204,11 @@ bool IncrementalScanner::scanEdit(std::u16string_view previous, std::u16string_v
     const bool oldMetadata =
         !document.nodes.empty() && document.nodes.front().kind == MdNodeType::metadataBlock;
     const bool mayOpenMetadata = text.substr(0, 3) == u"---";
+    if (!(mayOpenMetadata && !oldMetadata) &&
+        editParagraphLine(previous, text, prefix, oldEditEnd, document)) {
+        return true;
+    }
+    m_openerFreeStart = m_openerFreeEnd = 0;
     if (!(mayOpenMetadata && !oldMetadata) &&
         (editFenceContent(previous, text, prefix, oldEditEnd, document) ||
          editListItems(previous, text, prefix, oldEditEnd, document))) {
@@ -369,6 +423,208 @@ bool IncrementalScanner::editFenceContent(std::u16string_view previous, std::u16
     m_lastEdit = {blockStart, blockEnd, delta, 0, cut.root - 1, cut.root};
     m_lastIncremental = true;
     m_lastScanned = lineEnd - firstLine;
+    return true;
+}
+
+bool IncrementalScanner::editParagraphLine(std::u16string_view previous,
+                                           std::u16string_view text, std::size_t prefix,
+                                           std::size_t oldEditEnd, MarkdownDocument& document)
+{
+    // Why this is exact. The edited line L is a continuation line of a paragraph P, neither
+    // its first nor its last (a line break of P on each side), starting with a character
+    // that is no ASCII punctuation and no digit and stays: whatever follows it, no block
+    // starts on L and P's lines keep their places. The inline parser's decisions depend on
+    // the words of L only through the characters interactsAcrossLines lists, which L held
+    // none of and holds none of, and through constructs whose extent words decide (raw HTML
+    // attributes, reference labels, destinations, attribute blocks), which need an opener
+    // from opensWordDependentSpan in P, which holds none. So what L held and holds is what
+    // it parses to alone, under P, and the rest of P is what it was, shifted.
+    const auto& nodes = document.nodes;
+    if (prefix == 0 || nodes.empty()) {
+        return false;
+    }
+    std::size_t lineStart = prefix;
+    while (lineStart > 0 && !isLineBreak(previous[lineStart - 1])) {
+        --lineStart;
+    }
+    std::size_t oldLineEnd = oldEditEnd;
+    while (oldLineEnd < previous.size() && !isLineBreak(previous[oldLineEnd])) {
+        ++oldLineEnd;
+    }
+    if (lineStart == 0 || oldLineEnd >= previous.size() || previous[oldLineEnd] != u'\n') {
+        return false;
+    }
+    const auto firstStartingAt = [&](std::size_t offset) {
+        return static_cast<std::uint32_t>(
+            std::partition_point(nodes.begin(), nodes.end(),
+                                 [&](const MdNode& node) { return node.start < offset; }) -
+            nodes.begin());
+    };
+    // The line break before L, L's nodes [first, last) and the line break after it, all
+    // children of P.
+    const std::uint32_t first = firstStartingAt(lineStart);
+    const std::uint32_t last = firstStartingAt(oldLineEnd);
+    if (first == 0 || first >= last || last >= nodes.size()) {
+        return false;
+    }
+    const MdNode& before = nodes[first - 1];
+    const std::uint32_t paragraph = before.parent;
+    const bool breakBefore =
+        before.kind == MdNodeType::softBreak || before.kind == MdNodeType::hardBreak;
+    if (!breakBefore || before.end != lineStart || paragraph == kNoNode ||
+        nodes[paragraph].kind != MdNodeType::paragraph || nodes[first].parent != paragraph ||
+        nodes[last].parent != paragraph || nodes[last].kind != MdNodeType::softBreak ||
+        nodes[last].start != oldLineEnd) {
+        return false;
+    }
+    const std::uint32_t contentStart = nodes[first].start;
+    if (contentStart >= prefix || chars::isAsciiPunct(previous[contentStart]) ||
+        chars::isAsciiDigit(previous[contentStart]) ||
+        chars::isAsciiSpace(previous[oldLineEnd - 1])) {
+        return false;
+    }
+    const std::int64_t delta =
+        static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(previous.size());
+    const auto newLineEnd =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(oldLineEnd) + delta);
+    if (newLineEnd <= prefix || chars::isAsciiSpace(text[newLineEnd - 1])) {
+        return false;
+    }
+    const auto interacts = [](std::u16string_view stretch) {
+        return std::any_of(stretch.begin(), stretch.end(), interactsAcrossLines);
+    };
+    if (interacts(previous.substr(contentStart, oldLineEnd - contentStart)) ||
+        interacts(text.substr(contentStart, newLineEnd - contentStart))) {
+        return false;
+    }
+    // The paragraph's openers are looked for once; an edit taken here adds none.
+    const MdNode& block = nodes[paragraph];
+    if (m_openerFreeStart != block.start || m_openerFreeEnd != block.end) {
+        const std::u16string_view whole = previous.substr(block.start, block.end - block.start);
+        if (std::any_of(whole.begin(), whole.end(), opensWordDependentSpan)) {
+            return false;
+        }
+    }
+
+    // An extended autolink's domain check stops one short of the content's end, where in
+    // place the line break would have been read: a "www." in L's last word may read otherwise
+    // alone.
+    std::size_t lastWord = newLineEnd;
+    while (lastWord > contentStart && !chars::isAsciiSpace(text[lastWord - 1])) {
+        --lastWord;
+    }
+    if (text.substr(lastWord, newLineEnd - lastWord).find(u"www.") != std::u16string_view::npos) {
+        return false;
+    }
+
+    // L's content alone, nested under P as the scanner nests a leaf's inline nodes.
+    const blocks::Segment segment{contentStart, newLineEnd};
+    m_lineInlines.setSource(text, &m_references);
+    m_lineNodes.clear();
+    m_lineInlines.parse(&segment, 1, m_lineNodes);
+    m_lineTree.clear();
+    m_lineStack.clear();
+    for (const inlines::InlineNode& local : m_lineNodes) {
+        while (!m_lineStack.empty() && !(m_lineTree[m_lineStack.back()].start <= local.start &&
+                                         local.start < m_lineTree[m_lineStack.back()].end)) {
+            m_lineTree[m_lineStack.back()].subtreeEnd =
+                first + static_cast<std::uint32_t>(m_lineTree.size());
+            m_lineStack.pop_back();
+        }
+        MdNode node;
+        node.start = std::max(local.start, contentStart);
+        node.end = std::min(local.end, newLineEnd);
+        if (!m_lineStack.empty()) {
+            node.end = std::min(node.end, m_lineTree[m_lineStack.back()].end);
+        }
+        if (node.end <= node.start) {
+            continue;
+        }
+        node.parent = m_lineStack.empty() ? paragraph : first + m_lineStack.back();
+        node.kind = local.kind;
+        m_lineStack.push_back(static_cast<std::uint32_t>(m_lineTree.size()));
+        m_lineTree.push_back(node);
+    }
+    const auto newCount = static_cast<std::uint32_t>(m_lineTree.size());
+    for (const std::uint32_t open : m_lineStack) {
+        m_lineTree[open].subtreeEnd = first + newCount;
+    }
+    if (m_lineTree.empty() || m_lineTree.front().start != contentStart) {
+        return false;
+    }
+
+    // Everything after L moves by delta units and newCount - (last - first) places; P and
+    // its ancestors end later.
+    const std::int64_t nodeDelta =
+        static_cast<std::int64_t>(newCount) - static_cast<std::int64_t>(last - first);
+    const auto moveIndex = [&](std::uint32_t index) {
+        return index >= last ? shifted(index, nodeDelta) : index;
+    };
+    for (std::size_t i = last; i < document.nodes.size(); ++i) {
+        MdNode& node = document.nodes[i];
+        node.start = shifted(node.start, delta);
+        node.end = shifted(node.end, delta);
+        if (node.parent != kNoNode) {
+            node.parent = moveIndex(node.parent);
+        }
+        node.subtreeEnd = shifted(node.subtreeEnd, nodeDelta);
+        if (node.kind == MdNodeType::listItem && node.meta != 0) {
+            node.meta = shifted(node.meta, nodeDelta);
+        }
+    }
+    for (std::uint32_t up = paragraph; up != kNoNode; up = document.nodes[up].parent) {
+        document.nodes[up].end = shifted(document.nodes[up].end, delta);
+        document.nodes[up].subtreeEnd = shifted(document.nodes[up].subtreeEnd, nodeDelta);
+    }
+    replaceRun(document.nodes, first, last, m_lineTree, [](const MdNode& node) { return node; });
+    for (std::uint32_t& root : document.roots) {
+        root = moveIndex(root);
+    }
+    const auto edge = static_cast<std::uint32_t>(oldLineEnd);
+    const auto prefixCut = std::partition_point(
+        document.prefixes.begin(), document.prefixes.end(),
+        [&](const LinePrefix& linePrefix) { return linePrefix.start < edge; });
+    for (auto it = prefixCut; it != document.prefixes.end(); ++it) {
+        it->start = shifted(it->start, delta);
+        it->end = shifted(it->end, delta);
+        if (it->markerStart < it->markerEnd) {
+            it->markerStart = shifted(it->markerStart, delta);
+            it->markerEnd = shifted(it->markerEnd, delta);
+        }
+    }
+    for (LinePrefix& linePrefix : document.prefixes) {
+        linePrefix.owner = moveIndex(linePrefix.owner);
+    }
+    for (HeadingSpan& heading : document.headings) {
+        if (heading.start >= edge) {
+            heading.start = shifted(heading.start, delta);
+            heading.end = shifted(heading.end, delta);
+        }
+    }
+    for (std::uint32_t& clean : m_cleanLines) {
+        if (clean >= edge) {
+            clean = shifted(clean, delta);
+        }
+    }
+    for (std::uint32_t& start : m_definitionStarts) {
+        if (start >= edge) {
+            start = shifted(start, delta);
+        }
+    }
+    document.textLength = static_cast<std::uint32_t>(text.size());
+    m_openerFreeStart = document.nodes[paragraph].start;
+    m_openerFreeEnd = document.nodes[paragraph].end;
+
+    // The writer walks L's nodes again, up to the line break after it.
+    m_lastEdit = {};
+    m_lastEdit.from = contentStart;
+    m_lastEdit.oldTo = edge;
+    m_lastEdit.delta = delta;
+    m_lastEdit.parent = paragraph;
+    m_lastEdit.childBegin = first;
+    m_lastEdit.childEnd = first + newCount;
+    m_lastIncremental = true;
+    m_lastScanned = newLineEnd - lineStart;
     return true;
 }
 

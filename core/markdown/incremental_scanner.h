@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/block_tree.h"
+#include "markdown/inline_parser.h"
 #include "markdown/markdown_document.h"
 #include "markdown/markdown_scanner.h"
 
@@ -53,6 +54,11 @@ private:
     [[nodiscard]] bool editListItems(std::u16string_view previous, std::u16string_view text,
                                      std::size_t prefix, std::size_t oldEditEnd,
                                      MarkdownDocument& document);
+    // An edit inside one line of a long paragraph that is plain text and stays plain: only
+    // that line is parsed again and the nodes after it are shifted.
+    [[nodiscard]] bool editParagraphLine(std::u16string_view previous, std::u16string_view text,
+                                         std::size_t prefix, std::size_t oldEditEnd,
+                                         MarkdownDocument& document);
     // Replaces the nodes of [from, oldTo) of document by those of m_slice and shifts the
     // rest by delta units.
     void splice(MarkdownDocument& document, std::uint32_t from, std::uint32_t oldTo,
@@ -65,6 +71,15 @@ private:
                std::uint32_t oldTo, std::int64_t delta, std::uint32_t newLength);
 
     MarkdownScanner m_scanner;
+    inlines::InlineParser m_lineInlines;
+    std::vector<inlines::InlineNode> m_lineNodes;
+    std::vector<MdNode> m_lineTree;
+    std::vector<std::uint32_t> m_lineStack;
+    // A paragraph of the current document known to hold no character that opens a construct
+    // whose extent depends on the words inside it (raw HTML, brackets, attribute blocks);
+    // empty when none is.
+    std::uint32_t m_openerFreeStart = 0;
+    std::uint32_t m_openerFreeEnd = 0;
     MarkdownDocument m_slice;
     std::vector<std::uint32_t> m_sliceClean;
     // Of the current document: its clean lines, where its reference definitions start, and

@@ -218,7 +218,43 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"item_definition", "- a\n- b\n- c\n- d", "c\n", 1, "[ref]: /q"},
         EditCase{"item_blank_line", "- a\n- b\n- c\n- d", "c\n", 1, "\n"},
         EditCase{"item_crlf", "- a\r\n- b\r\n- c\r\n- d", "c", 0, "\r\nx"},
-        EditCase{"fence_after_heading_in_fence", "# H\n\n```\na\nb\n```\n\n## K", "b", 0, "c"}),
+        EditCase{"fence_after_heading_in_fence", "# H\n\n```\na\nb\n```\n\n## K", "b", 0, "c"},
+        // One line inside a long paragraph: what stays inside it and what reaches beyond.
+        EditCase{"quote_line_typed", "> one\n> two words\n> three", "words", 0, "x"},
+        EditCase{"quote_line_shortened", "> one\n> two words\n> three", "wo words", 7, ""},
+        EditCase{"lazy_quote_line_typed", "> one\ntwo words\n> three", "words", 0, "x"},
+        EditCase{"paragraph_line_becomes_heading", "one\ntwo\nthree", "two", 0, "# "},
+        EditCase{"paragraph_line_becomes_item", "> one\n> 1 words\n> three", " words", 0, "."},
+        EditCase{"trailing_spaces_make_break", "one\ntwo words\nthree", "\nthree", 0, "  "},
+        EditCase{"trailing_spaces_removed", "one\ntwo words  \nthree", "  \nthree", 2, ""},
+        EditCase{"backslash_at_line_end", "one\ntwo words\nthree", "\nthree", 0, "\\"},
+        EditCase{"www_autolink_typed", "one\ntwo words\nthree", "words", 0, "www.example.com "},
+        EditCase{"www_typed_at_line_end", "one\ntwo words\nthree", "\nthree", 0, " www."},
+        EditCase{"www_link_typed_at_line_end", "one\ntwo words\nthree", "\nthree", 0,
+                 " www.a.io"},
+        EditCase{"www_autolink_edited", "one\ntwo www.example.com\nthree", "ample", 0, "x"},
+        EditCase{"url_autolink_typed", "one\ntwo words\nthree", "words", 0, "http://x.io "},
+        EditCase{"email_typed", "one\ntwo words\nthree", "words", 0, "me@x.io "},
+        EditCase{"entity_typed", "one\ntwo words\nthree", "words", 0, "&amp; "},
+        EditCase{"emphasis_closed_on_line", "*one\ntwo words\nthree", "words", 0, "x* "},
+        EditCase{"typed_inside_code_span", "one `code\nspans words\nlines` end", "words", 0, "x"},
+        EditCase{"typed_inside_emphasis", "one *emph\nspans words\nlines* end", "words", 0, "x"},
+        EditCase{"typed_inside_strike", "one ~~gone\nspans words\nlines~~ end", "words", 0, "x"},
+        EditCase{"typed_inside_math", "one $math\nspans words\nlines$ end", "words", 0, "x"},
+        EditCase{"typed_inside_link_text", "one [link\nspans words\nlines](/u) end", "words", 0,
+                 "x"},
+        EditCase{"typed_inside_link_title", "one [a](/u \"title\nspans words\nlines\") end",
+                 "words", 0, "x"},
+        EditCase{"typed_inside_raw_html", "one <span\nclass=x words\ny=z> end", "words", 0, "x"},
+        EditCase{"html_attribute_made_valid", "<a\nfoo 9bar\nz=\"1\">", "9bar", 1, ""},
+        EditCase{"html_attribute_made_invalid", "<a\nfoo bar\nz=\"1\">", "bar", 0, "9"},
+        EditCase{"reference_label_made_to_match", "[foo bar qux]: /u\n\n[foo\nbaz\nqux] x",
+                 "baz", 3, "bar"},
+        EditCase{"reference_label_made_to_miss", "[foo bar qux]: /u\n\n[foo\nbar\nqux] x",
+                 "bar\n", 3, "baz"},
+        EditCase{"destination_made_valid", "[a](\nu rl\n) end", " rl", 1, ""},
+        EditCase{"destination_made_invalid", "[a](\nurl\n) end", "rl", 0, " "},
+        EditCase{"attribute_block_across_lines", "`c`{.a\nkey words\n} end", "words", 0, "x"}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 // Edits at the very start, where a leading metadata block may appear or go.
@@ -301,6 +337,37 @@ const std::vector<std::string> kFenceLines = {
     "``` not closing\n", "- item\n", "> quote\n", "plain\n", "\n", "````\n", "<div>\n",
 };
 
+// Paragraphs and quotes of several lines: plain prose, and constructs that span lines.
+const std::vector<std::string> kParagraphBlocks = {
+    "plain line of words\nanother line of words\nthird line here\n",
+    "> quoted words here\n> more quoted words\n> still quoted\n",
+    "lazy words after a quote\n",
+    "line with `code\nspanning words\nlines` done\n",
+    "line with *emphasis\nspanning words\nlines* done\n",
+    "line with $math\nspanning words\nlines$ done\n",
+    "line with [link\nspanning words\nlines](/u) done\n",
+    "line with <span\nclass=x words\ny=z> done\n",
+    "words www.example.com here\n",
+    "hard break line  \nnext line\\\nafter escape\n",
+    "- item line\n  continued words\n",
+};
+
+// What is typed into paragraphs: words (most often), every character that reaches beyond
+// its line, autolink text, breaks.
+const std::vector<std::u16string> kParagraphInsertions = {
+    u"x", u"y", u"z", u"e", u"word ", u"more words", u" and ", u"www.b.io", u"s www.c.io",
+    u"x", u"y", u"z", u"e", u"word ", u"more words", u" and ", u" ", u"  ", u"\n", u"\n\n", u"\\", u"`", u"*", u"_", u"~", u"~~", u"[", u"]",
+    u"!", u"<", u">", u"$", u"^", u"|", u"(", u")", u"&", u":", u"@", u"\"", u"'", u"{", u"}",
+    u"www.", u"www.a.io ", u"http://a.io ", u"1. ", u"# ", u"- ", u"---", u"===", u"9", u"\r\n",
+    u"](/v)", u"<b x=1>", u"[ref]", u"[ref]: /v\n",
+};
+
+// Mostly words, with now and then a character that reaches beyond its line.
+const std::vector<std::u16string> kProseInsertions = {
+    u"x", u"y", u"word ", u"more words", u" and ", u"www.b.io", u"s www.c.io", u" www.", u"x",
+    u"word ", u"e", u"z", u"*", u"`", u"$", u"  ", u"\\", u"\n", u"<", u"[", u"1. ", u"@",
+};
+
 // Lines of top-level lists and what can break into them, without blank lines.
 const std::vector<std::string> kListLines = {
     "- item *one*\n", "- [ ] task\n", "  - nested\n", "  continued\n", "lazy line\n",
@@ -325,8 +392,8 @@ const std::vector<std::u16string> kListInsertions = {
 };
 
 // Random edits with a fixed seed over a note made of the given blocks, with a blank line
-// after two in three of them when blankLines is set.
-void runRandomEdits(const std::vector<std::string>& blocks, bool blankLines, int blockCount,
+// after two in three of them when blankLines is set. Returns how many went the incremental way.
+int runRandomEdits(const std::vector<std::string>& blocks, bool blankLines, int blockCount,
                     std::size_t capacity, int steps, int minIncremental,
                     const std::vector<std::u16string>& insertions = kInsertions,
                     std::uint32_t seed = 20261216)
@@ -361,11 +428,12 @@ void runRandomEdits(const std::vector<std::string>& blocks, bool blankLines, int
         text = applied(text, edit);
         differential.check(text, "step " + std::to_string(step) + " at " + std::to_string(edit.at));
         if (testing::Test::HasFatalFailure()) {
-            return;
+            return differential.incrementalCount();
         }
     }
     // The edits did go the incremental way, not only the full one.
     EXPECT_GT(differential.incrementalCount(), minIncremental);
+    return differential.incrementalCount();
 }
 
 TEST(IncrementalAnalysis, RandomEditsMatchFullAnalysis)
@@ -392,6 +460,51 @@ TEST(IncrementalAnalysis, RandomEditsInListsWithoutBlankLinesMatchFullAnalysis)
     for (std::uint32_t seed = 1; seed <= 40 && !HasFatalFailure(); ++seed) {
         runRandomEdits(kListLines, false, 60, SharedHighlightBuffer::kCapacity, 40, 5,
                        kListInsertions, seed);
+    }
+}
+
+// Long paragraphs and quotes, with and without constructs spanning their lines.
+TEST(IncrementalAnalysis, RandomEditsInLongParagraphsMatchFullAnalysis)
+{
+    runRandomEdits(kParagraphBlocks, true, 60, SharedHighlightBuffer::kCapacity, 600, 300,
+                   kParagraphInsertions);
+    // Long paragraphs and quotes of prose, without brackets or raw HTML in them at first.
+    const std::vector<std::string> withoutOpeners = {
+        kParagraphBlocks[0], kParagraphBlocks[1], kParagraphBlocks[2], kParagraphBlocks[4],
+        kParagraphBlocks[8], kParagraphBlocks[0], kParagraphBlocks[1]};
+    int incremental = 0;
+    for (std::uint32_t seed = 1; seed <= 40 && !HasFatalFailure(); ++seed) {
+        incremental += runRandomEdits(withoutOpeners, false, 30, SharedHighlightBuffer::kCapacity,
+                                      40, -1, kProseInsertions, seed);
+    }
+    EXPECT_GT(incremental, 200);
+}
+
+// Typing in a line of a long quote without blank lines reads that line, not the quote; so
+// does typing in a long plain paragraph.
+TEST(IncrementalAnalysis, TypingInALongParagraphScansTheEditedLine)
+{
+    for (const char* line : {"> a quoted line of words\n", "a plain line of words\n"}) {
+        std::string note = "# Title\n\n";
+        for (int i = 0; i < 400; ++i) {
+            note += line;
+        }
+        note += "\nafter\n";
+        std::u16string text = u16(note);
+        Differential differential;
+        differential.check(text, "whole note");
+        const std::size_t middle = text.find(u"line of", text.size() / 2);
+        for (const char16_t* typed : {u"y", u"www.a.io ", u"z"}) {
+            text.insert(middle + 2, typed);
+            differential.check(text, "typed " + escaped(typed));
+            EXPECT_LT(differential.analyzer().lastScannedUnits(), 40u) << escaped(typed);
+        }
+        text.insert(middle + 2, u"*");
+        differential.check(text, "a star");
+        text.erase(middle + 2, 1);
+        differential.check(text, "no star");
+        text.erase(middle + 2, 3);
+        differential.check(text, "erased");
     }
 }
 
