@@ -129,6 +129,8 @@ void BlockParser::parse(std::u16string_view text, bool documentStart)
         // m_nextLine now points past the closing line.
     }
     while (m_nextLine < length) {
+        m_tree.blocksAhead.keep(m_tree.blocks);
+        m_tree.segmentsAhead.keep(m_tree.segments);
         if (isClean()) {
             m_tree.cleanLines.push_back(m_nextLine);
         }

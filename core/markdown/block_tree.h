@@ -1,6 +1,7 @@
 #pragma once
 
 #include "markdown/markdown_document.h"
+#include "markdown/reserve.h"
 
 #include <cstdint>
 #include <string>
@@ -106,6 +107,9 @@ struct BlockTree {
     // one of them depends on nothing before it, which lets an edit re-parse only the lines
     // between two of them.
     std::vector<std::uint32_t> cleanLines;
+    // Where blocks and segments are mapped up to; kept by clear(), like the capacities.
+    MapAhead blocksAhead;
+    MapAhead segmentsAhead;
 
     void clear();
 };

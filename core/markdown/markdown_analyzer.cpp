@@ -2,6 +2,7 @@
 
 #include "markdown/content_hash.h"
 #include "markdown/markdown_html_renderer.h"
+#include "markdown/reserve.h"
 #include "markdown/syntax_context.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ std::int32_t MarkdownAnalyzer::analyzeBuffer(std::uint8_t* buffer, std::size_t c
     const std::lock_guard lock(m_mutex);
     // The result overwrites the buffer, so the text is read out first; the copy is also what
     // cursor context and the preview answer from later.
+    reserveMapped(m_incoming, static_cast<std::size_t>(byteLength / 2));
     m_incoming.resize(static_cast<std::size_t>(byteLength / 2));
     std::memcpy(m_incoming.data(), buffer, static_cast<std::size_t>(byteLength));
     return analyzeLocked(selectionStart, selectionEnd, buffer, capacity);
@@ -38,6 +40,7 @@ std::int32_t MarkdownAnalyzer::analyze(std::u16string_view text, std::uint32_t s
                                        std::size_t capacity)
 {
     const std::lock_guard lock(m_mutex);
+    reserveMapped(m_incoming, text.size());
     m_incoming.assign(text);
     return analyzeLocked(selectionStart, selectionEnd, out, capacity);
 }

@@ -145,6 +145,7 @@ void MarkdownScanner::scan(std::u16string_view text, MarkdownDocument& document,
     m_blockNode.assign(allBlocks.size(), kNoNode);
     m_stack.clear();
     for (std::uint32_t b = 1; b < allBlocks.size(); ++b) {
+        m_nodesAhead.keep(document.nodes);
         const Block& block = allBlocks[b];
         const std::uint32_t parent = m_blockNode[block.parent];
         switch (block.kind) {

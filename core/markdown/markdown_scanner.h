@@ -3,6 +3,7 @@
 #include "markdown/block_tree.h"
 #include "markdown/inline_parser.h"
 #include "markdown/markdown_document.h"
+#include "markdown/reserve.h"
 #include "markdown/syntax_scanners.h"
 
 #include <string_view>
@@ -53,6 +54,7 @@ private:
     std::vector<std::uint32_t> m_runEnds; // while sorting: where each ordered run of m_local ends
     std::vector<std::uint32_t> m_stack;
     std::vector<std::uint32_t> m_blockNode;
+    MapAhead m_nodesAhead; // of the document scanned into
     std::vector<scan::CellSpan> m_cells;
     std::vector<blocks::Segment> m_lines;
 };
