@@ -355,9 +355,11 @@ void HighlightResultWriter::collectRanges(const MarkdownDocument& document, std:
     // Only line prefixes ask for their owner's stack: without any, none is kept.
     const bool owners = !document.prefixes.empty();
     if (owners) {
+        reserveMapped(m_openStack, document.nodes.size());
         m_openStack.assign(document.nodes.size(), 0); // stack ids of nodes are never 0
     }
     for (const std::uint32_t root : document.roots) {
+        m_rangesAhead.keep(m_ranges);
         if (!collectRoot(document, root, owners, limit)) {
             // The ranges so far are those of a whole walk, but for the last one, which the
             // next push might have lengthened.

@@ -2,6 +2,7 @@
 
 #include "markdown/markdown_document.h"
 #include "markdown/markdown_records.h"
+#include "markdown/reserve.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -114,6 +115,7 @@ private:
                     std::uint64_t contentsHash, bool plainRanges, std::uint8_t* out);
 
     std::vector<Range> m_ranges;
+    MapAhead m_rangesAhead;
     std::vector<Range> m_tail; // while an edit is collected: the ranges after it
     // m_ranges are the ranges of the document written last: all of them, or, when the walk
     // was cut short, an exact start of them (all but the last) holding more than a result.
