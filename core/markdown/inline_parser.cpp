@@ -380,7 +380,14 @@ void InlineParser::add(std::uint32_t start, std::uint32_t end, MdNodeType kind,
                        std::uint8_t rank)
 {
     if (end > start) {
-        m_found.push_back({start, end, kNone, kind, rank});
+        // Filled in place: a record put together beside the vector and copied in whole is
+        // read back right after its narrow fields were stored, a stall on every node.
+        Found& found = m_found.emplace_back();
+        found.start = start;
+        found.end = end;
+        found.next = kNone;
+        found.kind = kind;
+        found.rank = rank;
     }
 }
 
@@ -1151,8 +1158,13 @@ void InlineParser::findEmailAutolinks()
 void InlineParser::pushDelimiter(const Delimiter& delimiter)
 {
     const auto index = static_cast<int>(m_delimiters.size());
-    m_delimiters.push_back(delimiter);
-    Delimiter& added = m_delimiters.back();
+    Delimiter& added = m_delimiters.emplace_back();
+    added.pos = delimiter.pos;
+    added.length = delimiter.length;
+    added.originalLength = delimiter.originalLength;
+    added.ch = delimiter.ch;
+    added.canOpen = delimiter.canOpen;
+    added.canClose = delimiter.canClose;
     added.previous = m_lastDelimiter;
     added.next = -1;
     if (m_lastDelimiter >= 0) {

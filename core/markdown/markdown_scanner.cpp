@@ -77,19 +77,23 @@ public:
             m_topStart = m_nodes[m_top].start;
             m_topEnd = m_nodes[m_top].end;
         }
-        MdNode node;
-        node.start = std::max(local.start, m_topStart);
-        node.end = std::min(local.end, m_topEnd);
-        if (node.end <= node.start) {
+        const std::uint32_t start = std::max(local.start, m_topStart);
+        const std::uint32_t end = std::min(local.end, m_topEnd);
+        if (end <= start) {
             return;
         }
+        // Filled in place: a node put together beside the vector and copied in is read back
+        // whole right after its narrow fields were stored, which stalls on every node.
+        const auto id = static_cast<std::uint32_t>(m_nodes.size());
+        MdNode& node = m_nodes.emplace_back();
+        node.start = start;
+        node.end = end;
         node.parent = m_top;
         node.kind = local.kind;
-        m_top = static_cast<std::uint32_t>(m_nodes.size());
-        m_topStart = node.start;
-        m_topEnd = node.end;
-        m_stack.push_back(m_top);
-        m_nodes.push_back(node);
+        m_top = id;
+        m_topStart = start;
+        m_topEnd = end;
+        m_stack.push_back(id);
     }
 
     // Closes the nodes opened here; the leaf stays open.
@@ -256,12 +260,11 @@ std::uint32_t MarkdownScanner::openNode(MarkdownDocument& document, MdNodeType k
         m_stack.pop_back();
     }
     const auto index = static_cast<std::uint32_t>(document.nodes.size());
-    MdNode node;
+    MdNode& node = document.nodes.emplace_back();
     node.start = start;
     node.end = std::max(start, end);
     node.parent = parent;
     node.kind = kind;
-    document.nodes.push_back(node);
     if (parent == kNoNode) {
         document.roots.push_back(index);
     }
@@ -273,7 +276,11 @@ void MarkdownScanner::addLocal(std::uint32_t start, std::uint32_t end, MdNodeTyp
                                std::uint8_t rank)
 {
     if (end > start) {
-        m_local.push_back({start, end, kind, rank});
+        inlines::InlineNode& node = m_local.emplace_back();
+        node.start = start;
+        node.end = end;
+        node.kind = kind;
+        node.rank = rank;
     }
 }
 
