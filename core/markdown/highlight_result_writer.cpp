@@ -215,7 +215,12 @@ void HighlightResultWriter::push(std::uint32_t start, std::uint32_t end, std::ui
             return;
         }
     }
-    m_ranges.push_back({start, end, stack, meta});
+    // Filled in place, not copied in whole right after its fields were stored (a stall).
+    Range& range = m_ranges.emplace_back();
+    range.start = start;
+    range.end = end;
+    range.stack = stack;
+    range.meta = meta;
     m_styledRanges += m_stacks[stack].plain ? 0 : 1;
 }
 
@@ -325,7 +330,27 @@ bool HighlightResultWriter::collectChildren(const MarkdownDocument& document, st
             emitRange(frame.cursor, child.start, frame.stack, frame.meta, document);
             m_frames.back().cursor = std::max(frame.cursor, child.end);
             const std::uint32_t stack = childStack(frame.stack, child.kind);
-            m_frames.push_back({c, stack, rangeMetaOf(child), child.start, c + 1});
+            if (child.subtreeEnd <= c + 1) {
+                // A leaf (most nodes) is only its own range: no frame is pushed and popped
+                // for it. The limit is looked at where its frame would have been.
+                if (m_styledRanges > limit) {
+                    return false;
+                }
+                if (owners) {
+                    m_openStack[c] = stack;
+                }
+                emitRange(child.start, child.end, stack, rangeMetaOf(child), document);
+                if (owners) {
+                    m_openStack[c] = 0;
+                }
+                continue;
+            }
+            Frame& opened = m_frames.emplace_back();
+            opened.node = c;
+            opened.stack = stack;
+            opened.meta = rangeMetaOf(child);
+            opened.cursor = child.start;
+            opened.nextChild = c + 1;
             if (owners) {
                 m_openStack[c] = stack;
             }
