@@ -250,7 +250,9 @@ bool BlockParser::parseMetadataBlock()
             if (contentEnd > contentStart && m_text[contentEnd - 1] == u'\r') {
                 --contentEnd;
             }
-            m_tree.segments.push_back({contentStart, contentEnd});
+            Segment& content = m_tree.segments.emplace_back();
+            content.start = contentStart;
+            content.end = contentEnd;
             meta.segEnd = static_cast<std::uint32_t>(m_tree.segments.size());
             m_tree.blocks[0].lastChild = static_cast<std::uint32_t>(m_tree.blocks.size());
             m_tree.blocks.push_back(meta);
@@ -798,7 +800,11 @@ void BlockParser::addLine(std::uint32_t index, std::uint32_t from)
     if (block.segBegin == block.segEnd) {
         block.segBegin = segment;
     }
-    m_tree.segments.push_back({std::min(from, m_lineEnd), m_lineEnd});
+    // Filled in place: a pair stored field by field and copied in with one wide load right
+    // after stalls the processor, once per line.
+    Segment& line = m_tree.segments.emplace_back();
+    line.start = std::min(from, m_lineEnd);
+    line.end = m_lineEnd;
     block.segEnd = segment + 1;
     block.end = std::max(block.end, m_lineEnd);
 }
@@ -809,7 +815,12 @@ void BlockParser::addPrefix(std::uint32_t owner, std::uint32_t start, std::uint3
     if (end <= start) {
         return;
     }
-    m_tree.prefixes.push_back({start, end, owner, markerStart, markerEnd});
+    LinePrefix& prefix = m_tree.prefixes.emplace_back();
+    prefix.start = start;
+    prefix.end = end;
+    prefix.owner = owner;
+    prefix.markerStart = markerStart;
+    prefix.markerEnd = markerEnd;
 }
 
 void BlockParser::finishAtxHeading(std::uint32_t index, std::uint32_t from)
@@ -834,7 +845,9 @@ void BlockParser::finishAtxHeading(std::uint32_t index, std::uint32_t from)
     }
     const auto segment = static_cast<std::uint32_t>(m_tree.segments.size());
     heading.segBegin = segment;
-    m_tree.segments.push_back({std::min(from, end), end});
+    Segment& text = m_tree.segments.emplace_back();
+    text.start = std::min(from, end);
+    text.end = end;
     heading.segEnd = segment + 1;
     heading.end = std::max(heading.end, end);
 }
