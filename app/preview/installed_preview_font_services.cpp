@@ -103,6 +103,9 @@ QCoro::Task<void> InstalledPreviewFontServices::applyPreviewFontCssToWebView(
     }
     if (!self || !target || self->m_latestRequest.value(target.data()) != request)
         co_return;
+    // A discarded page is built again, with the font of the day, when it comes back.
+    if (target->lifecycleState() == QWebEnginePage::LifecycleState::Discarded)
+        co_return;
     target->runJavaScript(fonts::PreviewFontCss::applyScript(sheet));
 }
 

@@ -4,6 +4,7 @@
 #include "preview/preview_page_bridge.h"
 #include "preview/preview_page_script_error.h"
 #include "preview/preview_web_page.h"
+#include "preview/web_view_pool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +37,8 @@ QCoro::Task<QVariant> PreviewPageScripts::evaluate(QWebEnginePage* page, QString
     QPointer<QWebEnginePage> guard(page);
     if (!guard)
         throw PreviewPageScriptError(QStringLiteral("The page is gone"));
+    // A discarded page runs nothing, and one discarded mid-call never answers.
+    const WebViewPool::PageUse use = WebViewPool::instance().usePage(page);
     QVariant result = co_await CallbackAwaiter<QVariant>([guard, script](auto done) {
         guard->runJavaScript(script, [done](const QVariant& value) { done(value); });
     });
@@ -83,6 +86,8 @@ QCoro::Task<void> PreviewPageScripts::runPreviewWebViewJsAsync(PreviewWebPage* p
     if (!guard)
         throw PreviewPageScriptError(QStringLiteral("The page is gone"));
     PreviewPageBridge* bridge = guard->bridge();
+    // Held until the page settles the call: a discard would leave it unsettled for good.
+    const WebViewPool::PageUse use = WebViewPool::instance().usePage(page);
     // Registered before the script runs, so that a quick settlement is not missed; the
     // completion is filled in when the coroutine suspends.
     auto completion = std::make_shared<std::function<void(QString)>>();

@@ -120,6 +120,19 @@ void PreviewWebContent::connectPage()
                       info.errorString());
             setLoading(false);
         });
+    m_pageDiscarded = target->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+    m_connections << connect(target, &QWebEnginePage::lifecycleStateChanged, this,
+                             [this](QWebEnginePage::LifecycleState state) {
+                                 if (state == QWebEnginePage::LifecycleState::Discarded) {
+                                     m_pageDiscarded = true;
+                                 } else if (state == QWebEnginePage::LifecycleState::Active &&
+                                            m_pageDiscarded) {
+                                     // The engine reloads the last address, which may be an
+                                     // older text or an empty live shell: build it afresh.
+                                     m_pageDiscarded = false;
+                                     (void)loadPage();
+                                 }
+                             });
     m_connections << connect(target, &QWebEnginePage::scrollPositionChanged, this,
                              [this](const QPointF& position) {
                                  if (m_options.setShowBackToTop)
@@ -170,6 +183,7 @@ QCoro::Task<void> PreviewWebContent::loadPage()
 {
     QPointer<PreviewWebContent> self(this);
     const quint64 generation = ++m_loadGeneration;
+    m_building = true;
     setLoading(true);
     QString text;
     QString failure;
@@ -182,6 +196,7 @@ QCoro::Task<void> PreviewWebContent::loadPage()
     }
     if (!self || generation != m_loadGeneration)
         co_return;
+    m_building = false;
     if (!failure.isEmpty()) {
         // The view keeps the page it had.
         qCWarning(lcPreviewContent) << "building the preview page failed:" << failure;
@@ -193,14 +208,20 @@ QCoro::Task<void> PreviewWebContent::loadPage()
         setLoading(false);
         co_return;
     }
-    if (PreviewWebPage* target = page())
+    if (PreviewWebPage* target = page()) {
+        // A discarded page wakes first; what it reloads on waking is replaced by this page.
+        m_pageDiscarded = false;
+        const WebViewPool::PageUse use = WebViewPool::instance().usePage(target);
         target->loadHtml(text);
+    }
 }
 
 void PreviewWebContent::onLoadFinished(bool ok)
 {
     if (!ok)
         return; // loadingChanged reported the failure
+    if (m_building)
+        return; // superseded by the page being built
     PreviewWebPage* target = page();
     if (target == nullptr)
         return;

@@ -28,7 +28,8 @@ class PreviewWebView;
 
 // The preview content of one surface: mounts the shared preview web view (WebViewPool) under
 // the surface's key, loads the full page of a note or the live shell, covers the view while it
-// loads, and reports load problems through showError.
+// loads, and reports load problems through showError. A page the pool discarded while hidden
+// is loaded again from the surface's current text when it comes back.
 class PreviewWebContent final : public QWidget {
     Q_OBJECT
 public:
@@ -86,6 +87,10 @@ private:
     PreviewLoadingCover* m_cover = nullptr;
     QList<QMetaObject::Connection> m_connections;
     bool m_loading = false;
+    // From the start of a load until its page text is handed to the engine: a load that
+    // finishes meanwhile is an older page's.
+    bool m_building = false;
+    bool m_pageDiscarded = false;
     quint64 m_loadGeneration = 0;
 };
 

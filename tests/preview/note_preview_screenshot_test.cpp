@@ -4,13 +4,15 @@
 // above 10000 pixels is refused with its message; while a capture runs More Actions and
 // Outline are disabled, a second start does nothing and the progress dialog closes at the end;
 // a preview closed during the capture ends it with a notice that it was cancelled, and one
-// shown in no window fails for want of a context.
+// shown in no window fails for want of a context. A preview whose page was discarded while
+// its window was hidden captures again once shown.
 //
 // With MIRT_PREVIEW_SHOT_DIR set, the joined picture and the menu are saved there.
 
 #include "../core_bridge/await_task.h"
 
 #include "core_bridge/core_lib.h"
+#include "platform/fake_clock.h"
 #include "platform/fake_file_dialogs.h"
 #include "platform/frame_scheduler.h"
 #include "platform/localized_text.h"
@@ -203,6 +205,7 @@ private slots:
 
     void cleanup()
     {
+        mirt::preview::WebViewPool::instance().setClock(nullptr);
         m_window.reset();
         m_container.reset();
         mirt::preview::WebViewPool::instance().reset();
@@ -252,6 +255,29 @@ private slots:
             QFile::remove(target);
             QVERIFY(QFile::copy(output, target));
         }
+    }
+
+    void aPreviewWhosePageWasDiscardedWhileHiddenCapturesOnceShown()
+    {
+        mirt::platform::FakeClock clock;
+        mirt::preview::WebViewPool& pool = mirt::preview::WebViewPool::instance();
+        pool.setClock(&clock);
+        NotePreviewScreen* screen = makeScreen(QStringLiteral("Back"), tallNote(3));
+        waitForPage(screen);
+        QPointer<mirt::preview::PreviewWebPage> page = screen->controller();
+        m_window->hide();
+        clock.advance(mirt::preview::WebViewPool::kDiscardDelay);
+        QCOMPARE(page->lifecycleState(), QWebEnginePage::LifecycleState::Discarded);
+
+        m_window->show();
+        QCOMPARE(page->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+        waitForPage(screen);
+        m_dialogs.queueAnswer(m_root.filePath(QStringLiteral("back.jpg")));
+        (void)screen->takeScreenshot();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isCapturingScreenshot(), kCaptureTimeoutMs);
+        QCOMPARE(snackText(), QString());
+        QVERIFY(m_lastSurface != nullptr && *m_lastSurface->measuredHeight > 0);
+        QVERIFY(QFile::exists(m_root.filePath(QStringLiteral("back.jpg"))));
     }
 
     void aPageAboveTenThousandPixelsIsRefused()

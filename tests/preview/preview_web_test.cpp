@@ -214,7 +214,11 @@ private slots:
         PreviewWebProfile::setSchemeEnvironment(environment);
     }
 
-    void cleanup() { WebViewPool::instance().reset(); }
+    void cleanup()
+    {
+        WebViewPool::instance().setClock(nullptr);
+        WebViewPool::instance().reset();
+    }
 
     void aNoteWithFormulaCodeTableAndPictureLoads()
     {
@@ -520,6 +524,98 @@ private slots:
         QCOMPARE(pool.viewForKey(renewed, &m_opener, &created) == first, false);
         QVERIFY(created);
         QTRY_VERIFY(first.isNull());
+    }
+
+    // Hidden past the delay, the pooled page gives back its renderer; a surface that shows it
+    // again gets its current note, with the page bridge working (the outline arrives).
+    void aHiddenViewIsDiscardedAndComesBackWithTheCurrentNote_data()
+    {
+        QTest::addColumn<bool>("released");
+        QTest::newRow("surface hidden, shown again") << false;
+        QTest::newRow("surface closed, next one mounts") << true;
+    }
+
+    void aHiddenViewIsDiscardedAndComesBackWithTheCurrentNote()
+    {
+        QFETCH(bool, released);
+        using State = QWebEnginePage::LifecycleState;
+        mirt::platform::FakeClock clock;
+        WebViewPool& pool = WebViewPool::instance();
+        pool.setClock(&clock);
+        Reports first;
+        auto content = makeContent(first, QStringLiteral("# One\n\nfirst note"));
+        QTRY_VERIFY_WITH_TIMEOUT(first.loadsEnded > 0, kLoadTimeoutMs);
+        QPointer<PreviewWebPage> page = content->page();
+        QVERIFY(!pool.isDiscardPending());
+
+        if (released)
+            content.reset();
+        else
+            content->hide();
+        QVERIFY(pool.isDiscardPending());
+        clock.advance(WebViewPool::kDiscardDelay - std::chrono::milliseconds(1));
+        QCOMPARE(page->lifecycleState(), State::Active);
+        clock.advance(std::chrono::milliseconds(1));
+        QCOMPARE(page->lifecycleState(), State::Discarded);
+
+        Reports second;
+        if (released) {
+            content = makeContent(second, QStringLiteral("# Two\n\nsecond note"));
+            QCOMPARE(content->page(), page.data());
+        } else {
+            // A new text loaded while hidden wakes the page for it.
+            content->reload(QStringLiteral("# Two\n\nsecond note"), AppBrightness::light);
+            QTRY_VERIFY_WITH_TIMEOUT(content->loadingCover()->isHidden(), kLoadTimeoutMs);
+            QCOMPARE(page->lifecycleState(), State::Active);
+            QTRY_VERIFY(pool.isDiscardPending());
+            clock.advance(WebViewPool::kDiscardDelay);
+            QCOMPARE(page->lifecycleState(), State::Discarded);
+            first = Reports{};
+            content->show();
+        }
+        Reports& shown = released ? second : first;
+        QCOMPARE(page->lifecycleState(), State::Active);
+        // Built afresh under the cover, as on a first show.
+        QVERIFY(shown.loading);
+        QVERIFY(!pool.isDiscardPending());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.loadsEnded > 0 && !shown.loading, kLoadTimeoutMs);
+        QTRY_COMPARE(shown.outline, (QList<PreviewOutlineItem>{{1, QStringLiteral("Two")}}));
+        QCOMPARE(evaluate(page, QStringLiteral("document.body.innerText.includes('second note')")),
+                 QVariant(true));
+        QVERIFY(!content->loadingCover()->isVisible());
+        QVERIFY2(shown.errors.isEmpty(), qPrintable(shown.errors.join(u'\n')));
+    }
+
+    // A script sent to the pooled page while nothing shows it (a measurement, an outline call)
+    // wakes a discarded page and holds the delay off until it has answered.
+    void aScriptOnAHiddenViewWakesItAndHoldsTheDelay()
+    {
+        using State = QWebEnginePage::LifecycleState;
+        mirt::platform::FakeClock clock;
+        WebViewPool& pool = WebViewPool::instance();
+        pool.setClock(&clock);
+        Reports reports;
+        auto content = makeContent(reports, QStringLiteral("# One"));
+        QTRY_VERIFY_WITH_TIMEOUT(reports.loadsEnded > 0, kLoadTimeoutMs);
+        QPointer<PreviewWebPage> page = content->page();
+        content.reset();
+        clock.advance(WebViewPool::kDiscardDelay);
+        QCOMPARE(page->lifecycleState(), State::Discarded);
+
+        bool answered = false;
+        QVariant answer;
+        auto pending = [&]() -> QCoro::Task<void> {
+            answer = co_await PreviewPageScripts::evaluate(page, QStringLiteral("6 * 7"));
+            answered = true;
+        };
+        auto task = pending();
+        QCOMPARE(page->lifecycleState(), State::Active);
+        QVERIFY(!pool.isDiscardPending());
+        clock.advance(WebViewPool::kDiscardDelay * 2);
+        QCOMPARE(page->lifecycleState(), State::Active);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, kLoadTimeoutMs);
+        QCOMPARE(answer, QVariant(42));
+        QVERIFY(pool.isDiscardPending());
     }
 
     void theInstalledFontStylesThePageAndFollowsChanges()
