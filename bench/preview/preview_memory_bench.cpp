@@ -2,9 +2,12 @@
 // with the note open and the preview closed, in one run:
 //   BM_PreviewMemory — pss_preview_MB and pss_note_MB are the proportional sets of the program
 //   and all its web engine helper processes summed (shared pages counted once), ratio their
-//   quotient; target_MB is the ceiling the preview's window is held to.
-// Each iteration starts the program three times on a fresh private home: a first start (consent,
-// schema), then the note without and with the preview. The window needs a display:
+//   quotient; target_MB is the ceiling the preview's window is held to. pss_hidden_MB is the
+//   window after the preview was shown and then closed for longer than the pool's discard delay
+//   (the run waits that long).
+// Each iteration starts the program four times on a fresh private home: a first start (consent,
+// schema), then the note without and with the preview, then with the preview shown and closed.
+// The window needs a display:
 //   xvfb-run -a -s "-screen 0 1440x900x24" build/release/bench/preview/preview_memory_bench
 // VESKO_BENCH_VERBOSE=1 prints each process's share.
 
@@ -107,12 +110,14 @@ void BM_PreviewMemory(benchmark::State& state)
 {
     double preview = 0;
     double note = 0;
+    double hidden = 0;
     try {
         for (auto _ : state) {
             BenchHome home;
             (void)runStage(home, QStringLiteral("home")); // the first start
             note += runStage(home, QStringLiteral("note"));
             preview += runStage(home, QStringLiteral("preview"));
+            hidden += runStage(home, QStringLiteral("preview_hidden"));
         }
     } catch (const std::exception& failure) {
         state.SkipWithError(failure.what());
@@ -121,10 +126,12 @@ void BM_PreviewMemory(benchmark::State& state)
     const double runs = double(state.iterations());
     state.counters["pss_preview_MB"] = preview / runs;
     state.counters["pss_note_MB"] = note / runs;
+    state.counters["pss_hidden_MB"] = hidden / runs;
     state.counters["ratio"] = note > 0 ? preview / note : 0;
     state.counters["target_MB"] = kTargetMb;
     std::printf("preview open: %.1f MB, preview closed: %.1f MB, ratio %.2f, target <= %.1f MB\n",
                 preview / runs, note / runs, note > 0 ? preview / note : 0, kTargetMb);
+    std::printf("preview shown, then hidden past the delay: %.1f MB\n", hidden / runs);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Not a scenario: the stage that bench/startup and bench/preview run to measure the real program.
 // "home" starts it and reports once the home screen shows the note list (or the empty home);
 // "preview" then writes one note, opens the live preview beside it and reports the memory in use;
-// "note" does the same with the preview closed.
+// "note" does the same with the preview closed; "preview_hidden" shows the preview, closes it and
+// reports once the hidden page has been given back (past the pool's discard delay).
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_stage.h"
@@ -9,6 +10,7 @@
 #include "editor_engine/view/code_field.h"
 #include "notes/note_list_model.h"
 #include "notes/note_list_view.h"
+#include "preview/web_view_pool.h"
 #include "shell/home_screen.h"
 
 #include <QDir>
@@ -138,5 +140,13 @@ E2E_STAGE("startup_figures")
     // The page loads and renders in the web engine's own processes.
     driver.settle(4000);
     driver.shot(QStringLiteral("preview"));
+    if (mode == QLatin1String("preview_hidden")) {
+        driver.click(driver.findByName(QStringLiteral("NoteEditorPreviewButton")));
+        driver.waitFor([&] { return driver.visible<QWidget>(webView).isEmpty(); },
+                       QStringLiteral("the preview to be closed"));
+        const auto delay = mirt::preview::WebViewPool::kDiscardDelay;
+        driver.settle(int(delay.count()) + 5000);
+        driver.shot(QStringLiteral("preview_hidden"));
+    }
     reportMemory();
 }
