@@ -51,6 +51,7 @@ std::int32_t MarkdownAnalyzer::analyzeLocked(std::uint32_t selectionStart,
 {
     capacity = std::min<std::size_t>(capacity, std::numeric_limits<std::int32_t>::max());
     bool textTaken = false;
+    m_path.clear();
     try {
         // After a failure the previous text has no tree: the scanner was told to forget it.
         m_scanner.scan(m_text, m_incoming, m_document);
@@ -60,13 +61,14 @@ std::int32_t MarkdownAnalyzer::analyzeLocked(std::uint32_t selectionStart,
         const auto [start, end] = std::minmax(selectionStart, selectionEnd);
         // Only as many nodes as the result could carry: a caret deep in a nesting of hundreds
         // of thousands of levels would otherwise build a tag for each.
-        const std::vector<AstTag> ancestors = SyntaxContext(m_document, m_text)
+        const std::vector<AstTag> ancestors = SyntaxContext(m_document, m_text, &m_path)
                                                   .ancestors(start, end,
                                                              HighlightResultWriter::maxAncestors(capacity));
         return static_cast<std::int32_t>(
             m_writer.write(m_document, ancestors, m_hash, out, capacity, m_scanner.lastEdit()));
     } catch (const std::exception& error) {
         m_hash = 0;
+        m_path.clear();
         m_document.clear();
         m_scanner.invalidate();
         m_writer.invalidate();
@@ -86,7 +88,7 @@ CursorContext MarkdownAnalyzer::cursorContext(std::uint64_t contentHash, std::ui
         return {};
     }
     const auto [low, high] = std::minmax(start, end);
-    return CursorContext{SyntaxContext(m_document, m_text).ancestors(low, high)};
+    return CursorContext{SyntaxContext(m_document, m_text, &m_path).ancestors(low, high)};
 }
 
 SelectionRange MarkdownAnalyzer::parentRange(std::uint64_t contentHash, std::uint32_t start,
@@ -97,7 +99,7 @@ SelectionRange MarkdownAnalyzer::parentRange(std::uint64_t contentHash, std::uin
         throw StaleContentError();
     }
     const auto [low, high] = std::minmax(start, end);
-    return SyntaxContext(m_document, m_text).parentRange(low, high);
+    return SyntaxContext(m_document, m_text, &m_path).parentRange(low, high);
 }
 
 MarkdownPreviewFragmentResult MarkdownAnalyzer::previewFragment() const

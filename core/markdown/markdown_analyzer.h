@@ -5,6 +5,7 @@
 #include "markdown/markdown_document.h"
 #include "markdown/markdown_records.h"
 #include "markdown/markdown_scanner.h"
+#include "markdown/syntax_context.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,9 @@ private:
     std::uint64_t m_hash = 0;
     IncrementalScanner m_scanner;
     HighlightResultWriter m_writer;
+    // The path to the caret the latest analysis was told of, which cursor context and the
+    // parent range then ask about again.
+    mutable SyntaxPathCache m_path;
 };
 
 } // namespace vesko::markdown

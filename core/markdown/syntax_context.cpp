@@ -17,9 +17,14 @@ bool isWordChar(char32_t c)
 
 } // namespace
 
-void SyntaxContext::path(std::uint32_t start, std::uint32_t end,
-                         std::vector<std::uint32_t>& out) const
+const std::vector<std::uint32_t>& SyntaxContext::path(std::uint32_t start,
+                                                      std::uint32_t end) const
 {
+    std::vector<std::uint32_t>& out = m_cache->nodes;
+    if (m_cache->valid && m_cache->start == start && m_cache->end == end) {
+        return out;
+    }
+    m_cache->valid = false;
     out.clear();
     const auto& nodes = m_document.nodes;
     const auto contains = [&](const MdNode& node) {
@@ -73,6 +78,10 @@ void SyntaxContext::path(std::uint32_t start, std::uint32_t end,
         }
         current = strict != kNoNode ? strict : atEnd;
     }
+    m_cache->start = start;
+    m_cache->end = end;
+    m_cache->valid = true;
+    return out;
 }
 
 AstTag SyntaxContext::tagOf(std::uint32_t index) const
@@ -99,8 +108,7 @@ std::vector<AstTag> SyntaxContext::ancestors(std::uint32_t start, std::uint32_t 
 {
     start = std::min(start, m_document.textLength);
     end = std::clamp(end, start, m_document.textLength);
-    std::vector<std::uint32_t> nodes;
-    path(start, end, nodes);
+    const std::vector<std::uint32_t>& nodes = path(start, end);
     std::vector<AstTag> tags;
     tags.reserve(std::min(nodes.size() + 1, limit));
     for (auto it = nodes.rbegin(); it != nodes.rend() && tags.size() < limit; ++it) {
@@ -152,8 +160,7 @@ SelectionRange SyntaxContext::parentRange(std::uint32_t start, std::uint32_t end
         }
     }
 
-    std::vector<std::uint32_t> nodes;
-    path(start, end, nodes);
+    const std::vector<std::uint32_t>& nodes = path(start, end);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         const MdNode& node = m_document.nodes[*it];
         if (node.start < start || node.end > end) {
