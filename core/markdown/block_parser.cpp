@@ -16,6 +16,19 @@ namespace {
 
 constexpr std::uint32_t kTabStop = 4;
 constexpr std::uint32_t kCodeIndent = 4;
+
+// Characters a block start can begin with, past the indentation: quotes, headings, fences,
+// HTML, setext underlines, rules, footnotes, list and task markers, table delimiter rows.
+constexpr bool mayOpenBlock(char16_t c)
+{
+    switch (c) {
+    case u'>': case u'#': case u'`': case u'~': case u'<': case u'=': case u'-': case u'_':
+    case u'*': case u'+': case u'[': case u'|': case u':':
+        return true;
+    default:
+        return c >= u'0' && c <= u'9';
+    }
+}
 // Containers one line may open; past it the markers are text. Nesting N levels deep then
 // takes about N * N / 200 code units, which bounds the work later lines spend on it.
 constexpr int kMaxStartsPerLine = 100;
@@ -505,6 +518,11 @@ void BlockParser::openNewBlocks(std::uint32_t& container, bool allMatched)
         int setextLevel = 0;
         ListMarker marker;
 
+        // Most lines of prose start with a character that opens no block: nothing below can
+        // match, short of a table row, which may start with anything.
+        if (!indented && !mayOpenBlock(c) && contKind != BlockKind::table) {
+            break;
+        }
         if (!indented && c == u'>' && depth < kMaxStartsPerLine) {
             const std::uint32_t start = m_firstNonspace;
             advanceOffset(m_firstNonspace + 1 - m_offset, false);
