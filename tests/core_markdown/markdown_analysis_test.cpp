@@ -443,6 +443,32 @@ TEST(SyntaxContextTest, AStaleHashGivesNoContextAndNoParentRange)
     EXPECT_FALSE(analyzer.cursorContext(analyzer.contentsHash(), 0, 0).ancestorTags.empty());
 }
 
+TEST(SyntaxContextTest, ContextAtTheAnalysedCaretFollowsTheLatestText)
+{
+    // The same caret in texts of different shapes, and selections around it: each answer is
+    // that of the text analysed last, whatever was asked before.
+    const std::u16string first = u16("**bold words**\n");
+    const std::u16string second = u16("> quoted *words*\n");
+    MarkdownAnalyzer analyzer;
+    (void)analyse(analyzer, first, 9, 9);
+    const std::uint64_t firstHash = analyzer.contentsHash();
+    EXPECT_EQ(analyzer.parentRange(firstHash, 7, 12), (SelectionRange{2, 12}));
+    EXPECT_EQ(analyzer.parentRange(firstHash, 9, 9), (SelectionRange{7, 12}));
+    EXPECT_EQ(describe(first, analyzer.cursorContext(firstHash, 9, 9))[1],
+              std::make_pair(MdNodeType::strong, u16("**bold words**")));
+
+    (void)analyse(analyzer, second, 9, 9);
+    const std::uint64_t hash = analyzer.contentsHash();
+    const auto inQuote = describe(second, analyzer.cursorContext(hash, 9, 9));
+    ASSERT_EQ(inQuote.size(), 4u);
+    EXPECT_EQ(inQuote[1], std::make_pair(MdNodeType::italic, u16("*words*")));
+    EXPECT_EQ(inQuote[3].first, MdNodeType::blockQuote);
+    EXPECT_EQ(analyzer.parentRange(hash, 12, 12), (SelectionRange{10, 15}));
+    EXPECT_EQ(describe(second, analyzer.cursorContext(hash, 9, 16)).front().first,
+              MdNodeType::italic);
+    EXPECT_EQ(describe(second, analyzer.cursorContext(hash, 9, 9)), inQuote);
+}
+
 TEST(SyntaxContextTest, ParentRangeWalksOutwardWordStrongParagraphDocument)
 {
     const std::u16string text = u16("Intro line\n\nSome **bold 中文 word** here\n");
