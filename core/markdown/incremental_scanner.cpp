@@ -402,23 +402,7 @@ bool IncrementalScanner::editFenceContent(std::u16string_view previous, std::u16
             it->markerEnd = shifted(it->markerEnd, delta);
         }
     }
-    for (HeadingSpan& heading : document.headings) {
-        if (heading.start >= editEnd) {
-            heading.start = shifted(heading.start, delta);
-            heading.end = shifted(heading.end, delta);
-        }
-    }
-    for (std::uint32_t& line : m_cleanLines) {
-        if (line >= editEnd) {
-            line = shifted(line, delta);
-        }
-    }
-    for (std::uint32_t& start : m_definitionStarts) {
-        if (start >= editEnd) {
-            start = shifted(start, delta);
-        }
-    }
-    document.textLength = static_cast<std::uint32_t>(text.size());
+    shiftTail(document, editEnd, delta, text.size());
     // The writer walks the block again: a handful of nodes.
     m_lastEdit = {blockStart, blockEnd, delta, 0, cut.root - 1, cut.root};
     m_lastIncremental = true;
@@ -595,23 +579,7 @@ bool IncrementalScanner::editParagraphLine(std::u16string_view previous,
     for (LinePrefix& linePrefix : document.prefixes) {
         linePrefix.owner = moveIndex(linePrefix.owner);
     }
-    for (HeadingSpan& heading : document.headings) {
-        if (heading.start >= edge) {
-            heading.start = shifted(heading.start, delta);
-            heading.end = shifted(heading.end, delta);
-        }
-    }
-    for (std::uint32_t& clean : m_cleanLines) {
-        if (clean >= edge) {
-            clean = shifted(clean, delta);
-        }
-    }
-    for (std::uint32_t& start : m_definitionStarts) {
-        if (start >= edge) {
-            start = shifted(start, delta);
-        }
-    }
-    document.textLength = static_cast<std::uint32_t>(text.size());
+    shiftTail(document, edge, delta, text.size());
     m_openerFreeStart = document.nodes[paragraph].start;
     m_openerFreeEnd = document.nodes[paragraph].end;
 
@@ -1034,4 +1002,27 @@ void IncrementalScanner::splice(MarkdownDocument& document, std::uint32_t from,
     });
 }
 
+
+// Headings, clean lines and definition starts from `from` on move with the text after an edit.
+void IncrementalScanner::shiftTail(MarkdownDocument& document, std::uint32_t from,
+                                   std::int64_t delta, std::size_t textLength)
+{
+    for (HeadingSpan& heading : document.headings) {
+        if (heading.start >= from) {
+            heading.start = shifted(heading.start, delta);
+            heading.end = shifted(heading.end, delta);
+        }
+    }
+    for (std::uint32_t& line : m_cleanLines) {
+        if (line >= from) {
+            line = shifted(line, delta);
+        }
+    }
+    for (std::uint32_t& start : m_definitionStarts) {
+        if (start >= from) {
+            start = shifted(start, delta);
+        }
+    }
+    document.textLength = static_cast<std::uint32_t>(textLength);
+}
 } // namespace vesko::markdown

@@ -61,6 +61,8 @@ private:
                                          MarkdownDocument& document);
     // Replaces the nodes of [from, oldTo) of document by those of m_slice and shifts the
     // rest by delta units.
+    void shiftTail(MarkdownDocument& document, std::uint32_t from, std::int64_t delta,
+                   std::size_t textLength);
     void splice(MarkdownDocument& document, std::uint32_t from, std::uint32_t oldTo,
                 std::int64_t delta, std::uint32_t newLength);
 
