@@ -53,6 +53,21 @@ std::uint32_t shifted(std::uint32_t offset, std::int64_t delta)
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(offset) + delta);
 }
 
+// A node after an edit: its offsets move by delta units, and the indices it holds (parent,
+// subtree end, a list item's marker) by nodeDelta places where they are at or past edge.
+void shiftNode(MdNode& node, std::int64_t delta, std::int64_t nodeDelta, std::uint32_t edge)
+{
+    node.start = shifted(node.start, delta);
+    node.end = shifted(node.end, delta);
+    if (node.parent != kNoNode && node.parent >= edge) {
+        node.parent = shifted(node.parent, nodeDelta);
+    }
+    node.subtreeEnd = shifted(node.subtreeEnd, nodeDelta);
+    if (node.kind == MdNodeType::listItem && node.meta != 0) {
+        node.meta = shifted(node.meta, nodeDelta);
+    }
+}
+
 // Index of the first root node starting at or after offset, and that node's index.
 struct RootCut {
     std::size_t root = 0;
@@ -545,16 +560,7 @@ bool IncrementalScanner::editParagraphLine(std::u16string_view previous,
         return index >= last ? shifted(index, nodeDelta) : index;
     };
     for (std::size_t i = last; i < document.nodes.size(); ++i) {
-        MdNode& node = document.nodes[i];
-        node.start = shifted(node.start, delta);
-        node.end = shifted(node.end, delta);
-        if (node.parent != kNoNode) {
-            node.parent = moveIndex(node.parent);
-        }
-        node.subtreeEnd = shifted(node.subtreeEnd, nodeDelta);
-        if (node.kind == MdNodeType::listItem && node.meta != 0) {
-            node.meta = shifted(node.meta, nodeDelta);
-        }
+        shiftNode(document.nodes[i], delta, nodeDelta, last);
     }
     for (std::uint32_t up = paragraph; up != kNoNode; up = document.nodes[up].parent) {
         document.nodes[up].end = shifted(document.nodes[up].end, delta);
@@ -775,15 +781,8 @@ void IncrementalScanner::graft(MarkdownDocument& document, std::uint32_t list,
     std::size_t firstLanguage = document.nodes.size();
     for (std::size_t i = itemB; i < document.nodes.size(); ++i) {
         MdNode& node = document.nodes[i];
-        node.start = shifted(node.start, delta);
-        node.end = shifted(node.end, delta);
-        if (node.parent != kNoNode) {
-            node.parent = moveIndex(node.parent);
-        }
-        node.subtreeEnd = shifted(node.subtreeEnd, nodeDelta);
-        if (node.kind == MdNodeType::listItem && node.meta != 0) {
-            node.meta = shifted(node.meta, nodeDelta);
-        } else if (firstLanguage == document.nodes.size() && carriesLanguage(node)) {
+        shiftNode(node, delta, nodeDelta, itemB);
+        if (firstLanguage == document.nodes.size() && carriesLanguage(node)) {
             firstLanguage = i;
         }
     }
