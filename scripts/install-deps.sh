@@ -29,7 +29,8 @@ packages=(
 )
 
 # What the installed program needs at run time: the libraries its executable, libApp.so and
-# libvesko_core.so link, the plug-ins and helper process Qt loads, and the fonts it ships with.
+# libvesko_core.so link, the plug-ins and helper process Qt loads, Node.js for the PDF export's
+# formula typesetter, and the fonts it ships with.
 # The Debian package declares exactly these as its dependencies (packaging/CMakeLists.txt reads
 # the list), so a name here is a Debian package name, one or more a line.
 runtime=(
@@ -43,6 +44,7 @@ runtime=(
   libcmark-gfm-extensions0.29.0.gfm.6 libssl3 zlib1g libcurl4
   libpango-1.0-0 libpangocairo-1.0-0 libharfbuzz0b libcairo2 librsvg2-2 libglib2.0-0
   libgdk-pixbuf-2.0-0 libheif1 libglx0 libopengl0
+  nodejs
   fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji fonts-firacode
 )
 packages+=("${runtime[@]}")

@@ -1,7 +1,7 @@
 // The PDF export of a 100-page note holding 250 distinct formulas (200 inline, 50 display),
 // beside the export of the same note with each formula replaced by a few words. The figure
 // tracked is the ratio ("x_plain" counter: with formulas / without); the reference is timed
-// beside each measured export. Wall-clock time: the formulas are typeset on several threads.
+// beside each measured export. Wall-clock time: the formulas are typeset in several processes.
 // Cold: every export brings formulas never typeset before; the first also loads the engines,
 // which then stay loaded for the next ones as they do between a user's exports.
 // Again: the same note exported again, its formulas remembered from the first export.
@@ -64,7 +64,7 @@ double exportSeconds(const std::filesystem::path& root, const std::string& markd
 
 void measure(benchmark::State& state, bool again)
 {
-    // The formula typesetter's JavaScript engine needs the application object.
+    // The export colours code in Qt's JavaScript engine, which needs the application object.
     static int argc = 1;
     static char name[] = "core_pdf_bench";
     static char* argv[] = {name, nullptr};

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <poll.h>
@@ -29,11 +30,12 @@ namespace vesko::pdf {
 
 namespace {
 
-// Each engine is a process of its own, about 40 MB: many while a long note is typeset, a few
-// kept for the exports that follow each change, which typeset only what changed.
-constexpr std::size_t kMaxEngines = 8;
+// Each engine is a process of its own, about 60 MB: several while a long note is typeset, a few
+// kept for the exports that follow each change, which typeset only what changed. An engine
+// typesets a formula in a few milliseconds, about as fast as the layout takes them.
+constexpr std::size_t kMaxEngines = 4;
 constexpr std::size_t kKeptEngines = 2;
-constexpr std::size_t kFormulasPerEngine = 16;
+constexpr std::size_t kFormulasPerEngine = 96;
 
 // Formulas typeset earlier in this process, newest last: exporting the same note again, as the
 // PDF page does after each change, typesets only the formulas that changed.
@@ -83,22 +85,46 @@ std::optional<PdfMathSvg> toMathSvg(QString svg, const std::string& colour)
     return out;
 }
 
-// The typesetter program: beside the module that holds this code (the core library, or a test
-// program that links it), or in the library folder beside a program folder of the build tree.
-const std::string& helperProgram()
+// The typesetter script: in the folder "mathjax" beside the module that holds this code (the
+// core library, or a test program that links it), or in the library folder beside a program
+// folder of the build tree.
+const std::string& typesetterScript()
 {
-    static const std::string program = [] {
+    static const std::string script = [] {
         std::vector<std::filesystem::path> folders;
         Dl_info info{};
         std::error_code error;
-        if (dladdr(reinterpret_cast<void*>(&helperProgram), &info) != 0 && info.dli_fname) {
+        if (dladdr(reinterpret_cast<void*>(&typesetterScript), &info) != 0 && info.dli_fname) {
             folders.push_back(std::filesystem::canonical(info.dli_fname, error).parent_path());
         }
         folders.push_back(std::filesystem::canonical("/proc/self/exe", error).parent_path());
         for (const auto& folder : folders) {
-            for (const auto& candidate : {folder / "vesko_mathjax", folder / ".." / "lib" / "vesko_mathjax"}) {
-                if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
+            for (const auto& candidate : {folder / "mathjax" / "vesko_mathjax.js",
+                                          folder / ".." / "lib" / "mathjax" / "vesko_mathjax.js"}) {
+                if (!folder.empty() && ::access(candidate.c_str(), R_OK) == 0) {
                     return candidate.lexically_normal().string();
+                }
+            }
+        }
+        return std::string();
+    }();
+    return script;
+}
+
+// Node.js, as the shell would find it; Debian names it node, older releases nodejs.
+const std::string& nodeProgram()
+{
+    static const std::string program = [] {
+        const char* path = std::getenv("PATH");
+        std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+        for (const char* name : {"node", "nodejs"}) {
+            std::size_t start = 0;
+            while (start <= folders.size()) {
+                const std::size_t end = std::min(folders.find(':', start), folders.size());
+                const std::filesystem::path folder = folders.substr(start, end - start);
+                start = end + 1;
+                if (folder.is_absolute() && ::access((folder / name).c_str(), X_OK) == 0) {
+                    return (folder / name).string();
                 }
             }
         }
@@ -123,9 +149,10 @@ public:
 
     bool start()
     {
-        const std::string& program = helperProgram();
+        const std::string& program = nodeProgram();
+        const std::string& script = typesetterScript();
         int sockets[2];
-        if (program.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+        if (program.empty() || script.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
             return false;
         }
         posix_spawn_file_actions_t actions;
@@ -143,7 +170,7 @@ public:
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(script.c_str()), nullptr};
         const int spawned = ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv, environ);
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);

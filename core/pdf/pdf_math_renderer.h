@@ -62,10 +62,10 @@ private:
     bool m_abandoned = false;
 };
 
-// Typesets TeX formulas with MathJax's TeX-to-SVG conversion, run by Qt's JavaScript engine in
-// the typesetter program vesko_mathjax (no browser, nothing fetched). A few programs, each served
-// by a thread of its own, stay loaded for a minute after their last formula: loading one takes
-// about a third of a second, and the PDF page exports the note again after each change. A
+// Typesets TeX formulas with MathJax's TeX-to-SVG conversion, run by Node.js in the typesetter
+// script vesko_mathjax.js (no browser, nothing fetched). A few processes, each served by a
+// thread of its own, stay loaded for a minute after their last formula: loading one takes about
+// a quarter of a second, and the PDF page exports the note again after each change. A
 // formula still typesetting when its deadline passes ends its program. Typeset formulas are
 // remembered for the process (the newest few thousand), so an export of the same note again
 // typesets only what changed.
@@ -74,7 +74,7 @@ public:
     using Deadline = PdfMathBatch::Deadline;
 
     // Starts typesetting; the batch answers in the order of requests. colour: the fill of the
-    // formulas, "#rrggbb". Without the typesetter program every answer is empty.
+    // formulas, "#rrggbb". Without Node.js or the script every answer is empty.
     [[nodiscard]] static std::shared_ptr<PdfMathBatch>
     start(const std::vector<PdfMathRequest>& requests, const std::string& colour,
           Deadline deadline = Deadline::max());

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-// The frames between PdfMathRenderer and the typesetter program (vesko_mathjax), over one
-// local stream socket that is the program's standard input and output. The program writes
-// kReady once MathJax is loaded; then each request is a header and the TeX in UTF-8, and each
-// answer a header and the SVG (or nothing, for a formula that cannot be typeset).
+// The frames between PdfMathRenderer and the typesetter script (mathjax/vesko_mathjax.js, which
+// repeats these values), over one local stream socket that is the script's standard input and
+// output. The script writes kReady once MathJax is loaded; then each request is a header and the
+// TeX in UTF-8, and each answer a header and the SVG (or nothing, for a formula that cannot be
+// typeset).
 namespace vesko::pdf::math_wire {
 
 constexpr char kReady = 'R';

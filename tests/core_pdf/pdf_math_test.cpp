@@ -61,7 +61,7 @@ std::size_t occurrences(const std::string& haystack, const std::string& needle)
 
 class PdfMathTest : public ::testing::Test {
 protected:
-    // The JavaScript engine that typesets formulas needs the application object.
+    // Exports colour code in Qt's JavaScript engine, which needs the application object.
     static void SetUpTestSuite()
     {
         if (!QCoreApplication::instance()) {
@@ -186,7 +186,7 @@ TEST_F(PdfMathTest, EnginesPreparedAheadLoadBeforeAnyFormula)
 }
 
 // A formula still typesetting at its deadline ends the engine on it rather than keeping it busy
-// for the next export (this one takes about twenty seconds); the next formula starts another.
+// for the next export (this one takes seconds); the next formula starts another.
 TEST_F(PdfMathTest, AFormulaCutOffByItsDeadlineEndsItsEngine)
 {
     PdfMathRenderer::prepare(1);
@@ -201,7 +201,7 @@ TEST_F(PdfMathTest, AFormulaCutOffByItsDeadlineEndsItsEngine)
     const std::size_t before = PdfMathRenderer::loadedEngines();
 
     std::string huge;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         huge += (i ? "+" : "") + std::string("\\frac{x_{") + std::to_string(i) + "}}{y}";
     }
     const auto cut = PdfMathRenderer::render({{huge, true}}, "#000000",

@@ -31,14 +31,15 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = mirt-note ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version) is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6webenginecore6 libqt6svg6 fonts-noto-cjk; do
+for needed in libqt6webenginecore6 libqt6svg6 fonts-noto-cjk nodejs; do
   [[ ", $depends," == *", $needed,"* ]] || fail "Depends lacks $needed: $depends"
 done
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 for f in usr/bin/mirt-note usr/lib/mirt-note/libApp.so usr/lib/mirt-note/libvesko_core.so \
-         usr/lib/mirt-note/vesko_mathjax \
+         usr/lib/mirt-note/mathjax/vesko_mathjax.js usr/lib/mirt-note/mathjax/es5/core.js \
+         usr/lib/mirt-note/mathjax/LICENSE \
          usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$app_id.svg \
          usr/share/icons/hicolor/48x48/apps/$app_id.png \
@@ -55,7 +56,7 @@ owner_of() {
   echo "${owner%%:*}"
 }
 known_libraries=$(ldconfig -p)
-for elf in "$root"/usr/bin/mirt-note "$root"/usr/lib/mirt-note/*.so "$root"/usr/lib/mirt-note/vesko_mathjax; do
+for elf in "$root"/usr/bin/mirt-note "$root"/usr/lib/mirt-note/*.so; do
   for lib in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     [ -e "$root/usr/lib/mirt-note/$lib" ] && continue
     path=$(awk -v n="$lib" '$1 == n && /x86-64/ { print $NF; exit }' <<<"$known_libraries")
@@ -64,6 +65,10 @@ for elf in "$root"/usr/bin/mirt-note "$root"/usr/lib/mirt-note/*.so "$root"/usr/
     [[ ", $depends," == *", $owner,"* ]] || fail "$(basename "$elf") links $lib from $owner, which Depends lacks"
   done
 done
+# The packaged formula typesetter finds every component it loads: it says it is ready, then
+# leaves at the end of its input.
+[ "$(node "$root/usr/lib/mirt-note/mathjax/vesko_mathjax.js" </dev/null)" = R ] \
+  || fail "the packaged formula typesetter does not load"
 # A PNG that says 48x48 is 48 by 48 pixels.
 png=$root/usr/share/icons/hicolor/48x48/apps/$app_id.png
 [ "$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')" = 0000003000000030 ] || fail "48x48 icon size"

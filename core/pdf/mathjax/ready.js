@@ -2,9 +2,8 @@
 // an SVG document (it throws for a formula that cannot be typeset).
 (function () {
     // The math tree keeps each node's attributes in a chain of four objects linked through
-    // their prototypes. This engine revisits its whole table of object shapes whenever an object
-    // that serves as a prototype gains a property, which made each formula three to four times
-    // slower.
+    // their prototypes. Objects that serve as prototypes and keep gaining properties defeat the
+    // engine's caches of object shapes, which made each formula one and a half times slower.
     // The same lookups, with four plain objects and no prototypes:
     var module = MathJax._.core.MmlTree.Attributes;
     var INHERIT = module.INHERIT;
