@@ -148,10 +148,7 @@ void BlockParser::parse(std::u16string_view text, bool documentStart)
             m_tree.cleanLines.push_back(m_nextLine);
         }
         m_lineStart = m_nextLine;
-        std::uint32_t pos = m_lineStart;
-        while (pos < length && text[pos] != u'\n' && text[pos] != u'\r') {
-            ++pos;
-        }
+        auto pos = static_cast<std::uint32_t>(findLineEnd(text, m_lineStart));
         m_lineEnd = pos;
         if (pos < length && text[pos] == u'\r') {
             ++pos;
@@ -211,10 +208,7 @@ bool BlockParser::parseMetadataBlock()
     // "---" alone on the first line, key lines right after it (no blank line), closed by a
     // "---" or "..." line. Anything else is ordinary Markdown: a rule, a setext heading, text.
     auto lineAt = [this](std::uint32_t from, std::uint32_t& end, std::uint32_t& next) {
-        std::uint32_t pos = from;
-        while (pos < m_text.size() && m_text[pos] != u'\n' && m_text[pos] != u'\r') {
-            ++pos;
-        }
+        auto pos = static_cast<std::uint32_t>(findLineEnd(m_text, from));
         end = pos;
         if (pos < m_text.size() && m_text[pos] == u'\r') {
             ++pos;
@@ -230,6 +224,9 @@ bool BlockParser::parseMetadataBlock()
         }
         return end;
     };
+    if (!m_text.starts_with(u"---")) {
+        return false; // before looking for the end of what may be a very long first line
+    }
     std::uint32_t end = 0;
     std::uint32_t next = 0;
     lineAt(0, end, next);

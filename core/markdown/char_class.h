@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Character classes of the Markdown grammar over UTF-16 text. Internal to the scanner.
 namespace vesko::markdown::chars {
 
@@ -15,6 +19,29 @@ namespace vesko::markdown::chars {
 [[nodiscard]] constexpr bool isLineEnd(char32_t c) noexcept
 {
     return c == u'\n' || c == u'\r';
+}
+
+// The first line end ("\n" or "\r") at or after from, or text.size(). Eight code units at a
+// time: a note may be one line of a million units.
+[[nodiscard]] inline std::size_t findLineEnd(std::u16string_view text, std::size_t from) noexcept
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi16(u'\n');
+    const __m128i carriage = _mm_set1_epi16(u'\r');
+    for (; i + 8 <= text.size(); i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi16(units, newline), _mm_cmpeq_epi16(units, carriage)));
+        if (hits != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits))) / 2;
+        }
+    }
+#endif
+    while (i < text.size() && !isLineEnd(text[i])) {
+        ++i;
+    }
+    return i;
 }
 
 // ASCII whitespace as the block grammar knows it.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +175,15 @@ void InlineParser::emitInTreeOrder(Sink&& sink) const
         if ((flags & kCoverValue) == 0 && i >= textEnd) {
             textEnd = i + 1;
             startsInside = false;
+            // Eight flags at a time through long stretches of text.
+            constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+            for (std::uint64_t flags8 = 0; textEnd + 8 <= m_n; textEnd += 8) {
+                std::memcpy(&flags8, cover + textEnd, sizeof flags8);
+                if ((flags8 & kEachByte * kCoverValue) != 0) {
+                    break;
+                }
+                startsInside = startsInside || (flags8 & kEachByte * kStartsHere) != 0;
+            }
             while (textEnd < m_n && (cover[textEnd] & kCoverValue) == 0) {
                 startsInside = startsInside || (cover[textEnd] & kStartsHere) != 0;
                 ++textEnd;

@@ -407,3 +407,53 @@ TEST(LinksInLinksTest, OnlyTheInnermostLinkAndImagesAroundItStay)
 }
 
 } // namespace
+
+// Line ends and stretches of text are found several code units at a time: lines of every
+// length up to well past one step, ended by "\n", "\r\n" or "\r", break where they end, and
+// text of every such length between two code spans, or before the white space that ends a
+// paragraph, is one text node of exactly that extent.
+TEST(LongRunsTest, LineEndsAndTextStretchesOfEveryLengthKeepTheirExtents)
+{
+    const std::u16string ends[] = {u"\n", u"\r\n", u"\r"};
+    std::u16string text;
+    std::vector<std::uint32_t> breaks;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> texts;
+    for (std::uint32_t length = 1; length <= 20; ++length) {
+        if (!text.empty()) {
+            breaks.push_back(static_cast<std::uint32_t>(text.size()));
+            text += ends[length % 3];
+        }
+        text += u"`x`";
+        const auto start = static_cast<std::uint32_t>(text.size());
+        text += std::u16string(length, u'a');
+        texts.emplace_back(start, start + length);
+        text += u"`y`";
+    }
+    // Nor does text run on into the white space that ends a paragraph.
+    text += u"\n\n";
+    const auto last = static_cast<std::uint32_t>(text.size());
+    text += u"bbbbbbbbbbb" + std::u16string(16, u'\t');
+    texts.emplace_back(last, last + 11);
+    const MarkdownDocument document = scanned(text);
+    std::vector<std::uint32_t> foundBreaks;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> foundTexts;
+    for (const MdNode& node : document.nodes) {
+        if (node.kind == MdNodeType::softBreak) {
+            foundBreaks.push_back(node.start);
+        } else if (node.kind == MdNodeType::text) {
+            foundTexts.emplace_back(node.start, node.end);
+        }
+    }
+    EXPECT_EQ(foundBreaks, breaks) << dump(text, document);
+    EXPECT_EQ(foundTexts, texts) << dump(text, document);
+}
+
+// A note that is one very long line starting with "---" is still looked at as metadata, and one
+// that does not is not.
+TEST(LongRunsTest, AVeryLongFirstLineIsOrIsNotMetadataAsAShortOne)
+{
+    const std::u16string body(100'000, u'a');
+    EXPECT_EQ(rootKinds(scanned(u"---\ntitle: x\n---\n" + body)), "metadataBlock paragraph");
+    EXPECT_EQ(rootKinds(scanned(body + u"\n---\n")), "h2");
+    EXPECT_EQ(rootKinds(scanned(u"--" + body)), "paragraph");
+}
