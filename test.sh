@@ -16,8 +16,10 @@ built=$(date +%s)
 jobs=$(nproc)
 build_dir=build/ci
 log="$build_dir/test-run.log"
+# -noreset: the server otherwise resets whenever its last client leaves, and drops a test that
+# connects during the reset (its next write ends it with SIGPIPE).
 run_tests() {
-  xvfb-run -a -s "-screen 0 1440x900x24" ctest --test-dir "$build_dir" --output-on-failure "$@"
+  xvfb-run -a -s "-screen 0 1440x900x24 -noreset" ctest --test-dir "$build_dir" --output-on-failure "$@"
 }
 
 # A test that fails in the parallel run and passes alone still fails the suite: it hides either a
