@@ -30,11 +30,11 @@ namespace vesko::pdf {
 
 namespace {
 
-// Each engine is a process of its own, about 60 MB: several while a long note is typeset, a few
+// Each engine is a process of its own, about 70 MB: several while a long note is typeset, one
 // kept for the exports that follow each change, which typeset only what changed. An engine
 // typesets a formula in a few milliseconds, about as fast as the layout takes them.
 constexpr std::size_t kMaxEngines = 4;
-constexpr std::size_t kKeptEngines = 2;
+constexpr std::size_t kKeptEngines = 1;
 constexpr std::size_t kFormulasPerEngine = 96;
 
 // Formulas typeset earlier in this process, newest last: exporting the same note again, as the

@@ -63,10 +63,10 @@ private:
 };
 
 // Typesets TeX formulas with MathJax's TeX-to-SVG conversion, run by Node.js in the typesetter
-// script vesko_mathjax.js (no browser, nothing fetched). A few processes, each served by a
-// thread of its own, stay loaded for a minute after their last formula: loading one takes about
-// a quarter of a second, and the PDF page exports the note again after each change. A
-// formula still typesetting when its deadline passes ends its program. Typeset formulas are
+// script vesko_mathjax.js (no browser, nothing fetched), in a few processes, each served by a
+// thread of its own. One stays loaded for a minute after its last formula: loading one takes
+// about a quarter of a second, and the PDF page exports the note again after each change. A
+// formula still typesetting when its deadline passes ends its process. Typeset formulas are
 // remembered for the process (the newest few thousand), so an export of the same note again
 // typesets only what changed.
 class PdfMathRenderer final {
