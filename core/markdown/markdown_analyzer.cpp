@@ -3,6 +3,7 @@
 #include "markdown/content_hash.h"
 #include "markdown/markdown_html_renderer.h"
 #include "markdown/reserve.h"
+#include "markdown/shared_highlight_buffer.h"
 #include "markdown/syntax_context.h"
 
 #include <algorithm>
@@ -88,7 +89,12 @@ CursorContext MarkdownAnalyzer::cursorContext(std::uint64_t contentHash, std::ui
         return {};
     }
     const auto [low, high] = std::minmax(start, end);
-    return CursorContext{SyntaxContext(m_document, m_text, &m_path).ancestors(low, high)};
+    // As many as the analysis carries for its caret: a caret deep in a nesting of hundreds of
+    // thousands of levels would otherwise get a tag for each, tens of megabytes on every move.
+    return CursorContext{SyntaxContext(m_document, m_text, &m_path)
+                             .ancestors(low, high,
+                                        HighlightResultWriter::maxAncestors(
+                                            SharedHighlightBuffer::kCapacity))};
 }
 
 SelectionRange MarkdownAnalyzer::parentRange(std::uint64_t contentHash, std::uint32_t start,

@@ -430,6 +430,24 @@ TEST(SyntaxContextTest, CursorContextListsEnclosingNodesInnermostFirst)
     EXPECT_FALSE(marker->meta->task->checked);
 }
 
+// A caret deep in a nesting gets the innermost nodes, as many as an analysis carries for it.
+TEST(SyntaxContextTest, ADeepCaretGetsTheInnermostNodesAsAnAnalysisCarries)
+{
+    const std::size_t limit = HighlightResultWriter::maxAncestors(SharedHighlightBuffer::kCapacity);
+    const std::size_t depth = limit + 100;
+    std::u16string text;
+    for (std::size_t i = 0; i < depth; ++i) text += u"*a ";
+    const auto middle = static_cast<std::uint32_t>(text.size());
+    for (std::size_t i = 0; i < depth; ++i) text += u" a*";
+    MarkdownAnalyzer analyzer;
+    ASSERT_NE(analyse(analyzer, text).root, nullptr);
+    const CursorContext context = analyzer.cursorContext(analyzer.contentsHash(), middle - 1, middle - 1);
+    ASSERT_EQ(context.ancestorTags.size(), limit);
+    EXPECT_EQ(context.ancestorTags[0].tag, MdNodeType::text);
+    EXPECT_EQ(context.ancestorTags[1].tag, MdNodeType::italic);
+    EXPECT_EQ(context.ancestorTags[1].start, middle - 3);
+}
+
 TEST(SyntaxContextTest, AStaleHashGivesNoContextAndNoParentRange)
 {
     MarkdownAnalyzer analyzer;
