@@ -327,7 +327,9 @@ bool HighlightResultWriter::collectChildren(const MarkdownDocument& document, st
             const std::uint32_t c = frame.nextChild;
             const MdNode& child = nodes[c];
             m_frames.back().nextChild = std::max(child.subtreeEnd, c + 1);
-            emitRange(frame.cursor, child.start, frame.stack, frame.meta, document);
+            if (frame.cursor < child.start) {
+                emitRange(frame.cursor, child.start, frame.stack, frame.meta, document);
+            }
             m_frames.back().cursor = std::max(frame.cursor, child.end);
             const std::uint32_t stack = childStack(frame.stack, child.kind);
             if (child.subtreeEnd <= c + 1) {
@@ -338,10 +340,10 @@ bool HighlightResultWriter::collectChildren(const MarkdownDocument& document, st
                 }
                 if (owners) {
                     m_openStack[c] = stack;
-                }
-                emitRange(child.start, child.end, stack, rangeMetaOf(child), document);
-                if (owners) {
+                    emitRange(child.start, child.end, stack, rangeMetaOf(child), document);
                     m_openStack[c] = 0;
+                } else {
+                    push(child.start, child.end, stack, rangeMetaOf(child)); // no prefixes to split at
                 }
                 continue;
             }
