@@ -538,6 +538,11 @@ std::size_t HighlightResultWriter::layout(const MarkdownDocument& document,
     std::uint64_t tableBytes = 0;
     m_complete = true;
     for (const Range& range : m_ranges) {
+        // Without plain ranges, nothing is left once every styled one is taken (a huge plain
+        // paragraph is a million ranges to skip).
+        if (!plainRanges && count == m_styledRanges) {
+            break;
+        }
         if (!plainRanges && m_stacks[range.stack].plain) {
             continue;
         }
@@ -597,12 +602,13 @@ void HighlightResultWriter::writeBytes(const MarkdownDocument& document,
     std::uint32_t table = element + 4 * static_cast<std::uint32_t>(m_written);
     std::size_t written = 0;
     for (const Range& range : m_ranges) {
+        if (written == m_written) {
+            break;
+        }
         if (!plainRanges && m_stacks[range.stack].plain) {
             continue;
         }
-        if (written++ == m_written) {
-            break;
-        }
+        ++written;
         putRef(out, element, table);
         element += 4;
         putTable(out, table, range.meta != 0 ? kVtRangeMeta : kVtRange);
@@ -747,7 +753,8 @@ std::size_t HighlightResultWriter::write(const MarkdownDocument& document,
     // (a huge note dense with markup: the rest is painted plain).
     std::size_t size = 0;
     bool plainRanges = false;
-    if (!m_truncated) {
+    // Each range takes at least 20 bytes: more of them than that never fit with plain ones.
+    if (!m_truncated && m_ranges.size() <= capacity / 20) {
         size = layout(document, *context, true, capacity);
         plainRanges = m_complete;
     }
