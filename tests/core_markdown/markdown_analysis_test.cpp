@@ -285,6 +285,25 @@ TEST(AnalysisTest, AnOversizedResultFillsTheBuffer)
     EXPECT_LT(out.size() - static_cast<std::size_t>(size), 64u);
 }
 
+// More plain ranges than a result could hold: it carries every styled range, to the last one,
+// and none of the plain text around them.
+TEST(AnalysisTest, TooManyPlainRangesLeaveEveryStyledOne)
+{
+    std::u16string text;
+    for (int k = 0; k < 200'000; ++k) {
+        text += k == 100'000 ? u"**a**\n" : u"![\n";
+    }
+    text += u"**b**";
+    MarkdownAnalyzer analyzer;
+    const Analysis analysis = analyse(analyzer, text);
+    ASSERT_NE(analysis.root, nullptr);
+    const auto* ranges = analysis.root->ranges();
+    ASSERT_GE(ranges->size(), 2u);
+    EXPECT_LT(ranges->size(), 20u);
+    EXPECT_EQ(ranges->Get(ranges->size() - 1)->end(), static_cast<int>(text.size()));
+    EXPECT_EQ(ranges->Get(0)->start(), static_cast<int>(text.find(u"**a**")));
+}
+
 // A caret 200,000 levels deep, or 390,000 headings, still give a result: the innermost nodes
 // around the caret and the first headings, as many as leave room for the ranges.
 TEST(AnalysisTest, HugeContextOrOutlineStillGivesAResult)
