@@ -63,22 +63,32 @@ void sortStable(inlines::InlineNode* first, inlines::InlineNode* last)
 class LeafNester {
 public:
     LeafNester(std::vector<MdNode>& nodes, std::vector<std::uint32_t>& stack)
-        : m_nodes(nodes), m_stack(stack), m_base(stack.size()), m_top(stack.back()),
-          m_topStart(nodes[m_top].start), m_topEnd(nodes[m_top].end)
+        : m_nodes(nodes), m_stack(stack), m_base(stack.size()), m_open(stack.back()),
+          m_openStart(nodes[m_open].start), m_openEnd(nodes[m_open].end)
     {
     }
 
     void add(const inlines::InlineNode& local)
     {
-        while (m_stack.size() > m_base && !(m_topStart <= local.start && local.start < m_topEnd)) {
-            m_nodes[m_top].subtreeEnd = static_cast<std::uint32_t>(m_nodes.size());
-            m_stack.pop_back();
-            m_top = m_stack.back();
-            m_topStart = m_nodes[m_top].start;
-            m_topEnd = m_nodes[m_top].end;
+        // Most nodes are leaves: the last one added stays off the stack, with its subtree end
+        // already right, until a node nests in it. Siblings then cost no stack traffic at all.
+        if (m_last != kNoNode && m_lastStart <= local.start && local.start < m_lastEnd) {
+            m_stack.push_back(m_last);
+            m_open = m_last;
+            m_openStart = m_lastStart;
+            m_openEnd = m_lastEnd;
+        } else {
+            while (m_stack.size() > m_base && !(m_openStart <= local.start && local.start < m_openEnd)) {
+                m_nodes[m_open].subtreeEnd = static_cast<std::uint32_t>(m_nodes.size());
+                m_stack.pop_back();
+                m_open = m_stack.back();
+                m_openStart = m_nodes[m_open].start;
+                m_openEnd = m_nodes[m_open].end;
+            }
         }
-        const std::uint32_t start = std::max(local.start, m_topStart);
-        const std::uint32_t end = std::min(local.end, m_topEnd);
+        m_last = kNoNode;
+        const std::uint32_t start = std::max(local.start, m_openStart);
+        const std::uint32_t end = std::min(local.end, m_openEnd);
         if (end <= start) {
             return;
         }
@@ -88,12 +98,12 @@ public:
         MdNode& node = m_nodes.emplace_back();
         node.start = start;
         node.end = end;
-        node.parent = m_top;
+        node.parent = m_open;
+        node.subtreeEnd = id + 1;
         node.kind = local.kind;
-        m_top = id;
-        m_topStart = start;
-        m_topEnd = end;
-        m_stack.push_back(id);
+        m_last = id;
+        m_lastStart = start;
+        m_lastEnd = end;
     }
 
     // Closes the nodes opened here; the leaf stays open.
@@ -109,10 +119,15 @@ private:
     std::vector<MdNode>& m_nodes;
     std::vector<std::uint32_t>& m_stack;
     std::size_t m_base;
-    // The innermost open node's extent, kept at hand: one node per code unit passes here.
-    std::uint32_t m_top;
-    std::uint32_t m_topStart;
-    std::uint32_t m_topEnd;
+    // The innermost open node with children (the top of the stack) and its extent, kept at
+    // hand: one node per code unit passes here.
+    std::uint32_t m_open;
+    std::uint32_t m_openStart;
+    std::uint32_t m_openEnd;
+    // The node added last, a leaf until something nests in it.
+    std::uint32_t m_last = kNoNode;
+    std::uint32_t m_lastStart = 0;
+    std::uint32_t m_lastEnd = 0;
 };
 
 } // namespace
