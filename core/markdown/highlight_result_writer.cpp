@@ -164,19 +164,18 @@ void HighlightResultWriter::resetStacks()
     m_stacks.push_back({});
 }
 
-std::uint32_t HighlightResultWriter::childStack(std::uint32_t parent, MdNodeType kind)
+std::uint32_t HighlightResultWriter::findChildStack(std::uint32_t parent, MdNodeType kind)
 {
-    const StackEntry& up = m_stacks[parent];
-    if (up.lastFound != 0 && m_stacks[up.lastFound].kind == kind) {
-        return up.lastFound;
-    }
-    for (std::uint32_t child = up.firstChild; child != 0; child = m_stacks[child].nextSibling) {
+    for (std::uint32_t child = m_stacks[parent].firstChild; child != 0;
+         child = m_stacks[child].nextSibling) {
         if (m_stacks[child].kind == kind) {
+            m_stacks[parent].otherFound = m_stacks[parent].lastFound;
             m_stacks[parent].lastFound = child;
             return child;
         }
     }
     const auto id = static_cast<std::uint32_t>(m_stacks.size());
+    const StackEntry& up = m_stacks[parent];
     StackEntry entry;
     entry.parent = parent;
     entry.kind = kind;
@@ -184,8 +183,10 @@ std::uint32_t HighlightResultWriter::childStack(std::uint32_t parent, MdNodeType
     entry.nextSibling = up.firstChild;
     entry.plain = up.plain && isPlainKind(kind);
     m_stacks.push_back(entry);
-    m_stacks[parent].firstChild = id;
-    m_stacks[parent].lastFound = id;
+    StackEntry& grown = m_stacks[parent]; // push_back may have moved it
+    grown.firstChild = id;
+    grown.otherFound = grown.lastFound;
+    grown.lastFound = id;
     return id;
 }
 

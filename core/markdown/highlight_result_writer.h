@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vesko::markdown {
@@ -63,15 +64,17 @@ private:
     struct StackEntry {
         std::uint32_t parent = 0;
         MdNodeType kind = MdNodeType::text;
+        bool plain = true;
         std::uint32_t depth = 0; // nesting has no limit of its own
         std::uint32_t quoteMarker = 0; // its child stack for a block quote marker, once known
-        // Children are found through a list (at most one per node kind) and the last one
-        // asked for: neighbouring ranges nearly always share a stack, and a list walked in
-        // creation order stays in cache where a hash table of a deep nesting would not.
+        // Children are found through a list (at most one per node kind) and the two last
+        // asked for: neighbouring ranges nearly always share a stack or take turns between
+        // two (text and line breaks), and a list walked in creation order stays in cache
+        // where a hash table of a deep nesting would not.
         std::uint32_t firstChild = 0; // 0: none (stack 0 is never a child)
         std::uint32_t nextSibling = 0;
         std::uint32_t lastFound = 0;
-        bool plain = true;
+        std::uint32_t otherFound = 0;
     };
     struct Frame {
         std::uint32_t node = 0;
@@ -101,7 +104,19 @@ private:
     void emitRange(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta,
               const MarkdownDocument& document);
     void push(std::uint32_t start, std::uint32_t end, std::uint32_t stack, std::uint32_t meta);
-    [[nodiscard]] std::uint32_t childStack(std::uint32_t parent, MdNodeType kind);
+    [[nodiscard]] std::uint32_t childStack(std::uint32_t parent, MdNodeType kind)
+    {
+        StackEntry& up = m_stacks[parent];
+        if (up.lastFound != 0 && m_stacks[up.lastFound].kind == kind) {
+            return up.lastFound;
+        }
+        if (up.otherFound != 0 && m_stacks[up.otherFound].kind == kind) {
+            std::swap(up.lastFound, up.otherFound);
+            return up.lastFound;
+        }
+        return findChildStack(parent, kind);
+    }
+    [[nodiscard]] std::uint32_t findChildStack(std::uint32_t parent, MdNodeType kind);
     // The stack of a node: the kinds of its ancestors and its own.
     [[nodiscard]] std::uint32_t nodeStack(const MarkdownDocument& document, std::uint32_t node);
     void resetStacks();
