@@ -10,7 +10,6 @@
 #include <ctime>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include <unistd.h>
 
@@ -41,7 +40,7 @@ int main()
     // Like the program's shared buffer, which exists before the first analysis.
     std::vector<std::uint8_t> out(SharedHighlightBuffer::kCapacity);
     MarkdownAnalyzer analyzer;
-    double times[40] = {0, 0};
+    double times[2] = {0, 0};
     for (double& time : times) {
         analyzer.forgetTree();
         const double start = threadSeconds();
@@ -51,9 +50,6 @@ int main()
             return 1;
         }
     }
-    double best = 1e9, sum = 0; int k = 0;
-    for (int j = 1; j < 40; ++j) { best = std::min(best, times[j]); }
-    std::vector<double> v(times + 1, times + 40); std::sort(v.begin(), v.end());
-    std::printf("%.9f %.9f\n", best, v[10]); (void)sum; (void)k;
+    std::printf("%.9f %.9f\n", times[0], times[1]);
     return 0;
 }

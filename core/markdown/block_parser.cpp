@@ -158,6 +158,7 @@ void BlockParser::parse(std::u16string_view text, bool documentStart)
         }
         m_nextLine = pos;
         processLine();
+        continueParagraph();
     }
     if (isClean()) {
         m_tree.cleanLines.push_back(length);
@@ -344,6 +345,52 @@ void BlockParser::advanceOffset(std::uint32_t count, bool columns)
             ++m_column;
             --count;
         }
+    }
+}
+
+void BlockParser::continueParagraph()
+{
+    // Lines of prose under a paragraph of the document itself (most lines of a note) only
+    // continue it: nothing is open below the paragraph, and no block starts with the line's
+    // first character. They take the path processLine would, without its per-line set-up.
+    const std::uint32_t tip = m_tip;
+    if (m_tree.blocks[tip].kind != BlockKind::paragraph || m_tree.blocks[tip].parent != 0) {
+        return;
+    }
+    const auto length = static_cast<std::uint32_t>(m_text.size());
+    std::uint32_t next = m_nextLine;
+    std::uint32_t end = m_tree.blocks[tip].end;
+    std::uint32_t lastStart = m_lineStart;
+    std::uint32_t lastEnd = m_lineEnd;
+    while (next < length) {
+        const char16_t first = m_text[next];
+        if (isLineEnd(first) || isSpaceOrTab(first) || mayOpenBlock(first)) {
+            break;
+        }
+        m_tree.segmentsAhead.keep(m_tree.segments);
+        const auto lineEnd = static_cast<std::uint32_t>(findLineEnd(m_text, next));
+        Segment& line = m_tree.segments.emplace_back();
+        line.start = next;
+        line.end = lineEnd;
+        end = std::max(end, lineEnd);
+        lastStart = next;
+        lastEnd = lineEnd;
+        next = lineEnd;
+        if (next < length && m_text[next] == u'\r') {
+            ++next;
+        }
+        if (next < length && m_text[next] == u'\n') {
+            ++next;
+        }
+    }
+    if (next != m_nextLine) {
+        Block& block = m_tree.blocks[tip];
+        block.segEnd = static_cast<std::uint32_t>(m_tree.segments.size());
+        block.end = end;
+        m_lineStart = lastStart; // the last line taken is the line last parsed
+        m_lineEnd = lastEnd;
+        m_nextLine = next;
+        m_emptyLineTip = kNone;
     }
 }
 

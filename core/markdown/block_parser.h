@@ -28,6 +28,7 @@ private:
     void findFirstNonspace();
     void advanceOffset(std::uint32_t count, bool columns);
     void processLine();
+    void continueParagraph();
     [[nodiscard]] std::uint32_t matchContainers(bool& allMatched, bool& lineDone);
     void openNewBlocks(std::uint32_t& container, bool allMatched);
     void addTextToContainer(std::uint32_t container, std::uint32_t lastMatched);
