@@ -5,7 +5,8 @@
 // and the HTML of adversarial texts, the shapes that make a Markdown parser slow, each beside
 // cmark-gfm on the same text. The figure tracked is the ratio
 // ("x_cmark" counters: our time / cmark's time); the reference is timed outside the measured
-// loop, so that fast operations are not drowned by it. Both are timed in the thread's CPU time
+// time, so that fast operations are not drowned by it, and beside every run where it is about
+// as quick. Both are timed in the thread's CPU time
 // (page faults included), which a busy machine disturbs far less than the wall clock.
 
 #include "markdown/markdown_analyzer.h"
@@ -202,12 +203,28 @@ double referenceSeconds(const std::string& utf8, bool html)
     return runs[runs.size() / 2];
 }
 
-// Times the body per iteration and sets the counters beside the reference.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Times the body per iteration and sets the counters beside the reference. A reference about
+// as quick as the body is timed again right after each of its runs (outside the measured
+// time), and the ratio is the median of those pairs: this machine's speed can change by half
+// from one second to the next, which a reference timed only before the loop would put into
+// the ratio.
 template <class Body>
 void measure(benchmark::State& state, const std::u16string& text, bool htmlReference, Body body)
 {
-    const double reference = referenceSeconds(toUtf8(text), htmlReference);
+    const std::string utf8 = toUtf8(text);
+    double reference = referenceSeconds(utf8, htmlReference);
+    const double warmStart = threadSeconds();
     body(); // the editor analyses one note again and again: measure with warm buffers
+    const double once = threadSeconds() - warmStart;
+    const bool paired = reference <= 0.25 && reference <= 8 * once;
+    std::vector<double> references;
+    std::vector<double> ratios;
     double ours = 0;
     for (auto _ : state) {
         const double start = threadSeconds();
@@ -215,11 +232,21 @@ void measure(benchmark::State& state, const std::u16string& text, bool htmlRefer
         const double elapsed = threadSeconds() - start;
         ours += elapsed;
         state.SetIterationTime(elapsed);
+        if (paired) {
+            const double beside = cmarkSeconds(utf8, htmlReference);
+            references.push_back(beside);
+            ratios.push_back(beside > 0 ? elapsed / beside : 0);
+        }
     }
     const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    double ratio = reference > 0 ? ours / n / reference : 0;
+    if (!ratios.empty()) {
+        reference = median(references);
+        ratio = median(ratios);
+    }
     state.counters["cmark_ms"] = reference * 1e3;
     state.counters["ours_ms"] = ours / n * 1e3;
-    state.counters["x_cmark"] = reference > 0 ? ours / n / reference : 0;
+    state.counters["x_cmark"] = ratio;
     state.counters["units"] = static_cast<double>(text.size());
 }
 
