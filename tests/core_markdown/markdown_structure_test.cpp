@@ -95,6 +95,47 @@ INSTANTIATE_TEST_SUITE_P(
                         "p"}),
     [](const testing::TestParamInfo<FrontMatterCase>& info) { return std::string(info.param.name); });
 
+// Lines of prose under a paragraph, ended by "\n", "\r\n" or "\r", continue it until a line
+// that is empty or may start a block; the editor and the preview agree on where it ends.
+struct ProseLinesCase {
+    const char* name;
+    const char* markdown;
+    const char* roots;
+    const char* html;
+    std::uint32_t firstEnd; // where the first top-level node ends
+    int breaks;             // line breaks inside paragraphs and headings
+};
+
+class ProseLinesTest : public testing::TestWithParam<ProseLinesCase> {};
+
+TEST_P(ProseLinesTest, ParagraphsEndWhereThePreviewEndsThem)
+{
+    const ProseLinesCase& c = GetParam();
+    const std::u16string text = u16(c.markdown);
+    const MarkdownDocument document = scanned(text);
+    EXPECT_EQ(rootKinds(document), c.roots) << dump(text, document);
+    EXPECT_EQ(htmlBlocks(MarkdownHtmlRenderer::render(text)), c.html);
+    ASSERT_FALSE(document.roots.empty());
+    EXPECT_EQ(document.nodes[document.roots.front()].end, c.firstEnd) << dump(text, document);
+    EXPECT_EQ(std::count_if(document.nodes.begin(), document.nodes.end(),
+                            [](const MdNode& node) { return node.kind == MdNodeType::softBreak; }),
+              c.breaks)
+        << dump(text, document);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ProseLinesTest,
+    testing::Values(
+        ProseLinesCase{"crlf", "a\r\nb\r\nc\r\n\r\nd", "paragraph paragraph", "p p", 7, 2},
+        ProseLinesCase{"cr", "a\rb\rc\r\rd", "paragraph paragraph", "p p", 5, 2},
+        ProseLinesCase{"crlf_then_heading", "a\r\nb\r\nc\r\n# h", "paragraph h1", "p h1", 7, 2},
+        ProseLinesCase{"lf_then_item", "a\nb\n- c", "paragraph list", "p ul li", 3, 1},
+        ProseLinesCase{"setext_underline", "a\r\nb\r\n===", "h1", "h1", 9, 1},
+        ProseLinesCase{"indented_lines", "a\n  b\n\tc\nd", "paragraph", "p", 10, 3},
+        ProseLinesCase{"lazy_quote_lines", "> a\nb\r\nc\n\nd", "blockQuote paragraph",
+                       "blockquote p p", 8, 2}),
+    [](const testing::TestParamInfo<ProseLinesCase>& info) { return std::string(info.param.name); });
+
 TEST(FrontMatterTest, MetadataKeepsItsContentAndTheBodyFollows)
 {
     const std::u16string text = u16("---\ntitle: 标题\n---\nBody\n");
