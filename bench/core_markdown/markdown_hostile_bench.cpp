@@ -315,9 +315,17 @@ template <class Body> void measureGrowth(benchmark::State& state, bool htmlRefer
         static_cast<double>(largeText.size()) / static_cast<double>(smallText.size());
 
     const double cmarkSmall = medianSeconds([&] { runCmark(smallUtf8, htmlReference); });
-    const double cmarkLarge = medianSeconds([&] { runCmark(largeUtf8, htmlReference); });
+    double cmarkLarge = medianSeconds([&] { runCmark(largeUtf8, htmlReference); });
     const double oursSmall = medianSeconds([&] { body(smallText); });
+    const double warmStart = threadSeconds();
     body(largeText);
+    const double once = threadSeconds() - warmStart;
+    // As in markdown_bench.cpp: a reference about as quick as our run is timed again after each
+    // of our runs, and the ratio is the median of those pairs, so that a change of the
+    // machine's speed between the two does not go into it.
+    const bool paired = cmarkLarge <= 0.25 && cmarkLarge <= 8 * once;
+    std::vector<double> references;
+    std::vector<double> ratios;
     double ours = 0;
     for (auto _ : state) {
         const double start = threadSeconds();
@@ -325,15 +333,29 @@ template <class Body> void measureGrowth(benchmark::State& state, bool htmlRefer
         const double elapsed = threadSeconds() - start;
         ours += elapsed;
         state.SetIterationTime(elapsed);
+        if (paired) {
+            const double before = threadSeconds();
+            runCmark(largeUtf8, htmlReference);
+            const double beside = threadSeconds() - before;
+            references.push_back(beside);
+            ratios.push_back(beside > 0 ? elapsed / beside : 0);
+        }
     }
     const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const double oursLarge = ours / n;
+    double ratio = cmarkLarge > 0 ? oursLarge / cmarkLarge : 0;
+    if (!ratios.empty()) {
+        std::sort(references.begin(), references.end());
+        std::sort(ratios.begin(), ratios.end());
+        cmarkLarge = references[references.size() / 2];
+        ratio = ratios[ratios.size() / 2];
+    }
     state.counters["units"] = static_cast<double>(largeText.size());
     state.counters["ours_ms"] = oursLarge * 1e3;
     state.counters["ours_growth"] = oursSmall > 0 ? oursLarge / oursSmall / sizeRatio : 0;
     state.counters["cmark_ms"] = cmarkLarge * 1e3;
     state.counters["cmark_growth"] = cmarkSmall > 0 ? cmarkLarge / cmarkSmall / sizeRatio : 0;
-    state.counters["x_cmark"] = cmarkLarge > 0 ? oursLarge / cmarkLarge : 0;
+    state.counters["x_cmark"] = ratio;
     state.SetLabel(shape.name);
 }
 
