@@ -420,15 +420,8 @@ void BlockParser::processLine()
         return;
     }
     m_emptyLineTip = kNone;
-    // A line of prose under a paragraph of the document itself (most lines of a note) only
-    // continues it: nothing is open below the paragraph, and no block starts with that
-    // character, so the walk down the open blocks and the block-start checks are skipped.
-    const Block& tip = m_tree.blocks[m_tip];
-    if (!empty && tip.kind == BlockKind::paragraph && tip.parent == 0 &&
-        !isSpaceOrTab(m_text[m_lineStart]) && !mayOpenBlock(m_text[m_lineStart])) {
-        addTextToContainer(m_tip, m_tip);
-        return;
-    }
+    // Prose lines under a paragraph of the document itself never get here: continueParagraph
+    // takes them after the line that left the paragraph open.
 
     bool allMatched = false;
     bool lineDone = false;
