@@ -197,10 +197,22 @@ QCoro::Task<void> NoteListNotifier::loadNotes(FilterState filter,
         std::erase_if(
             page, [&](const NoteItem& item) { return m_deletedSinceRefresh.contains(item.id); });
         NoteListState next = state();
-        const qsizetype count = isRefresh ? 0 : next.items.size();
+        // A further page may repeat rows already held: an editor save put its note in first,
+        // or the listing moved under the page's offset. The held row keeps its place and the
+        // offsets go on from the rows held; a page of nothing but repeats still moves on.
+        const QSet<QString>& held = m_heldIds.of(isRefresh ? NoteRows() : next.items);
+        const auto isHeld = [&held](const NoteItem& item) { return held.contains(item.id); };
+        const auto repeats = static_cast<qsizetype>(std::ranges::count_if(page, isHeld));
+        qsizetype count = next.items.size();
+        if (isRefresh) {
+            count = 0;
+        } else if (repeats < static_cast<qsizetype>(page.size())) {
+            count -= repeats;
+        }
         if (std::optional<QString> nextCursor = computeNoteListNextCursor(count, mode, page)) {
             next.cursor = std::move(nextCursor);
         }
+        std::erase_if(page, isHeld);
         next.items = isRefresh ? NoteRows(std::move(page)) : next.items.appended(std::move(page));
         next.isLoading = false;
         next.isLoadCompleted = lastPage;
@@ -258,7 +270,7 @@ void NoteListNotifier::patchOrUpsertFromEditor(const EditorNoteSave& save)
     if (index >= 0 && !matches) {
         next.items = rows.removedAt(index);
     } else if (index < 0) {
-        if (!matches || storedSearchQuery()) {
+        if (!matches || storedSearchQuery() || !state().hasListedPage()) {
             return;
         }
         // The core lists pinned notes first: a new note comes right after them.

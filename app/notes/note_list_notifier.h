@@ -74,7 +74,8 @@ public:
 
     // Applies a saved or created note: replaced in place when it still matches the filter,
     // removed when it no longer does, put after the pinned notes when it is new, matches and
-    // no search is shown. Ignored for a note deleted here since the last refresh. Matching
+    // no search is shown, and the listing has a page back (until then the first page will
+    // list it in its place). Ignored for a note deleted here since the last refresh. Matching
     // follows the core's listing: no space id is the inbox, and a tag filter holds sub-tags.
     void patchOrUpsertFromEditor(const EditorNoteSave& save);
 
@@ -107,6 +108,8 @@ private:
     QSet<QString> m_deletedSinceRefresh;
     // Notes whose delete call has not answered yet.
     QSet<QString> m_deleting;
+    // The ids of the rows held, for a further page to leave out the rows it repeats.
+    NoteRowIds m_heldIds;
 };
 
 // Whether a note with this space and these tags is listed under `filter`, by the core's rules.

@@ -27,6 +27,13 @@ struct NoteListState {
         return items.isEmpty() && !isLoading && !isLoadCompleted && !loadError;
     }
 
+    // A page of the listing has come back (it may have been empty): rows put in from outside
+    // the listing now have the listed rows to take their place among.
+    [[nodiscard]] bool hasListedPage() const
+    {
+        return !items.isEmpty() || cursor.has_value() || isLoadCompleted;
+    }
+
     bool operator==(const NoteListState&) const = default;
 };
 

@@ -238,4 +238,19 @@ QStringList NoteRows::ids() const
     return ids;
 }
 
+const QSet<QString>& NoteRowIds::of(const NoteRows& rows)
+{
+    qsizetype from = 0;
+    if (rows.size() >= m_rows.size() && rows.changedSince(m_rows).empty()) {
+        from = m_rows.size();
+    } else {
+        m_ids.clear();
+    }
+    for (qsizetype i = from; i < rows.size(); ++i) {
+        m_ids.insert(rows.at(i).id);
+    }
+    m_rows = rows;
+    return m_ids;
+}
+
 } // namespace mirt::notes

@@ -2,6 +2,7 @@
 
 #include "core_bridge/note_records.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -89,6 +90,18 @@ private:
     std::shared_ptr<Store> m_store = std::make_shared<Store>();
     qsizetype m_pageCount = 0;
     qsizetype m_size = 0;
+};
+
+// The ids of a sequence of rows, to tell whether a page repeats a row already held. Following
+// a sequence that grows by pages costs only the new rows; any other change reads the rows
+// afresh.
+class NoteRowIds final {
+public:
+    [[nodiscard]] const QSet<QString>& of(const NoteRows& rows);
+
+private:
+    NoteRows m_rows;
+    QSet<QString> m_ids;
 };
 
 } // namespace mirt::notes

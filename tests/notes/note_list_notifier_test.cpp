@@ -402,6 +402,75 @@ INSTANTIATE_TEST_SUITE_P(
                       NewNoteCase{"empty_list", "", {"x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every way a row comes in, in turn: "save:x" is an editor save of note x, "refresh:" and
+// "more:" a first and a further page with its rows ('*' marks a pinned one). Whatever the
+// order, each note is listed once, where the listing puts it, and the next page starts after
+// the rows held.
+struct RowsInCase {
+    const char* name;
+    QStringList steps;
+    QStringList expected;
+    QString cursor;
+};
+
+class NoteListRowsInTest : public NoteListNotifierTest,
+                           public ::testing::WithParamInterface<RowsInCase> {};
+
+TEST_P(NoteListRowsInTest, ListsEachNoteOnceInTheListingsOrder)
+{
+    for (const QString& step : GetParam().steps) {
+        const QString kind = step.section(QLatin1Char(':'), 0, 0);
+        const QString what = step.section(QLatin1Char(':'), 1);
+        if (kind == QStringLiteral("save")) {
+            notes.patchOrUpsertFromEditor(saved(what));
+            continue;
+        }
+        std::vector<NoteItem> page;
+        for (QString id : what.split(QLatin1Char(','))) {
+            NoteItem item;
+            item.pinned = id.endsWith(QLatin1Char('*')) ? 1 : 0;
+            item.id = id.remove(QLatin1Char('*'));
+            page.push_back(item);
+        }
+        core.pages.push_back(page);
+        runTask(notes.loadNotes(filter.state(), std::nullopt, kind == QStringLiteral("refresh")));
+    }
+    EXPECT_EQ(ids(), GetParam().expected);
+    EXPECT_EQ(notes.state().cursor, GetParam().cursor);
+    EXPECT_FALSE(notes.state().isLoadCompleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoteListRowsInTest,
+    ::testing::Values(
+        // A note saved (or put back after a crash) before the list was ever loaded, and a list
+        // view asking for its first page meanwhile.
+        RowsInCase{"save_before_the_first_page", {"save:x", "more:p0*,x,n1"}, {"p0", "x", "n1"},
+                   "3"},
+        RowsInCase{"saved_twice_before_the_first_page",
+                   {"save:x", "save:x", "more:p0*,x"},
+                   {"p0", "x"},
+                   "2"},
+        // An older note opened and saved: put after the pins, then listed further down.
+        RowsInCase{"saved_note_listed_again_further_down",
+                   {"refresh:p0*,n1", "save:x", "more:n2,x,n3"},
+                   {"p0", "x", "n1", "n2", "n3"},
+                   "5"},
+        // A note made elsewhere moved the listing one row down under the page's offset.
+        RowsInCase{"page_moved_under_its_offset",
+                   {"refresh:n0,n1,n2", "more:n2,n3"},
+                   {"n0", "n1", "n2", "n3"},
+                   "4"},
+        RowsInCase{"page_of_repeats_only", {"refresh:n0,n1", "more:n0,n1"}, {"n0", "n1"}, "4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoteListNotifierTest, ASaveBeforeTheFirstPageLeavesTheFirstLoadToBeDone)
+{
+    notes.patchOrUpsertFromEditor(saved("x"));
+    EXPECT_TRUE(notes.state().needsFirstLoad());
+    EXPECT_TRUE(ids().isEmpty());
+}
+
 // --- Deletes, restores, pins ---------------------------------------------------------------
 
 TEST_F(NoteListNotifierTest, EmptyIdListsCallNothing)
