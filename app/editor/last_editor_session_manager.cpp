@@ -1,17 +1,37 @@
 #include "editor/last_editor_session_manager.h"
 
+#include "platform/config_paths.h"
 #include "platform/logging.h"
 #include "platform/preferences_store.h"
+
+#include <QCryptographicHash>
 
 namespace mirt::editor {
 
 MIRT_LOGGING_CATEGORY(lcLastSession, "mirt.editor.last_session")
 
+LastEditorSessionManager::LastEditorSessionManager(platform::PreferencesStore& store,
+                                                   const QString& documentsRoot)
+    : m_store(&store),
+      m_key(documentsRoot.isEmpty() ? QString::fromLatin1(kPreferenceKey)
+                                    : preferenceKeyFor(documentsRoot))
+{}
+
+QString LastEditorSessionManager::preferenceKeyFor(const QString& documentsRoot)
+{
+    const QString root = platform::ConfigPaths::folderKey(documentsRoot);
+    // A short digest keeps the key a plain preference name whatever the root's path holds.
+    return QString::fromLatin1(kPreferenceKey) + QLatin1Char('_') +
+           QString::fromLatin1(
+               QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256)
+                   .toHex()
+                   .left(16));
+}
+
 QCoro::Task<std::optional<LastEditorSession>> LastEditorSessionManager::load() const
 {
     try {
-        const std::optional<QString> text =
-            m_store->getString(QString::fromLatin1(kPreferenceKey));
+        const std::optional<QString> text = m_store->getString(m_key);
         if (!text) {
             co_return std::nullopt;
         }
@@ -35,7 +55,7 @@ QCoro::Task<void> LastEditorSessionManager::setLastEditor(std::optional<QString>
         session.noteId = *noteId;
     }
     try {
-        m_store->setString(QString::fromLatin1(kPreferenceKey), session.toJsonText());
+        m_store->setString(m_key, session.toJsonText());
     } catch (...) {
         platform::Logging::logFailure(lcLastSession(),
                                       QStringLiteral("Saving the last editor session failed"),
@@ -47,13 +67,59 @@ QCoro::Task<void> LastEditorSessionManager::setLastEditor(std::optional<QString>
 QCoro::Task<void> LastEditorSessionManager::clear() const
 {
     try {
-        m_store->remove(QString::fromLatin1(kPreferenceKey));
+        m_store->remove(m_key);
     } catch (...) {
         platform::Logging::logFailure(lcLastSession(),
                                       QStringLiteral("Clearing the last editor session failed"),
                                       std::current_exception());
     }
     co_return;
+}
+
+QCoro::Task<void> LastEditorSessionManager::adoptSharedSession(
+    std::function<QCoro::Task<bool>(QString noteId)> holdsNote) const
+{
+    const QString shared = QString::fromLatin1(kPreferenceKey);
+    if (m_key == shared) {
+        co_return;
+    }
+    std::optional<QString> text;
+    try {
+        text = m_store->getString(shared);
+    } catch (...) {
+        platform::Logging::logFailure(lcLastSession(),
+                                      QStringLiteral("Reading the shared editor session failed"),
+                                      std::current_exception());
+        co_return;
+    }
+    if (!text) {
+        co_return;
+    }
+    const std::optional<LastEditorSession> session = LastEditorSession::fromJsonText(*text);
+    const QString noteId = session ? session->noteId.value_or(QString()).trimmed() : QString();
+    bool ours = false;
+    if (!noteId.isEmpty()) {
+        try {
+            ours = co_await holdsNote(noteId);
+        } catch (...) {
+            qCInfo(lcLastSession).noquote()
+                << "shared editor session left for its own documents root:"
+                << platform::Logging::describe(std::current_exception());
+        }
+        if (!ours) {
+            co_return;
+        }
+    }
+    try {
+        if (ours && !m_store->contains(m_key)) {
+            m_store->setString(m_key, session->toJsonText());
+        }
+        m_store->remove(shared);
+    } catch (...) {
+        platform::Logging::logFailure(lcLastSession(),
+                                      QStringLiteral("Taking over the shared editor session failed"),
+                                      std::current_exception());
+    }
 }
 
 } // namespace mirt::editor

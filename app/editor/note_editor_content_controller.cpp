@@ -336,7 +336,7 @@ void NoteEditorContentController::attachEditor(engine::CodeEditor& editor)
         NoteEditorUiPersistenceCoordinator::Services{
             .view = *m_viewPort,
             .editor = in.noteState,
-            .lastSession = LastEditorSessionManager(in.container.read(platform::preferencesStoreProvider)),
+            .lastSession = in.container.read(lastEditorSessionManagerProvider),
             .repository = notes::RecentOpenedNotesRepository(
                 in.container.read(notes::recentNotesEnvironmentProvider)),
             .recentNotes = [guard]() -> notes::RecentOpenedNotesNotifier* {
@@ -563,7 +563,7 @@ void NoteEditorContentController::captureAndScheduleLeavePersist(EditorLeaveInte
                 co_await persistence->persistUiStateForNote(std::move(id), std::move(reason),
                                                             std::move(title), std::move(state));
         },
-        LastEditorSessionManager(m_ownedInit->container.read(platform::preferencesStoreProvider)),
+        m_ownedInit->container.read(lastEditorSessionManagerProvider),
         std::move(snapshot));
 }
 

@@ -1,10 +1,12 @@
 #include "shell/editor_session_startup.h"
 
+#include "core_bridge/core_lib.h"
 #include "editor/desktop_editor_exit_persistence.h"
 #include "editor/note_editor_providers.h"
 #include "notes/opened_note_id_notifier.h"
 #include "platform/localized_text.h"
 #include "platform/logging.h"
+#include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
 #include "shell/documents_directory.h"
 #include "ui_kit/toast.h"
@@ -27,6 +29,16 @@ QString homeRelative(const QString& path)
 }
 
 } // namespace
+
+void useDocumentsRootEditorSession(platform::ProviderContainer& container)
+{
+    container.overrideWith(editor::lastEditorSessionManagerProvider,
+                           [](platform::ProviderContainer& scope) {
+                               return std::make_unique<editor::LastEditorSessionManager>(
+                                   scope.read(platform::preferencesStoreProvider),
+                                   appDocumentsDirectory());
+                           });
+}
 
 QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer& container)
 {
@@ -55,6 +67,12 @@ QCoro::Task<void> restoreLastEditorSessionAtStartup(platform::ProviderContainer&
                 co_await holder->saveForExit();
             }
         });
+
+    co_await sessions.adoptSharedSession([](QString noteId) -> QCoro::Task<bool> {
+        // Fails for a note this root's core does not hold.
+        (void)co_await core_bridge::coreApi().noteDetailWithDevice(std::move(noteId), QString());
+        co_return true;
+    });
 
     bool failed = false;
     try {

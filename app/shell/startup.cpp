@@ -442,6 +442,8 @@ QCoro::Task<StartupOutcome> runStartup(AppEngineView& engine, StartupSteps steps
 
     auto* container =
         new platform::ProviderContainer(guard ? static_cast<QObject*>(guard.data()) : nullptr);
+    // Roots share the preferences; each keeps its own last editor session.
+    useDocumentsRootEditorSession(*container);
     if (containerPreparation())
         containerPreparation()(*container);
     // The native menu bar's mirror talks to the host over the engine's link.

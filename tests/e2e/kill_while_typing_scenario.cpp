@@ -1,15 +1,23 @@
 // Kills (-9) while typing, several in a row, into a new note and into an existing one: every
 // character typed longer ago than the recovery interval comes back at the next start with a
-// notice, ready to be saved, and what was saved stays saved.
+// notice, ready to be saved, listed once after the pinned note, and what was saved stays saved.
+// A second documents root beside the first (the same configuration folder) starts on none of
+// the first root's notes.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "core_bridge/core_lib.h"
 #include "editor/note_editor_notifier.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
+#include "notes/note_list_notifier.h"
+#include "notes/opened_note_id_notifier.h"
+#include "notes/recent_opened_notes_notifier.h"
+#include "platform/provider_container.h"
 
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +26,7 @@ namespace {
 using Shown = mirt::editor::NoteEditorSaveButton::Shown;
 
 const QString kRestoredNotice = QStringLiteral("Unsaved edits from the last session were restored");
+const QString kPinnedNote = QStringLiteral("Pinned: scale calibration");
 
 void waitForSaveButton(E2eDriver& driver, Shown shown, const QString& what)
 {
@@ -50,8 +59,78 @@ private:
     bool m_seen = false;
 };
 
+// Waits for a call to the core the stage makes itself.
+template <class T> T awaitCoreCall(E2eDriver& driver, QCoro::Task<T> task, const QString& what)
+{
+    std::optional<T> out;
+    std::exception_ptr failure;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            out = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    QCoro::Task<void> running = run();
+    driver.waitFor([&] { return out.has_value() || failure; }, what);
+    if (failure)
+        std::rethrow_exception(failure);
+    return *out;
+}
+
+// A pinned note for the note list to hold above the others.
+void seedPinnedNote(E2eDriver& driver)
+{
+    auto& core = mirt::core_bridge::coreApi();
+    mirt::core_bridge::NoteCreateArgs note;
+    note.title = kPinnedNote;
+    note.content = kPinnedNote + QStringLiteral("\nWeights checked every morning.");
+    const QString id =
+        awaitCoreCall(driver, core.noteCreate(note), QStringLiteral("the pinned note")).noteId;
+    auto pin = [&]() -> QCoro::Task<bool> {
+        co_await core.noteMaskAsPinned(id, true);
+        co_return true;
+    };
+    (void)awaitCoreCall(driver, pin(), QStringLiteral("the note to be pinned"));
+}
+
+// The note list's rows, pinned ones marked, for failure messages.
+QString listedRows(const mirt::notes::NoteListNotifier& list)
+{
+    QStringList rows;
+    list.state().items.forEach([&rows](const mirt::core_bridge::NoteItem& item) {
+        rows << (item.isPinned() ? QStringLiteral("*") : QString()) + item.title;
+    });
+    return rows.join(QStringLiteral(" | "));
+}
+
+// The open note is listed once, after the pinned note, and no note is listed twice.
+void checkListedOnceAfterThePin(E2eDriver& driver)
+{
+    mirt::platform::ProviderContainer& container = *driver.container();
+    const QString id = container.read(mirt::notes::openedNoteIdProvider).state().value_or(QString());
+    E2E_CHECK(!id.isEmpty(), "a note open");
+    const auto& list = container.read(mirt::notes::noteListProvider);
+    driver.waitFor(
+        [&] {
+            const auto& state = list.state();
+            return !state.isLoading && state.items.indexOf(id) >= 0 &&
+                   state.items.size() > 0 && state.items.at(0).title == kPinnedNote;
+        },
+        QStringLiteral("the pinned note and the open note listed"), 30000);
+    // Time for a further page to come in.
+    driver.settle(800);
+    const QStringList ids = list.state().items.ids();
+    const QString rows = listedRows(list);
+    E2E_CHECK(ids.count(id) == 1, QStringLiteral("the open note listed once: ") + rows);
+    E2E_CHECK(QSet<QString>(ids.begin(), ids.end()).size() == ids.size(),
+              QStringLiteral("no note listed twice: ") + rows);
+    E2E_CHECK(list.state().items.at(0).isPinned() && ids.indexOf(id) > 0,
+              QStringLiteral("the open note after the pinned one: ") + rows);
+}
+
 // Waits for the typing the last kill left, from `expected` on, with its notice, and saves it
-// (a note the kill left uncreated comes back created already).
+// (a note the kill left uncreated comes back created already); it is listed once.
 void saveWhatCameBack(E2eDriver& driver, const NoticeWatch& notice, const QString& expected)
 {
     driver.waitFor([&] { return driver.editorText().startsWith(expected); },
@@ -63,6 +142,7 @@ void saveWhatCameBack(E2eDriver& driver, const NoticeWatch& notice, const QStrin
                    QStringLiteral("the caret in the put-back note"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     waitForSaveButton(driver, Shown::more, QStringLiteral("the put-back typing to be saved"));
+    checkListedOnceAfterThePin(driver);
 }
 
 } // namespace
@@ -77,7 +157,9 @@ E2E_STAGE("type_until_killed")
     const bool intoNewNote = arguments[0] == QStringLiteral("new");
     const NoticeWatch notice(driver);
     driver.launch();
-    if (!arguments[1].isEmpty()) {
+    if (arguments[1].isEmpty()) {
+        seedPinnedNote(driver);
+    } else {
         saveWhatCameBack(driver, notice, arguments[1]);
     }
     if (intoNewNote) {
@@ -106,6 +188,23 @@ E2E_STAGE("save_after_last_kill")
     const NoticeWatch notice(driver);
     driver.launch();
     saveWhatCameBack(driver, notice, driver.arguments().value(0));
+}
+
+// Run on a documents root of its own beside the scenario's: the first root's last note means
+// nothing here, so the start opens no note, reports no failure and records nothing as recent.
+E2E_STAGE("start_on_another_root")
+{
+    driver.launch();
+    mirt::platform::ProviderContainer& container = *driver.container();
+    auto& recent = container.read(mirt::notes::recentOpenedNotesProvider);
+    // Long enough for a note that fails to load to say so.
+    driver.settle(2500);
+    driver.shot(QStringLiteral("another-root"));
+    E2E_CHECK(!driver.showsText(QStringLiteral("Failed to load note")), "no note failing to load");
+    E2E_CHECK(!container.read(mirt::notes::openedNoteIdProvider).state(), "no note open");
+    E2E_CHECK(driver.editorText().isEmpty(), "the blank note shown");
+    driver.close();
+    E2E_CHECK(recent.state().isEmpty(), "no recent note");
 }
 
 // Argument: the start of the note's text. It was saved; nothing is put back a second time.
@@ -152,6 +251,12 @@ private slots:
             QVERIFY2(expected.endsWith(round.kept), qPrintable(expected));
         }
         E2E_RUN(home, QStringLiteral("save_after_last_kill"), {expected});
+        QProcessEnvironment anotherRoot;
+        anotherRoot.insert(QStringLiteral("MIRT_DOCUMENTS_ROOT"),
+                           home.path(QStringLiteral("other-documents")));
+        E2eProgram other(home, QStringLiteral("start_on_another_root"), {}, anotherRoot);
+        QVERIFY2(other.finish(), other.failure().constData());
+        // The first root still starts on its own last note.
         E2E_RUN(home, QStringLiteral("start_after_last_save"), {expected});
     }
 };
