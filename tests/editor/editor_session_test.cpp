@@ -71,6 +71,11 @@ struct SharedSessionCase {
     bool sharedStays;
 };
 
+void PrintTo(const SharedSessionCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class SharedSessionTest : public ::testing::TestWithParam<SharedSessionCase> {};
 
 TEST_P(SharedSessionTest, GoesToTheRootThatHoldsItsNote)
