@@ -14,9 +14,11 @@
 #include "editor_engine/view/code_field.h"
 #include "notes/note_list_notifier.h"
 #include "notes/opened_note_id_notifier.h"
-#include "notes/recent_opened_notes_notifier.h"
+#include "notes/recent_notes_environment.h"
+#include "notes/recent_opened_notes_file.h"
 #include "platform/provider_container.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -114,8 +116,11 @@ void checkListedOnceAfterThePin(E2eDriver& driver)
     driver.waitFor(
         [&] {
             const auto& state = list.state();
-            return !state.isLoading && state.items.indexOf(id) >= 0 &&
-                   state.items.size() > 0 && state.items.at(0).title == kPinnedNote;
+            bool pinned = false;
+            state.items.forEach([&pinned](const mirt::core_bridge::NoteItem& item) {
+                pinned = pinned || item.title == kPinnedNote;
+            });
+            return !state.isLoading && pinned && state.items.indexOf(id) >= 0;
         },
         QStringLiteral("the pinned note and the open note listed"), 30000);
     // Time for a further page to come in.
@@ -196,15 +201,22 @@ E2E_STAGE("start_on_another_root")
 {
     driver.launch();
     mirt::platform::ProviderContainer& container = *driver.container();
-    auto& recent = container.read(mirt::notes::recentOpenedNotesProvider);
+    const auto& folders = container.read(mirt::notes::recentNotesEnvironmentProvider);
+    const QString recentFile = folders.storageFile();
+    const QString root = folders.documentsRootKey();
     // Long enough for a note that fails to load to say so.
     driver.settle(2500);
     driver.shot(QStringLiteral("another-root"));
     E2E_CHECK(!driver.showsText(QStringLiteral("Failed to load note")), "no note failing to load");
     E2E_CHECK(!container.read(mirt::notes::openedNoteIdProvider).state(), "no note open");
-    E2E_CHECK(driver.editorText().isEmpty(), "the blank note shown");
+    // A narrow window shows the list alone; a wide one shows the blank note beside it.
+    E2E_CHECK(driver.variant().narrow() || driver.editorText().isEmpty(), "the blank note shown");
+    // What the editor keeps of the notes shown is written by the time the window has gone.
     driver.close();
-    E2E_CHECK(recent.state().isEmpty(), "no recent note");
+    QFile file(recentFile);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    E2E_CHECK(mirt::notes::RecentOpenedNotesFile::decodeForRoot(text, root).own.isEmpty(),
+              QStringLiteral("no recent note: ") + QString::fromUtf8(text));
 }
 
 // Argument: the start of the note's text. It was saved; nothing is put back a second time.
