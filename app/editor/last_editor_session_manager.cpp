@@ -10,12 +10,6 @@ namespace mirt::editor {
 
 MIRT_LOGGING_CATEGORY(lcLastSession, "mirt.editor.last_session")
 
-LastEditorSessionManager::LastEditorSessionManager(platform::PreferencesStore& store,
-                                                   const QString& documentsRoot)
-    : m_store(&store),
-      m_key(documentsRoot.isEmpty() ? QString::fromLatin1(kPreferenceKey)
-                                    : preferenceKeyFor(documentsRoot))
-{}
 
 QString LastEditorSessionManager::preferenceKeyFor(const QString& documentsRoot)
 {
@@ -28,10 +22,16 @@ QString LastEditorSessionManager::preferenceKeyFor(const QString& documentsRoot)
                    .left(16));
 }
 
+QString LastEditorSessionManager::preferenceKey() const
+{
+    return m_documentsRoot ? preferenceKeyFor(m_documentsRoot())
+                           : QString::fromLatin1(kPreferenceKey);
+}
+
 QCoro::Task<std::optional<LastEditorSession>> LastEditorSessionManager::load() const
 {
     try {
-        const std::optional<QString> text = m_store->getString(m_key);
+        const std::optional<QString> text = m_store->getString(preferenceKey());
         if (!text) {
             co_return std::nullopt;
         }
@@ -55,7 +55,7 @@ QCoro::Task<void> LastEditorSessionManager::setLastEditor(std::optional<QString>
         session.noteId = *noteId;
     }
     try {
-        m_store->setString(m_key, session.toJsonText());
+        m_store->setString(preferenceKey(), session.toJsonText());
     } catch (...) {
         platform::Logging::logFailure(lcLastSession(),
                                       QStringLiteral("Saving the last editor session failed"),
@@ -67,7 +67,7 @@ QCoro::Task<void> LastEditorSessionManager::setLastEditor(std::optional<QString>
 QCoro::Task<void> LastEditorSessionManager::clear() const
 {
     try {
-        m_store->remove(m_key);
+        m_store->remove(preferenceKey());
     } catch (...) {
         platform::Logging::logFailure(lcLastSession(),
                                       QStringLiteral("Clearing the last editor session failed"),
@@ -79,10 +79,10 @@ QCoro::Task<void> LastEditorSessionManager::clear() const
 QCoro::Task<void> LastEditorSessionManager::adoptSharedSession(
     std::function<QCoro::Task<bool>(QString noteId)> holdsNote) const
 {
-    const QString shared = QString::fromLatin1(kPreferenceKey);
-    if (m_key == shared) {
+    if (!m_documentsRoot) {
         co_return;
     }
+    const QString shared = QString::fromLatin1(kPreferenceKey);
     std::optional<QString> text;
     try {
         text = m_store->getString(shared);
@@ -111,8 +111,8 @@ QCoro::Task<void> LastEditorSessionManager::adoptSharedSession(
         }
     }
     try {
-        if (ours && !m_store->contains(m_key)) {
-            m_store->setString(m_key, session->toJsonText());
+        if (const QString own = preferenceKey(); ours && !m_store->contains(own)) {
+            m_store->setString(own, session->toJsonText());
         }
         m_store->remove(shared);
     } catch (...) {

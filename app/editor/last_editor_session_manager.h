@@ -23,14 +23,21 @@ public:
     // the value of a manager given no root.
     static constexpr const char* kPreferenceKey = "last_editor_session_v1";
 
-    // `documentsRoot`: the folder whose session this is; empty for the shared value.
-    explicit LastEditorSessionManager(platform::PreferencesStore& store,
-                                      const QString& documentsRoot = {});
+    // The shared value.
+    explicit LastEditorSessionManager(platform::PreferencesStore& store) : m_store(&store) {}
+    // The session of the documents root that `documentsRoot` names when asked; a root that
+    // cannot be had fails the operation (logged), as a failing store does.
+    LastEditorSessionManager(platform::PreferencesStore& store,
+                             std::function<QString()> documentsRoot)
+        : m_store(&store), m_documentsRoot(std::move(documentsRoot))
+    {}
+    LastEditorSessionManager(platform::PreferencesStore& store, const QString& documentsRoot)
+        : LastEditorSessionManager(store, [documentsRoot] { return documentsRoot; })
+    {}
 
     // The preference that holds the session of the root, named by a digest of its folder key
     // (ConfigPaths::folderKey), so that any path to the same folder finds it.
     [[nodiscard]] static QString preferenceKeyFor(const QString& documentsRoot);
-    [[nodiscard]] const QString& preferenceKey() const { return m_key; }
 
     [[nodiscard]] QCoro::Task<std::optional<LastEditorSession>> load() const;
     // Stores {noteId, resumeOnLaunch: true}; a blank id is stored as null.
@@ -45,7 +52,10 @@ public:
     adoptSharedSession(std::function<QCoro::Task<bool>(QString noteId)> holdsNote) const;
 
 private:
+    [[nodiscard]] QString preferenceKey() const;
+
     platform::PreferencesStore* m_store;
-    QString m_key;
+    std::function<QString()> m_documentsRoot;
 };
+
 } // namespace mirt::editor

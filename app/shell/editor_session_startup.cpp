@@ -36,7 +36,7 @@ void useDocumentsRootEditorSession(platform::ProviderContainer& container)
                            [](platform::ProviderContainer& scope) {
                                return std::make_unique<editor::LastEditorSessionManager>(
                                    scope.read(platform::preferencesStoreProvider),
-                                   appDocumentsDirectory());
+                                   [] { return appDocumentsDirectory(); });
                            });
 }
 
