@@ -165,6 +165,10 @@ NotePreviewScreen::NotePreviewScreen(notes::NotePreviewArgs args, Services servi
         .runAsync = [this](QString body) { return runAsync(std::move(body)); },
         .waitFrames = [this](int count) { return waitFrames(count); },
     });
+    // Beside an editor the editor leads from the start: whatever the view reports before the
+    // first sync is not where the reader is.
+    if (m_args.isEditorAttached)
+        m_sync->setPending();
 
     // Toolbar (wide) or app bar (narrow).
     const auto title = [] { return platform::localized("Preview", "预览"); };

@@ -107,7 +107,9 @@ bool NotePreviewScrollSync::canSync() const
 
 void NotePreviewScrollSync::onScrollAnchor(const QJsonValue& firstArgument)
 {
-    if (!firstArgument.isObject())
+    // Until the page has been brought to the editor, its position is not the reader's: the
+    // shared view may still hold an earlier page, scrolled where the editor was back then.
+    if (!firstArgument.isObject() || m_pending)
         return;
     auto* toEditor = m_services.toEditor ? m_services.toEditor() : nullptr;
     if (toEditor == nullptr)
@@ -135,6 +137,8 @@ void NotePreviewScrollSync::onScrollAnchor(const QJsonValue& firstArgument)
 
 void NotePreviewScrollSync::onScrollKnot(const QJsonValue& firstArgument)
 {
+    if (m_pending)
+        return;
     const QJsonValue u16 = firstArgument.toObject().value(QStringLiteral("u16"));
     if (!u16.isDouble() || !std::isfinite(u16.toDouble()))
         return;

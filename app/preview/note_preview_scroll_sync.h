@@ -68,7 +68,8 @@ public:
     // True, 1, or a text equal to "true" in any letter case.
     [[nodiscard]] static bool isTruthy(const QVariant& value);
 
-    // The page's reports (the "previewScrollAnchor" and "previewScrollKnot" handlers).
+    // The page's reports (the "previewScrollAnchor" and "previewScrollKnot" handlers); ignored
+    // while the page waits to be synced to the editor, so that the editor leads at opening.
     void onScrollAnchor(const QJsonValue& firstArgument);
     void onScrollKnot(const QJsonValue& firstArgument);
     // Marks that the preview moves the editor now.
@@ -81,7 +82,7 @@ public:
     QCoro::Task<void> pushAnchorToPage(editor::EditorViewportSyncPayload payload);
     QCoro::Task<void> applyTopOffsetToPage(int offset);
 
-    // The page will be synced to the editor once it holds content.
+    // The page will be synced to the editor once it holds content; until then it moves nothing.
     void setPending()
     {
         m_pending = true;

@@ -7,6 +7,11 @@
 #include "editor_tools/find/find_replace_overlay_host.h"
 #include "editor_tools/find/find_replace_route_page.h"
 #include "editor_tools/find/find_replace_screen.h"
+#include "editor_tools/find/note_editor_find_replace_support.h"
+#include "editor_tools/find/note_editor_find_tools.h"
+#include "editor_tools/find/note_editor_search_indicator_commands.h"
+#include "editor_tools/find/note_editor_search_indicator_title.h"
+#include "editor_tools/find/note_editor_search_indicator_title_binding.h"
 #include "editor_tools/find/search_history_manager.h"
 #include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "editor_tools_fixture.h"
@@ -272,6 +277,64 @@ private slots:
         QCOMPARE(host.editor.text(), u"tea and tea!?"_qs);
         host.editor.controller.redo();
         QCOMPARE(host.editor.text(), u"milk and milk!?"_qs);
+        host.close();
+    }
+
+    // The title bar's counter over the editor's own find tools: after a replacement of every
+    // match, undo brings the matches back into the text and the counter with them; redo takes
+    // both away again, and an edit in the editor counts like the others.
+    void theCounterFollowsUndoAndRedoOfAReplacement()
+    {
+        PanelHost host(u"tea and tea and tea"_qs);
+        NoteEditorFindTools tools({.adapter = host.editor.adapter,
+                                   .context = [&host] { return &host.window; },
+                                   .isMounted = [] { return true; },
+                                   .searchIndicator = [&host] { return &host.indicator; }});
+        NoteEditorSearchIndicatorTitleBinding binding(
+            {.indicator = host.indicator,
+             .selectedMatchIndex = [&tools](const QList<MatchResult>& matches) {
+                 return tools.support().findSelectedSearchMatchIndex(matches);
+             }},
+            &host.window);
+        host.open(u"tea"_qs);
+        host.screen()->toggleReplaceMode(true);
+        host.screen()->replaceField()->setText(u"milk"_qs);
+        host.screen()->selectAll();
+        auto replace = host.screen()->performReplace();
+        host.answer(u"ok"_qs);
+        QTRY_VERIFY(replace.isReady());
+        host.close();
+        QCOMPARE(binding.title()->counterText(), u"0/0"_qs);
+
+        const struct {
+            const char* step;
+            std::function<void()> run;
+            QString text;
+            QString counter;
+        } steps[] = {
+            {"undo", [&] { host.editor.controller.undo(); }, u"tea and tea and tea"_qs, u"?/3"_qs},
+            {"redo", [&] { host.editor.controller.redo(); }, u"milk and milk and milk"_qs, u"0/0"_qs},
+            {"undo again", [&] { host.editor.controller.undo(); }, u"tea and tea and tea"_qs, u"?/3"_qs},
+            {"typed", [&] {
+                 host.editor.caret(0);
+                 host.editor.controller.replaceSelection(u"tea "_qs);
+             }, u"tea tea and tea and tea"_qs, u"?/4"_qs},
+            {"next", [&] {
+                 host.editor.caret(23);
+                 tools.commands().goToNextMatch();
+             }, u"tea tea and tea and tea"_qs, u"1/4"_qs},
+        };
+        for (const auto& step : steps) {
+            step.run();
+            QCoreApplication::processEvents();
+            QVERIFY2(host.editor.text() == step.text, step.step);
+            QVERIFY2(binding.title()->counterText() == step.counter,
+                     qPrintable(QStringLiteral("%1: %2").arg(QString::fromUtf8(step.step),
+                                                             binding.title()->counterText())));
+        }
+        // The next opening of the panel lists what the text holds now.
+        host.open();
+        QCOMPARE(host.screen()->results().size(), 4);
         host.close();
     }
 

@@ -371,6 +371,30 @@ TEST(NotePreviewScrollSyncTest, AnEmptyPageKeepsTheSyncPending)
     EXPECT_EQ(f.scripts.filter(QStringLiteral("syncPreviewScrollToSource")).size(), 1);
 }
 
+// A preview opened beside an editor leads with the editor's position: what the page reports
+// before that first sync (the shared view still holding an earlier page, scrolled elsewhere)
+// moves nothing; once the page has been brought to the editor, the page drives again.
+TEST(NotePreviewScrollSyncTest, ThePageMovesNothingBeforeItsFirstSync)
+{
+    SyncFixture f;
+    f.text = QStringLiteral("one\ntwo\nthree\nfour\nfive\n");
+    f.payload.applyViewportOffset(14, false, false);
+    f.sync->setPending();
+    f.sync->onScrollAnchor(QJsonObject{{QStringLiteral("u16"), 4}});
+    f.sync->onScrollAnchor(QJsonObject{{QStringLiteral("edge"), QStringLiteral("top")}});
+    f.sync->onScrollKnot(QJsonObject{{QStringLiteral("u16"), 4}});
+    EXPECT_FALSE(f.toEditor.state());
+    EXPECT_FALSE(f.drove.state());
+    (void)f.sync->runPending();
+    ASSERT_FALSE(f.sync->isPending());
+    // The page went to the editor's line.
+    EXPECT_TRUE(f.scripts.filter(QStringLiteral("syncPreviewScrollToSource(")).last().contains(
+        QStringLiteral("\"u16\":14")));
+    f.sync->onScrollAnchor(QJsonObject{{QStringLiteral("u16"), 4}});
+    ASSERT_TRUE(f.toEditor.state());
+    EXPECT_EQ(f.toEditor.state()->utf16Offset, 4);
+}
+
 // ---- Live preview ----
 
 namespace {

@@ -1,7 +1,12 @@
 #include "editor_tools/find/note_editor_find_tools.h"
 
+#include "commands/code_line_editing_controller_adapter.h"
+#include "editor_engine/model/change_notifier.h"
+#include "editor_tools/find/find_replace_format_error.h"
+#include "editor_tools/find/find_replace_logic.h"
 #include "editor_tools/find/note_editor_find_replace_support.h"
 #include "editor_tools/find/note_editor_search_indicator_commands.h"
+#include "editor_tools/note_editor_search_indicator_notifier.h"
 #include "platform/logging.h"
 
 MIRT_LOGGING_CATEGORY(lcFindTools, "mirt.editor_tools.find_tools")
@@ -9,6 +14,8 @@ MIRT_LOGGING_CATEGORY(lcFindTools, "mirt.editor_tools.find_tools")
 namespace mirt::editor_tools {
 
 NoteEditorFindTools::NoteEditorFindTools(Inputs inputs)
+    : m_adapter(inputs.adapter), m_indicator(inputs.searchIndicator),
+      m_followedText(inputs.adapter.text())
 {
     m_support = std::make_unique<NoteEditorFindReplaceSupport>(NoteEditorFindReplaceSupport::Inputs{
         .adapter = inputs.adapter,
@@ -22,6 +29,12 @@ NoteEditorFindTools::NoteEditorFindTools(Inputs inputs)
     });
     m_commands = std::make_unique<NoteEditorSearchIndicatorCommands>(*m_support,
                                                                      std::move(inputs.searchIndicator));
+    // The adapter keeps its listeners as long as it lives, which may be longer than this.
+    m_adapter.addListener(engine::makeListener([this, alive = std::weak_ptr<bool>(m_alive)] {
+        const auto live = alive.lock();
+        if (live && *live)
+            followText();
+    }));
 }
 
 NoteEditorFindTools::~NoteEditorFindTools()
@@ -37,6 +50,29 @@ void NoteEditorFindTools::wire(commands::NoteEditorCommandPaletteDelegate::Opera
         if (live && *live)
             openFindReplace();
     };
+}
+
+void NoteEditorFindTools::followText()
+{
+    const QString text = m_adapter.text();
+    if (text.isSharedWith(m_followedText) || text == m_followedText)
+        return;
+    m_followedText = text;
+    NoteEditorSearchIndicatorNotifier* indicator = m_indicator ? m_indicator() : nullptr;
+    if (indicator == nullptr || !indicator->state().hasKeyword())
+        return;
+    const NoteEditorSearchIndicatorState session = indicator->state();
+    QList<MatchResult> matches;
+    try {
+        matches = FindReplaceLogic::performTextSearch(
+            text, FindReplaceSearchConfig{.query = session.keyword,
+                                          .ignoreCase = session.ignoreCase,
+                                          .matchWordBoundary = session.matchWordBoundary,
+                                          .useRegex = session.useRegex});
+    } catch (const FindReplaceFormatError&) {
+        // A pattern the panel refused too: the session keeps no matches, as it does there.
+    }
+    indicator->updateSession(session.keyword, matches);
 }
 
 void NoteEditorFindTools::openFindReplace()

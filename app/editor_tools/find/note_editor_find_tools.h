@@ -2,6 +2,7 @@
 
 #include "commands/note_editor_command_palette_delegate.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,8 @@ class NoteEditorSearchIndicatorNotifier;
 // The find pieces of one open editor, made together: the find support and the search
 // indicator's commands over it, and the palette delegate's find operations wired to them
 // ("editor.cmd.find_replace" opens the panel; next, previous and clear step and end the search).
+// While a search is active its matches follow the note's text: any change of the text (typing,
+// a replacement, its undo and redo) searches again with the session's query and options.
 class NoteEditorFindTools final {
 public:
     struct Inputs {
@@ -50,6 +53,12 @@ public:
     [[nodiscard]] NoteEditorSearchIndicatorCommands& commands() const { return *m_commands; }
 
 private:
+    void followText();
+
+    commands::CodeLineEditingControllerAdapter& m_adapter;
+    std::function<NoteEditorSearchIndicatorNotifier*()> m_indicator;
+    // The text last seen; a change of the selection alone searches nothing.
+    QString m_followedText;
     std::unique_ptr<NoteEditorFindReplaceSupport> m_support;
     std::unique_ptr<NoteEditorSearchIndicatorCommands> m_commands;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
