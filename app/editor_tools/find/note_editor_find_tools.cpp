@@ -14,8 +14,7 @@ MIRT_LOGGING_CATEGORY(lcFindTools, "mirt.editor_tools.find_tools")
 namespace mirt::editor_tools {
 
 NoteEditorFindTools::NoteEditorFindTools(Inputs inputs)
-    : m_adapter(inputs.adapter), m_indicator(inputs.searchIndicator),
-      m_followedText(inputs.adapter.text())
+    : m_adapter(inputs.adapter), m_indicator(inputs.searchIndicator)
 {
     m_support = std::make_unique<NoteEditorFindReplaceSupport>(NoteEditorFindReplaceSupport::Inputs{
         .adapter = inputs.adapter,
@@ -54,13 +53,17 @@ void NoteEditorFindTools::wire(commands::NoteEditorCommandPaletteDelegate::Opera
 
 void NoteEditorFindTools::followText()
 {
+    // Without a search nothing is compared: joining a long note's text on every key costs more
+    // than the key itself.
+    NoteEditorSearchIndicatorNotifier* indicator = m_indicator ? m_indicator() : nullptr;
+    if (indicator == nullptr || !indicator->state().hasKeyword()) {
+        m_followedText.clear();
+        return;
+    }
     const QString text = m_adapter.text();
     if (text.isSharedWith(m_followedText) || text == m_followedText)
         return;
     m_followedText = text;
-    NoteEditorSearchIndicatorNotifier* indicator = m_indicator ? m_indicator() : nullptr;
-    if (indicator == nullptr || !indicator->state().hasKeyword())
-        return;
     const NoteEditorSearchIndicatorState session = indicator->state();
     QList<MatchResult> matches;
     try {

@@ -57,7 +57,8 @@ private:
 
     commands::CodeLineEditingControllerAdapter& m_adapter;
     std::function<NoteEditorSearchIndicatorNotifier*()> m_indicator;
-    // The text last seen; a change of the selection alone searches nothing.
+    // The text last searched while a search is active; a change of the selection alone searches
+    // nothing.
     QString m_followedText;
     std::unique_ptr<NoteEditorFindReplaceSupport> m_support;
     std::unique_ptr<NoteEditorSearchIndicatorCommands> m_commands;
