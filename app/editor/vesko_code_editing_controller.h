@@ -59,8 +59,14 @@ public:
         ui_kit::AppBrightness brightness)>;
     void setSpanDecorator(SpanDecorator decorator) { m_spanDecorator = std::move(decorator); }
 
-    // The appearance the lines are styled for.
-    void setBrightness(ui_kit::AppBrightness brightness) { m_brightness = brightness; }
+    // The appearance the lines are styled for; a change has the views style every line again.
+    void setBrightness(ui_kit::AppBrightness brightness)
+    {
+        if (brightness == m_brightness)
+            return;
+        m_brightness = brightness;
+        m_spansNotifier.notifyListeners();
+    }
     [[nodiscard]] uint64_t latestContentHash() const
     {
         return m_highlight ? m_highlight->latestContentHash() : 0;

@@ -27,6 +27,7 @@
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_popup_menu.h"
 #include "ui_kit/app_popup_menu_item.h"
+#include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_context.h"
 #include "ui_kit/elided_label.h"
@@ -284,9 +285,12 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     m_fab->setIconSize(QSize(24, 24));
     m_fab->setFixedSize(kFabSize, kFabSize);
     m_fab->setFocusPolicy(Qt::NoFocus);
-    m_fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none;"
-                                        " border-radius: 14px; }")
-                             .arg(theme.scheme.primary.name()));
+    // Filled with the primary colour of the theme in force, after each switch too.
+    ui_kit::ThemeBinding::bind(m_fab, [fab = m_fab](const ui_kit::AppTheme& now) {
+        fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none;"
+                                          " border-radius: 14px; }")
+                               .arg(ui_kit::AppStyle::cssColor(now.scheme.primary)));
+    });
     connect(m_fab, &QToolButton::clicked, this,
             [this] { m_services.dispatchCommand(QStringLiteral("app.cmd.create_note")); });
 

@@ -8,7 +8,6 @@
 #include "ui_kit/app_anchored_popover.h"
 #include "ui_kit/app_icons.h"
 #include "ui_kit/app_style.h"
-#include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_context.h"
 #include "ui_kit/theme_binding.h"
 
@@ -55,9 +54,6 @@ NoteEditorPropertiesPanel::NoteEditorPropertiesPanel(NoteEditorPropertiesService
 {
     setObjectName(QStringLiteral("note_editor_properties_panel"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ui_kit::AppThemeNotifier::of(this).scheme.surface);
-    setPalette(palette);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -103,6 +99,11 @@ NoteEditorPropertiesPanel::NoteEditorPropertiesPanel(NoteEditorPropertiesService
     // to the panel's edge; the tabs are flat on the panel's surface, the chosen one underlined.
     ui_kit::ThemeBinding::bind(this, [this](const ui_kit::AppTheme& theme) {
         const ui_kit::AppColorScheme& scheme = theme.scheme;
+        // The surface behind the transparent tabs, set again after every theme: a re-polish for
+        // a new style sheet (a text size change) puts back the palette of the polish before.
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, scheme.surface);
+        setPalette(palette);
         const ui_kit::DesktopCompactContext metrics = ui_kit::DesktopCompactContext::of(this);
         m_tabs->setStyleSheet(
             QStringLiteral("QTabBar::tab { background: transparent; border: none;"

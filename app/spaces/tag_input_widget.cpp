@@ -13,6 +13,7 @@
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_controls.h"
 #include "ui_kit/modal_overlay.h"
+#include "ui_kit/theme_binding.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -63,7 +64,9 @@ TagInputWidget::TagInputWidget(Options options, QWidget* parent)
     connect(m_editField, &QLineEdit::textChanged, this, [this] { onEditTextChanged(); });
 
     m_tapGroup = std::make_unique<TagInputTapGroup>(tapGroupId(), [this] { onOutsidePress(); });
-    restyleFields();
+    // Styled again once a theme is fully installed: the recolouring of the theme switch would
+    // take the new hint colour for a role of the old scheme that shares it and move it on.
+    ui_kit::ThemeBinding::bind(this, [this](const ui_kit::AppTheme&) { restyleFields(); });
     bindCatalog();
     rebuildChips();
 }

@@ -1,7 +1,10 @@
 // The theme switched live on the settings' theme page, light to dark and to the system's look,
 // while a note is open with its live preview and properties beside it (a wide window) or from
 // the home list (a narrow one); every widget's own colours, its icons and the preview page's
-// colour class are checked against the scheme in force, then again after a restart.
+// colour class are checked against the scheme in force, then again after a restart. Before
+// that, a switch there and back with the note open in the editor: its plain text is drawn in
+// the text colour of the look in force, readable on the editor's background (a narrow window
+// opens the note again from its list, whose new-note button takes the look's primary colour).
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
@@ -18,8 +21,12 @@
 #include "ui_kit/app_theme_notifier.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QTest>
 #include <QWebEnginePage>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -139,6 +146,98 @@ void openNoteWithPanels(E2eDriver& driver)
         QStringLiteral("the preview's text"), 20000);
 }
 
+// WCAG contrast between two opaque colours.
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The open note's second line, plain text, as the editor draws it: its commonest pixel is the
+// background and the pixel farthest from that is the ink. The ink must be the text colour of
+// the scheme in force and readable on the background.
+void checkNoteText(E2eDriver& driver, const QString& when)
+{
+    driver.waitFor(
+        [&] {
+            return driver.window().findChild<QWidget*>(QStringLiteral("ThemeFadeSnapshot")) ==
+                   nullptr;
+        },
+        QStringLiteral("the theme's cross-fade to end"));
+    auto* field = driver.find<mirt::engine::CodeField>(
+        [](mirt::engine::CodeField* candidate) {
+            for (QWidget* up = candidate; up != nullptr; up = up->parentWidget())
+                if (up->objectName() == QStringLiteral("note-editor-code-root"))
+                    return true;
+            return false;
+        },
+        QStringLiteral("the note's editor"));
+    E2eDriver::settle(300);
+    field->flushFrame();
+    const auto line = field->layout().findDisplayParagraphByLineIndex(1);
+    E2E_CHECK(line.has_value(), when + QStringLiteral(": the note's second line is shown"));
+    const QImage shot = field->viewport()->grab().toImage();
+    const QPointF top = line->offset - field->scroller().paintOffset();
+    const int fromY = std::max(0, int(top.y()));
+    const int toY = std::min(shot.height(), int(top.y() + line->height()));
+    QHash<QRgb, int> counts;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y) | 0xFF000000u];
+    E2E_CHECK(!counts.isEmpty(), when + QStringLiteral(": the second line has pixels"));
+    QRgb background = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    };
+    QRgb ink = background;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (distance(it.key(), background) > distance(ink, background))
+            ink = it.key();
+    const QColor text = themeIsDark(driver) ? AppColorScheme::dark().onSurface
+                                            : AppColorScheme::light().onSurface;
+    const double contrast = contrastRatio(QColor(ink), QColor(background));
+    const QString seen = QStringLiteral("%1: text %2 on %3 (contrast %4), the look's text colour %5")
+                             .arg(when, QColor(ink).name(), QColor(background).name())
+                             .arg(contrast, 0, 'f', 1)
+                             .arg(text.name());
+    E2E_CHECK(distance(ink, text.rgb()) <= 48, seen);
+    E2E_CHECK(contrast >= 4.5, seen);
+}
+
+// Switches to `label` from the open note and comes back to it: a wide window's settings close
+// over it; a narrow window's settings replace its page, so the note is opened from the list.
+void switchWithTheNoteOpen(E2eDriver& driver, const QString& label, bool dark)
+{
+    openThemePage(driver);
+    chooseTheme(driver, label);
+    driver.waitFor([&] { return themeIsDark(driver) == dark; }, QStringLiteral("the look ") + label);
+    leaveSettings(driver);
+    if (driver.variant().narrow()) {
+        waitForNoteRow(driver);
+        // The list's new-note button, filled with the primary colour of the look in force.
+        QWidget* fab = driver.findByName(QStringLiteral("note-list-new-note-fab"));
+        const QColor fill = fab->grab().toImage().pixelColor(6, fab->height() / 2);
+        const QColor primary = dark ? AppColorScheme::dark().primary : AppColorScheme::light().primary;
+        E2E_CHECK(fill.rgb() == primary.rgb(),
+                  QStringLiteral("the new-note button after choosing %1: %2, the look's primary %3")
+                      .arg(label, fill.name(), primary.name()));
+        clickNoteRow(driver, 0);
+    }
+    checkNoteText(driver, QStringLiteral("the note after choosing ") + label);
+}
+
 } // namespace
 
 E2E_STAGE("theme_live_switch")
@@ -151,6 +250,11 @@ E2E_STAGE("theme_live_switch")
     driver.type(QStringLiteral("# 主题笔记\n正文 body text"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     driver.settle(600);
+    checkNoteText(driver, QStringLiteral("the open note at start"));
+    switchWithTheNoteOpen(driver, other, !driver.variant().dark);
+    switchWithTheNoteOpen(driver, driver.variant().dark ? QStringLiteral("Dark theme")
+                                                        : QStringLiteral("Light theme"),
+                          driver.variant().dark);
     if (narrow) {
         // Back to the list, where a narrow window's settings open from.
         driver.press(Qt::Key_Escape);

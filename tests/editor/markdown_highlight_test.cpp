@@ -389,4 +389,81 @@ TEST(MarkdownHighlightPaintTest, TheNotePaintsTheThemeFormats)
     }
 }
 
+// A live theme switch with the note open: the plain line and the list item are drawn in the
+// new text colour, not in the one the lines were first styled with.
+TEST(MarkdownHighlightPaintTest, ALiveThemeSwitchRestylesThePlainText)
+{
+    MarkdownFonts::install();
+    const QString assets = QStringLiteral(VESKO_SHELL_ASSETS_DIR "/markdown-theme/");
+    for (const auto brightness : {AppBrightness::light, AppBrightness::dark}) {
+        const bool dark = brightness == AppBrightness::dark;
+        HighlightStyle::setTheme(brightness,
+                                 HighlightTextStyleParser::parseFromFile(
+                                     assets + (dark ? u"atom-one-dark.yaml"_qs
+                                                    : u"atom-one-light.yaml"_qs)));
+    }
+    const auto styleOf = [](AppBrightness brightness) {
+        const bool dark = brightness == AppBrightness::dark;
+        mirt::engine::CodeEditorStyle style;
+        style.fontSize = 18;
+        style.fontFamily = u"Noto Sans"_qs;
+        style.fontHeight = 1.6;
+        style.textColor = dark ? QColor(0xDF, 0xE3, 0xE7) : QColor(0x17, 0x1C, 0x1F);
+        style.backgroundColor = dark ? QColor(0x0F, 0x14, 0x17) : QColor(0xF6, 0xFA, 0xFE);
+        return style;
+    };
+    for (const auto first : {AppBrightness::light, AppBrightness::dark}) {
+        const AppBrightness next =
+            first == AppBrightness::light ? AppBrightness::dark : AppBrightness::light;
+        Fixture fixture(u"# Title\nPlain words WWW here\n- list item MMM\n"_qs);
+        fixture.controller.setBrightness(first);
+        mirt::engine::CodeScrollController scroll;
+        mirt::engine::CodeEditor editor(&fixture.controller, &scroll, styleOf(first));
+        editor.resize(640, 300);
+        editor.show();
+        QCoreApplication::processEvents();
+        editor.field()->flushFrame();
+
+        // What the note body does on a theme change.
+        fixture.controller.setBrightness(next);
+        editor.setStyle(styleOf(next));
+        QCoreApplication::processEvents();
+        editor.field()->flushFrame();
+
+        const QColor text = *styleOf(next).textColor;
+        const QColor background = *styleOf(next).backgroundColor;
+        const QImage shot = editor.field()->viewport()->grab().toImage();
+        const QPointF scrollOffset = editor.field()->scroller().paintOffset();
+        for (const int line : {1, 2}) {
+            const auto paragraph = editor.field()->layout().findDisplayParagraphByLineIndex(line);
+            ASSERT_TRUE(paragraph) << line;
+            const QRectF row = QRectF(paragraph->offset - scrollOffset,
+                                      QSizeF(shot.width(), paragraph->height()))
+                                   .intersected(QRectF(shot.rect()));
+            // The ink farthest from the background is the text colour of the new look.
+            QColor ink = background;
+            int farthest = 0;
+            for (int y = int(row.top()); y < int(row.bottom()); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    const int distance = std::abs(pixel.red() - background.red()) +
+                                         std::abs(pixel.green() - background.green()) +
+                                         std::abs(pixel.blue() - background.blue());
+                    if (distance > farthest) {
+                        farthest = distance;
+                        ink = pixel;
+                    }
+                }
+            }
+            EXPECT_LT(std::abs(ink.red() - text.red()) + std::abs(ink.green() - text.green()) +
+                          std::abs(ink.blue() - text.blue()),
+                      40)
+                << "line " << line << " drawn in " << ink.name().toStdString() << " after a switch to "
+                << (next == AppBrightness::dark ? "dark" : "light");
+        }
+    }
+    HighlightStyle::setTheme(AppBrightness::light, std::nullopt);
+    HighlightStyle::setTheme(AppBrightness::dark, std::nullopt);
+}
+
 } // namespace

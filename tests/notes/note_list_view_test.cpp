@@ -456,6 +456,29 @@ private slots:
         QVERIFY(fab->isHidden());
     }
 
+    // The narrow list's new-note button is filled with the primary colour of each look the
+    // application switches to while the list is shown.
+    void theNewNoteButtonFollowsALiveThemeSwitch()
+    {
+        using namespace mirt::ui_kit;
+        AppStyle::apply(DesktopCompactThemeApply::applyIfNeeded(AppTheme::base(AppBrightness::light), 1.0));
+        ListHost host(390);
+        host.load(rowsOf(QStringLiteral("n"), 3));
+        host.show();
+        settle();
+        auto* fab = host.view->findChild<QToolButton*>(QStringLiteral("note-list-new-note-fab"));
+        QVERIFY(fab != nullptr);
+        for (const AppBrightness brightness : {AppBrightness::dark, AppBrightness::light}) {
+            const AppTheme theme = DesktopCompactThemeApply::applyIfNeeded(AppTheme::base(brightness), 1.0);
+            AppStyle::apply(theme);
+            settle();
+            // Inside the rounded fill, clear of the plus.
+            const QColor fill = fab->grab().toImage().pixelColor(6, fab->height() / 2);
+            QVERIFY2(fill.rgb() == theme.scheme.primary.rgb(), qPrintable(fill.name()));
+        }
+        AppStyle::apply(AppThemeNotifier::fallback());
+    }
+
     void focusCommandRaisesTheTickAndFocusesTheField()
     {
         mirt::platform::ProviderContainer container;

@@ -30,7 +30,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 using namespace mirt::properties;
@@ -214,6 +216,55 @@ private slots:
             const QStringList stale =
                 mirt::test::staleSchemeColours(&host, auditTheme(now).scheme, before);
             QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
+        }
+        AppStyle::apply(AppThemeNotifier::fallback());
+    }
+
+    // With the schemes as shipped (a role of one scheme is another role of the other), switched
+    // to dark, to another interface text size, and back: the tag field's hint keeps the hint
+    // colour of the look in force, and the surface behind the tabs stays that look's.
+    void panelKeepsTheLookThroughSwitchesAndTextSizes()
+    {
+        using namespace mirt::ui_kit;
+        PanelWorld world;
+        AppStyle::apply(compactTheme(AppBrightness::light));
+        JsonPropertyEditModeRepository::resetCache();
+        NoteEditorPropertiesPanel::resetCachedLastTabIndex();
+        QWidget host;
+        auto* row = new QHBoxLayout(&host);
+        auto* panel = world.makePanel(&host);
+        row->addWidget(panel);
+        host.resize(420, 760);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        settle();
+        auto* tagField = panel->findChild<QLineEdit*>(QStringLiteral("TagInputNewField"));
+        QVERIFY(tagField != nullptr);
+        const struct {
+            AppBrightness brightness;
+            int textSize;
+        } steps[] = {{AppBrightness::dark, 14},
+                     {AppBrightness::dark, 16},
+                     {AppBrightness::light, 16},
+                     {AppBrightness::light, 14}};
+        for (const auto& step : steps) {
+            const AppTheme theme = DesktopCompactThemeApply::applyIfNeeded(
+                AppTheme::base(step.brightness),
+                DesktopCompactTypography::userScaleForTextSize(step.textSize));
+            AppStyle::apply(theme);
+            settle();
+            const QString when = QStringLiteral("%1 at %2 px")
+                                     .arg(theme.isDark() ? QStringLiteral("dark") : QStringLiteral("light"))
+                                     .arg(step.textSize);
+            QVERIFY2(tagField->palette().color(QPalette::PlaceholderText).rgb() ==
+                         theme.scheme.onSurfaceVariant.rgb(),
+                     qPrintable(when));
+            // Beside the chosen tab's label, where nothing but the panel's surface shows.
+            const QRect bar = panel->tabBar()->geometry();
+            const QImage shot = panel->grab(bar).toImage();
+            const QColor surface = shot.pixelColor(2, 2);
+            QVERIFY2(surface.rgb() == theme.scheme.surface.rgb(),
+                     qPrintable(when + QStringLiteral(": ") + surface.name()));
         }
         AppStyle::apply(AppThemeNotifier::fallback());
     }

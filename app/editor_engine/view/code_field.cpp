@@ -73,7 +73,10 @@ void CodeField::setTextStyle(const CodeTextStyle& style)
     const bool paintOnly = lineHeight > 0 && style.layoutEquals(m_textStyle);
     m_textStyle = style;
     if (paintOnly) {
-        m_renderer.invalidate();
+        // The rows keep their heights, but the lines are styled again: a span provider is
+        // handed the text style and may carry its colour into the spans (a theme switch).
+        // Lines whose spans come out the same keep their laid-out paragraphs.
+        m_layout.markNeedsLayout();
         return;
     }
     m_layout.setPreferredLineHeight(CodeParagraphProvider::measureLineHeight(style));
