@@ -203,9 +203,11 @@ const CodeHighlightRuns* CodeBlockHighlight::runsFor(const QString& code, const 
 const CodeHighlightRuns& CodeBlockHighlight::highlightNow(const QString& code,
                                                           const QString& grammar)
 {
-    if (m_cachedCount >= kMaxCachedPieces) {
+    if (m_cachedCount >= m_maxCachedPieces ||
+        m_cachedCharacters + code.size() > m_maxCachedCharacters) {
         m_cache.clear();
         m_cachedCount = 0;
+        m_cachedCharacters = 0;
     }
     const PlaceholderText shown = withPlaceholders(code);
     CodeHighlightRuns runs =
@@ -221,6 +223,7 @@ const CodeHighlightRuns& CodeBlockHighlight::highlightNow(const QString& code,
     // A failure is kept too (as no scopes): the piece shows in the code's plain colour and is
     // not tried again on every paint.
     ++m_cachedCount;
+    m_cachedCharacters += code.size();
     return *m_cache[grammar].insert(code, std::move(runs));
 }
 

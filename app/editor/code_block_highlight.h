@@ -46,14 +46,24 @@ public:
     [[nodiscard]] const CodeThemeMap* lightCodeTheme() const { return m_lightCodeTheme; }
     [[nodiscard]] const CodeThemeMap* darkCodeTheme() const { return m_darkCodeTheme; }
     [[nodiscard]] int cachedCount() const { return m_cachedCount; }
+    [[nodiscard]] qsizetype cachedCharacters() const { return m_cachedCharacters; }
+    // Tightens or loosens the cache's bounds from the next piece on.
+    void setCacheLimits(int maxPieces, qsizetype maxCharacters)
+    {
+        m_maxCachedPieces = maxPieces;
+        m_maxCachedCharacters = maxCharacters;
+    }
     [[nodiscard]] int pendingCount() const { return int(m_pending.size()); }
 
     // The font every piece of code asks for first.
     static constexpr auto kCodeFontFamily = "Source Code Pro";
     // Longer pieces (a minified file pasted into a block) are not highlighted.
     static constexpr int kMaxHighlightedLength = 8'000;
-    // Past this many highlighted pieces the cache starts over.
+    // Past this many highlighted pieces, or this much code in them, the cache starts over. Each
+    // key typed into a code line makes a new piece of the whole line, so a count alone would let
+    // the versions of one long line pile up.
     static constexpr int kMaxCachedPieces = 8'192;
+    static constexpr qsizetype kMaxCachedCharacters = 1024 * 1024;
     // Highlighting after a frame yields to the event loop after this long.
     static constexpr qint64 kPassBudgetNs = 8'000'000;
 
@@ -78,6 +88,9 @@ private:
 
     QHash<QString, QHash<QString, CodeHighlightRuns>> m_cache;
     int m_cachedCount = 0;
+    qsizetype m_cachedCharacters = 0;
+    int m_maxCachedPieces = kMaxCachedPieces;
+    qsizetype m_maxCachedCharacters = kMaxCachedCharacters;
     const CodeThemeMap* m_lightCodeTheme;
     const CodeThemeMap* m_darkCodeTheme;
     QHash<QString, RestyledTheme> m_themes;

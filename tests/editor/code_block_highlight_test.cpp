@@ -191,6 +191,26 @@ TEST(CodeBlockHighlightTest, ARepeatedPieceCallsTheHighlighterOnce)
     EXPECT_EQ(colourer.highlight.cachedCount(), 2);
 }
 
+// Typing into a long code line makes a new piece of the whole line on every key: the cache holds
+// a bounded amount of code however long the line grows.
+TEST(CodeBlockHighlightTest, TypingIntoALongCodeLineKeepsTheCacheBounded)
+{
+    Colourer colourer;
+    constexpr qsizetype kBudget = 20'000;
+    colourer.highlight.setCacheLimits(CodeBlockHighlight::kMaxCachedPieces, kBudget);
+    QString line = u"value = compute(value, 42) + offset; "_qs.repeated(60);
+    constexpr int kKeys = 40;
+    for (int i = 0; i < kKeys; ++i) {
+        line += u'x';
+        colourer.colour(line, u"cpp"_qs);
+    }
+    EXPECT_LE(colourer.highlight.cachedCharacters(), kBudget);
+    // The newest piece is still at hand.
+    const int before = HighlightJsEngine::instance().highlightCount();
+    colourer.colour(line, u"cpp"_qs);
+    EXPECT_EQ(HighlightJsEngine::instance().highlightCount(), before);
+}
+
 // A paint never loads the highlighter nor compiles a grammar: the piece shows plain, is
 // coloured after the frame, and the views are asked to restyle once.
 TEST(CodeBlockHighlightTest, APaintNeverWaitsForTheHighlighter)

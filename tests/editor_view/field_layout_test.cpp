@@ -3,6 +3,7 @@
 
 #include "editor_engine/view/code_highlighter.h"
 #include "editor_engine/view/code_indicator_notifier.h"
+#include "editor_engine/view/code_paragraph_provider.h"
 
 #include <QPaintEvent>
 #include <QRegion>
@@ -292,6 +293,47 @@ private slots:
         f.editor->setStyle(style);
         f.flush();
         QCOMPARE(f.editor->highlighter().provider().layoutCount(), laidOut);
+    }
+
+    void typingIntoALongLineKeepsFewOfItsEarlierLayouts()
+    {
+        // Every key lays the whole line out again; the versions it replaces must not pile up.
+        const QString line = QStringLiteral("some words ").repeated(2000);
+        EditorFixture f(line);
+        f.controller->setSelection(CodeLineSelection::fromPosition({0, int(line.size())}));
+        f.flush();
+        const CodeParagraphProvider& provider = f.editor->highlighter().provider();
+        const int before = provider.layoutCount();
+        constexpr int kKeys = 60;
+        for (int i = 0; i < kKeys; ++i) {
+            QTest::keyClick(f.field(), Qt::Key_X);
+            f.flush();
+        }
+        QCOMPARE(f.controller->codeLines().at(0).text().size(), line.size() + kKeys);
+        QVERIFY(provider.layoutCount() >= before + kKeys);
+        QVERIFY2(provider.cachedCharacters() <= provider.characterBudget() + line.size() + kKeys,
+                 qPrintable(QString::number(provider.cachedCharacters())));
+    }
+
+    void paragraphsInUseOutlastTheCharacterBudget()
+    {
+        CodeParagraphProvider provider(100, 10);
+        CodeTextStyle style;
+        style.font.setPixelSize(10);
+        provider.updateBaseStyle(style);
+        const auto span = [](char c) { return CodeLineSpan{QString(8, QChar::fromLatin1(c)), {}}; };
+        auto held = provider.build(span('a'), 400);
+        (void)provider.build(span('b'), 400);
+        (void)provider.build(span('c'), 400);
+        // "b" went for the budget; "a" is still held (as on screen), so dropping it frees nothing.
+        QCOMPARE(provider.cachedCount(), 2);
+        const int laidOut = provider.layoutCount();
+        QVERIFY(provider.build(span('a'), 400) == held);
+        QCOMPARE(provider.layoutCount(), laidOut);
+        held.reset();
+        (void)provider.build(span('d'), 400);
+        QCOMPARE(provider.cachedCount(), 1);
+        QCOMPARE(provider.cachedCharacters(), 8);
     }
 
     void disposalLeavesTheControllersUsable()

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QtGlobal>
 #include <cmath>
+#include <iterator>
 
 namespace mirt::engine {
 
@@ -47,17 +48,38 @@ std::shared_ptr<const CodeParagraph> CodeParagraphProvider::build(const CodeLine
     ++m_layoutCount;
     m_entries.emplace_front(span, paragraph);
     m_index.insert(span, m_entries.begin());
-    while (int(m_entries.size()) > m_capacity) {
-        m_index.remove(m_entries.back().first);
-        m_entries.pop_back();
-    }
+    m_cachedCharacters += span.text.size();
+    trim();
     return paragraph;
+}
+
+void CodeParagraphProvider::trim()
+{
+    const auto over = [this] {
+        return int(m_entries.size()) > m_capacity || m_cachedCharacters > m_characterBudget;
+    };
+    if (!over())
+        return;
+    const auto newest = m_entries.begin();
+    auto it = m_entries.end();
+    --it;
+    while (it != newest && over()) {
+        const auto older = std::prev(it);
+        // use_count is exact here: paragraphs are shared on the GUI thread only.
+        if (it->second.use_count() == 1) {
+            m_cachedCharacters -= it->first.text.size();
+            m_index.remove(it->first);
+            m_entries.erase(it);
+        }
+        it = older;
+    }
 }
 
 void CodeParagraphProvider::clearCache()
 {
     m_entries.clear();
     m_index.clear();
+    m_cachedCharacters = 0;
 }
 
 } // namespace mirt::engine
