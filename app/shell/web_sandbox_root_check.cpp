@@ -54,7 +54,9 @@ void WebSandboxRootCheck::showNotice(std::function<void()> onClosed)
 {
     qCWarning(lcWebSandboxRootCheck).noquote()
         << QStringLiteral("Started as root: the web engine's sandbox does not run for root, so "
-                          "the application does not start. Start it as a normal user.");
+                          "the application does not start. Start it as a normal user (or set "
+                          "QTWEBENGINE_DISABLE_SANDBOX=1 to run without the sandbox, at your "
+                          "own risk).");
     // No frame has set the language yet: the stored choice, else the system's.
     platform::ActiveLocalization::instance().setKind(StandaloneNotice::storedLanguage());
     StandaloneNotice::show(title(), text(), platform::localized("OK", "好的"),
