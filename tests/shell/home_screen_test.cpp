@@ -84,7 +84,8 @@ class SpacesAndNotesCore final : public mirt::core_bridge::CoreLibApi {
 public:
     QString spaceName = QStringLiteral("Work");
 
-    QCoro::Task<mirt::core_bridge::NoteListOut> noteList(mirt::core_bridge::NoteListArgs args) override
+    QCoro::Task<mirt::core_bridge::NoteListOut>
+    noteList(mirt::core_bridge::NoteListArgs args) override
     {
         // One page; the page after it is empty.
         if (args.cursor)
