@@ -4,6 +4,7 @@
 #include "platform/config_paths.h"
 #include "platform/file_modes.h"
 #include "shell/app_engine_view.h"
+#include "shell/web_sandbox_root_check.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -25,6 +26,13 @@ int main(int argc, char** argv)
     mirt::platform::FileModes::narrowExisting(
         {mirt::platform::ConfigPaths::configDir(),
          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)});
+
+    // Root without the web engine's sandbox would end at the first web view: the user is told
+    // why instead, and nothing of the application starts.
+    if (mirt::shell::WebSandboxRootCheck::refusesThisProcess()) {
+        mirt::shell::WebSandboxRootCheck::showNotice([] { QCoreApplication::exit(1); });
+        return QApplication::exec();
+    }
 
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();

@@ -100,14 +100,17 @@ void NoteListItemDelegate::forgetRows(int first, int last) const
 
 NoteListRowContent NoteListItemDelegate::contentAt(int row) const
 {
-    return NoteListRowContent::build(m_model.noteAt(row), m_model.flagsAt(row));
+    NoteListRowContent content =
+        NoteListRowContent::build(m_model.noteAt(row), m_model.flagsAt(row));
+    content.spaceName = m_model.spaceNameAt(row);
+    return content;
 }
 
 size_t NoteListItemDelegate::heightStamp(const core_bridge::NoteItem& note,
-                                         const NoteListRowFlags& flags)
+                                         const NoteListRowFlags& flags, const QString& spaceName)
 {
     size_t seed = qHashMulti(0, note.summary, note.snippet.value_or(QString()),
-                             note.snippet.has_value(), note.spaceName.value_or(QString()),
+                             note.snippet.has_value(), spaceName,
                              note.updatedAt, note.deletedAt.value_or(QString()), flags.inTrash,
                              flags.selectionMode, note.isPinned());
     for (const QString& tag : note.tags.value()) {
@@ -138,7 +141,8 @@ QSize NoteListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
     }
     const core_bridge::NoteItem& note = m_model.noteAt(index.row());
     const NoteListRowFlags flags = m_model.flagsAt(index.row());
-    const size_t stamp = heightStamp(note, flags);
+    const QString spaceName = m_model.spaceNameAt(index.row());
+    const size_t stamp = heightStamp(note, flags, spaceName);
     auto found = m_heights.constFind(note.id);
     int height = 0;
     if (found != m_heights.constEnd() && found->width == width && found->stamp == stamp) {
@@ -147,7 +151,7 @@ QSize NoteListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
         // Not painted yet at this width: a cheap estimate. The row is measured when it is
         // first painted, and the view lays out again if the estimate was off, so a long list
         // is only measured where it is shown.
-        height = estimatedHeight(note, flags, width);
+        height = estimatedHeight(note, flags, spaceName, width);
     }
     if (row < m_rowHeights.size()) {
         m_rowHeights[row] = {width, height};
@@ -156,7 +160,8 @@ QSize NoteListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 int NoteListItemDelegate::estimatedHeight(const core_bridge::NoteItem& note,
-                                          const NoteListRowFlags& flags, int width)
+                                          const NoteListRowFlags& flags, const QString& spaceName,
+                                          int width)
 {
     constexpr double kTitle = 20;
     constexpr double kSummaryLine = 18;
@@ -171,7 +176,7 @@ int NoteListItemDelegate::estimatedHeight(const core_bridge::NoteItem& note,
         const bool twoLines = summary.size() * kAverageChar > inner || summary.contains(u'\n');
         height += 4 + kSummaryLine * (twoLines ? 2 : 1);
     }
-    const double meta = 90 + note.spaceName.value_or(QString()).size() * kAverageChar +
+    const double meta = 90 + spaceName.size() * kAverageChar +
                         std::min<size_t>(note.tags->size(), 4) * kChip;
     height += kMetaLine * (meta > inner ? 2 : 1);
     return static_cast<int>(height);
@@ -180,7 +185,8 @@ int NoteListItemDelegate::estimatedHeight(const core_bridge::NoteItem& note,
 void NoteListItemDelegate::remember(const QModelIndex& index, int width, int height) const
 {
     const core_bridge::NoteItem& note = m_model.noteAt(index.row());
-    const size_t stamp = heightStamp(note, m_model.flagsAt(index.row()));
+    const size_t stamp =
+        heightStamp(note, m_model.flagsAt(index.row()), m_model.spaceNameAt(index.row()));
     auto found = m_heights.constFind(note.id);
     if (found != m_heights.constEnd() && found->width == width && found->stamp == stamp) {
         return;
@@ -407,7 +413,7 @@ bool NoteListItemDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
         return false;
     }
     const NoteListRowFlags flags = m_model.flagsAt(row);
-    const NoteListRowContent content = NoteListRowContent::build(note, flags);
+    const NoteListRowContent content = contentAt(row);
     const NoteListRowLayout layout(content, option.rect.width(), flags.selectionMode,
                                    ui_kit::AppThemeNotifier::of(option.widget));
     const QPointF local = mouse->position() - QPointF(option.rect.topLeft());

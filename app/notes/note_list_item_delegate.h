@@ -65,11 +65,13 @@ private:
     void forgetRows(int first, int last) const;
     [[nodiscard]] NoteListRowContent contentAt(int row) const;
     [[nodiscard]] static int estimatedHeight(const core_bridge::NoteItem& note,
-                                             const NoteListRowFlags& flags, int width);
+                                             const NoteListRowFlags& flags,
+                                             const QString& spaceName, int width);
     // Keeps a painted row's measured height; a change reaches the view after the paint.
     void remember(const QModelIndex& index, int width, int height) const;
     [[nodiscard]] static size_t heightStamp(const core_bridge::NoteItem& note,
-                                            const NoteListRowFlags& flags);
+                                            const NoteListRowFlags& flags,
+                                            const QString& spaceName);
     void paintNote(QPainter& painter, const QStyleOptionViewItem& option, int row) const;
     void paintLoading(QPainter& painter, const QStyleOptionViewItem& option) const;
     void paintEnd(QPainter& painter, const QStyleOptionViewItem& option) const;

@@ -75,6 +75,18 @@ NoteListRowFlags NoteListModel::flagsAt(int row) const
     };
 }
 
+QString NoteListModel::spaceNameAt(int row) const
+{
+    const core_bridge::NoteItem& note = noteAt(row);
+    if (note.spaceId) {
+        if (const auto listed = m_spaceNames.constFind(*note.spaceId);
+            listed != m_spaceNames.constEnd()) {
+            return *listed;
+        }
+    }
+    return note.spaceName.value_or(QString());
+}
+
 QVariant NoteListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount()) {
@@ -132,6 +144,14 @@ void NoteListModel::setMenuTargets(const QStringList& ids)
 {
     if (m_menuTargets != ids) {
         m_menuTargets = ids;
+        refreshAllEntries();
+    }
+}
+
+void NoteListModel::setSpaceNames(QHash<QString, QString> names)
+{
+    if (m_spaceNames != names) {
+        m_spaceNames = std::move(names);
         refreshAllEntries();
     }
 }

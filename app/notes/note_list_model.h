@@ -4,6 +4,7 @@
 #include "notes/note_list_state.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QStringList>
 #include <optional>
 
@@ -43,6 +44,9 @@ public:
     // The note of a note entry.
     [[nodiscard]] const core_bridge::NoteItem& noteAt(int row) const;
     [[nodiscard]] NoteListRowFlags flagsAt(int row) const;
+    // The space label of a note entry: the listed name of its space, else the name the
+    // note's listing gave.
+    [[nodiscard]] QString spaceNameAt(int row) const;
     [[nodiscard]] qsizetype noteCount() const { return m_shown.items.size(); }
 
     // The list view's own state that the rows reflect.
@@ -51,6 +55,9 @@ public:
     void setInTrash(bool inTrash);
     // The notes an open row menu acts on; their rows are marked until it closes.
     void setMenuTargets(const QStringList& ids);
+    // The names of the listed spaces by id. They win over the names the rows were listed with,
+    // so a renamed space shows on rows already held.
+    void setSpaceNames(QHash<QString, QString> names);
 
 private:
     [[nodiscard]] static int extraEntries(const NoteListState& state);
@@ -63,6 +70,7 @@ private:
     NoteListState m_shown;
     std::optional<qsizetype> m_highlight;
     QStringList m_menuTargets;
+    QHash<QString, QString> m_spaceNames;
     bool m_searching = false;
     bool m_inTrash = false;
     // A change of the rows arrived while the entries were being brought up to date (a view

@@ -382,6 +382,10 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     });
     connect(&m_services.filter, &platform::NotifierBase::changed, this,
             &NoteListView::onFilterChanged);
+    if (m_services.spaceList) {
+        connect(m_services.spaceList, &platform::NotifierBase::changed, this,
+                &NoteListView::onSpaceListChanged);
+    }
     m_lastSelectionMode = m_services.selectionMode.state();
     connect(&m_services.selectionMode, &platform::NotifierBase::changed, this,
             &NoteListView::onSelectionModeChanged);
@@ -407,6 +411,7 @@ NoteListView::NoteListView(Services services, QWidget* parent)
             });
 
     m_model->setInTrash(m_services.filter.state().isTrash());
+    onSpaceListChanged();
     updateChrome();
     updateArea();
     updateSelectionBars();
@@ -583,6 +588,17 @@ void NoteListView::updateHeader()
     }
     m_newNote->setVisible(!filter.isTrash());
     platform::followLanguage(m_newNote, [button = m_newNote] { button->setToolTip(localized("New Note", "新建笔记")); });
+}
+
+void NoteListView::onSpaceListChanged()
+{
+    // A reload shows no list for a moment: the rows keep the names they show meanwhile.
+    if (m_services.listedSpaceNames) {
+        if (auto names = m_services.listedSpaceNames()) {
+            m_model->setSpaceNames(std::move(*names));
+        }
+    }
+    updateHeader();
 }
 
 void NoteListView::updateChrome()

@@ -7,6 +7,8 @@
 #include "spaces/filter_state.h"
 #include "ui_kit/list_keyboard_selection_scroll_gate.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -82,6 +84,11 @@ public:
         std::function<std::optional<QString>(const std::optional<QString>& spaceId)> spaceName;
         // The note editor's part in deleting the open note; empty without an editor.
         NoteListEditorLink editor = {};
+        // The names of the listed spaces by id, none while the space list is loading; the rows
+        // show them over the names they were listed with. `spaceList` announces each new list,
+        // so a renamed space reaches the header and the rows at once.
+        std::function<std::optional<QHash<QString, QString>>()> listedSpaceNames = {};
+        QPointer<platform::NotifierBase> spaceList = {};
     };
 
     // The holders of the state container; the router and the space names come from above.
@@ -149,6 +156,7 @@ private:
     void buildHeader();
     void buildPanels();
     void updateHeader();
+    void onSpaceListChanged();
     void updateArea();
     void updateChrome();
     void onSearchChanged();

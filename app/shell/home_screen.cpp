@@ -293,11 +293,12 @@ QWidget* HomeScreen::buildSidebar(std::function<void()> onNavigate)
 notes::NoteListView* HomeScreen::buildNoteListView()
 {
     auto* router = &m_container.read(routerProvider);
-    auto* spaceList = &m_container.read(spaces::spaceListNotifierProvider);
-    return new notes::NoteListView(notes::NoteListView::servicesFrom(
+    QPointer<spaces::SpaceListNotifier> spaceList(
+        &m_container.read(spaces::spaceListNotifierProvider));
+    notes::NoteListView::Services services = notes::NoteListView::servicesFrom(
         m_container, [router](const QString& location) { router->go(location); },
         [spaceList](const std::optional<QString>& spaceId) -> std::optional<QString> {
-            const auto* loaded = spaceList->state().valueOrNull();
+            const auto* loaded = spaceList ? spaceList->state().valueOrNull() : nullptr;
             if (loaded == nullptr || spaceList->state().isLoading())
                 return std::nullopt;
             for (const auto& item : loaded->spaces) {
@@ -307,7 +308,18 @@ notes::NoteListView* HomeScreen::buildNoteListView()
             return loaded->spaces.empty() ? std::nullopt
                                           : std::optional(loaded->spaces.front().space.name);
         },
-        noteListEditorLink()));
+        noteListEditorLink());
+    services.listedSpaceNames = [spaceList]() -> std::optional<QHash<QString, QString>> {
+        const auto* loaded = spaceList ? spaceList->state().valueOrNull() : nullptr;
+        if (loaded == nullptr || spaceList->state().isLoading())
+            return std::nullopt;
+        QHash<QString, QString> names;
+        for (const auto& item : loaded->spaces)
+            names.insert(item.space.id, item.space.name);
+        return names;
+    };
+    services.spaceList = spaceList.data();
+    return new notes::NoteListView(std::move(services));
 }
 
 notes::NoteListEditorLink HomeScreen::noteListEditorLink() const

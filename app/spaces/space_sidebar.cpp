@@ -415,6 +415,9 @@ void SpaceSidebar::buildEmptySpaces()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    // A click on the empty state leaves the keyboard where it was: a new space replaces the
+    // state, and the keyboard would go with it rather than back to its holder.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* box = new QWidget(scroll);
     box->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(box);
@@ -438,6 +441,8 @@ void SpaceSidebar::buildEmptySpaces()
     create->setProperty("variant", QStringLiteral("filled"));
     create->setIconSize(QSize(18, 18));
     create->setCursor(Qt::PointingHandCursor);
+    // Still reached by Tab.
+    create->setFocusPolicy(Qt::TabFocus);
     connect(create, &QPushButton::clicked, this, [this] {
         if (m_container)
             commands::AppCommandPaletteBus::dispatch(*m_container,

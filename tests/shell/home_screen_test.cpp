@@ -1,5 +1,11 @@
+#include "analytics/analytics_service_provider.h"
+#include "notes/note_list_links.h"
+#include "notes/note_list_model.h"
 #include "notes/note_list_notifier.h"
 #include "notes/note_list_view.h"
+#include "notes/recent_opened_notes_notifier.h"
+#include "spaces/space_list_links.h"
+#include "spaces/space_list_notifier.h"
 #include "platform/frame_scheduler.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/preferences_provider.h"
@@ -25,13 +31,16 @@
 #include "ui_kit/dismiss_counter_notifier.h"
 
 #include <QCoro/QCoroTask>
+#include <QListView>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 using namespace mirt::shell;
@@ -69,6 +78,100 @@ std::unique_ptr<ProviderContainer> makeHomeContainer(std::shared_ptr<CountingPub
     });
     return container;
 }
+
+// One note in space "s1", and the space list with a rename that later listings answer.
+class SpacesAndNotesCore final : public mirt::core_bridge::CoreLibApi {
+public:
+    QString spaceName = QStringLiteral("Work");
+
+    QCoro::Task<mirt::core_bridge::NoteListOut>
+    noteList(mirt::core_bridge::NoteListArgs args) override
+    {
+        // One page; the page after it is empty.
+        if (args.cursor)
+            co_return mirt::core_bridge::NoteListOut{};
+        mirt::core_bridge::NoteItem note;
+        note.id = QStringLiteral("n1");
+        note.title = QStringLiteral("Plans");
+        note.updatedAt = QStringLiteral("2024-03-05T14:07:00Z");
+        note.spaceId = QStringLiteral("s1");
+        note.spaceName = spaceName;
+        co_return mirt::core_bridge::NoteListOut{
+            mirt::core_bridge::CoreList<mirt::core_bridge::NoteItem>({note}), std::nullopt};
+    }
+    QCoro::Task<mirt::core_bridge::SpaceListOut> spaceList() override
+    {
+        co_return mirt::core_bridge::SpaceListOut{mirt::core_bridge::CoreList<
+            mirt::core_bridge::SpaceItem>({{QStringLiteral("s1"), spaceName}})};
+    }
+    QCoro::Task<mirt::core_bridge::NoteCount> noteCount() override
+    {
+        co_return mirt::core_bridge::NoteCount{};
+    }
+    QCoro::Task<void> spaceUpdate(QString, QString name) override
+    {
+        spaceName = std::move(name);
+        co_return;
+    }
+};
+
+class ReadySource final : public mirt::platform::NotifierBase {};
+
+// The texts painted on it; everything else is dropped.
+class PaintedTexts final : public QPaintDevice {
+public:
+    explicit PaintedTexts(QSize size) : m_size(size) { m_engine.texts = &texts; }
+    QStringList texts;
+
+    [[nodiscard]] QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    [[nodiscard]] int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        QStringList* texts = nullptr;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { *texts << item.text(); }
+        [[nodiscard]] Type type() const override { return QPaintEngine::User; }
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 SpaceListValue loadedSpaces(std::initializer_list<std::pair<const char*, const char*>> spaces)
 {
@@ -426,6 +529,57 @@ private slots:
         QVERIFY(home.isNavigationSheetOpen());
         home.requestDismissNavigationSheet();
         waitSheetGone(home);
+    }
+
+    void aRenamedSpaceReachesTheRowsAtOnce()
+    {
+        auto core = std::make_shared<SpacesAndNotesCore>();
+        ReadySource ready;
+        m_container->read(mirt::notes::noteListLinksProvider)
+            .connectCoreReadiness(&ready, [] {
+                return mirt::notes::NoteListLinks::CoreReadiness{true, {}};
+            });
+        m_container->read(mirt::spaces::spaceListLinksProvider)
+            .connectCoreReadiness(&ready, [] {
+                return mirt::spaces::SpaceListLinks::CoreReadiness{true, {}};
+            });
+        const auto api = [core]() -> mirt::core_bridge::CoreLibApi& { return *core; };
+        m_container->overrideWith(mirt::notes::noteListProvider, [api](ProviderContainer& c) {
+            return std::make_unique<mirt::notes::NoteListNotifier>(
+                mirt::notes::NoteListNotifier::Services{
+                    c.read(mirt::notes::noteListLinksProvider),
+                    c.read(mirt::spaces::filterStateProvider),
+                    c.read(mirt::analytics::analyticsServiceProvider),
+                    [&c]() -> mirt::notes::RecentOpenedNotesNotifier& {
+                        return c.read(mirt::notes::recentOpenedNotesProvider);
+                    },
+                    api});
+        });
+        m_container->overrideWith(mirt::spaces::spaceListNotifierProvider,
+                                  [api](ProviderContainer& c) {
+                                      return std::make_unique<mirt::spaces::SpaceListNotifier>(
+                                          c.read(mirt::spaces::spaceListLinksProvider), api);
+                                  });
+        // Watched as the sidebar would, so the list lives through the test.
+        auto spaces = m_container->watch(mirt::spaces::spaceListNotifierProvider);
+        HomeScreen& home = showHome(390);
+        mirt::notes::NoteListView* list = home.noteListView();
+        QVERIFY(list != nullptr);
+        QTRY_COMPARE(list->model()->noteCount(), qsizetype(1));
+        QTRY_VERIFY(spaces->state().valueOrNull() != nullptr && !spaces->state().isLoading());
+
+        const auto rowTexts = [list] {
+            QListView* rows = list->listView();
+            PaintedTexts device(rows->viewport()->size());
+            rows->viewport()->render(&device);
+            return device.texts;
+        };
+        QVERIFY2(rowTexts().contains(QStringLiteral("Work")), qPrintable(rowTexts().join('|')));
+
+        auto rename = spaces->updateSpace(QStringLiteral("s1"), QStringLiteral("Play"));
+        QTRY_VERIFY(rename.isReady());
+        QTRY_VERIFY2(rowTexts().contains(QStringLiteral("Play")), qPrintable(rowTexts().join('|')));
+        QVERIFY(!rowTexts().contains(QStringLiteral("Work")));
     }
 
     void sheetMotionCurves()

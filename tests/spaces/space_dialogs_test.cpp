@@ -16,6 +16,7 @@
 #include "spaces/space_name_field.h"
 #include "spaces/space_name_input.h"
 #include "spaces/space_settings_page.h"
+#include "spaces/space_sidebar.h"
 #include "ui_kit/app_alert_dialog.h"
 #include "ui_kit/app_modal_layer_coordinator.h"
 #include "ui_kit/app_progress_ring.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -374,6 +376,44 @@ private slots:
         mirt::testing::await(CreateAppNote::start(m_window.get(), *m_fixture->container));
         QCOMPARE(blanks, blank);
         QCOMPARE(went, routes);
+    }
+
+    void aNewSpaceFromTheEmptySidebarGivesTheKeyboardBackWhereItWas()
+    {
+        m_fixture->core.spaceIds.clear();
+        auto* lifecycle = new mirt::commands::AppCommandPaletteLifecycle(
+            *m_fixture->container, [] { return new QWidget; }, m_window.get());
+        SpaceAppCommands::install(*lifecycle, *m_fixture->container);
+        // The note's editor, then the sidebar and the list's search field after it in the
+        // focus chain, as in the window.
+        auto* row = new QHBoxLayout(m_window.get());
+        auto* editor = new QLineEdit(m_window.get());
+        auto* sidebar = new SpaceSidebar(*m_fixture->container, [] {}, m_window.get());
+        auto* search = new QLineEdit(m_window.get());
+        row->addWidget(sidebar);
+        row->addWidget(search);
+        row->addWidget(editor);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        editor->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(editor->hasFocus());
+        QPushButton* create = nullptr;
+        QTRY_VERIFY((create = sidebar->findChild<QPushButton*>(
+                         QStringLiteral("SidebarNewSpaceButton"))) != nullptr &&
+                    create->isVisible());
+
+        QTest::mouseClick(create, Qt::LeftButton);
+        const QList<AppAlertDialog*> open = AppAlertDialog::openDialogs(m_window.get());
+        QCOMPARE(open.size(), 1);
+        QLineEdit* name = open.front()->findChild<SpaceNameField*>()->lineEdit();
+        QTRY_VERIFY(name->hasFocus());
+        QTest::keyClicks(name, QStringLiteral("Trips"));
+        QTest::keyClick(name, Qt::Key_Return);
+        // The list that now holds the space replaces the empty state and its button.
+        QTRY_COMPARE(sidebar->spaceSection(), SpaceSidebar::SpaceSection::list);
+        settleEvents();
+        QCOMPARE(m_fixture->core.created, QStringList{"Trips"});
+        QCOMPARE(QApplication::focusWidget(), editor);
     }
 
     void commandsReachTheActionsThroughTheBus()
