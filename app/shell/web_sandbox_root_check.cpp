@@ -45,9 +45,12 @@ QString WebSandboxRootCheck::text()
     return platform::localized(
         "Mirt Note was started as the root user. Its web views, such as the note preview, run "
         "in a sandbox that does not start for root, so Mirt Note cannot run this way. Start "
-        "Mirt Note again as your normal user.",
+        "Mirt Note again as your normal user. To run it as root anyway, without the sandbox, "
+        "start it with the environment variable QTWEBENGINE_DISABLE_SANDBOX=1.",
         "Mirt Note 以 root 用户身份启动。它的网页视图（例如笔记预览）运行在沙箱中，而沙箱不能以 "
-        "root 身份启动，因此 Mirt Note 无法以这种方式运行。请以普通用户身份重新启动 Mirt Note。");
+        "root 身份启动，因此 Mirt Note 无法以这种方式运行。请以普通用户身份重新启动 Mirt Note。"
+        "如仍要以 root 身份运行（不使用沙箱），请设置环境变量 QTWEBENGINE_DISABLE_SANDBOX=1 "
+        "后再启动。");
 }
 
 void WebSandboxRootCheck::showNotice(std::function<void()> onClosed)

@@ -82,9 +82,11 @@ TEST(WebSandboxRootCheckNoticeTest, ReadsInEnglishAndChinese)
     localization.setKind(LocalizationKind::En);
     EXPECT_EQ(WebSandboxRootCheck::title(), QStringLiteral("Mirt Note cannot run as root"));
     EXPECT_TRUE(WebSandboxRootCheck::text().contains(QStringLiteral("normal user")));
+    EXPECT_TRUE(WebSandboxRootCheck::text().contains(kDisable + QStringLiteral("=1")));
     localization.setKind(LocalizationKind::ZhCn);
     EXPECT_EQ(WebSandboxRootCheck::title(), QStringLiteral("Mirt Note 无法以 root 用户运行"));
     EXPECT_TRUE(WebSandboxRootCheck::text().contains(QStringLiteral("普通用户")));
+    EXPECT_TRUE(WebSandboxRootCheck::text().contains(kDisable + QStringLiteral("=1")));
     localization.setKind(before);
 }
 
