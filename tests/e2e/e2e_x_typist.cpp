@@ -91,7 +91,6 @@ void E2eXTypist::run(const std::vector<Key>& keys, int watchMs)
             return;
         }
         const double due = keys[i].atMs;
-        const double nextDue = i + 1 < keys.size() ? keys[i + 1].atMs : due + watchMs;
         while (millisecondsSince(start) < due)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         const ImageHandle before = grab();
@@ -104,8 +103,9 @@ void E2eXTypist::run(const std::vector<Key>& keys, int watchMs)
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XFlush(display);
         double painted = -1;
-        // Watch until shortly before the next key, which would paint this one with it.
-        while (millisecondsSince(start) < nextDue - 2) {
+        // The next key waits while this one is watched: a frame it brought along would hide a
+        // key that is never drawn on its own. It is pressed late at most by the watch's end.
+        while (millisecondsSince(pressed) < watchMs) {
             const ImageHandle now = grab();
             if (now && !samePixels(before.get(), now.get())) {
                 painted = millisecondsSince(pressed);

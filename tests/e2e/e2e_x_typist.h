@@ -20,7 +20,7 @@ public:
     };
     struct Result {
         // Milliseconds from the press to the first change of the watched pixels; -1 when
-        // nothing changed before the next key was due (or `watchMs` passed, for the last one).
+        // nothing changed within `watchMs`.
         std::vector<double> paintedAfterMs;
         QString error;
     };
@@ -31,6 +31,7 @@ public:
     E2eXTypist(const E2eXTypist&) = delete;
     E2eXTypist& operator=(const E2eXTypist&) = delete;
 
+    // Presses `keys` on their schedule; each is watched for up to `watchMs` before the next.
     void start(std::vector<Key> keys, int watchMs);
     [[nodiscard]] bool finished() const { return m_finished.load(); }
     // Valid once finished.

@@ -62,9 +62,10 @@ void saveNote(E2eDriver& driver)
 
 
 // Types near the top of the open large note through the X server, at ten keys a second with a
-// pause that lets the save start, and fails on a key the screen does not show before the next
-// one is due. The pixels are read by the typist's own thread and X connection, so a frame the
-// program only meant to draw does not count.
+// pause that lets the save start, and fails on a key the screen does not show on its own. The
+// pixels are read by the typist's own thread and X connection, so a frame the program only
+// meant to draw does not count. The bound leaves room for this unoptimised build on a busy
+// machine; a key drawn only once the next one comes misses it whatever the machine.
 void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
 {
     E2E_CHECK(E2eXTypist::available(), "the X server types through XTEST");
@@ -85,11 +86,12 @@ void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
     const QRect area(int(row.x() * scale), int(row.y() * scale), int(row.width() * scale),
                      int(row.height() * scale));
 
-    // 6 s of keys, a pause a little shorter than the save delay so that the save starts as
-    // typing goes on, then 10 s more.
+    // 6 s of keys, a pause as long as the save delay so that the save runs as typing goes on
+    // again, then 10 s more.
     constexpr int kPeriodMs = 100;
+    constexpr int kPaintedWithinMs = 150;
     const int pauseMs =
-        int(std::chrono::milliseconds(mirt::editor::NoteEditorNotifier::kSaveDelay).count()) - 50;
+        int(std::chrono::milliseconds(mirt::editor::NoteEditorNotifier::kSaveDelay).count());
     std::vector<E2eXTypist::Key> keys;
     const QByteArray letters = QByteArrayLiteral("thequickbrownfoxjumpsoverthelazydog");
     for (int i = 0, at = 0; i < 160; ++i, at += kPeriodMs) {
@@ -100,15 +102,16 @@ void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
     const QString before = driver.editorText();
     auto& editorState = driver.container()->read(mirt::editor::noteEditorProvider);
     bool savedWhileTyping = false;
-    E2eXTypist typist(window->winId(), area);
-    typist.start(keys, 300);
-    driver.waitFor(
-        [&] {
+    const QMetaObject::Connection saves =
+        QObject::connect(&editorState, &mirt::platform::NotifierBase::changed, [&] {
             savedWhileTyping = savedWhileTyping ||
                                editorState.state().saveStatus == mirt::editor::SaveStatus::saving;
-            return typist.finished();
-        },
-        QStringLiteral("the keys typed through the X server"), 60000);
+        });
+    E2eXTypist typist(window->winId(), area);
+    typist.start(keys, kPaintedWithinMs);
+    driver.waitFor([&] { return typist.finished(); },
+                   QStringLiteral("the keys typed through the X server"), 60000);
+    QObject::disconnect(saves);
     const E2eXTypist::Result& result = typist.result();
     E2E_CHECK(result.error.isEmpty(), result.error);
     E2E_CHECK(savedWhileTyping, "the note was saved while the keys went on");
@@ -122,11 +125,12 @@ void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
         const double ms = result.paintedAfterMs[i];
         slowest = std::max(slowest, ms);
         if (ms < 0)
-            unpainted.append(QStringLiteral("key %1 at %2 ms").arg(i).arg(keys[i].atMs));
+            unpainted.append(QStringLiteral("key %1 (%2 ms in)").arg(i).arg(keys[i].atMs));
     }
     E2eDriver::report(QStringLiteral("slowest key painted after ms"), slowest);
     E2E_CHECK(unpainted.isEmpty(),
-              QStringLiteral("keys not on screen before the next was due: %1")
+              QStringLiteral("keys not on screen within %1 ms: %2")
+                  .arg(kPaintedWithinMs)
                   .arg(unpainted.join(QStringLiteral(", "))));
 }
 
