@@ -62,10 +62,11 @@ void saveNote(E2eDriver& driver)
 
 
 // Types near the top of the open large note through the X server, at ten keys a second with a
-// pause that lets the save start, and fails on a key the screen does not show on its own. The
-// pixels are read by the typist's own thread and X connection, so a frame the program only
-// meant to draw does not count. The bound leaves room for this unoptimised build on a busy
-// machine; a key drawn only once the next one comes misses it whatever the machine.
+// pause that lets the save start, and fails on a key the screen does not show on its own: the
+// next key is held back while one is watched, so a key left undrawn until more input comes is
+// caught whatever the machine. The pixels are read by the typist's own thread and X
+// connection, so a frame the program only meant to draw does not count. How fast keys are
+// drawn is the keystroke benchmarks' business; the slowest is reported here.
 void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
 {
     E2E_CHECK(E2eXTypist::available(), "the X server types through XTEST");
@@ -73,6 +74,9 @@ void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
     driver.press(Qt::Key_Down);
     driver.press(Qt::Key_Down);
     driver.press(Qt::Key_End);
+    // The first edit after a restart costs more than the others (the keystroke benchmarks
+    // follow it); one key typed before the run keeps it out of these figures.
+    driver.type(QStringLiteral(" "));
     driver.settle(300);
     const std::optional<QRectF> caret = field->caretRect(field->selection().extent());
     E2E_CHECK(caret.has_value(), "the caret is in view near the top");
@@ -89,7 +93,8 @@ void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
     // 6 s of keys, a pause as long as the save delay so that the save runs as typing goes on
     // again, then 10 s more.
     constexpr int kPeriodMs = 100;
-    constexpr int kPaintedWithinMs = 150;
+    // Far beyond any frame, even of this unoptimised build on a busy machine.
+    constexpr int kPaintedWithinMs = 1000;
     const int pauseMs =
         int(std::chrono::milliseconds(mirt::editor::NoteEditorNotifier::kSaveDelay).count());
     std::vector<E2eXTypist::Key> keys;
