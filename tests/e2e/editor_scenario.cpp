@@ -60,7 +60,6 @@ void saveNote(E2eDriver& driver)
         QStringLiteral("the save button to show the note as saved"), 30000);
 }
 
-
 // Types near the top of the open large note through the X server, at ten keys a second with a
 // pause that lets the save start, and fails on a key the screen does not show on its own: the
 // next key is held back while one is watched, so a key left undrawn until more input comes is
@@ -133,10 +132,9 @@ void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
             unpainted.append(QStringLiteral("key %1 (%2 ms in)").arg(i).arg(keys[i].atMs));
     }
     E2eDriver::report(QStringLiteral("slowest key painted after ms"), slowest);
-    E2E_CHECK(unpainted.isEmpty(),
-              QStringLiteral("keys not on screen within %1 ms: %2")
-                  .arg(kPaintedWithinMs)
-                  .arg(unpainted.join(QStringLiteral(", "))));
+    E2E_CHECK(unpainted.isEmpty(), QStringLiteral("keys not on screen within %1 ms: %2")
+                                       .arg(kPaintedWithinMs)
+                                       .arg(unpainted.join(QStringLiteral(", "))));
 }
 
 } // namespace
