@@ -22,6 +22,8 @@ packages=(
   libheif-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # the smoke suite's keys typed through the X server (XTEST)
+  libxtst-dev
   # the secure store test's private session bus (dbus-run-session)
   dbus-daemon
   # the Debian package: launcher entry and metadata checks, packing and its lint

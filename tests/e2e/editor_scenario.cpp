@@ -6,6 +6,9 @@
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
+#include "e2e_x_typist.h"
+#include "editor/note_editor_notifier.h"
+#include "editor/note_editor_providers.h"
 #include "editor/note_editor_save_button.h"
 #include "editor_engine/view/code_field.h"
 #include "editor_engine/view/code_paragraph.h"
@@ -20,6 +23,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +58,83 @@ void saveNote(E2eDriver& driver)
             return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
         },
         QStringLiteral("the save button to show the note as saved"), 30000);
+}
+
+// Types near the top of the open large note through the X server, at ten keys a second with a
+// pause that lets the save start, and fails on a key the screen does not show on its own: the
+// next key is held back while one is watched, so a key left undrawn until more input comes is
+// caught whatever the machine. The pixels are read by the typist's own thread and X
+// connection, so a frame the program only meant to draw does not count. How fast keys are
+// drawn is the keystroke benchmarks' business; the slowest is reported here.
+void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
+{
+    E2E_CHECK(E2eXTypist::available(), "the X server types through XTEST");
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Home")));
+    driver.press(Qt::Key_Down);
+    driver.press(Qt::Key_Down);
+    driver.press(Qt::Key_End);
+    // The first edit after a restart costs more than the others (the keystroke benchmarks
+    // follow it); one key typed before the run keeps it out of these figures.
+    driver.type(QStringLiteral(" "));
+    driver.settle(300);
+    const std::optional<QRectF> caret = field->caretRect(field->selection().extent());
+    E2E_CHECK(caret.has_value(), "the caret is in view near the top");
+    // The caret's line across the whole text area, with room for it to wrap onto three more
+    // rows: what a key typed there changes.
+    QWidget* window = field->window();
+    const QPoint corner = field->mapTo(window, QPoint(0, 0));
+    const qreal scale = window->devicePixelRatioF();
+    const QRect row(corner.x() + field->viewport()->x(), corner.y() + int(caret->top()) - 2,
+                    field->viewport()->width(), int(caret->height()) * 4 + 4);
+    const QRect area(int(row.x() * scale), int(row.y() * scale), int(row.width() * scale),
+                     int(row.height() * scale));
+
+    // 6 s of keys, a pause as long as the save delay so that the save runs as typing goes on
+    // again, then 10 s more.
+    constexpr int kPeriodMs = 100;
+    // Far beyond any frame, even of this unoptimised build on a busy machine.
+    constexpr int kPaintedWithinMs = 1000;
+    const int pauseMs =
+        int(std::chrono::milliseconds(mirt::editor::NoteEditorNotifier::kSaveDelay).count());
+    std::vector<E2eXTypist::Key> keys;
+    const QByteArray letters = QByteArrayLiteral("thequickbrownfoxjumpsoverthelazydog");
+    for (int i = 0, at = 0; i < 160; ++i, at += kPeriodMs) {
+        if (i == 60)
+            at += pauseMs;
+        keys.push_back({at, letters.at(i % letters.size())});
+    }
+    const QString before = driver.editorText();
+    auto& editorState = driver.container()->read(mirt::editor::noteEditorProvider);
+    bool savedWhileTyping = false;
+    const QMetaObject::Connection saves =
+        QObject::connect(&editorState, &mirt::platform::NotifierBase::changed, [&] {
+            savedWhileTyping = savedWhileTyping ||
+                               editorState.state().saveStatus == mirt::editor::SaveStatus::saving;
+        });
+    E2eXTypist typist(window->winId(), area);
+    typist.start(keys, kPaintedWithinMs);
+    driver.waitFor([&] { return typist.finished(); },
+                   QStringLiteral("the keys typed through the X server"), 60000);
+    QObject::disconnect(saves);
+    const E2eXTypist::Result& result = typist.result();
+    E2E_CHECK(result.error.isEmpty(), result.error);
+    E2E_CHECK(savedWhileTyping, "the note was saved while the keys went on");
+    E2E_CHECK(driver.editorText().size() == before.size() + int(keys.size()),
+              QStringLiteral("every key reached the note: %1 of %2")
+                  .arg(driver.editorText().size() - before.size())
+                  .arg(keys.size()));
+    QStringList unpainted;
+    double slowest = 0;
+    for (size_t i = 0; i < result.paintedAfterMs.size(); ++i) {
+        const double ms = result.paintedAfterMs[i];
+        slowest = std::max(slowest, ms);
+        if (ms < 0)
+            unpainted.append(QStringLiteral("key %1 (%2 ms in)").arg(i).arg(keys[i].atMs));
+    }
+    E2eDriver::report(QStringLiteral("slowest key painted after ms"), slowest);
+    E2E_CHECK(unpainted.isEmpty(), QStringLiteral("keys not on screen within %1 ms: %2")
+                                       .arg(kPaintedWithinMs)
+                                       .arg(unpainted.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -195,6 +276,7 @@ E2E_STAGE("editor_large_reopen")
     mirt::engine::CodeField* field = driver.editor();
     driver.waitFor([&] { return E2eDriver::holdsFocus(field); },
                    QStringLiteral("the resumed note's caret"));
+    typeAcrossAnAutosave(driver, field);
     driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
     driver.type(QStringLiteral("The end."));
     E2E_CHECK(driver.editorText().endsWith(QStringLiteral("\nThe end.")),

@@ -267,6 +267,25 @@ private slots:
         QCOMPARE(counter.paints, paints);
         QCOMPARE(f.controller->text(), QStringLiteral("xyab"));
     }
+
+    // Work already queued when a key comes (a save's answer, the note list it updates) runs
+    // after the key's frame, not before it.
+    void aKeysFrameGoesBeforeQueuedWork()
+    {
+        EditorFixture f(QStringLiteral("ab"));
+        QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+        QWidget* viewport = f.field()->viewport();
+        viewport->repaint();
+        PaintCounter counter;
+        viewport->installEventFilter(&counter);
+        int paintsBeforeWork = -1;
+        QMetaObject::invokeMethod(
+            f.field(), [&] { paintsBeforeWork = counter.paints; }, Qt::QueuedConnection);
+        QTest::keyClick(f.field(), Qt::Key_X);
+        QTRY_VERIFY(paintsBeforeWork >= 0);
+        QCOMPARE(paintsBeforeWork, 1);
+        QCOMPARE(f.controller->text(), QStringLiteral("xab"));
+    }
 };
 
 EDITOR_VIEW_TEST(InputTest)

@@ -174,6 +174,8 @@ int CodeField::chunkIndicatorHitIndex(QPointF global)
 
 bool CodeField::event(QEvent* event)
 {
+    if (m_input.paintRequested(event))
+        return true;
     if (event->type() == QEvent::ShortcutOverride &&
         m_input.shortcutOverride(static_cast<QKeyEvent*>(event)))
         return true;

@@ -3,6 +3,7 @@
 #include "editor_engine/view/code_field.h"
 #include "editor_engine/view/code_floating_cursor_controller.h"
 
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,8 @@ namespace {
 // Two frames at 60 Hz: well under the 100 ms a burst of keys may leave the field without a new
 // frame, with room for the key that runs over it, the frame itself and a loaded machine.
 constexpr int kFrameOwedAfterMs = 32;
+
+const QEvent::Type kKeysPaintEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -90,10 +93,34 @@ void CodeFieldInputHandler::paintIfFrameOverdue()
 {
     // Queued keys are all handled before the frame that was asked for after the first one, so
     // a long burst would show nothing until its end: paint in between once a frame is owed.
-    if (!m_unpaintedSince.isValid())
-        m_unpaintedSince.start();
-    else if (m_unpaintedSince.elapsed() >= kFrameOwedAfterMs && m_field.isVisible())
-        m_field.viewport()->repaint();
+    if (m_unpaintedSince.isValid()) {
+        if (m_unpaintedSince.elapsed() >= kFrameOwedAfterMs && m_field.isVisible())
+            m_field.viewport()->repaint();
+        return;
+    }
+    m_unpaintedSince.start();
+    // The window's own frame request is posted at low priority: it waits behind every job
+    // queued before it, such as a save's answer and the note list it updates, and a key
+    // handled then stayed off the screen until the next one. This request goes first, once
+    // the keys that came together have all been handled.
+    if (!m_paintQueued) {
+        m_paintQueued = true;
+        QCoreApplication::postEvent(&m_field, new QEvent(kKeysPaintEvent), Qt::HighEventPriority);
+    }
+}
+
+bool CodeFieldInputHandler::paintRequested(QEvent* event)
+{
+    if (event->type() != kKeysPaintEvent)
+        return false;
+    m_paintQueued = false;
+    if (!m_unpaintedSince.isValid() || !m_field.isVisible())
+        return true;
+    // Draws what the keys made dirty (and whatever else is waiting in the window), not more.
+    m_field.m_layout.ensureLayout();
+    QEvent sync(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_field.window(), &sync);
+    return true;
 }
 
 void CodeFieldInputHandler::setFloatingCursorController(CodeFloatingCursorController* controller)

@@ -44,6 +44,8 @@ public:
     void mouseRelease(QMouseEvent* event);
     // A painted frame shows every key handled so far.
     void framePainted() { m_unpaintedSince.invalidate(); }
+    // Whether `event` is the field's own request to draw the keys handled so far; draws them.
+    bool paintRequested(QEvent* event);
 
     // The floating caret follows this controller's state; null shows none.
     void setFloatingCursorController(CodeFloatingCursorController* controller);
@@ -86,6 +88,8 @@ private:
     CodeFieldEventHandler* m_eventHandler = nullptr;
     // Since the first key or input that no painted frame shows yet; invalid when painted.
     QElapsedTimer m_unpaintedSince;
+    // A paint request for the keys is queued.
+    bool m_paintQueued = false;
     CodeFloatingCursorController* m_floatingController = nullptr;
     Listener m_floatingListener;
     CodeFloatingCursorState m_floatingState;
