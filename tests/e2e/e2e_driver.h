@@ -13,8 +13,11 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppDelegate;
 class MainWindow;
@@ -202,3 +205,23 @@ private:
     std::unique_ptr<QTimer> m_errorTextWatch;
     QString m_internalErrorText;
 };
+
+// Runs a call the stage makes itself (to the core, the secure store) to its end under the
+// driver's wait, and gives back its value or rethrows its failure.
+template <class T> T awaitTask(E2eDriver& driver, QCoro::Task<T> task, const QString& what)
+{
+    std::optional<T> out;
+    std::exception_ptr failure;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            out = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    QCoro::Task<void> running = run();
+    driver.waitFor([&] { return out.has_value() || failure; }, what);
+    if (failure)
+        std::rethrow_exception(failure);
+    return *out;
+}

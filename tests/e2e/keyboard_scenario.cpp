@@ -21,24 +21,6 @@
 
 namespace {
 
-template <class T> T awaitCall(E2eDriver& driver, QCoro::Task<T> task, const QString& what)
-{
-    std::optional<T> out;
-    std::exception_ptr failure;
-    auto run = [&]() -> QCoro::Task<void> {
-        try {
-            out = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    QCoro::Task<void> running = run();
-    driver.waitFor([&] { return out.has_value() || failure; }, what);
-    if (failure)
-        std::rethrow_exception(failure);
-    return *out;
-}
-
 struct SeedNote {
     QString title;
     QString body;
@@ -106,7 +88,7 @@ E2E_STAGE("keys_seed")
         mirt::core_bridge::NoteCreateArgs note;
         note.title = seed.title;
         note.content = QStringLiteral("# %1\n\n%2\n").arg(seed.title, seed.body);
-        (void)awaitCall(driver, core.noteCreate(note), QStringLiteral("the note ") + seed.title);
+        (void)awaitTask(driver, core.noteCreate(note), QStringLiteral("the note ") + seed.title);
     }
 }
 

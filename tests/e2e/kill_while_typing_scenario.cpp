@@ -61,25 +61,6 @@ private:
     bool m_seen = false;
 };
 
-// Waits for a call to the core the stage makes itself.
-template <class T> T awaitCoreCall(E2eDriver& driver, QCoro::Task<T> task, const QString& what)
-{
-    std::optional<T> out;
-    std::exception_ptr failure;
-    auto run = [&]() -> QCoro::Task<void> {
-        try {
-            out = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    QCoro::Task<void> running = run();
-    driver.waitFor([&] { return out.has_value() || failure; }, what);
-    if (failure)
-        std::rethrow_exception(failure);
-    return *out;
-}
-
 // A pinned note for the note list to hold above the others.
 void seedPinnedNote(E2eDriver& driver)
 {
@@ -88,12 +69,12 @@ void seedPinnedNote(E2eDriver& driver)
     note.title = kPinnedNote;
     note.content = kPinnedNote + QStringLiteral("\nWeights checked every morning.");
     const QString id =
-        awaitCoreCall(driver, core.noteCreate(note), QStringLiteral("the pinned note")).noteId;
+        awaitTask(driver, core.noteCreate(note), QStringLiteral("the pinned note")).noteId;
     auto pin = [&]() -> QCoro::Task<bool> {
         co_await core.noteMaskAsPinned(id, true);
         co_return true;
     };
-    (void)awaitCoreCall(driver, pin(), QStringLiteral("the note to be pinned"));
+    (void)awaitTask(driver, pin(), QStringLiteral("the note to be pinned"));
 }
 
 // The note list's rows, pinned ones marked, for failure messages.

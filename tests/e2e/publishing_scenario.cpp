@@ -70,24 +70,6 @@ FakeResponse fakeHost(const FakeRequest& r)
     return {404, R"({"message":"not found"})"};
 }
 
-template <class T> T awaitCore(E2eDriver& driver, QCoro::Task<T> task, const QString& what)
-{
-    std::optional<T> out;
-    std::exception_ptr failure;
-    auto run = [&]() -> QCoro::Task<void> {
-        try {
-            out = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    QCoro::Task<void> running = run();
-    driver.waitFor([&] { return out.has_value() || failure; }, what);
-    if (failure)
-        std::rethrow_exception(failure);
-    return *out;
-}
-
 // The site preview's page: the visible web view showing a loopback address.
 QWebEngineView* sitePreview(E2eDriver& driver)
 {
@@ -255,13 +237,13 @@ E2E_STAGE("publish_seed")
 {
     driver.launch();
     auto& core = mirt::core_bridge::coreApi();
-    const auto space = awaitCore(driver, core.spaceCreate(QStringLiteral("Blog")),
+    const auto space = awaitTask(driver, core.spaceCreate(QStringLiteral("Blog")),
                                  QStringLiteral("the space"));
     mirt::core_bridge::NoteCreateArgs note;
     note.title = QStringLiteral("Hello");
     note.content = QStringLiteral("# Hello\n\nfirst text\n");
     note.spaceId = space.id;
-    (void)awaitCore(driver, core.noteCreate(note), QStringLiteral("the note"));
+    (void)awaitTask(driver, core.noteCreate(note), QStringLiteral("the note"));
     driver.report(QStringLiteral("seeded"), true);
 }
 
@@ -401,7 +383,7 @@ E2E_STAGE("publish_site")
     driver.findText(QStringLiteral("Saved"));
     driver.shot(QStringLiteral("deploy-credentials"));
     E2E_CHECK(g_secrets != nullptr, "the deploy settings use the secure store");
-    const auto kept = awaitCore(driver, g_secrets->read(QStringLiteral("deploy_credentials_v1")),
+    const auto kept = awaitTask(driver, g_secrets->read(QStringLiteral("deploy_credentials_v1")),
                                 QStringLiteral("the stored credentials"));
     E2E_CHECK(kept && kept->contains(QString::fromStdString(kHostToken)),
               "the token is kept in the secure store");
