@@ -3,6 +3,7 @@
 // never wait for the highlighter, the note painted with code blocks in both appearances, and the
 // text-field view of the note's controller.
 
+#include "shipped_highlight_theme.h"
 #include "../core_bridge/await_task.h"
 #include "core_bridge/core_lib.h"
 #include "editor/code_block_highlight.h"
@@ -345,7 +346,6 @@ TEST(MarkdownCodeColouringTest, FencedCodeAndRawHtmlAreColouredByLanguage)
 TEST(MarkdownCodeColouringTest, CodeBlocksPaintInTheirColours)
 {
     MarkdownFonts::install();
-    const QString assets = QStringLiteral(VESKO_SHELL_ASSETS_DIR "/markdown-theme/");
     const QString note =
         u"# Code samples\n\n```python\ndef greet(name):\n    # say hello\n"
         "    return f\"hi {name} \U0001F600\"\n```\n\n"
@@ -354,10 +354,7 @@ TEST(MarkdownCodeColouringTest, CodeBlocksPaintInTheirColours)
         "```json\n{\"name\": \"mirt\", \"count\": 3, \"ok\": true}\n```\n"_qs;
     for (const auto brightness : {AppBrightness::light, AppBrightness::dark}) {
         const bool dark = brightness == AppBrightness::dark;
-        HighlightStyle::setTheme(brightness,
-                                 HighlightTextStyleParser::parseFromFile(
-                                     assets + (dark ? u"atom-one-dark.yaml"_qs
-                                                    : u"atom-one-light.yaml"_qs)));
+        mirt::testing::setShippedHighlightTheme(brightness);
         NoteFixture fixture(note);
         fixture.controller.setBrightness(brightness);
         mirt::engine::CodeScrollController scroll;

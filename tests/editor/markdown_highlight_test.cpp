@@ -2,6 +2,7 @@
 // the core fails), the cursor context on selection moves, line windows, hard breaks shown as
 // dots, headings, and the note painted offscreen in both appearances.
 
+#include "shipped_highlight_theme.h"
 #include "../core_bridge/await_task.h"
 #include "core_bridge/core_lib.h"
 #include "editor/highlight_style.h"
@@ -334,17 +335,13 @@ TEST(CodeLineSpanDisplayTextTest, ColumnsFollowTheLineText)
 TEST(MarkdownHighlightPaintTest, TheNotePaintsTheThemeFormats)
 {
     MarkdownFonts::install();
-    const QString assets = QStringLiteral(VESKO_SHELL_ASSETS_DIR "/markdown-theme/");
     const QString note =
         u"# Weekly notes\n\nSome **bold** and `inline code` text.  \nNext line.\n\n"
         "## Tasks\n\n- [x] done item\n- [ ] open item\n\n"
         "```python\ndef greet(name):\n    return f\"hi {name}\"\n```\n\n> A quote\n"_qs;
     for (const auto brightness : {AppBrightness::light, AppBrightness::dark}) {
         const bool dark = brightness == AppBrightness::dark;
-        HighlightStyle::setTheme(brightness,
-                                 HighlightTextStyleParser::parseFromFile(
-                                     assets + (dark ? u"atom-one-dark.yaml"_qs
-                                                    : u"atom-one-light.yaml"_qs)));
+        mirt::testing::setShippedHighlightTheme(brightness);
         Fixture fixture(note);
         fixture.controller.setBrightness(brightness);
         mirt::engine::CodeScrollController scroll;
@@ -394,14 +391,8 @@ TEST(MarkdownHighlightPaintTest, TheNotePaintsTheThemeFormats)
 TEST(MarkdownHighlightPaintTest, ALiveThemeSwitchRestylesThePlainText)
 {
     MarkdownFonts::install();
-    const QString assets = QStringLiteral(VESKO_SHELL_ASSETS_DIR "/markdown-theme/");
-    for (const auto brightness : {AppBrightness::light, AppBrightness::dark}) {
-        const bool dark = brightness == AppBrightness::dark;
-        HighlightStyle::setTheme(brightness,
-                                 HighlightTextStyleParser::parseFromFile(
-                                     assets + (dark ? u"atom-one-dark.yaml"_qs
-                                                    : u"atom-one-light.yaml"_qs)));
-    }
+    for (const auto brightness : {AppBrightness::light, AppBrightness::dark})
+        mirt::testing::setShippedHighlightTheme(brightness);
     const auto styleOf = [](AppBrightness brightness) {
         const bool dark = brightness == AppBrightness::dark;
         mirt::engine::CodeEditorStyle style;

@@ -111,6 +111,20 @@ struct PanelWorld {
             },
             {}, parent);
     }
+
+    // A panel alone in `host`, shown and settled, with the caches a panel reads reset. The
+    // caller checks that the window was exposed.
+    NoteEditorPropertiesPanel* showPanel(QWidget& host)
+    {
+        JsonPropertyEditModeRepository::resetCache();
+        NoteEditorPropertiesPanel::resetCachedLastTabIndex();
+        auto* row = new QHBoxLayout(&host);
+        auto* panel = makePanel(&host);
+        row->addWidget(panel);
+        host.resize(420, 760);
+        host.show();
+        return panel;
+    }
 };
 
 mirt::ui_kit::AppTheme compactTheme(mirt::ui_kit::AppBrightness brightness)
@@ -199,14 +213,8 @@ private slots:
         const AppBrightness first = builtDark ? AppBrightness::dark : AppBrightness::light;
         const AppBrightness second = builtDark ? AppBrightness::light : AppBrightness::dark;
         AppStyle::apply(auditTheme(first));
-        JsonPropertyEditModeRepository::resetCache();
-        NoteEditorPropertiesPanel::resetCachedLastTabIndex();
         QWidget host;
-        auto* row = new QHBoxLayout(&host);
-        auto* panel = world.makePanel(&host);
-        row->addWidget(panel);
-        host.resize(420, 760);
-        host.show();
+        world.showPanel(host);
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         settle();
         for (const AppBrightness now : {second, first, second}) {
@@ -228,14 +236,8 @@ private slots:
         using namespace mirt::ui_kit;
         PanelWorld world;
         AppStyle::apply(compactTheme(AppBrightness::light));
-        JsonPropertyEditModeRepository::resetCache();
-        NoteEditorPropertiesPanel::resetCachedLastTabIndex();
         QWidget host;
-        auto* row = new QHBoxLayout(&host);
-        auto* panel = world.makePanel(&host);
-        row->addWidget(panel);
-        host.resize(420, 760);
-        host.show();
+        auto* panel = world.showPanel(host);
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         settle();
         auto* tagField = panel->findChild<QLineEdit*>(QStringLiteral("TagInputNewField"));
