@@ -23,13 +23,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,9 +65,30 @@ template <class Body> double medianSeconds(Body body)
     return runs[runs.size() / 2];
 }
 
-// The memory one run of body adds at its peak, in MiB: run in a child process, so that every
-// run starts from the same heap and its high-water mark is its own. Buffers an earlier run kept
-// for the thread are already there, as they are in the program.
+// A line "<key> <n> kB" of /proc/self/status, in KiB.
+long statusKiB(const char* key)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    const std::size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, key, keyLength) == 0) {
+            kib = std::strtol(line + keyLength, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// The memory one run of body adds at its peak, in MiB. It runs in a child process whose free
+// heap has gone back to the system and whose high-water mark is reset, so that what an earlier
+// run left free does not hide this one's growth. Buffers an earlier run kept for the thread
+// are still there, as they are in the program.
 template <class Body> double peakMiB(Body body)
 {
     int fds[2];
@@ -75,12 +98,15 @@ template <class Body> double peakMiB(Body body)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
+        malloc_trim(0);
+        if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", clear); // resets the high-water mark
+            std::fclose(clear);
+        }
+        const long before = statusKiB("VmRSS:");
         body();
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        const double mib = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+        const long peak = statusKiB("VmHWM:");
+        const double mib = before < 0 || peak < 0 ? -1 : static_cast<double>(peak - before) / 1024.0;
         const bool written = write(fds[1], &mib, sizeof mib) == sizeof mib;
         _exit(written ? 0 : 1);
     }
