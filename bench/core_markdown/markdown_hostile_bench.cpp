@@ -23,11 +23,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vesko::markdown;
 
@@ -57,6 +63,63 @@ template <class Body> double medianSeconds(Body body)
     }
     std::sort(runs.begin(), runs.end());
     return runs[runs.size() / 2];
+}
+
+// A line "<key> <n> kB" of /proc/self/status, in KiB.
+long statusKiB(const char* key)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    const std::size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, key, keyLength) == 0) {
+            kib = std::strtol(line + keyLength, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// The memory one run of body adds at its peak, in MiB. It runs in a child process whose free
+// heap has gone back to the system and whose high-water mark is reset, so that what an earlier
+// run left free does not hide this one's growth. Buffers an earlier run kept for the thread
+// are still there, as they are in the program.
+template <class Body> double peakMiB(Body body)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        malloc_trim(0);
+        if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", clear); // resets the high-water mark
+            std::fclose(clear);
+        }
+        const long before = statusKiB("VmRSS:");
+        body();
+        const long peak = statusKiB("VmHWM:");
+        const double mib = before < 0 || peak < 0 ? -1 : static_cast<double>(peak - before) / 1024.0;
+        const bool written = write(fds[1], &mib, sizeof mib) == sizeof mib;
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    double mib = -1;
+    if (pid < 0 || read(fds[0], &mib, sizeof mib) != sizeof mib) {
+        mib = -1;
+    }
+    close(fds[0]);
+    if (pid > 0) {
+        waitpid(pid, nullptr, 0);
+    }
+    return mib;
 }
 
 // One cmark-gfm run on the text: its parse, and with html its HTML render too.
@@ -299,6 +362,18 @@ const Shape kShapes[] = {
     {"code_spans_spaced", [](std::size_t n) { return repeated("`a ", n); }},
     // With math, so that the HTML takes our own scan as well.
     {"quotes_deepening_math", [](std::size_t n) { return quoteStairs(n, " $a$"); }},
+    // One line of quote markers; blocks of 100 quotes (a node and a tag per code unit).
+    {"quotes_line", [](std::size_t n) { return std::string(n, '>'); }},
+    {"quote_blocks", [](std::size_t n) { return repeated(std::string(100, '>') + "\n\n", n); }},
+    {"links", [](std::size_t n) { return repeated("[a](b) ", n); }},
+    // cmark-gfm's time grows with the square of a row's cells.
+    {"table_wide",
+     [](std::size_t n) {
+         const std::size_t columns = n / 6;
+         return repeated("|a", 2 * columns) + "|\n" + repeated("|-", 2 * columns) + "|\n" +
+                repeated("|b", n - 4 * columns - 2);
+     }, 32},
+    {"table_row_wide", [](std::size_t n) { return "|a|b|\n|-|-|\n" + repeated("|c", n - 12); }, 32},
 };
 
 constexpr std::size_t kLargeSize = SharedHighlightBuffer::kMaxCodeUnits;
@@ -374,17 +449,28 @@ void BM_GrowthAnalysis(benchmark::State& state)
     });
 }
 
+// With the peak memory of one render beside cmark-gfm's (parse and HTML), and the size of the
+// HTML: the renderer's memory is meant to stay a small multiple of what it writes.
 void BM_GrowthHtml(benchmark::State& state)
 {
     bool valid = true;
+    std::size_t htmlBytes = 0;
     measureGrowth(state, true, [&](const std::u16string& text) {
         const std::string html = MarkdownHtmlRenderer::render(text);
         valid = valid && isValidUtf8(html);
+        htmlBytes = html.size();
         benchmark::DoNotOptimize(html.data());
     });
     if (!valid) {
         state.SkipWithError("the HTML is not valid UTF-8");
     }
+    const Shape& shape = kShapes[state.range(0)];
+    const std::u16string text = toUtf16(shape.make(kLargeSize / shape.divisor));
+    const std::string utf8 = toUtf8(text);
+    state.counters["ours_peak_MiB"] =
+        peakMiB([&] { benchmark::DoNotOptimize(MarkdownHtmlRenderer::render(text).data()); });
+    state.counters["cmark_peak_MiB"] = peakMiB([&] { runCmark(utf8, true); });
+    state.counters["html_MiB"] = static_cast<double>(htmlBytes) / (1024.0 * 1024.0);
 }
 
 void shapes(benchmark::internal::Benchmark* b)

@@ -39,17 +39,28 @@ enum class Protected : char {
     displayMath = 'd',
     sup = 'p',
     sub = 'b',
-    guard = 'g'
+    guard = 'g',
+    literal = 't'
 };
 
 // A guard as cmark writes it into an address.
 constexpr std::string_view kEncodedGuard = "%EF%B7%90g%EF%B7%91";
 
+// Work cmark-gfm does in more than linear time or memory is capped before it sees the text; what
+// is past a cap is shown as text. A table row's cells take time quadratic in their number
+// (40,000 columns took 20 s), so pipes past kMaxPipesPerLine on a line reach cmark as a literal
+// (U+FDD0, "t", index, U+FDD1) that splits no cell. Block quotes opened on one line cost a node
+// and a tag each (5 MB of ">" took 13 s and 3.7 GB), so as the editor's analysis does, a line
+// opens at most kMaxQuotesOpenedPerLine of them and a guard goes before the next marker.
+constexpr std::uint32_t kMaxTableColumns = 256;
+constexpr std::uint32_t kMaxPipesPerLine = kMaxTableColumns + 1; // with a leading and a trailing one
+constexpr std::uint32_t kMaxQuotesOpenedPerLine = 99;
+
 struct ProtectedSpan {
     Protected kind = Protected::inlineMath;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    std::string content; // UTF-8, markers and container prefixes left out
+    std::string content; // UTF-8, markers and container prefixes left out (a literal's text)
 };
 
 // A stretch of the text handed to cmark: copied from the note from u16 on, or a placeholder
@@ -300,8 +311,9 @@ private:
             return;
         }
         m_out += std::to_string(index);
-        const std::uint32_t markers =
-            span.kind == Protected::displayMath ? 2u : 1u;
+        const std::uint32_t markers = span.kind == Protected::displayMath ? 2u
+                                      : span.kind == Protected::literal   ? 0u
+                                                                          : 1u;
         const std::uint32_t contentStart = std::min(span.start + markers, span.end);
         const std::uint32_t contentEnd = std::max(contentStart, span.end - markers);
         std::uint32_t i = span.start;
@@ -518,6 +530,59 @@ std::vector<ProtectedSpan> bracketGuards(std::u16string_view text,
     return guards;
 }
 
+// Guards and literals for the caps of kMaxQuotesOpenedPerLine and kMaxPipesPerLine, by start.
+// Markers are counted wherever they stand (in code, after four spaces): a guard vanishes and a
+// literal prints its character wherever they land, so a line under the caps renders as it
+// always did. The quotes a line continues are taken to be the markers of the line before (a
+// lazy line counts as none), which errs towards guarding early, never late.
+std::vector<ProtectedSpan> workCaps(std::u16string_view text, std::uint32_t from)
+{
+    std::vector<ProtectedSpan> caps;
+    const auto size = static_cast<std::uint32_t>(text.size());
+    const auto isPipeOrLineEnd = [](char16_t c) { return c == u'|' || c == u'\n' || c == u'\r'; };
+    std::uint32_t i = from;
+    std::uint32_t continued = 0;
+    while (i < size) {
+        std::uint32_t quotes = 0;
+        for (; i < size && (text[i] == u'>' || text[i] == u' ' || text[i] == u'\t'); ++i) {
+            if (text[i] == u'>' && ++quotes > continued + kMaxQuotesOpenedPerLine) {
+                caps.push_back({Protected::guard, i, i, {}});
+                --quotes;
+                break;
+            }
+        }
+        continued = quotes;
+        std::uint32_t pipes = 0;
+        for (i = static_cast<std::uint32_t>(findUnit(text, i, isPipeOrLineEnd));
+             i < size && text[i] == u'|';
+             i = static_cast<std::uint32_t>(findUnit(text, i + 1, isPipeOrLineEnd))) {
+            if (++pipes > kMaxPipesPerLine) {
+                caps.push_back({Protected::literal, i, i + 1, {}});
+            }
+        }
+        ++i; // past the line end
+    }
+    return caps;
+}
+
+// Two lists of guards and literals in one, by start.
+std::vector<ProtectedSpan> mergeByStart(std::vector<ProtectedSpan> a, std::vector<ProtectedSpan> b)
+{
+    if (b.empty()) {
+        return a;
+    }
+    if (a.empty()) {
+        return b;
+    }
+    std::vector<ProtectedSpan> merged;
+    merged.reserve(a.size() + b.size());
+    std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()),
+               std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()),
+               std::back_inserter(merged),
+               [](const ProtectedSpan& x, const ProtectedSpan& y) { return x.start < y.start; });
+    return merged;
+}
+
 // The protected spans and the guards in one list by start; a guard inside a protected span is
 // not needed, cmark never sees that text.
 std::vector<ProtectedSpan> mergeSpans(std::vector<ProtectedSpan> spans,
@@ -565,9 +630,9 @@ const Extensions& gfmExtensions()
 
 // Memory for cmark's HTML output. cmark grows its buffer by half at a time, and every step can
 // copy all of it and take fresh pages; here the first buffer it asks for (its output) is sized
-// from the input at once, and the largest one is kept for the thread's next render, since fresh
-// pages for it on every render cost more than writing it. The functions take no context, so
-// the size expected is set for the thread before rendering.
+// from the input at once, and the largest one up to kKeptBytes is kept for the thread's next
+// render, since fresh pages for it on every render cost more than writing it. The functions
+// take no context, so the size expected is set for the thread before rendering.
 class OutputMemory final {
 public:
     explicit OutputMemory(std::size_t expected) : m_previous(t_expected) { t_expected = expected; }
@@ -585,6 +650,8 @@ public:
 private:
     // Each allocation starts with its capacity.
     static constexpr std::size_t kHeader = alignof(std::max_align_t);
+    // A huge note's HTML is not held for the rest of the session.
+    static constexpr std::size_t kKeptBytes = std::size_t{32} << 20;
 
     struct Kept {
         char* base = nullptr;
@@ -648,7 +715,8 @@ private:
             return;
         }
         char* base = static_cast<char*>(p) - kHeader;
-        if (t_kept.base == nullptr || capacityOf(base) > capacityOf(t_kept.base)) {
+        if (capacityOf(base) <= kKeptBytes &&
+            (t_kept.base == nullptr || capacityOf(base) > capacityOf(t_kept.base))) {
             std::swap(base, t_kept.base);
         }
         std::free(base);
@@ -943,6 +1011,45 @@ void appendNumber(std::string& out, std::uint32_t value)
     out.append(digits.data(), result.ptr);
 }
 
+// A literal as cmark writes it into an address: "%EF%B7%90t", its index, "%EF%B7%91".
+constexpr std::string_view kEncodedLiteralOpen = "%EF%B7%90t";
+constexpr std::string_view kEncodedClose = "%EF%B7%91";
+
+std::size_t encodedLiteralIndex(std::string_view html, std::size_t at)
+{
+    std::size_t digits = at + kEncodedLiteralOpen.size();
+    return static_cast<std::size_t>(readNumber(html, digits));
+}
+
+// End of the encoded literal at `at`, or 0 if none stands there.
+std::size_t encodedLiteralEnd(std::string_view html, std::size_t at,
+                              const std::vector<ProtectedSpan>& spans)
+{
+    if (!startsWith(html, at, kEncodedLiteralOpen)) {
+        return 0;
+    }
+    std::size_t digits = at + kEncodedLiteralOpen.size();
+    const int index = readNumber(html, digits);
+    if (index < 0 || static_cast<std::size_t>(index) >= spans.size() ||
+        spans[static_cast<std::size_t>(index)].kind != Protected::literal ||
+        !startsWith(html, digits, kEncodedClose)) {
+        return 0;
+    }
+    return digits + kEncodedClose.size();
+}
+
+// As cmark writes a character it does not keep in an address.
+void appendPercentEncoded(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
+}
+
 // Bytes of cmark's output that a rule of `finish` looks at; anything else is copied in runs.
 struct StopBytes {
     std::array<bool, 256> text{};
@@ -1048,6 +1155,11 @@ std::string finish(std::string_view html, const CmarkSource& source,
                 copyUpTo(i);
                 i += kEncodedGuard.size();
                 copied = i;
+            } else if (const std::size_t end = encodedLiteralEnd(html, i, spans); end != 0) {
+                copyUpTo(i);
+                appendPercentEncoded(out, spans[encodedLiteralIndex(html, i)].content);
+                i = end;
+                copied = i;
             } else {
                 ++i;
             }
@@ -1075,6 +1187,13 @@ std::string finish(std::string_view html, const CmarkSource& source,
             continue;
         }
         const ProtectedSpan& span = spans[static_cast<std::size_t>(index)];
+        if (span.kind == Protected::literal) {
+            copyUpTo(i);
+            appendEscaped(out, span.content);
+            i = closeAt + close.size();
+            copied = i;
+            continue;
+        }
         std::string_view marker = "$";
         std::string_view tagOpen = "<span class=\"math math-inline\">";
         std::string_view tagClose = "</span>";
@@ -1096,6 +1215,7 @@ std::string finish(std::string_view html, const CmarkSource& source,
             tagClose = "</sub>";
             break;
         case Protected::guard: // taken out above
+        case Protected::literal:
             break;
         }
         copyUpTo(i);
@@ -1154,41 +1274,46 @@ std::string MarkdownHtmlRenderer::render(std::u16string_view text,
         source.blank(0, bodyStart);
     }
     std::erase_if(spans, [bodyStart](const ProtectedSpan& span) { return span.start < bodyStart; });
-    spans = mergeSpans(std::move(spans), bracketGuards(text, document, bodyStart));
+    spans = mergeSpans(std::move(spans), mergeByStart(bracketGuards(text, document, bodyStart),
+                                                      workCaps(text, bodyStart)));
     source.build(bodyStart, spans);
     source.index();
 
     const int cmarkOptions =
         (options.sourceOffsets ? CMARK_OPT_SOURCEPOS : 0) | CMARK_OPT_FOOTNOTES;
     const Extensions& extensions = gfmExtensions();
-    // Outlives the parser and the tree below, which are freed into it.
-    const ParseMemory parseMemory;
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(
-        cmark_parser_new_with_mem(cmarkOptions, ParseMemory::allocator()));
-    if (!parser) {
-        throw std::runtime_error("out of memory while rendering Markdown");
-    }
-    for (cmark_syntax_extension* extension : extensions.list) {
-        cmark_parser_attach_syntax_extension(parser.get(), extension);
-    }
     const std::string& input = source.text();
-    cmark_parser_feed(parser.get(), input.data(), input.size());
-    // Not freed node by node: its memory goes back with parseMemory's.
-    cmark_node* const root = cmark_parser_finish(parser.get());
-    if (root == nullptr) {
-        throw std::runtime_error("the Markdown text could not be parsed");
-    }
-    // Raw HTML starts with "<": a text without one has none to neutralise.
-    if (input.find('<') != std::string::npos) {
-        neutraliseRawHtml(root, ParseMemory::allocator());
-    }
     // The output is mostly the input with tags and source positions around it.
     const OutputMemory outputMemory(input.size() * 2 + 4096);
     std::unique_ptr<char, void (*)(char*)> rendered(
-        cmark_render_html_with_mem(root, cmarkOptions,
-                                   cmark_parser_get_syntax_extensions(parser.get()),
-                                   OutputMemory::allocator()),
-        [](char* p) { OutputMemory::allocator()->free(p); });
+        nullptr, [](char* p) { OutputMemory::allocator()->free(p); });
+    {
+        // Outlives the parser and the tree below, which are freed into it. Its scope ends
+        // before the rewrite: a tree of millions of nodes need not be held beside two copies
+        // of the HTML.
+        const ParseMemory parseMemory;
+        std::unique_ptr<cmark_parser, ParserDeleter> parser(
+            cmark_parser_new_with_mem(cmarkOptions, ParseMemory::allocator()));
+        if (!parser) {
+            throw std::runtime_error("out of memory while rendering Markdown");
+        }
+        for (cmark_syntax_extension* extension : extensions.list) {
+            cmark_parser_attach_syntax_extension(parser.get(), extension);
+        }
+        cmark_parser_feed(parser.get(), input.data(), input.size());
+        // Not freed node by node: its memory goes back with parseMemory's.
+        cmark_node* const root = cmark_parser_finish(parser.get());
+        if (root == nullptr) {
+            throw std::runtime_error("the Markdown text could not be parsed");
+        }
+        // Raw HTML starts with "<": a text without one has none to neutralise.
+        if (input.find('<') != std::string::npos) {
+            neutraliseRawHtml(root, ParseMemory::allocator());
+        }
+        rendered.reset(cmark_render_html_with_mem(root, cmarkOptions,
+                                                  cmark_parser_get_syntax_extensions(parser.get()),
+                                                  OutputMemory::allocator()));
+    }
     if (!rendered) {
         throw std::runtime_error("the Markdown text could not be rendered");
     }

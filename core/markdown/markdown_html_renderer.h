@@ -21,6 +21,8 @@ namespace vesko::markdown {
 //   the note text as data-u16-start and data-u16-end (end exclusive), for the preview's scroll
 //   sync and outline.
 // - Fenced code carries class="language-…"; addresses (such as "vesko://assets/…") are kept.
+// - Work cmark-gfm would spend beyond linear is capped (quotes one line opens, table columns);
+//   what is past a cap is text.
 //
 // Safe to call from several threads at once. Each thread keeps the working memory of its renders
 // (a few times the size of the largest note it rendered, up to 16 MiB of cmark's small blocks,

@@ -190,24 +190,34 @@ TEST(DeepNestingTest, QuotesOpenedLineByLineNestFully)
     EXPECT_EQ(deepest, 300u);
 }
 
-// The preview maps every block of a deeply nested line back to its own offset.
+// The preview maps every block of a deep nesting back to its own offset. Each line opens as many
+// quotes as a line may (99), so the last lines hold thousands of positions.
 TEST(DeepNestingTest, PreviewPositionsOfDeeplyNestedBlocks)
 {
-    const int depth = 3000;
+    const int depth = 2970;
     std::u16string text;
-    for (int k = 0; k < depth; ++k) {
-        text += u"> ";
+    std::vector<std::size_t> starts;
+    for (int opened = 0; opened < depth;) {
+        opened += 99;
+        const std::size_t lineStart = text.size();
+        for (int k = 0; k < opened; ++k) {
+            text += u"> ";
+        }
+        for (int k = opened - 99; k < opened; ++k) {
+            starts.push_back(lineStart + 2 * static_cast<std::size_t>(k));
+        }
+        text += opened < depth ? u"x\n" : u"x";
     }
-    text += u"x";
     const std::string html = MarkdownHtmlRenderer::render(text);
     static const std::regex quote("<blockquote data-u16-start=\"([0-9]+)\" data-u16-end=\"([0-9]+)\"");
-    int k = 0;
+    std::size_t k = 0;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), quote);
          it != std::sregex_iterator(); ++it, ++k) {
-        ASSERT_EQ(std::stoi((*it)[1].str()), 2 * k);
+        ASSERT_LT(k, starts.size());
+        ASSERT_EQ(std::stoul((*it)[1].str()), starts[k]);
         ASSERT_EQ(std::stoul((*it)[2].str()), text.size());
     }
-    EXPECT_EQ(k, depth);
+    EXPECT_EQ(k, starts.size());
 }
 
 // Empty lines under a deep list keep the list open exactly as a single empty line does.
@@ -497,4 +507,73 @@ TEST(LongRunsTest, AVeryLongFirstLineIsOrIsNotMetadataAsAShortOne)
     EXPECT_EQ(rootKinds(scanned(u"---\ntitle: x\n---\n" + body)), "metadataBlock paragraph");
     EXPECT_EQ(rootKinds(scanned(body + u"\n---\n")), "h2");
     EXPECT_EQ(rootKinds(scanned(u"--" + body)), "paragraph");
+}
+
+namespace {
+
+std::size_t occurrences(std::string_view text, std::string_view what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::u16string pipeRow(std::size_t cells, std::u16string_view cell)
+{
+    std::u16string row;
+    for (std::size_t k = 0; k < cells; ++k) {
+        row += u"|";
+        row += cell;
+    }
+    return row + u"|\n";
+}
+
+} // namespace
+
+// The preview opens no more quotes on one line than the editor does, and shows the markers past
+// them as text: a line of ">" is not millions of nested quotes.
+TEST(WorkCapsTest, OneLineOfQuoteMarkersOpensWhatTheEditorOpens)
+{
+    const std::u16string text = std::u16string(400'000, u'>') + u" a";
+    const std::string html = MarkdownHtmlRenderer::render(text);
+    EXPECT_EQ(occurrences(html, "<blockquote"), 99u);
+    EXPECT_EQ(occurrences(html, "&gt;"), 400'000u - 99u);
+}
+
+// A table is set as a table up to 256 columns; past it, its rows are text with every pipe kept,
+// since cmark-gfm's time grows with the square of a row's cells.
+TEST(WorkCapsTest, TablesPastTheColumnCapAreText)
+{
+    const std::u16string wide = pipeRow(256, u" a ") + pipeRow(256, u"-") + pipeRow(256, u" b ");
+    const std::string table = MarkdownHtmlRenderer::render(wide);
+    EXPECT_EQ(occurrences(table, "</th>"), 256u);
+    EXPECT_EQ(occurrences(table, "</td>"), 256u);
+
+    const std::u16string tooWide =
+        pipeRow(40'000, u"a") + pipeRow(40'000, u"-") + pipeRow(40'000, u"b");
+    const std::string text = MarkdownHtmlRenderer::render(tooWide);
+    EXPECT_EQ(occurrences(text, "<table"), 0u);
+    EXPECT_EQ(occurrences(text, "|"), 3u * 40'001u);
+    EXPECT_EQ(occurrences(text, "b"), 40'000u);
+}
+
+// A pipe past the cap prints as the pipe it is wherever it lands: in text, code, an address.
+TEST(WorkCapsTest, PipesPastTheCapKeepTheirPlace)
+{
+    const std::u16string pipes(300, u'|');
+    for (const auto& [tail, expected] : std::vector<std::pair<std::u16string, std::string>>{
+             {u"`a|b`", "<code>a|b</code>"},
+             {u"<http://a.b/c|d>", "href=\"http://a.b/c%7Cd\""},
+             {u"[x](http://a.b/e|f)", "href=\"http://a.b/e%7Cf\""},
+             {u"![a|b](c.png)", "alt=\"a|b\""},
+             {u"x|y", "x|y"},
+         }) {
+        SCOPED_TRACE(toUtf8(tail));
+        const std::string html = MarkdownHtmlRenderer::render(pipes + u" " + tail);
+        EXPECT_NE(html.find(expected), std::string::npos) << html.substr(html.size() - 200);
+        EXPECT_EQ(occurrences(html, "\xEF\xB7"), 0u); // no placeholder left over
+    }
 }
