@@ -194,13 +194,23 @@ QString AppLogFile::redact(const QString& text)
 {
     static const QRegularExpression bearer(QStringLiteral(R"((\bBearer\s+)[^\s"',;]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // "Authorization: <scheme> <credentials>" of any scheme; "Basic <base64>" anywhere else,
+    // where the capital keeps the plain word "basic" of prose readable.
+    static const QRegularExpression authorization(
+        QStringLiteral(R"((\bAuthorization["']?\s*[:=]\s*["']?(?:[A-Za-z]+\s+)?)[^\s"',;]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression basic(QStringLiteral(R"((\bBasic\s+)[A-Za-z0-9+/=._~-]+)"));
     static const QRegularExpression assignment(
-        // The secret word anywhere in the key: accessToken, secretKey, X-Session-Token…
-        QStringLiteral(R"((\b[\w-]*(?:token|password|passwd|secret|api[_-]?key)[\w-]*["']?\s*[:=]\s*["']?))"
+        // The secret word anywhere in the key: accessToken, secretKey, X-Session-Token…, or a
+        // key that ends in a key: manage_key, X-Api-Key, accessKey (but not "monkey").
+        QStringLiteral(R"((\b(?:[\w-]*(?:token|password|passwd|secret|api[_-]?key)[\w-]*|)"
+                       R"([\w-]*(?:[_-]key|(?-i:[a-z0-9]Key))(?![\w-]))["']?\s*[:=]\s*["']?))"
                        R"([^\s"',;}&]+)"),
         QRegularExpression::CaseInsensitiveOption);
     QString masked = text;
+    masked.replace(authorization, QStringLiteral("\\1<redacted>"));
     masked.replace(bearer, QStringLiteral("\\1<redacted>"));
+    masked.replace(basic, QStringLiteral("\\1<redacted>"));
     masked.replace(assignment, QStringLiteral("\\1<redacted>"));
     return masked;
 }

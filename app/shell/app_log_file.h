@@ -28,7 +28,9 @@ public:
 
     // The file that lines written on `day` go to.
     [[nodiscard]] static QString filePath(const QString& documentsRoot, const QDate& day);
-    // The text with bearer tokens and token, password, secret or key assignments masked.
+    // The text with credentials masked: those of "Authorization:", "Bearer" and "Basic", and
+    // the values of token, password and secret names and of names ending in a key (api_key,
+    // X-Manage-Key, accessKey).
     [[nodiscard]] static QString redact(const QString& text);
 };
 

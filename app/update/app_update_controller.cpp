@@ -355,7 +355,7 @@ QCoro::Task<void> AppUpdateController::downloadVerifyAndSave(LatestRelease relea
     std::optional<QString> failure;
     try {
         if (!UpdateLaunchTargets::hasSideloadArtifact(release)) {
-            throw PackageDownloadError("the release has no package with digest and signature");
+            throw PackageDownloadError("the release has no package with digest, size and signatures");
         }
         const OtaArtifactQuad& artifact = *release.artifact;
         path = co_await m_downloader.downloadToAppUpdateCache(

@@ -25,7 +25,7 @@ struct LatestRelease {
     // The stored form: "manifest" with all ten keys, "artifact" only when there is one.
     [[nodiscard]] nlohmann::ordered_json toJson() const;
 
-    // A package with digest and signature.
+    // A package that can be checked (OtaArtifactQuad::isSideloadCryptoComplete).
     [[nodiscard]] bool hasSideloadCryptoMetadata() const;
     // "<version>|<build number>": what "Skip this version" remembers.
     [[nodiscard]] QString fingerprint() const;

@@ -8,8 +8,11 @@ namespace mirt::update {
 
 bool OtaArtifactQuad::isSideloadCryptoComplete() const
 {
-    return sha256Hex && !sha256Hex->trimmed().isEmpty() && sha256SigB64 &&
-           !sha256SigB64->trimmed().isEmpty();
+    const auto given = [](const std::optional<QString>& text) {
+        return text && !text->trimmed().isEmpty();
+    };
+    return given(sha256Hex) && given(sha256SigB64) && given(releaseSigB64) && sizeBytes &&
+           *sizeBytes >= 0;
 }
 
 nlohmann::ordered_json OtaArtifactQuad::toJson() const

@@ -7,9 +7,9 @@
 namespace mirt::update {
 
 // The downloadable package of a release: where it is, its SHA-256 digest in hex, the Base64
-// Ed25519 signature of that digest, and its size when the manifest gives one. A newer manifest
-// also carries the Base64 signature of the package's release statement (version, build,
-// platform, size and digest: ReleaseStatement), which binds the package to its version.
+// Ed25519 signature of that digest, its size, and the Base64 signature of its release
+// statement (version, build, platform, size and digest: ReleaseStatement), which binds the
+// package to its version.
 struct OtaArtifactQuad {
     QString downloadUrl;
     std::optional<QString> sha256Hex;
@@ -17,7 +17,8 @@ struct OtaArtifactQuad {
     std::optional<qint64> sizeBytes;
     std::optional<QString> releaseSigB64 = std::nullopt;
 
-    // Digest and signature both present and not blank: the package can be checked.
+    // Digest, its signature, the size and the statement's signature present (texts not
+    // blank): the package can be checked against the version it is offered as.
     [[nodiscard]] bool isSideloadCryptoComplete() const;
 
     // The nested and stored form: "download_url", "sha256_hex", "sha256_sig_b64", "size_bytes",

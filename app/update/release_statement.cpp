@@ -51,17 +51,19 @@ ReleaseStatement::PackageCheck ReleaseStatement::check(const LatestRelease& rele
     if (!release.artifact) {
         return {{}, QStringLiteral("the release has no package")};
     }
+    // The digest signature alone would let a manifest name any version for an older signed
+    // package: without the statement there is nothing to check the version against.
     const OtaArtifactQuad& artifact = *release.artifact;
-    if (artifact.releaseSigB64) {
-        const auto statement = bytes(release, processor);
-        if (!statement) {
-            return {{}, QStringLiteral("the release statement cannot be built from the manifest")};
-        }
-        return {QString::fromUtf8(*statement) + artifact.releaseSigB64->trimmed(), {}};
+    if (!artifact.releaseSigB64 || artifact.releaseSigB64->trimmed().isEmpty()) {
+        return {{}, QStringLiteral("the release has no signed release statement")};
     }
-    // Today's manifests sign the digest only; their version is taken on trust, and only
-    // forwards.
-    return {artifact.sha256SigB64.value_or(QString()), {}};
+    // Built from the very version and build found newer above, so the signature that the
+    // core checks covers what was compared.
+    const auto statement = bytes(release, processor);
+    if (!statement) {
+        return {{}, QStringLiteral("the release statement cannot be built from the manifest")};
+    }
+    return {QString::fromUtf8(*statement) + artifact.releaseSigB64->trimmed(), {}};
 }
 
 } // namespace mirt::update

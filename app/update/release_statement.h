@@ -9,9 +9,9 @@
 
 namespace mirt::update {
 
-// The release statement that a package's signature can cover instead of its bare digest: the
-// version, build, platform, size and digest of one package, so that whoever changes a manifest
-// cannot offer an older signed package as a newer one. The release step signs exactly the
+// The release statement whose signature a package is checked by: the version, build,
+// platform, size and digest of one package, so that whoever changes a manifest cannot offer an
+// older signed package as a newer one. The release step signs exactly the
 // bytes of `bytes()`; the core checks that signature (the release form of verifyOtaArtifact).
 class ReleaseStatement final {
 public:
@@ -33,9 +33,9 @@ public:
         // Why the package is refused without a check; empty when it may be checked.
         QString refusal;
     };
-    // What the core is asked to check for the release's package. Only a release newer than
-    // the installed one is checked at all. With a statement signature in the manifest: the
-    // statement followed by that signature. Without one: the digest signature alone.
+    // What the core is asked to check for the release's package: the statement followed by
+    // its signature. Refused without a check: a release not newer than the installed one, and
+    // one without a statement signature (the digest signature alone does not bind the version).
     [[nodiscard]] static PackageCheck check(const LatestRelease& release,
                                             OtaArtifactResolver::Processor processor,
                                             const QString& installedVersion,

@@ -27,6 +27,7 @@ constexpr auto kClosingTime = std::chrono::seconds(2);
 // heads, new connections stay in the listen queue until some close.
 constexpr std::size_t kMaxClosing = 256;
 constexpr int kListenBacklog = 128;
+constexpr int kAcceptsPerTurn = 64;
 constexpr int kWorkerPollMs = 100;
 
 int millisUntil(Clock::time_point deadline, Clock::time_point now)
@@ -155,6 +156,7 @@ void LoopbackHttpServer::run()
 {
     std::list<Connection> connections;
     std::size_t waiting = 0;
+    const std::size_t maxConnections = static_cast<std::size_t>(m_limits.maxWaiting) + kMaxClosing;
     std::vector<pollfd> polled;
     while (!m_stopping.load()) {
         {
@@ -172,7 +174,10 @@ void LoopbackHttpServer::run()
         int timeout = 1000;
         polled.assign({pollfd{m_wake, POLLIN, 0}});
         const bool accepting =
-            connections.size() < static_cast<std::size_t>(m_limits.maxWaiting) + kMaxClosing;
+            connections.size() < maxConnections ||
+            std::any_of(connections.begin(), connections.end(), [](const Connection& c) {
+                return c.stage == Connection::Stage::Draining;
+            });
         polled.push_back(pollfd{accepting ? m_listener : -1, POLLIN, 0});
         for (const Connection& c : connections) {
             polled.push_back(
@@ -247,7 +252,13 @@ void LoopbackHttpServer::run()
         if (!accepting || (polled[1].revents & POLLIN) == 0) {
             continue;
         }
-        while (connections.size() < static_cast<std::size_t>(m_limits.maxWaiting) + kMaxClosing) {
+        // A bounded number a turn: a client that reconnects as fast as it is answered must not
+        // keep this loop from the heads already waiting.
+        for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
+            // Answered connections only wait for the client to finish: the oldest gives way.
+            if (connections.size() >= maxConnections && !closeOldestDraining(connections)) {
+                break;
+            }
             const int client =
                 ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (client < 0) {
@@ -255,13 +266,21 @@ void LoopbackHttpServer::run()
             }
             Connection& c = connections.emplace_back();
             c.fd = client;
-            if (waiting >= static_cast<std::size_t>(m_limits.maxWaiting)) {
+            // Every place is taken by a head still coming: the oldest of them loses its place,
+            // not the newcomer. A client that holds connections open without sending its
+            // request (or keeps opening new ones) thus cannot shut out one that sends it at
+            // once, as a token holder on loopback does.
+            if (waiting >= static_cast<std::size_t>(m_limits.maxWaiting) &&
+                !evictOldestHead(connections)) {
                 answerHere(c, m_callbacks.error(503, "too many requests at once; try again"));
                 continue;
             }
-            ++waiting;
             c.deadline = Clock::now() + m_limits.headDeadline;
             readHead(c); // the request often came with the connection
+            waiting = static_cast<std::size_t>(
+                std::count_if(connections.begin(), connections.end(), [](const Connection& h) {
+                    return h.stage == Connection::Stage::Head;
+                }));
         }
     }
 
@@ -274,6 +293,38 @@ void LoopbackHttpServer::run()
         ::close(fd);
     }
     m_handedBack.clear();
+}
+
+bool LoopbackHttpServer::evictOldestHead(std::list<Connection>& connections)
+{
+    // The list keeps the order of arrival; the newest (just accepted) is never the one.
+    for (auto it = connections.begin(); it != connections.end() && std::next(it) != connections.end();
+         ++it) {
+        if (it->stage != Connection::Stage::Head) {
+            continue;
+        }
+        readHead(*it); // what arrived meanwhile still counts
+        if (it->stage == Connection::Stage::Head) {
+            notify("?", "?", 503);
+            answerHere(*it, m_callbacks.error(503, "too many requests at once; try again"));
+        }
+        return true;
+    }
+    return false;
+}
+
+bool LoopbackHttpServer::closeOldestDraining(std::list<Connection>& connections)
+{
+    const auto oldest =
+        std::find_if(connections.begin(), connections.end(), [](const Connection& c) {
+            return c.stage == Connection::Stage::Draining;
+        });
+    if (oldest == connections.end()) {
+        return false;
+    }
+    closeQuietly(oldest->fd);
+    connections.erase(oldest);
+    return true;
 }
 
 void LoopbackHttpServer::readHead(Connection& c)

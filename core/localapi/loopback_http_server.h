@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,7 +32,8 @@ struct ServerLimits {
     std::chrono::milliseconds requestDeadline{10000};
     // Requests past their head check being served at once; more are answered 503.
     int maxWorkers = 16;
-    // Connections still sending their head; more are answered 503.
+    // Connections still sending their head; past it a newcomer ends the oldest one's wait
+    // (answered 503), so connections that never send their request cannot shut others out.
     int maxWaiting = 64;
 };
 
@@ -39,8 +41,9 @@ struct ServerLimits {
 // a port the system picks, one request per connection, a Host of 127.0.0.1 or localhost with
 // that port. One thread reads every head without blocking, so a client that sends nothing
 // holds no worker; a head that passes the check gets a worker of its own for its body and
-// answer. Every connection is answered (never reset): overflow and late heads get 503 and 408,
-// and the server reads what the client still sends after its answer before closing.
+// answer. Every connection is answered: overflow and late heads get 503 and 408, and the
+// server reads what the client still sends after its answer before closing (unless so many
+// connections are open that the oldest answered one must give way to a new one).
 class LoopbackHttpServer final {
 public:
     // Runs on the reading thread for each complete head (Host already checked), before any
@@ -76,6 +79,11 @@ private:
 
     void run();
     void readHead(Connection& connection);
+    // Ends the wait of the oldest connection still sending its head (after one last read), so
+    // that a newcomer takes its place; false when there is none but the newest.
+    bool evictOldestHead(std::list<Connection>& connections);
+    // Closes the oldest answered connection still being drained; false when there is none.
+    static bool closeOldestDraining(std::list<Connection>& connections);
     void answerHere(Connection& connection, const ServerReply& reply);
     void serve(int client, std::string received, HttpRequest head, std::size_t bodyStart,
                std::size_t bodyLength);

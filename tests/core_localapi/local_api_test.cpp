@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -300,6 +301,55 @@ TEST_F(LocalApiServerTest, TokenHolderIsServedWhileManyClientsWithoutItHoldConne
     for (const int open : held) {
         ::close(open);
     }
+}
+
+TEST_F(LocalApiServerTest, TokenHolderIsServedWhileAClientWithoutItTakesEveryWaitingPlace)
+{
+    // A local client keeps as many connections open as there are places for heads still
+    // coming, sends half a head without the token on each and opens a new one whenever one is
+    // answered: the server used to refuse every newcomer with 503 while they lasted.
+    const int places = ServerLimits{}.maxWaiting;
+    const std::string partial =
+        "GET /notes HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server.port()) + "\r\n";
+    std::vector<pollfd> held;
+    for (int i = 0; i < places; ++i) {
+        held.push_back({connectTo(m_server.port()), POLLIN, 0});
+        sendText(held.back().fd, partial);
+    }
+    std::atomic<bool> stop{false};
+    std::thread flooder([&] {
+        while (!stop.load()) {
+            if (::poll(held.data(), held.size(), 10) <= 0) {
+                continue;
+            }
+            for (pollfd& p : held) {
+                if (p.revents != 0) {
+                    ::close(p.fd);
+                    p.fd = connectTo(m_server.port());
+                    sendText(p.fd, partial);
+                }
+            }
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    int served = 0;
+    std::string refusals;
+    for (int i = 0; i < 50; ++i) {
+        const std::string answer =
+            exchange(m_server.port(), "GET /notes HTTP/1.1\r\n" + m_headers + "\r\n");
+        if (answer.rfind("HTTP/1.1 200 OK\r\n", 0) == 0) {
+            ++served;
+        } else {
+            refusals += answer.substr(0, answer.find('\r')) + "; ";
+        }
+    }
+    stop.store(true);
+    flooder.join();
+    for (const pollfd& p : held) {
+        ::close(p.fd);
+    }
+    EXPECT_EQ(served, 50) << refusals;
 }
 
 TEST_F(LocalApiTest, HeadAndBodyHaveTheirOwnDeadlines)

@@ -1,7 +1,8 @@
 // Settings and updates: the language switched to Chinese and back, every screen in one
-// language after a live switch and after a restart, and an update found on a loopback feed: the
-// build's own Debian package with one byte changed is refused with a message and deleted, the
-// signed one is downloaded and shown verified.
+// language after a live switch and after a restart, and an update found on a loopback feed: a
+// manifest without the signed release statement offers nothing, the build's own Debian package
+// with one byte changed is refused with a message and deleted, the signed one is downloaded and
+// shown verified.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
@@ -163,17 +164,23 @@ public:
              QString::fromLatin1(key.signBase64(statement))},
         };
         m_manifest = QJsonDocument(manifest).toJson(QJsonDocument::Compact).toStdString();
+        QJsonObject unbound = manifest;
+        unbound.remove(QStringLiteral("artifact_release_sig"));
+        m_unboundManifest = QJsonDocument(unbound).toJson(QJsonDocument::Compact).toStdString();
     }
 
     [[nodiscard]] QString baseUrl() const { return QString::fromStdString(m_server.url()); }
     void serveChangedByte(bool changed) { m_changed = changed; }
+    // The manifest with the digest signature only: nothing binds the package to its version.
+    void serveWithoutStatement(bool without) { m_withoutStatement = without; }
     [[nodiscard]] int packageRequests() const { return m_packageRequests; }
 
 private:
     FakeResponse answer(const FakeRequest& request)
     {
         if (request.method == "GET" && request.target == "/app-pkgs/linux/latest.json")
-            return {200, m_manifest, "application/json"};
+            return {200, m_withoutStatement ? m_unboundManifest : m_manifest,
+                    "application/json"};
         if (request.method == "GET" && request.target == "/pkgs/mirt-note.deb") {
             ++m_packageRequests;
             QByteArray body = m_package;
@@ -186,7 +193,9 @@ private:
 
     QByteArray m_package;
     std::string m_manifest;
+    std::string m_unboundManifest;
     std::atomic<bool> m_changed{false};
+    std::atomic<bool> m_withoutStatement{false};
     std::atomic<int> m_packageRequests{0};
     LoopbackHttpServer m_server;
 };
@@ -427,6 +436,19 @@ E2E_STAGE("settings_update")
 
     driver.launch();
     openSettingsModal(driver);
+
+    // A manifest whose version no signature covers: nothing is downloaded, and the user told.
+    feed.serveWithoutStatement(true);
+    clickRow(driver, QStringLiteral("Check for updates"));
+    driver.waitFor([&] { return driver.showsText(QStringLiteral("Update metadata is incomplete")); },
+                   QStringLiteral("the message that the update data is incomplete"), 30000);
+    driver.shot(QStringLiteral("unbound"));
+    E2E_CHECK(feed.packageRequests() == 0, "no package was downloaded");
+    E2E_CHECK(driver.visible<mirt::update::AppUpdateDialog>().isEmpty(), "no update is offered");
+    feed.serveWithoutStatement(false);
+    driver.waitFor(
+        [&] { return !driver.showsText(QStringLiteral("Update metadata is incomplete")); },
+        QStringLiteral("the message to go"), 15000);
 
     // One byte changed on the way: the package is refused, deleted, and the user told why.
     clickRow(driver, QStringLiteral("Check for updates"));

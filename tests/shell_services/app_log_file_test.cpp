@@ -81,6 +81,35 @@ TEST_F(AppLogFileTest, SecretsNeverReachTheFile)
     EXPECT_TRUE(text.contains(QStringLiteral("\"name\":\"kept\"")));
 }
 
+// Keys that end in a key and Basic credentials are masked like bearer tokens; words that
+// merely contain "key" or "basic", and a key named without a value, are kept.
+TEST(AppLogFileRedactTest, MasksKeysAndBasicCredentials)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"share manage_key=mk-901 done", "share manage_key=<redacted> done"},
+        {R"({"manage_key":"mk-902","id":"n1"})", R"({"manage_key":"<redacted>","id":"n1"})"},
+        {"api_key: ak-903", "api_key: <redacted>"},
+        {"accessKey=ak-904&x=1", "accessKey=<redacted>&x=1"},
+        {"X-Manage-Key: mk-905", "X-Manage-Key: <redacted>"},
+        {"MANAGE-KEY = mk-906", "MANAGE-KEY = <redacted>"},
+        {"Authorization: Basic dXNlcjpwYXNz", "Authorization: Basic <redacted>"},
+        {"authorization: basic dXNlcjpwYXNz", "authorization: basic <redacted>"},
+        {R"(headers {"Authorization": "Digest d-907"})",
+         R"(headers {"Authorization": "Digest <redacted>"})"},
+        {"retrying with Basic YWxhZGRpbjpvcGVu now", "retrying with Basic <redacted> now"},
+        {"Authorization: Bearer 5f2a9c0d", "Authorization: Bearer <redacted>"},
+        {"keyboard=us monkey: banana hotkey=F5", "keyboard=us monkey: banana hotkey=F5"},
+        {"the keyboard and the monkey", "the keyboard and the monkey"},
+        {"no manage_key given; manage_key=", "no manage_key given; manage_key="},
+        {R"({"manage_key":""})", R"({"manage_key":""})"},
+        {"a basic setup, Basic", "a basic setup, Basic"},
+        {"manage_key_count=3", "manage_key_count=3"},
+    };
+    for (const auto& [line, expected] : cases) {
+        EXPECT_EQ(AppLogFile::redact(QString::fromUtf8(line)).toStdString(), expected) << line;
+    }
+}
+
 TEST(AppLogFileHoldTest, LinesBeforeTheRootIsKnownReachTheFileFirst)
 {
     QTemporaryDir root;

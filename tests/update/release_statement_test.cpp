@@ -157,8 +157,19 @@ TEST(ReleaseStatementTest, ChangedManifestsAreRefused)
                  key.sign(statementOf("0.9.0", 9, "linux-x86_64", size, hex));
          },
          notNewer},
+        {"signed statement of the installed release",
+         [&](nlohmann::json& m) {
+             m["version"] = "1.0.0";
+             m["build_number"] = 10;
+             m["artifact_release_sig"] =
+                 key.sign(statementOf("1.0.0", 10, "linux-x86_64", size, hex));
+         },
+         notNewer},
+        // The digest signature holds for the package under any version its manifest names.
         {"digest signature only, newer", [](nlohmann::json& m) { m.erase("artifact_release_sig"); },
-         ""},
+         "the release has no signed release statement"},
+        {"blank statement signature", [](nlohmann::json& m) { m["artifact_release_sig"] = " "; },
+         "the release has no signed release statement"},
         {"digest signature only, the installed version",
          [](nlohmann::json& m) {
              m.erase("artifact_release_sig");

@@ -57,6 +57,17 @@ void fakeVerify(const QString& sha256Hex, const QString& path, const QString& si
     }
 }
 
+// The fake's signature of the release statement naming kPackage as `version` and `build`.
+std::string statementSignature(const char* version, int build)
+{
+    const QByteArray statement = "mirt-note-update-statement-v1\nversion=" + QByteArray(version) +
+                                 "\nbuild=" + QByteArray::number(build) +
+                                 "\nplatform=linux-x86_64\nsize=" +
+                                 QByteArray::number(kPackage.size()) +
+                                 "\nsha256=" + hexOf(kPackage).toLatin1() + "\n";
+    return ("signed:" + hexOf(statement)).toStdString();
+}
+
 class UpdateControllerTest : public ::testing::Test {
 protected:
     UpdateControllerTest()
@@ -67,7 +78,9 @@ protected:
                       {"release_notes", "Faster search"},
                       {"artifact_download_url", "https://updates.test/pkgs/mirt-note_1.1.0.deb"},
                       {"artifact_sha256", hexOf(kPackage).toStdString()},
-                      {"artifact_sha256_sig", ("signed:" + hexOf(kPackage)).toStdString()}};
+                      {"artifact_sha256_sig", ("signed:" + hexOf(kPackage)).toStdString()},
+                      {"artifact_size", kPackage.size()},
+                      {"artifact_release_sig", statementSignature("1.1.0", 11)}};
         m_http.setHandler([this](const platform::HttpRequest& request) {
             platform::HttpResponse response;
             if (request.url.toString() == kManifestUrl) {
@@ -299,7 +312,8 @@ TEST_F(UpdateControllerTest, FailuresBecomeErrorCodes)
         {"no update base", [](UpdateControllerTest& t) { t.m_base.clear(); }, "meta_fetch_failed"},
         {"unreadable manifest", [](UpdateControllerTest& t) { t.m_manifest["version"] = 3; },
          "meta_fetch_failed"},
-        {"tampered package", [](UpdateControllerTest& t) { t.m_served = "tampered"; },
+        {"tampered package",
+         [](UpdateControllerTest& t) { t.m_served = QByteArray(kPackage.size(), 't'); },
          "verify_failed"},
         {"size differs",
          [](UpdateControllerTest& t) { t.m_manifest["artifact_size"] = kPackage.size() + 5; },
@@ -310,7 +324,7 @@ TEST_F(UpdateControllerTest, FailuresBecomeErrorCodes)
         t.m_manifestStatus = 200;
         t.m_base = kBase;
         t.m_served = kPackage;
-        t.m_manifest.erase("artifact_size");
+        t.m_manifest["artifact_size"] = kPackage.size();
         t.m_manifest["version"] = "1.1.0";
         QDir(cacheDir()).removeRecursively();
         c.arrange(t);
@@ -329,12 +343,6 @@ TEST_F(UpdateControllerTest, FailuresBecomeErrorCodes)
 // A manifest that signs a release statement is judged by it, not by its digest signature.
 TEST_F(UpdateControllerTest, ReleaseStatementDecidesOverTheDigestSignature)
 {
-    const QByteArray statement = "mirt-note-update-statement-v1\nversion=1.1.0\nbuild=11\n"
-                                 "platform=linux-x86_64\nsize=" +
-                                 QByteArray::number(kPackage.size()) +
-                                 "\nsha256=" + hexOf(kPackage).toLatin1() + "\n";
-    m_manifest["artifact_size"] = kPackage.size();
-    m_manifest["artifact_release_sig"] = ("signed:" + hexOf(statement)).toStdString();
     auto updates = controller();
     runTask(updates->check(AppUpdateTrigger::manual));
     ASSERT_EQ(updates->state().phase, AppUpdatePhase::sideloadReady);
@@ -348,6 +356,80 @@ TEST_F(UpdateControllerTest, ReleaseStatementDecidesOverTheDigestSignature)
     EXPECT_EQ(changed->state().phase, AppUpdatePhase::error);
     EXPECT_EQ(changed->state().errorMessage, QStringLiteral("verify_failed"));
     EXPECT_TRUE(cacheFiles().filter(".deb").isEmpty());
+}
+
+// Only a version that the signed statement proves newer is ever installed. A manifest without
+// the statement offers no download (a manual check says the update data is incomplete); one
+// whose statement names an older or the running release is no update. Each manifest claims
+// more than the running 1.0.0 (build 10) where it can: the old package signed by its digest
+// alone was taken for whatever version its manifest named.
+TEST_F(UpdateControllerTest, OnlyAVersionTheSignedStatementProvesNewerIsInstalled)
+{
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        bool metadataIncomplete; // else: told it is the latest version
+    };
+    const Case cases[] = {
+        {"no statement", [](nlohmann::json& m) { m.erase("artifact_release_sig"); }, true},
+        {"blank statement", [](nlohmann::json& m) { m["artifact_release_sig"] = " "; }, true},
+        {"statement without a size", [](nlohmann::json& m) { m.erase("artifact_size"); }, true},
+        {"statement of an older release",
+         [](nlohmann::json& m) {
+             m["version"] = "0.9.0";
+             m["build_number"] = 9;
+             m["artifact_release_sig"] = statementSignature("0.9.0", 9);
+         },
+         false},
+        {"statement of the running release",
+         [](nlohmann::json& m) {
+             m["version"] = "1.0.0";
+             m["build_number"] = 10;
+             m["artifact_release_sig"] = statementSignature("1.0.0", 10);
+         },
+         false},
+    };
+    const nlohmann::json released = m_manifest;
+    for (const Case& c : cases) {
+        m_manifest = released;
+        c.change(m_manifest);
+        m_http.clearRequests();
+        auto cold = controller();
+        runTask(cold->check(AppUpdateTrigger::coldStart));
+        EXPECT_EQ(cold->state().phase, AppUpdatePhase::idle) << c.name;
+
+        auto updates = controller();
+        runTask(updates->check(AppUpdateTrigger::manual));
+        EXPECT_EQ(updates->state().phase, AppUpdatePhase::idle) << c.name;
+        EXPECT_EQ(updates->state().manualMetaInvalidSignal, c.metadataIncomplete) << c.name;
+        EXPECT_EQ(updates->state().manualAlreadyLatestSignal, !c.metadataIncomplete) << c.name;
+        EXPECT_EQ(packageRequests(), 0) << c.name;
+        EXPECT_TRUE(cacheFiles().isEmpty()) << c.name << cacheFiles().join(' ').toStdString();
+        EXPECT_FALSE(PendingInstallStore(m_prefs).load()) << c.name;
+    }
+    EXPECT_TRUE(m_installer.installed().isEmpty());
+
+    // A package kept by an earlier run from a manifest without the statement is refused at the
+    // next start, deleted and forgotten; nothing is offered for installation.
+    QDir().mkpath(cacheDir());
+    const QString kept = QDir(cacheDir()).filePath(QStringLiteral("mirt-note_1.1.0.deb"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kPackage);
+    }
+    m_manifest = released;
+    m_manifest.erase("artifact_release_sig");
+    PendingInstallStore(m_prefs).save(kept, LatestRelease::fromJson(m_manifest,
+                                                                    OtaArtifactResolver::Processor::x86_64));
+    auto restarted = controller();
+    runTask(restarted->check(AppUpdateTrigger::coldStart));
+    EXPECT_EQ(restarted->state().phase, AppUpdatePhase::error);
+    EXPECT_EQ(restarted->state().errorMessage, QStringLiteral("verify_failed"));
+    EXPECT_FALSE(QFile::exists(kept));
+    EXPECT_FALSE(PendingInstallStore(m_prefs).load());
+    runTask(restarted->confirmInstallDownloaded());
+    EXPECT_TRUE(m_installer.installed().isEmpty());
 }
 
 TEST_F(UpdateControllerTest, PendingPackageIsCheckedAgainBeforeItIsOffered)

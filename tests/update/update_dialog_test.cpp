@@ -119,7 +119,9 @@ private slots:
                       {"release_notes", "Plain notes"},
                       {"artifact_download_url", "https://updates.test/mirt-note_1.2.0.deb"},
                       {"artifact_sha256", digestOf(kPackage).toStdString()},
-                      {"artifact_sha256_sig", "c2ln"}};
+                      {"artifact_sha256_sig", "c2ln"},
+                      {"artifact_size", kPackage.size()},
+                      {"artifact_release_sig", "c2ln"}};
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 640);
         m_window->show();
