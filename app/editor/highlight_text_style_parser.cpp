@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <stdexcept>
+#include <vesko/yaml/bounded_yaml.h>
 #include <yaml-cpp/yaml.h>
 
 namespace mirt::editor {
@@ -157,7 +158,7 @@ HighlightTextStyleConfig HighlightTextStyleParser::parseFromFile(const QString& 
 
 HighlightTextStyleConfig HighlightTextStyleParser::parseFromString(const QString& text)
 {
-    const YAML::Node root = YAML::Load(text.toStdString());
+    const YAML::Node root = vesko::yaml::load(text.toStdString());
     HighlightTextStyleConfig config;
     if (root.IsNull() || !root.IsDefined())
         return config;

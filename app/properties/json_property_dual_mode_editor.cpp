@@ -117,9 +117,12 @@ bool JsonPropertyDualModeEditor::isSourceMode() const
     return m_mode->isSourceMode();
 }
 
-QString JsonPropertyDualModeEditor::sourceErrorMessage(MetaYamlParseErrorKind kind)
+QString JsonPropertyDualModeEditor::sourceErrorMessage(const MetaYamlParseResult& result)
 {
-    switch (kind) {
+    if (!result.kind()) {
+        return {};
+    }
+    switch (*result.kind()) {
     case MetaYamlParseErrorKind::syntax:
         return platform::localized("Invalid YAML syntax. Fix errors before switching or saving.",
                                    "YAML 语法错误，请修正后再切换或保存");
@@ -128,6 +131,29 @@ QString JsonPropertyDualModeEditor::sourceErrorMessage(MetaYamlParseErrorKind ki
     case MetaYamlParseErrorKind::notJsonCompatible:
         return platform::localized("Content includes values that cannot be converted to JSON.",
                                    "内容包含无法转为 JSON 的类型");
+    case MetaYamlParseErrorKind::refused: {
+        using Kind = vesko::yaml::YamlRefusal::Kind;
+        const vesko::yaml::YamlRefusal refusal = result.refusal().value_or(vesko::yaml::YamlRefusal{});
+        const QString limit = QString::number(refusal.limit);
+        switch (refusal.kind) {
+        case Kind::cycle:
+            return platform::localized("YAML not read: an alias stands inside the value it names.",
+                                       "未读取 YAML：别名位于它所指的值之内");
+        case Kind::aliases:
+            return platform::localized("YAML not read: its aliases expand more than %1 times.",
+                                       "未读取 YAML：别名展开超过 %1 次").arg(limit);
+        case Kind::values:
+            return platform::localized("YAML not read: it holds more than %1 values with its aliases expanded.",
+                                       "未读取 YAML：展开别名后超过 %1 个值").arg(limit);
+        case Kind::aliasBytes:
+            return platform::localized("YAML not read: its aliases add more than %1 bytes of text.",
+                                       "未读取 YAML：别名添加的文本超过 %1 字节").arg(limit);
+        case Kind::depth:
+            return platform::localized("YAML not read: it nests deeper than %1 levels.",
+                                       "未读取 YAML：嵌套超过 %1 层").arg(limit);
+        }
+        return {};
+    }
     }
     return {};
 }
@@ -338,7 +364,7 @@ void JsonPropertyDualModeEditor::refreshError()
 {
     const bool show = isSourceMode() && m_parseError && m_parseError->kind();
     m_errorLabel->setVisible(show);
-    m_errorLabel->setText(show ? sourceErrorMessage(*m_parseError->kind()) : QString());
+    m_errorLabel->setText(show ? sourceErrorMessage(*m_parseError) : QString());
 }
 
 } // namespace mirt::properties

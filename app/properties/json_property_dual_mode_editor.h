@@ -61,7 +61,7 @@ public:
     // shown, when the text does not parse. Forms call it before they save.
     bool commitSourceToTree();
 
-    [[nodiscard]] static QString sourceErrorMessage(MetaYamlParseErrorKind kind);
+    [[nodiscard]] static QString sourceErrorMessage(const MetaYamlParseResult& result);
     [[nodiscard]] static bool mapsEqual(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
 
     [[nodiscard]] bool isSourceMode() const;

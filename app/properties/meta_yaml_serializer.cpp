@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cmath>
 #include <limits>
+#include <vesko/yaml/bounded_yaml.h>
 #include <yaml-cpp/yaml.h>
 
 namespace mirt::properties {
@@ -274,7 +275,10 @@ MetaYamlParseResult MetaYamlSerializer::parse(const QString& text)
     // and misalign a document indented as a whole.
     YAML::Node root;
     try {
-        root = YAML::Load(text.toStdString());
+        root = vesko::yaml::load(text.toStdString());
+    } catch (const vesko::yaml::YamlRefused& refused) {
+        qCWarning(lcMetaYaml).noquote() << "YAML not read:" << refused.what();
+        return MetaYamlParseResult::refused(refused.refusal());
     } catch (const YAML::Exception& e) {
         qCCritical(lcMetaYaml).noquote() << "YAML parsing failed:" << e.what();
         return MetaYamlParseResult::error(MetaYamlParseErrorKind::syntax, QString::fromStdString(e.what()));

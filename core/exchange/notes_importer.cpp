@@ -1,7 +1,6 @@
 #include "exchange/notes_importer.h"
 
 #include "exchange/exchange_path_name.h"
-#include "exchange/front_matter_measure.h"
 #include "exchange/utf8_repair.h"
 #include "store/notes_store.h"
 #include "store/space_name_rule.h"
@@ -27,6 +26,7 @@
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <vesko/yaml/bounded_yaml.h>
 #include <yaml-cpp/yaml.h>
 #include <zip.h>
 
@@ -483,14 +483,14 @@ ParsedNote parseNote(const std::string& bytes, const std::string& name, const Im
         }
     }
     const std::string text = bytes.substr(open.size(), end + 1 - open.size());
-    if (const std::optional<std::string> problem = FrontMatterMeasure::problem(text, limits)) {
-        qWarning().noquote() << "import: kept the front matter of" << QString::fromStdString(name)
-                             << "as text:" << QString::fromStdString(*problem);
-        return note;
-    }
     YAML::Node block;
     try {
-        block = YAML::Load(text);
+        block = yaml::load(text, {limits.maxFrontMatterValues, limits.maxFrontMatterAliases,
+                                  limits.maxFrontMatterAliasBytes, limits.maxFrontMatterDepth});
+    } catch (const yaml::YamlRefused& refused) {
+        qWarning().noquote() << "import: kept the front matter of" << QString::fromStdString(name)
+                             << "as text:" << refused.what();
+        return note;
     } catch (const YAML::Exception&) {
         return note;
     }

@@ -2,6 +2,7 @@
 
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -234,6 +235,189 @@ bool attributes(std::string_view tag, std::vector<Attribute>& out)
     }
 }
 
+// ---- the check of an untrusted SVG
+
+bool isNameStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':';
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+}
+
+std::string_view nameAt(std::string_view text, std::size_t& at)
+{
+    const std::size_t from = at;
+    if (at < text.size() && isNameStart(text[at])) {
+        while (at < text.size() && isNameChar(text[at])) ++at;
+    }
+    return text.substr(from, at - from);
+}
+
+void skipXmlSpace(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+}
+
+// Character data: the predefined entities and character references only, so that no
+// declaration the document might smuggle in is ever expanded.
+bool plainCharacters(std::string_view text)
+{
+    for (std::size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+        const std::size_t end = text.find(';', at);
+        if (end == std::string_view::npos || end - at > 10) {
+            return false;
+        }
+        const std::string_view entity = text.substr(at + 1, end - at - 1);
+        const bool numeric = entity.size() > 1 && entity[0] == '#'
+            && (entity[1] == 'x' ? entity.size() > 2 && entity.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos
+                                 : entity.find_first_not_of("0123456789", 1) == std::string_view::npos);
+        if (!numeric && entity != "lt" && entity != "gt" && entity != "amp" && entity != "quot" && entity != "apos") {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool containsUrl(std::string_view value)
+{
+    for (std::size_t at = value.find('('); at != std::string_view::npos; at = value.find('(', at + 1)) {
+        if (at >= 3 && std::tolower(static_cast<unsigned char>(value[at - 3])) == 'u'
+            && std::tolower(static_cast<unsigned char>(value[at - 2])) == 'r'
+            && std::tolower(static_cast<unsigned char>(value[at - 1])) == 'l') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool withinExtent(std::string_view value)
+{
+    std::size_t at = 0;
+    const std::optional<double> length = number(value, at);
+    return !length || std::abs(*length) <= PdfMathDrawing::kMaxExtent;
+}
+
+bool allowedElement(std::string_view name)
+{
+    static constexpr std::string_view kElements[] = {"svg", "g", "path", "rect", "line", "polygon",
+                                                     "text", "tspan", "use", "defs", "title"};
+    return std::find(std::begin(kElements), std::end(kElements), name) != std::end(kElements);
+}
+
+bool allowedAttribute(std::string_view element, std::string_view name, std::string_view value)
+{
+    static constexpr std::string_view kNames[] = {
+        "xmlns", "xmlns:xlink", "viewBox", "role", "focusable", "style", "class", "id", "display",
+        "transform", "fill", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin",
+        "stroke-dasharray", "stroke-dashoffset", "opacity", "fill-opacity", "stroke-opacity",
+        "pointer-events", "preserveAspectRatio", "overflow", "d", "points", "x", "y", "x1", "y1",
+        "x2", "y2", "width", "height", "font-family", "font-size", "font-weight", "font-style",
+        "text-anchor"};
+    if (containsUrl(value) || (name == "style" && value.find('\\') != std::string_view::npos)) {
+        return false; // CSS that would fetch or hide something
+    }
+    if (name == "href" || name == "xlink:href") {
+        // Only a definition in the same drawing.
+        return element == "use" && value.size() > 1 && value[0] == '#'
+               && std::all_of(value.begin() + 1, value.end(), isNameChar);
+    }
+    if (name == "width" || name == "height") {
+        return withinExtent(value);
+    }
+    if (name == "viewBox") {
+        std::size_t at = 0;
+        double box[4];
+        for (double& v : box) {
+            const std::optional<double> read = number(value, at);
+            if (!read) return false;
+            v = *read;
+        }
+        const double limit = PdfMathDrawing::kMaxExtent;
+        return std::abs(box[0]) <= limit && std::abs(box[1]) <= limit && box[2] > 0 && box[3] > 0
+               && box[2] <= limit && box[3] <= limit;
+    }
+    return name.starts_with("data-") || name.starts_with("aria-")
+           || std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// Whether the SVG is one formula's drawing and nothing more, within the size limits; nothing is
+// parsed, decoded or loaded from it before this answers yes.
+bool formulaOnly(std::string_view svg)
+{
+    if (svg.size() > PdfMathDrawing::kMaxBytes) {
+        return false;
+    }
+    std::vector<std::string_view> open;
+    std::size_t elements = 0;
+    bool sawRoot = false;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t lt = svg.find('<', at);
+        const std::string_view text = svg.substr(at, lt == std::string_view::npos ? std::string_view::npos : lt - at);
+        if (!plainCharacters(text) || (open.empty() && text.find_first_not_of(" \t\r\n") != std::string_view::npos)) {
+            return false;
+        }
+        if (lt == std::string_view::npos) {
+            return sawRoot && open.empty();
+        }
+        at = lt + 1;
+        if (at < svg.size() && svg[at] == '/') {
+            ++at;
+            const std::string_view name = nameAt(svg, at);
+            skipXmlSpace(svg, at);
+            if (open.empty() || name != open.back() || at >= svg.size() || svg[at] != '>') {
+                return false;
+            }
+            open.pop_back();
+            ++at;
+            continue;
+        }
+        // No declarations, comments, sections or processing instructions.
+        const std::string_view element = nameAt(svg, at);
+        if (!allowedElement(element) || (open.empty() && (element != "svg" || sawRoot))
+            || ++elements > PdfMathDrawing::kMaxElements) {
+            return false;
+        }
+        sawRoot = true;
+        for (;;) {
+            const std::size_t before = at;
+            skipXmlSpace(svg, at);
+            if (at >= svg.size()) {
+                return false;
+            }
+            if (svg[at] == '>' || svg.substr(at, 2) == "/>") {
+                const bool empty = svg[at] == '/';
+                at += empty ? 2 : 1;
+                if (!empty) {
+                    open.push_back(element);
+                    if (open.size() > PdfMathDrawing::kMaxDepth) return false;
+                }
+                break;
+            }
+            const std::string_view name = nameAt(svg, at);
+            if (name.empty() || at == before) {
+                return false;
+            }
+            skipXmlSpace(svg, at);
+            if (at >= svg.size() || svg[at] != '=') return false;
+            ++at;
+            skipXmlSpace(svg, at);
+            if (at >= svg.size() || (svg[at] != '"' && svg[at] != '\'')) return false;
+            const std::size_t close = svg.find(svg[at], at + 1);
+            if (close == std::string_view::npos) return false;
+            const std::string_view value = svg.substr(at + 1, close - at - 1);
+            at = close + 1;
+            if (value.find('<') != std::string_view::npos || !plainCharacters(value)
+                || !allowedAttribute(element, name, value)) {
+                return false;
+            }
+        }
+    }
+}
+
 } // namespace
 
 // ---- glyphs
@@ -282,6 +466,9 @@ cairo_surface_t* PdfMathGlyphs::glyph(const std::string& pathData, double red, d
 std::unique_ptr<PdfMathDrawing> PdfMathDrawing::fromSvg(const std::string& svg,
                                                         PdfMathGlyphs& glyphs)
 {
+    if (!formulaOnly(svg)) {
+        return nullptr;
+    }
     std::unique_ptr<PdfMathDrawing> drawing(new PdfMathDrawing);
     if (drawing->read(svg, glyphs)) {
         return drawing;

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,7 +35,16 @@ private:
 // colours) is handed to librsvg whole.
 class PdfMathDrawing final {
 public:
-    // Null when neither reader can use the SVG.
+    // The typesetter's SVG is the note's to shape, so it is checked before anything reads it:
+    // only the elements MathJax draws a formula with, references only within the document,
+    // and no more than these.
+    static constexpr std::size_t kMaxBytes = 8U << 20;
+    static constexpr std::size_t kMaxElements = 50'000;
+    static constexpr std::size_t kMaxDepth = 1'000;
+    // Of a view box or a width, in user units (a formula's are thousandths of an em).
+    static constexpr double kMaxExtent = 1e6;
+
+    // Null when the SVG fails the check or neither reader can use it.
     static std::unique_ptr<PdfMathDrawing> fromSvg(const std::string& svg, PdfMathGlyphs& glyphs);
     ~PdfMathDrawing();
     PdfMathDrawing(const PdfMathDrawing&) = delete;

@@ -19,7 +19,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +36,15 @@ namespace {
 constexpr std::size_t kMaxEngines = 4;
 constexpr std::size_t kKeptEngines = 1;
 constexpr std::size_t kFormulasPerEngine = 96;
+
+// What one formula may cost. The note shapes each one, so a formula past either bound prints as
+// its source like one MathJax cannot typeset, and the rest of the document is made. The largest
+// formulas that fit kMaxTex take up to about 10 s and 200 MB; ordinary ones a few milliseconds.
+constexpr auto kFormulaLimit = std::chrono::seconds(4);
+// Node's script heap, and all the address space of its process: about 1 GB of it is reserved
+// at start (heaps, code, thread stacks) and a loaded engine uses about 70 MB.
+constexpr int kEngineHeapMiB = 384;
+constexpr rlim_t kEngineAddressSpace = rlim_t(2) << 30;
 
 // Formulas typeset earlier in this process, newest last: exporting the same note again, as the
 // PDF page does after each change, typesets only the formulas that changed.
@@ -155,28 +164,34 @@ public:
         if (program.empty() || script.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
             return false;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-        // The program starts with no signal blocked or ignored, whatever this thread inherited.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none;
-        sigset_t all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(script.c_str()), nullptr};
-        const int spawned = ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv, environ);
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
+        // Everything the child touches is made before the fork: between fork and exec a child
+        // of a threaded process may only make system calls.
+        const std::string heap = "--max-old-space-size=" + std::to_string(kEngineHeapMiB);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(heap.c_str()),
+                        const_cast<char*>(script.c_str()), nullptr};
+        const rlimit addressSpace{kEngineAddressSpace, kEngineAddressSpace};
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // The address-space bound catches what the heap bound does not (buffers, strings
+            // outside the heap). The program starts with no signal blocked or ignored, whatever
+            // this thread inherited.
+            ::setrlimit(RLIMIT_AS, &addressSpace);
+            if (::dup2(sockets[1], STDIN_FILENO) < 0 || ::dup2(sockets[1], STDOUT_FILENO) < 0) {
+                ::_exit(127);
+            }
+            ::close_range(STDERR_FILENO + 1, ~0U, 0);
+            struct sigaction byDefault {};
+            byDefault.sa_handler = SIG_DFL;
+            for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::execve(program.c_str(), argv, environ);
+            ::_exit(127);
+        }
         ::close(sockets[1]);
         m_socket = sockets[0];
-        if (spawned != 0) {
+        if (m_pid < 0) {
             m_pid = -1;
             stop();
             return false;
@@ -452,22 +467,28 @@ private:
             if (task.batch->wanted()) {
                 load(lock, engine, failed);
             }
+            bool refused = false;
             if (engine && task.batch->wanted()) {
                 lock.unlock();
                 std::string answer;
-                typeset = engine->convert(task.request, task.batch->m_deadline, answer)
+                const auto deadline =
+                    std::min(task.batch->m_deadline, std::chrono::steady_clock::now() + kFormulaLimit);
+                typeset = engine->convert(task.request, deadline, answer)
                           == MathProcess::Outcome::Answered;
                 if (typeset && !answer.empty()) {
                     svg = toMathSvg(QString::fromStdString(answer), task.batch->m_colour);
                 }
+                // Lost before the document's deadline: the formula's own time or memory ran out.
+                refused = !typeset && std::chrono::steady_clock::now() < task.batch->m_deadline;
                 lock.lock();
                 if (!typeset) {
                     unload(engine); // cut off or gone: the next formula starts a new one
                 }
             }
             lock.unlock();
-            // Only answers an engine gave: a formula cut off by the deadline may typeset next time.
-            if (typeset) {
+            // What a formula cost is remembered with it, so the next export does not pay again;
+            // one cut off by the document's deadline may typeset next time.
+            if (typeset || refused) {
                 remember(rememberedKey(task.request, task.batch->m_colour), svg);
             }
             for (const std::size_t at : task.positions) task.batch->answer(at, svg);

@@ -12,9 +12,11 @@ namespace vesko::pdf::math_wire {
 
 constexpr char kReady = 'R';
 constexpr std::size_t kHeaderSize = 5;
-// The renderer sends no longer formula (it prints as source) and takes no longer answer.
-constexpr std::uint32_t kMaxTex = 1U << 20;
-constexpr std::uint32_t kMaxSvg = 64U << 20;
+// The renderer sends no longer formula (it prints as source) and takes no longer answer (the
+// drawing's own limit). A formula of 16 KiB typesets in about 10 s and 200 MB; the longest in
+// ordinary notes are a few hundred bytes.
+constexpr std::uint32_t kMaxTex = 16U << 10;
+constexpr std::uint32_t kMaxSvg = 8U << 20;
 
 // Request: flag 1 for display math. Answer: flag 1 for an SVG, 0 for none.
 struct Header {

@@ -3,6 +3,7 @@
 #include "publish/site_path.h"
 #include "publish/theme_archive.h"
 
+#include <vesko/yaml/bounded_yaml.h>
 #include <yaml-cpp/yaml.h>
 
 #include <fstream>
@@ -106,10 +107,12 @@ std::shared_ptr<const ThemePackage> ThemePackage::fromFolder(const std::filesyst
         throw std::runtime_error("theme has no theme.yaml");
     }
     try {
-        const YAML::Node yaml = YAML::Load(readWholeFile(manifest, 64 * 1024));
+        const YAML::Node yaml = vesko::yaml::load(readWholeFile(manifest, 64 * 1024));
         theme->m_name = yaml["name"] ? yaml["name"].as<std::string>() : std::string();
     } catch (const YAML::Exception& error) {
         throw std::runtime_error(std::string("theme.yaml is malformed: ") + error.what());
+    } catch (const vesko::yaml::YamlRefused& refused) {
+        throw std::runtime_error(std::string("theme.yaml was not read: ") + refused.what());
     }
     if (theme->m_name.empty()) {
         throw std::runtime_error("theme.yaml has no name");

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <stdexcept>
+#include <vesko/yaml/bounded_yaml.h>
 #include <yaml-cpp/yaml.h>
 
 namespace vesko::scripts {
@@ -81,9 +82,11 @@ QList<ScriptCommand> ScriptCommandCatalog::parse(const QByteArray& yaml, const Q
 {
     YAML::Node root;
     try {
-        root = YAML::Load(yaml.toStdString());
+        root = vesko::yaml::load(yaml.toStdString());
     } catch (const YAML::Exception& error) {
         failAt(fileName, error.mark, QString::fromStdString(error.msg));
+    } catch (const vesko::yaml::YamlRefused& refused) {
+        failAt(fileName, YAML::Mark::null_mark(), QString::fromUtf8(refused.what()));
     }
     if (!root || root.IsNull())
         return {};

@@ -96,3 +96,52 @@ TEST(PdfMathDrawingTest, TheViewBoxIsPaintedIntoTheRectangle)
     EXPECT_EQ(pixel(5, 14), 0xffffffu);  // left of it
     cairo_surface_destroy(surface);
 }
+
+// The typesetter's SVG carries what the note wrote, so anything beyond a formula's own drawing,
+// or past the size limits, is no drawing: it is refused before librsvg parses or loads a byte.
+TEST(PdfMathDrawingTest, AnSvgWithMoreThanAFormulaIsNoDrawing)
+{
+    const std::string picture = R"svg(<image width="8000" height="8000" href="data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAH0AAAB9AAQAAAAD"></image>)svg";
+    std::string manyRules;
+    for (std::size_t i = 0; i <= PdfMathDrawing::kMaxElements; ++i) manyRules += R"svg(<rect width="1" height="1"></rect>)svg";
+    std::string deep;
+    for (std::size_t i = 0; i <= PdfMathDrawing::kMaxDepth; ++i) deep += "<g>";
+    for (std::size_t i = 0; i <= PdfMathDrawing::kMaxDepth; ++i) deep += "</g>";
+    const struct {
+        const char* name;
+        std::string svg;
+    } cases[] = {
+        {"a picture", svgOf(picture)},
+        {"a picture behind a link", svgOf(R"svg(<a href=""/>)svg" + picture + R"svg("><path d="M0 0L1 1Z"></path></a>)svg")},
+        {"a link", svgOf(R"svg(<a href="https://example.com/"><path d="M0 0L1 1Z"></path></a>)svg")},
+        {"a foreign object", svgOf(R"svg(<foreignObject width="10" height="10"><p>x</p></foreignObject>)svg")},
+        {"a reference to another file", svgOf(R"svg(<use href="other.svg#glyph"></use>)svg")},
+        {"a paint from elsewhere", svgOf(R"svg(<path fill="url(other.svg#p)" d="M0 0L1 1Z"></path>)svg")},
+        {"a style that loads", svgOf(R"svg(<g style="fill: u\72l(other.svg#p)"></g>)svg")},
+        {"an entity declared in the document",
+         "<!DOCTYPE svg [<!ENTITY a \"aaaa\">]>" + svgOf(R"svg(<text>&a;</text>)svg")},
+        {"an undeclared entity", svgOf(R"svg(<text>&a;</text>)svg")},
+        {"a processing instruction", R"svg(<?xml-stylesheet href="x.css"?>)svg" + svgOf("")},
+        {"a second drawing", svgOf("") + svgOf("")},
+        {"unbalanced elements", svgOf("<g>")},
+        {"too many elements", svgOf(manyRules)},
+        {"too deep", svgOf(deep)},
+        {"too many bytes", svgOf(R"svg(<path d="M0 0)svg" + std::string(PdfMathDrawing::kMaxBytes, ' ') + R"svg(L1 1Z"></path>)svg")},
+        {"a view box too large",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 -1000 100000000 1000"><rect width="1" height="1"></rect></svg>)svg"},
+        {"a rule too large", svgOf(R"svg(<rect width="1e9" height="1"></rect>)svg")},
+    };
+    for (const auto& c : cases) {
+        PdfMathGlyphs glyphs;
+        EXPECT_EQ(PdfMathDrawing::fromSvg(c.svg, glyphs), nullptr) << c.name;
+    }
+    // What MathJax itself writes for lines, boxes, arrows and text still draws.
+    PdfMathGlyphs glyphs;
+    EXPECT_NE(PdfMathDrawing::fromSvg(
+                  svgOf(R"svg(<line data-line="v" x1="0" y1="0" x2="10" y2="10" stroke-width="67"></line>)svg"
+                        R"svg(<polygon points="0,1 2,3 4,5" stroke="none" fill="red"></polygon>)svg"
+                        R"svg(<text data-variant="normal" transform="scale(1,-1)" font-size="884px" font-family="serif">&lt;中&amp;&#x4E2D;</text>)svg"
+                        R"svg(<g style="border: 2px solid red;"></g>)svg"),
+                  glyphs),
+              nullptr);
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 
 #include <array>
 #include <chrono>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 using vesko::pdf::PdfMathRenderer;
 using vesko::pdf::PdfMathRequest;
@@ -200,8 +204,8 @@ TEST_F(PdfMathTest, AFormulaCutOffByItsDeadlineEndsItsEngine)
                          [] { return PdfMathRenderer::loadedEngines() > 0; }));
     const std::size_t before = PdfMathRenderer::loadedEngines();
 
-    std::string huge;
-    for (int i = 0; i < 5000; ++i) {
+    std::string huge; // within the formula size limit, and seconds to typeset
+    for (int i = 0; i < 800; ++i) {
         huge += (i ? "+" : "") + std::string("\\frac{x_{") + std::to_string(i) + "}}{y}";
     }
     const auto cut = PdfMathRenderer::render({{huge, true}}, "#000000",
@@ -217,6 +221,64 @@ TEST_F(PdfMathTest, AFormulaCutOffByItsDeadlineEndsItsEngine)
     const auto next = PdfMathRenderer::render({{fresh, false}}, "#000000");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_TRUE(next[0]);
+}
+
+// A picture as a data address: one bit a pixel, so even a large one is a few kilobytes.
+std::string pictureAddress(int side)
+{
+    QImage picture(side, side, QImage::Format_Mono);
+    picture.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+// Formulas shaped to hurt print as their source and the rest of the note is typeset: markup
+// smuggled into the drawing through a link (a picture of 8000 or 4000 pixels a side, within the
+// formula size limit and past it; quotes and angle brackets), a formula of a megabyte, a
+// macro without end and one that typesets for longer than a formula may. No engine grows
+// past its bounds on the way.
+TEST_F(PdfMathTest, HostileFormulasPrintAsSourceAndTheRestIsTypeset)
+{
+    std::string slow = "\\overbrace{";
+    for (int i = 0; i < 7900; ++i) slow += "x+";
+    slow += "}";
+    std::string megabyte;
+    while (megabyte.size() < (1u << 20)) megabyte += "x+";
+    const std::string hostile[] = {
+        R"(\href{"/><image width="8000" height="8000" href=")" + pictureAddress(8000) + R"("/>}{x})",
+        R"(\href{"/><image width="4000" height="4000" href=")" + pictureAddress(4000) + R"("/>}{x})",
+        R"(\href{a"b<c>d}{y})",
+        R"(\def\a{\a\a}\a)",
+        slow,
+    };
+    ASSERT_LT(hostile[1].size(), 16u << 10);
+    std::string note = "# Formulas\n\nFirst $\\alpha + \\frac{1}{2}$ and $\\href{https://example.com}{z}$.\n";
+    for (const std::string& formula : hostile) note += "\nHostile $" + formula + "$ end.\n";
+    note += "\nHostile $" + megabyte + "$ end.\n";
+    note += "\n$$\n\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}\n$$\n\nLast $\\sqrt{\\beta}$.\n";
+
+    const auto pdf = PdfRenderService::render(m_root, note, PdfRenderOptions{});
+    const std::string written = text(pdf);
+    for (const std::string& formula : hostile) {
+        // Source text, white space taken out as the reader's text is.
+        std::string source = "$" + formula.substr(0, 40);
+        std::erase_if(source, [](char c) { return c == ' '; });
+        EXPECT_NE(written.find(source), std::string::npos) << source;
+    }
+    for (const char* typeset : {"\\alpha", "\\href{https", "\\begin{pmatrix}", "\\sqrt"}) {
+        EXPECT_EQ(written.find(typeset), std::string::npos) << typeset;
+    }
+    EXPECT_NE(written.find("Firstand."), std::string::npos);
+    EXPECT_NE(written.find("Last."), std::string::npos);
+    // The megabyte's source is one line far wider than the page, like any word that long.
+    EXPECT_FALSE(PdfMathRenderer::render({{megabyte, false}}, "#000000")[0]);
+    // The largest engine (those that ended and were waited for), poppler's tools included.
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss, 1L << 20) << "KiB";
 }
 
 } // namespace pdf_math_test

@@ -106,6 +106,28 @@ TEST(ThemePackageTest, HostileArchivesAreRefusedAndWriteNothingOutsideTheCache)
     }
 }
 
+// Nine levels of nine aliases to the level below: 324 bytes naming 9^9 texts.
+TEST(ThemePackageTest, AManifestOfAliasesIsNotRead)
+{
+    TempFolder folder;
+    std::ofstream(folder.path() / "theme.yaml") << "name: me/bomb\n"
+    "a: &a [\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\"]\n"
+                                                "b: &b [*a,*a,*a,*a,*a,*a,*a,*a,*a]\n"
+                                                "c: &c [*b,*b,*b,*b,*b,*b,*b,*b,*b]\n"
+                                                "d: &d [*c,*c,*c,*c,*c,*c,*c,*c,*c]\n"
+                                                "e: &e [*d,*d,*d,*d,*d,*d,*d,*d,*d]\n"
+                                                "f: &f [*e,*e,*e,*e,*e,*e,*e,*e,*e]\n"
+                                                "g: &g [*f,*f,*f,*f,*f,*f,*f,*f,*f]\n"
+                                                "h: &h [*g,*g,*g,*g,*g,*g,*g,*g,*g]\n"
+                                                "i: &i [*h,*h,*h,*h,*h,*h,*h,*h,*h]\n";
+    try {
+        (void)ThemePackage::fromFolder(folder.path());
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr("theme.yaml was not read: its aliases expand more than 1000 times"));
+    }
+}
+
 TEST(ThemePackageTest, FolderWithSymlinkIsRefused)
 {
     TempFolder folder;

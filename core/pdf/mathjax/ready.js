@@ -51,8 +51,52 @@
     MathJax.startup.getComponents();
     MathJax.startup.makeMethods();
     var adaptor = MathJax.startup.adaptor;
+
+    // Attribute values the note writes itself (\href, \class, \cssId, \style, \mmlToken).
+    // One that holds markup characters is no formula at all; the PDF draws no links, classes or
+    // ids, so those are dropped, and an mglyph would have the drawing load a picture.
+    var NOTE_ATTRIBUTES = ['href', 'class', 'id', 'style'];
+    var DROPPED = { href: true, class: true, id: true };
+    var MARKUP = /["'<>&\\\u0000-\u001f\u007f]/;
+    MathJax.startup.input[0].postFilters.add(function (filter) {
+        filter.data.root.walkTree(function (node) {
+            if (node.kind === 'mglyph') throw new Error('a formula draws no pictures');
+            var attributes = node.attributes.getAllAttributes();
+            NOTE_ATTRIBUTES.forEach(function (name) {
+                if (!own.call(attributes, name)) return;
+                if (MARKUP.test(String(attributes[name]))) throw new Error('markup in an attribute');
+                if (DROPPED[name]) delete attributes[name];
+            });
+        });
+    });
+
+    // MathJax's own serialiser leaves quotes and angle brackets of some attributes (href, style)
+    // as they are, so the SVG is written here with every value and text escaped.
+    var ESCAPED = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+    function escape(text) {
+        return String(text).replace(/[&<>"]/g, function (c) { return ESCAPED[c]; });
+    }
+    function serialize(node, out) {
+        var kind = adaptor.kind(node);
+        if (kind === '#text') {
+            out.push(escape(adaptor.value(node)));
+            return;
+        }
+        if (kind.charAt(0) === '#') return;
+        out.push('<', kind);
+        adaptor.allAttributes(node).forEach(function (a) {
+            out.push(' ', a.name, '="', escape(a.value), '"');
+        });
+        out.push('>');
+        adaptor.childNodes(node).forEach(function (child) { serialize(child, out); });
+        out.push('</', kind, '>');
+    }
+
     return function (tex, display) {
-        var node = MathJax.tex2svg(tex, { display: display });
-        return adaptor.innerHTML(node);
+        var out = [];
+        adaptor.childNodes(MathJax.tex2svg(tex, { display: display })).forEach(function (child) {
+            serialize(child, out);
+        });
+        return out.join('');
     };
 })();

@@ -36,8 +36,8 @@ const COMPONENTS = [
 // The frames of core/pdf/pdf_math_wire.h.
 const READY = 'R';
 const HEADER_SIZE = 5;
-const MAX_TEX = 1 << 20;
-const MAX_SVG = 64 << 20;
+const MAX_TEX = 16 << 10;
+const MAX_SVG = 8 << 20;
 
 // Each script runs as a classic script of the global scope, as in a page.
 function run(name) {

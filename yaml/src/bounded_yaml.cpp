@@ -1,4 +1,4 @@
-#include "exchange/front_matter_measure.h"
+#include "vesko/yaml/bounded_yaml.h"
 
 #include <algorithm>
 #include <sstream>
@@ -8,17 +8,18 @@
 #include <yaml-cpp/exceptions.h>
 #include <yaml-cpp/mark.h>
 #include <yaml-cpp/parser.h>
+#include <yaml-cpp/yaml.h>
 
-namespace vesko::exchange {
+namespace vesko::yaml {
 
 namespace {
 
-// A block past a limit; thrown out of the parser to stop it at once.
-struct FrontMatterRefusal {
-    std::string reason;
+// A text past a limit; thrown out of the parser to stop it at once.
+struct Stop {
+    YamlRefusal refusal;
 };
 
-// Sizes of the block as if every alias were replaced by a copy of its anchor's value.
+// Sizes of the text as if every alias were replaced by a copy of its anchor's value.
 struct ExpandedSize {
     std::uint64_t values = 0;
     std::uint64_t bytes = 0; // scalar text
@@ -27,8 +28,8 @@ struct ExpandedSize {
 
 class ExpansionCounter final : public YAML::EventHandler {
 public:
-    ExpansionCounter(const ImportLimits& limits, std::size_t blockBytes)
-        : m_limits(limits), m_maxBytes(blockBytes + limits.maxFrontMatterAliasBytes)
+    ExpansionCounter(const YamlLimits& limits, std::size_t textBytes)
+        : m_limits(limits), m_maxBytes(textBytes + limits.maxAliasBytes)
     {}
 
     void OnDocumentStart(const YAML::Mark&) override {}
@@ -46,7 +47,7 @@ public:
     {
         const auto found = m_anchors.find(anchor);
         if (found == m_anchors.end()) {
-            throw FrontMatterRefusal{"an alias stands inside the value it names"};
+            throw Stop{{YamlRefusal::Kind::cycle, 0}};
         }
         const Anchored& value = found->second;
         m_total.values += value.size.values;
@@ -120,9 +121,8 @@ private:
         if (!m_open.empty()) {
             m_open.back().deepest = std::max(m_open.back().deepest, level);
         }
-        if (level > m_limits.maxFrontMatterDepth) {
-            throw FrontMatterRefusal{"it nests deeper than " +
-                                     std::to_string(m_limits.maxFrontMatterDepth) + " levels"};
+        if (level > m_limits.maxDepth) {
+            throw Stop{{YamlRefusal::Kind::depth, static_cast<std::uint64_t>(m_limits.maxDepth)}};
         }
     }
 
@@ -136,23 +136,18 @@ private:
     // none can overflow.
     void check() const
     {
-        if (m_total.aliases > m_limits.maxFrontMatterAliases) {
-            throw FrontMatterRefusal{"its aliases expand more than " +
-                                     std::to_string(m_limits.maxFrontMatterAliases) + " times"};
+        if (m_total.aliases > m_limits.maxAliases) {
+            throw Stop{{YamlRefusal::Kind::aliases, m_limits.maxAliases}};
         }
-        if (m_total.values > m_limits.maxFrontMatterValues) {
-            throw FrontMatterRefusal{"it holds more than " +
-                                     std::to_string(m_limits.maxFrontMatterValues) +
-                                     " values with its aliases expanded"};
+        if (m_total.values > m_limits.maxValues) {
+            throw Stop{{YamlRefusal::Kind::values, m_limits.maxValues}};
         }
         if (m_total.bytes > m_maxBytes) {
-            throw FrontMatterRefusal{"its aliases add more than " +
-                                     std::to_string(m_limits.maxFrontMatterAliasBytes) +
-                                     " bytes of text"};
+            throw Stop{{YamlRefusal::Kind::aliasBytes, m_limits.maxAliasBytes}};
         }
     }
 
-    const ImportLimits& m_limits;
+    const YamlLimits& m_limits;
     const std::uint64_t m_maxBytes;
     ExpandedSize m_total;
     std::vector<OpenValue> m_open;
@@ -163,19 +158,49 @@ private:
 
 } // namespace
 
-std::optional<std::string> FrontMatterMeasure::problem(std::string_view block,
-                                                       const ImportLimits& limits)
+std::string YamlRefusal::reason() const
 {
-    std::istringstream in{std::string(block)};
-    ExpansionCounter counter(limits, block.size());
+    const std::string n = std::to_string(limit);
+    switch (kind) {
+    case Kind::cycle:
+        return "an alias stands inside the value it names";
+    case Kind::aliases:
+        return "its aliases expand more than " + n + " times";
+    case Kind::values:
+        return "it holds more than " + n + " values with its aliases expanded";
+    case Kind::aliasBytes:
+        return "its aliases add more than " + n + " bytes of text";
+    case Kind::depth:
+        return "it nests deeper than " + n + " levels";
+    }
+    return {};
+}
+
+YamlRefused::YamlRefused(YamlRefusal refusal)
+    : std::runtime_error(refusal.reason()), m_refusal(refusal)
+{
+}
+
+std::optional<YamlRefusal> measure(std::string_view text, const YamlLimits& limits)
+{
+    std::istringstream in{std::string(text)};
+    ExpansionCounter counter(limits, text.size());
     try {
         YAML::Parser parser(in);
         parser.HandleNextDocument(counter);
-    } catch (const FrontMatterRefusal& refusal) {
-        return refusal.reason;
+    } catch (const Stop& stop) {
+        return stop.refusal;
     } catch (const YAML::Exception&) {
     }
     return std::nullopt;
 }
 
-} // namespace vesko::exchange
+YAML::Node load(std::string_view text, const YamlLimits& limits)
+{
+    if (const std::optional<YamlRefusal> refusal = measure(text, limits)) {
+        throw YamlRefused(*refusal);
+    }
+    return YAML::Load(std::string(text));
+}
+
+} // namespace vesko::yaml
