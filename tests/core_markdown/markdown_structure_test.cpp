@@ -355,6 +355,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "<code>[&amp;#94;</code></p>\n"}),
     [](const testing::TestParamInfo<HtmlCase>& info) { return std::string(info.param.name); });
 
+// An HTML comment is the writer's note to self and leaves no trace; other raw HTML, and a
+// comment that never closes, is shown as its source.
+class HtmlCommentTest : public testing::TestWithParam<HtmlCase> {};
+
+TEST_P(HtmlCommentTest, LeavesNoTrace)
+{
+    EXPECT_EQ(MarkdownHtmlRenderer::render(u16(GetParam().markdown)), GetParam().html);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HtmlCommentTest,
+    testing::Values(
+        HtmlCase{"block", "a\n\n<!-- note to self -->\n\nb",
+                 "<p data-u16-start=\"0\" data-u16-end=\"1\">a</p>\n"
+                 "<p data-u16-start=\"26\" data-u16-end=\"27\">b</p>\n"},
+        HtmlCase{"multi_line_block", "<!--\nnote\nto self\n-->\nb",
+                 "<p data-u16-start=\"22\" data-u16-end=\"23\">b</p>\n"},
+        HtmlCase{"indented_empty_comment", "   <!-->\nb",
+                 "<p data-u16-start=\"9\" data-u16-end=\"10\">b</p>\n"},
+        HtmlCase{"inline", "a <!-- note --> b",
+                 "<p data-u16-start=\"0\" data-u16-end=\"17\">a  b</p>\n"},
+        HtmlCase{"inline_across_lines", "a <!-- no\nte -->b",
+                 "<p data-u16-start=\"0\" data-u16-end=\"17\">a b</p>\n"},
+        HtmlCase{"text_after_it_in_the_block", "<!-- note --> <!-- more --> <i>x</i> y",
+                 "<pre><code class=\"language-html\">&lt;i&gt;x&lt;/i&gt; y\n</code></pre>\n"},
+        HtmlCase{"unclosed", "<!-- note\n\nb",
+                 "<pre><code class=\"language-html\">&lt;!-- note\n\nb\n</code></pre>\n"},
+        HtmlCase{"in_a_list_and_a_quote", "- <!-- note -->\n- b\n\n> <!-- note -->\n> c",
+                 "<ul data-u16-start=\"0\" data-u16-end=\"19\">\n"
+                 "<li data-u16-start=\"0\" data-u16-end=\"15\"></li>\n"
+                 "<li data-u16-start=\"16\" data-u16-end=\"19\">b</li>\n</ul>\n"
+                 "<blockquote data-u16-start=\"21\" data-u16-end=\"40\">\n"
+                 "<p data-u16-start=\"39\" data-u16-end=\"40\">c</p>\n</blockquote>\n"},
+        HtmlCase{"inside_other_raw_html", "<div>\n<!-- note -->\n</div>",
+                 "<pre><code class=\"language-html\">&lt;div&gt;\n&lt;!-- note --&gt;\n"
+                 "&lt;/div&gt;\n</code></pre>\n"}),
+    [](const testing::TestParamInfo<HtmlCase>& info) { return std::string(info.param.name); });
+
 // cmark-gfm's own HTML of a text, with the preview's extensions and footnotes.
 std::string cmarkHtml(const std::string& markdown)
 {

@@ -291,3 +291,16 @@ TEST_F(PdfRenderTest, CodeIsColouredByItsLanguageLikeThePreview)
         EXPECT_EQ(read.colourOf(c.text), c.colour) << c.text;
     }
 }
+
+TEST_F(PdfRenderTest, HtmlCommentsAreNotOnThePage)
+{
+    const auto words = text(PdfRenderService::render(
+        m_root,
+        "Before\n\n<!-- secret one -->\n\n<!--\nsecret two\n-->\nmiddle <!-- secret three --> "
+        "after\n\n- <!-- secret four -->\n- item\n",
+        PdfRenderOptions{}));
+    EXPECT_NE(words.find("Before"), std::string::npos) << words;
+    EXPECT_NE(words.find("middleafter"), std::string::npos) << words;
+    EXPECT_NE(words.find("item"), std::string::npos) << words;
+    EXPECT_EQ(words.find("secret"), std::string::npos) << words;
+}
