@@ -659,6 +659,9 @@ void PdfMarkdownConverter::appendInline(std::uint32_t node, std::string& out) co
         const std::u16string source = sourceText(n.start, n.end);
         if (!markdown::isHtmlComment(std::u16string_view(source))) {
             appendEscaped(out, std::u16string_view(source));
+        } else if (!out.empty() && out.back() == ' ' && n.end < m_text.size() &&
+                   (m_text[n.end] == u' ' || m_text[n.end] == u'\n')) {
+            out.pop_back(); // one space where the comment stood, as a page shows it
         }
         return;
     }

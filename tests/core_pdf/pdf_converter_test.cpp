@@ -186,7 +186,7 @@ TEST(PdfMarkdownConverterTest, HtmlCommentsLeaveNoTrace)
         {"a\n\n<!-- note to self -->\n\nb", "p:a / p:b"},
         {"<!--\nnote\nto self\n-->\nb", "p:b"},
         {"   <!-->\nb", "p:b"},
-        {"a <!-- note --> b", "p:a  b"},
+        {"a <!-- note --> b", "p:a b"},
         {"a <!-- no\nte -->b", "p:a b"},
         {"<!-- note --> <!-- more --> <i>x</i> y", "code:<i>x</i> y"},
         {"<!-- note\n\nb", "code:<!-- note||b"},
