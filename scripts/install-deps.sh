@@ -48,6 +48,7 @@ runtime=(
   libgdk-pixbuf-2.0-0 libheif1 libglx0 libopengl0
   nodejs
   fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji fonts-firacode
+  fonts-dejavu-core
 )
 packages+=("${runtime[@]}")
 

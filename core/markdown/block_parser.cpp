@@ -1458,10 +1458,13 @@ std::uint32_t BlockParser::scanFootnoteDefinition(std::uint32_t pos) const
     if (peek(pos) != u'[' || peek(pos + 1) != u'^') {
         return 0;
     }
+    // A NUL is a label character, as U+FFFD is to cmark: a definition that only cmark saw
+    // would get the preview's guard after its "[" and swallow its next line as the address
+    // of a link reference definition.
     std::uint32_t i = pos + 2;
     while (i < m_lineEnd) {
         const char16_t c = m_text[i];
-        if (c == u']' || c == u' ' || c == u'\t' || c == 0) {
+        if (c == u']' || c == u' ' || c == u'\t') {
             break;
         }
         ++i;

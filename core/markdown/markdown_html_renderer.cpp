@@ -1,5 +1,6 @@
 #include "markdown/markdown_html_renderer.h"
 
+#include "markdown/html_comment.h"
 #include "markdown/markdown_scanner.h"
 #include "markdown/text_encoding.h"
 
@@ -957,7 +958,8 @@ struct ParserDeleter {
 };
 
 // Raw HTML is shown as source: blocks as code blocks of language "html", inline as text.
-// cmark links only nodes that share an allocator, so the replacements take the tree's.
+// Comments are left out (html_comment.h). cmark links only nodes that share an allocator, so
+// the replacements take the tree's.
 void neutraliseRawHtml(cmark_node* root, cmark_mem* memory)
 {
     std::vector<cmark_node*> raw;
@@ -974,10 +976,21 @@ void neutraliseRawHtml(cmark_node* root, cmark_mem* memory)
     cmark_iter_free(iter);
     for (cmark_node* node : raw) {
         const bool block = cmark_node_get_type(node) == CMARK_NODE_HTML_BLOCK;
+        const char* literal = cmark_node_get_literal(node);
+        const std::string_view source = literal != nullptr ? literal : "";
+        const std::string_view shown = block ? htmlBlockShown(source)
+                                             : isHtmlComment(source) ? std::string_view()
+                                                                     : source;
+        if (shown.empty()) {
+            cmark_node_free(node); // unlinks it
+            continue;
+        }
         cmark_node* replacement =
             cmark_node_new_with_mem(block ? CMARK_NODE_CODE_BLOCK : CMARK_NODE_TEXT, memory);
-        const char* literal = cmark_node_get_literal(node);
-        cmark_node_set_literal(replacement, literal != nullptr ? literal : "");
+        // What is left of a block after a comment is the rest of its last line.
+        const std::string rest = shown.size() == source.size() ? std::string()
+                                                                : std::string(shown) + "\n";
+        cmark_node_set_literal(replacement, rest.empty() ? source.data() : rest.c_str());
         if (block) {
             cmark_node_set_fenced(replacement, 1, 3, 0, '`');
             cmark_node_set_fence_info(replacement, "html");

@@ -16,7 +16,8 @@ namespace vesko::markdown {
 //   (escaped TeX for the page's math renderer), <sup> and <sub>.
 // - A leading metadata block is not rendered.
 // - Raw HTML is never passed through: an HTML block becomes a code block of language "html",
-//   inline HTML becomes text, so the page shows the source instead of running it.
+//   inline HTML becomes text, so the page shows the source instead of running it. HTML
+//   comments are the writer's notes and show nowhere (html_comment.h).
 // - Unless asked not to, every block element carries its source range in UTF-16 code units of
 //   the note text as data-u16-start and data-u16-end (end exclusive), for the preview's scroll
 //   sync and outline.

@@ -1,5 +1,6 @@
 #include "pdf/pdf_markdown_converter.h"
 
+#include "markdown/html_comment.h"
 #include "markdown/markdown_scanner.h"
 #include "markdown/text_encoding.h"
 #include "media/image_path_resolver.h"
@@ -389,15 +390,21 @@ void PdfMarkdownConverter::convertBlock(std::uint32_t node, const Context& conte
     case MdNodeType::codeBlock:
     case MdNodeType::htmlBlock: {
         const auto& nodes = m_document.nodes;
-        PdfBlock& block = push(PdfBlockKind::code, context);
         std::uint32_t content = firstChild(node, n.kind == MdNodeType::codeBlock
                                                      ? MdNodeType::codeBlockContent
                                                      : MdNodeType::html);
-        if (content != markdown::kNoNode) {
-            block.codeLines = splitLines(sourceText(nodes[content].start, nodes[content].end));
-        } else {
-            block.codeLines = {std::string()};
+        std::u16string source =
+            content != markdown::kNoNode ? sourceText(nodes[content].start, nodes[content].end)
+                                         : std::u16string();
+        if (n.kind == MdNodeType::htmlBlock) {
+            const std::u16string_view shown = markdown::htmlBlockShown(std::u16string_view(source));
+            if (shown.empty()) {
+                return; // only comments
+            }
+            source = std::u16string(shown);
         }
+        PdfBlock& block = push(PdfBlockKind::code, context);
+        block.codeLines = splitLines(source);
         const std::uint32_t lang = firstChild(node, MdNodeType::codeLang);
         if (lang != markdown::kNoNode) {
             block.language = markdown::toUtf8(sourceText(nodes[lang].start, nodes[lang].end));
@@ -648,9 +655,16 @@ void PdfMarkdownConverter::appendInline(std::uint32_t node, std::string& out) co
         out += kMathClose;
         return;
     case MdNodeType::inlineHtml:
-    case MdNodeType::html:
-        appendEscaped(out, std::u16string_view(sourceText(n.start, n.end)));
+    case MdNodeType::html: {
+        const std::u16string source = sourceText(n.start, n.end);
+        if (!markdown::isHtmlComment(std::u16string_view(source))) {
+            appendEscaped(out, std::u16string_view(source));
+        } else if (!out.empty() && out.back() == ' ' && n.end < m_text.size() &&
+                   (m_text[n.end] == u' ' || m_text[n.end] == u'\n')) {
+            out.pop_back(); // one space where the comment stood, as a page shows it
+        }
         return;
+    }
     case MdNodeType::footnoteReference: {
         auto text = sourceText(n.start, n.end);
         if (text.size() > 3 && text.starts_with(u"[^") && text.back() == u']') {

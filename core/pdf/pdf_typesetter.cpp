@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace vesko::pdf {
@@ -44,6 +45,8 @@ constexpr int kMaxImageSidePx = 2400;
 constexpr double kPointsPerPixel = 0.75; // pictures at 96 dpi
 constexpr const char* kTooLong = "PDF rendering took too long and was stopped";
 constexpr const char* kCreator = "Mirt Note";
+constexpr const char* kLatinFace = "DejaVu Sans";
+constexpr const char* kCjkFace = "Noto Sans CJK SC";
 
 cairo_status_t discardPdfBytes(void*, const unsigned char*, unsigned int)
 {
@@ -84,12 +87,16 @@ public:
             pango_context_set_language(m_context,
                                        pango_language_from_string(options.language->c_str()));
         }
-        std::string family;
+        // Latin text is set in a Latin face and CJK text falls back to the CJK one, as in the
+        // preview: the CJK face's quotes and apostrophes are full-width, a gap after each in
+        // Latin text. CJK runs are set CJK face first (cjkRuns), so they keep theirs.
+        std::string chosen;
         if (options.previewFont && !options.previewFont->empty()) {
-            family = *options.previewFont + ", ";
+            chosen = *options.previewFont + ", ";
         }
-        family += "Noto Sans CJK SC, DejaVu Sans, sans-serif";
-        m_bodyFont = font(family, m_baseSize);
+        m_textFamily = chosen + kLatinFace + ", " + kCjkFace + ", sans-serif";
+        m_cjkFamily = chosen + kCjkFace + ", " + kLatinFace + ", sans-serif";
+        m_bodyFont = font(m_textFamily, m_baseSize);
         m_codeFont = font("JetBrains Mono, Noto Sans Mono CJK SC, DejaVu Sans Mono, monospace",
                           m_baseSize * 0.86);
     }
@@ -152,7 +159,75 @@ private:
             pango_layout_set_markup(layout.get(), prepared.c_str(), -1);
         }
         PdfMathLayout::attach(layout.get(), formulas);
+        const char* family = pango_font_description_get_family(font);
+        if (family && m_textFamily == family) {
+            cjkRuns(layout.get());
+        }
         return layout;
+    }
+
+    // Sets the layout's Chinese, Japanese and Korean runs CJK face first, with the punctuation
+    // Pango's script runs give them (a quote pairs with the text it opens), where the markup
+    // chose no face of its own (code spans).
+    void cjkRuns(PangoLayout* layout) const
+    {
+        const char* text = pango_layout_get_text(layout);
+        std::vector<std::pair<guint, guint>> runs;
+        PangoScriptIter* scripts = pango_script_iter_new(text, -1);
+        do {
+            const char* start = nullptr;
+            const char* end = nullptr;
+            PangoScript script = PANGO_SCRIPT_COMMON;
+            pango_script_iter_get_range(scripts, &start, &end, &script);
+            if (script == PANGO_SCRIPT_HAN || script == PANGO_SCRIPT_HIRAGANA ||
+                script == PANGO_SCRIPT_KATAKANA || script == PANGO_SCRIPT_BOPOMOFO ||
+                script == PANGO_SCRIPT_HANGUL) {
+                runs.emplace_back(static_cast<guint>(start - text), static_cast<guint>(end - text));
+            }
+        } while (pango_script_iter_next(scripts));
+        pango_script_iter_free(scripts);
+        if (runs.empty()) {
+            return;
+        }
+        PangoAttrList* current = pango_layout_get_attributes(layout);
+        PangoAttrList* attributes = current ? pango_attr_list_copy(current) : pango_attr_list_new();
+        std::vector<std::pair<guint, guint>> chosen; // stretches whose face the markup chose
+        if (current) {
+            PangoAttrIterator* it = pango_attr_list_get_iterator(current);
+            do {
+                gint start = 0;
+                gint end = 0;
+                pango_attr_iterator_range(it, &start, &end);
+                if (pango_attr_iterator_get(it, PANGO_ATTR_FAMILY)) {
+                    chosen.emplace_back(static_cast<guint>(start), static_cast<guint>(end));
+                }
+            } while (pango_attr_iterator_next(it));
+            pango_attr_iterator_destroy(it);
+        }
+        for (auto [start, end] : runs) {
+            for (const auto& [from, to] : chosen) { // in order, not overlapping
+                if (to <= start || from >= end) {
+                    continue;
+                }
+                if (from > start) {
+                    addFamily(attributes, start, from);
+                }
+                start = std::max(start, to);
+            }
+            if (start < end) {
+                addFamily(attributes, start, end);
+            }
+        }
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+
+    void addFamily(PangoAttrList* attributes, guint start, guint end) const
+    {
+        PangoAttribute* attribute = pango_attr_family_new(m_cjkFamily.c_str());
+        attribute->start_index = start;
+        attribute->end_index = end;
+        pango_attr_list_insert(attributes, attribute);
     }
 
     double em() const { return m_baseSize; }
@@ -193,8 +268,7 @@ private:
         if (m_draw && m_options.pageFooter) {
             const std::string text =
                 std::to_string(m_page) + " / " + std::to_string(m_totalPages);
-            const FontPtr footerFont = font("Noto Sans CJK SC, DejaVu Sans, sans-serif",
-                                            m_baseSize * 0.8);
+            const FontPtr footerFont = font(m_textFamily, m_baseSize * 0.8);
             const LayoutPtr footer =
                 layout(text, m_width, footerFont.get(), PANGO_ALIGN_CENTER);
             int height = 0;
@@ -676,6 +750,8 @@ private:
     bool m_draw;
     PdfTypesetter::Deadline m_deadline;
     PangoContext* m_context = nullptr;
+    std::string m_textFamily; // Latin face first
+    std::string m_cjkFamily;  // CJK face first, for CJK runs
     FontPtr m_bodyFont;
     FontPtr m_codeFont;
     const PdfMathLayout& m_math;

@@ -1,17 +1,22 @@
 // Block structure where the editor and the preview must agree and where hostile texts used to
 // lose text or blow up: a leading "---" that is or is not a metadata block, nesting deeper
 // than a line may open, deep nesting in the preview's positions, runs of empty lines under
-// deep lists, autolinks and addresses that used to be rescanned, and brackets that start with
-// "^" without being a footnote reference.
+// deep lists, autolinks and addresses that used to be rescanned, brackets that start with "^"
+// without being a footnote reference, and words cmark-gfm shows that the preview must show.
 
 #include "markdown/markdown_html_renderer.h"
 #include "markdown/markdown_scanner.h"
 #include "markdown_test_support.h"
 #include "vesko/wire/utf8.h"
 
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <regex>
 #include <string>
@@ -99,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that is empty or may start a block; the editor and the preview agree on where it ends.
 struct ProseLinesCase {
     const char* name;
-    const char* markdown;
+    std::string_view markdown; // may hold NUL
     const char* roots;
     const char* html;
     std::uint32_t firstEnd; // where the first top-level node ends
@@ -241,7 +246,7 @@ TEST(DeepNestingTest, EmptyLinesUnderADeepListKeepItsItemsOpen)
 
 struct LinkCase {
     const char* name;
-    const char* markdown;
+    std::string_view markdown; // may hold NUL
     const char* links; // the texts of the links, "|" between them
 };
 
@@ -293,7 +298,7 @@ TEST(TaskListHtmlTest, OnlyTaskItemsAreMarked)
 
 struct HtmlCase {
     const char* name;
-    const char* markdown;
+    std::string_view markdown; // may hold NUL
     const char* html;
 };
 
@@ -352,11 +357,123 @@ INSTANTIATE_TEST_SUITE_P(
                  "<a href=\"/u\">^note\nmore</a></p>\n"},
         HtmlCase{"reference_label", "[^a\nb]: /u\n\n[^a b]",
                  "<p data-u16-start=\"12\" data-u16-end=\"18\"><a href=\"/u\">^a b</a></p>\n"},
+        HtmlCase{"nul_label_then_a_line", std::string_view("[^\0]:\nw1", 8),
+                 "<p data-u16-start=\"6\" data-u16-end=\"8\">w1</p>\n"},
         HtmlCase{"addresses_and_code", "[a](/x[^b) <http://a/[^c> `[^d\ne` `[&#94;`",
                  "<p data-u16-start=\"0\" data-u16-end=\"42\"><a href=\"/x%5B%5Eb\">a</a> "
                  "<a href=\"http://a/%5B%5Ec\">http://a/[^c</a> <code>[^d e</code> "
                  "<code>[&amp;#94;</code></p>\n"}),
     [](const testing::TestParamInfo<HtmlCase>& info) { return std::string(info.param.name); });
+
+// An HTML comment is the writer's note to self and leaves no trace; other raw HTML, and a
+// comment that never closes, is shown as its source.
+class HtmlCommentTest : public testing::TestWithParam<HtmlCase> {};
+
+TEST_P(HtmlCommentTest, LeavesNoTrace)
+{
+    EXPECT_EQ(MarkdownHtmlRenderer::render(u16(GetParam().markdown)), GetParam().html);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HtmlCommentTest,
+    testing::Values(
+        HtmlCase{"block", "a\n\n<!-- note to self -->\n\nb",
+                 "<p data-u16-start=\"0\" data-u16-end=\"1\">a</p>\n"
+                 "<p data-u16-start=\"26\" data-u16-end=\"27\">b</p>\n"},
+        HtmlCase{"multi_line_block", "<!--\nnote\nto self\n-->\nb",
+                 "<p data-u16-start=\"22\" data-u16-end=\"23\">b</p>\n"},
+        HtmlCase{"indented_empty_comment", "   <!-->\nb",
+                 "<p data-u16-start=\"9\" data-u16-end=\"10\">b</p>\n"},
+        HtmlCase{"inline", "a <!-- note --> b",
+                 "<p data-u16-start=\"0\" data-u16-end=\"17\">a  b</p>\n"},
+        HtmlCase{"inline_across_lines", "a <!-- no\nte -->b",
+                 "<p data-u16-start=\"0\" data-u16-end=\"17\">a b</p>\n"},
+        HtmlCase{"text_after_it_in_the_block", "<!-- note --> <!-- more --> <i>x</i> y",
+                 "<pre><code class=\"language-html\">&lt;i&gt;x&lt;/i&gt; y\n</code></pre>\n"},
+        HtmlCase{"unclosed", "<!-- note\n\nb",
+                 "<pre><code class=\"language-html\">&lt;!-- note\n\nb\n</code></pre>\n"},
+        HtmlCase{"in_a_list_and_a_quote", "- <!-- note -->\n- b\n\n> <!-- note -->\n> c",
+                 "<ul data-u16-start=\"0\" data-u16-end=\"19\">\n"
+                 "<li data-u16-start=\"0\" data-u16-end=\"15\"></li>\n"
+                 "<li data-u16-start=\"16\" data-u16-end=\"19\">b</li>\n</ul>\n"
+                 "<blockquote data-u16-start=\"21\" data-u16-end=\"40\">\n"
+                 "<p data-u16-start=\"39\" data-u16-end=\"40\">c</p>\n</blockquote>\n"},
+        HtmlCase{"inside_other_raw_html", "<div>\n<!-- note -->\n</div>",
+                 "<pre><code class=\"language-html\">&lt;div&gt;\n&lt;!-- note --&gt;\n"
+                 "&lt;/div&gt;\n</code></pre>\n"}),
+    [](const testing::TestParamInfo<HtmlCase>& info) { return std::string(info.param.name); });
+
+// cmark-gfm's own HTML of a text, with the preview's extensions and footnotes.
+std::string cmarkHtml(const std::string& markdown)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+    for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    }
+    cmark_parser_feed(parser, markdown.data(), markdown.size());
+    cmark_node* root = cmark_parser_finish(parser);
+    char* rendered = cmark_render_html(root, CMARK_OPT_FOOTNOTES,
+                                       cmark_parser_get_syntax_extensions(parser));
+    std::string html(rendered);
+    std::free(rendered);
+    cmark_node_free(root);
+    cmark_parser_free(parser);
+    return html;
+}
+
+// The HTML's text, tags left out.
+std::string textOf(const std::string& html)
+{
+    static const std::regex tag("<[^>]*>");
+    return std::regex_replace(html, tag, " ");
+}
+
+// Lines that are or look like footnote definitions, labels with NULs, and lines of words:
+// every word cmark-gfm shows, the preview shows too.
+TEST(NoTextDroppedTest, EveryWordCmarkShowsThePreviewShows)
+{
+    static const std::string_view kOpeners[] = {"[^", "[", "> [^", "- [^", " [^"};
+    static const std::string_view kLabels[] = {std::string_view("\0", 1), "a", "中文", "^", " ",
+                                               "]", std::string_view("\0\0", 2)};
+    static const std::string_view kClosers[] = {"]:", "]: ", "]", ":"};
+    static const std::string_view kStarts[] = {"", "> ", "- ", "    "};
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 2000; ++round) {
+        std::string markdown;
+        std::vector<std::string> words;
+        const auto word = [&] {
+            char text[16];
+            std::snprintf(text, sizeof text, "w%03zuz", words.size());
+            words.emplace_back(text);
+            return std::string(text);
+        };
+        for (int line = 1 + static_cast<int>(random() % 4); line > 0; --line) {
+            if (random() % 2 == 0) {
+                markdown += kOpeners[random() % std::size(kOpeners)];
+                for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) {
+                    markdown += kLabels[random() % std::size(kLabels)];
+                }
+                markdown += kClosers[random() % std::size(kClosers)];
+            } else {
+                markdown += kStarts[random() % std::size(kStarts)];
+            }
+            if (random() % 2 == 0) {
+                markdown += word();
+            }
+            markdown += random() % 4 == 0 ? "\n\n" : "\n";
+        }
+        const std::string expected = textOf(cmarkHtml(markdown));
+        const std::string html = textOf(MarkdownHtmlRenderer::render(u16(markdown)));
+        for (const std::string& shown : words) {
+            if (expected.find(shown) != std::string::npos) {
+                EXPECT_NE(html.find(shown), std::string::npos)
+                    << shown << " in " << escaped(u16(markdown)) << "\ncmark-gfm: " << expected
+                    << "\nours: " << html;
+            }
+        }
+    }
+}
 
 // Random texts of front-matter look-alikes, deep prefixes, links, addresses and non-ASCII
 // text: the preview's positions always lie inside the text and start before they end (run

@@ -158,6 +158,46 @@ TEST(PdfMarkdownConverterTest, CodeInsideContainersLosesTheContainerPrefix)
     EXPECT_EQ(blocks[0].codeLines, (std::vector<std::string>{"one", "two"}));
 }
 
+// An HTML comment is the writer's note to self and leaves no trace; other raw HTML, and a
+// comment that never closes, is shown as its source in a code box.
+TEST(PdfMarkdownConverterTest, HtmlCommentsLeaveNoTrace)
+{
+    // "p:markup" for a paragraph (with its list marker, if any), "code:line|line" for code.
+    const auto shown = [](const std::vector<PdfBlock>& blocks) {
+        std::string out;
+        for (const auto& b : blocks) {
+            out += out.empty() ? "" : " / ";
+            if (b.kind == PdfBlockKind::code) {
+                out += "code:";
+                for (std::size_t i = 0; i < b.codeLines.size(); ++i) {
+                    out += (i ? "|" : "") + b.codeLines[i];
+                }
+            } else {
+                out += "p:" + b.marker + b.markup;
+            }
+        }
+        return out;
+    };
+    struct Case {
+        const char* markdown;
+        const char* blocks;
+    };
+    const Case cases[] = {
+        {"a\n\n<!-- note to self -->\n\nb", "p:a / p:b"},
+        {"<!--\nnote\nto self\n-->\nb", "p:b"},
+        {"   <!-->\nb", "p:b"},
+        {"a <!-- note --> b", "p:a b"},
+        {"a <!-- no\nte -->b", "p:a b"},
+        {"<!-- note --> <!-- more --> <i>x</i> y", "code:<i>x</i> y"},
+        {"<!-- note\n\nb", "code:<!-- note||b"},
+        {"- <!-- note -->\n- b\n\n> <!-- note -->\n> c", "p:\u2022 / p:\u2022b / p:c"},
+        {"<div>\n<!-- note -->\n</div>", "code:<div>|<!-- note -->|</div>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shown(convert(c.markdown)), c.blocks) << c.markdown;
+    }
+}
+
 TEST_F(ConverterRootTest, PicturesResolveInsideTheDocumentsRootOnly)
 {
     PdfMarkdownConverter converter(m_root, false);

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -289,5 +290,69 @@ TEST_F(PdfRenderTest, CodeIsColouredByItsLanguageLikeThePreview)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(read.colourOf(c.text), c.colour) << c.text;
+    }
+}
+
+TEST_F(PdfRenderTest, HtmlCommentsAreNotOnThePage)
+{
+    const auto words = text(PdfRenderService::render(
+        m_root,
+        "Before\n\n<!-- secret one -->\n\n<!--\nsecret two\n-->\nmiddle <!-- secret three --> "
+        "after\n\n- <!-- secret four -->\n- item\n",
+        PdfRenderOptions{}));
+    EXPECT_NE(words.find("Before"), std::string::npos) << words;
+    EXPECT_NE(words.find("middleafter"), std::string::npos) << words;
+    EXPECT_NE(words.find("item"), std::string::npos) << words;
+    EXPECT_EQ(words.find("secret"), std::string::npos) << words;
+}
+
+namespace {
+
+// Where each line of the first page ends, from the boxes poppler reads for its words.
+std::vector<double> lineEnds(const std::filesystem::path& pdf)
+{
+    static const std::regex kWord(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="([0-9.]+)")re");
+    const std::string boxes = runTool("pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' -");
+    std::map<double, double> ends; // by the top of the line
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), kWord);
+         it != std::sregex_iterator(); ++it) {
+        const double top = std::round(std::stod((*it)[1].str()));
+        ends[top] = std::max(ends[top], std::stod((*it)[2].str()));
+    }
+    std::vector<double> out;
+    for (const auto& [top, end] : ends) out.push_back(end);
+    return out;
+}
+
+} // namespace
+
+// Latin text takes the Latin face's quotes and apostrophes; Chinese text keeps its own
+// full-width punctuation. Each case sets a line with the marks and one without: the marks'
+// advance is the difference of where the two lines end.
+TEST_F(PdfRenderTest, PunctuationTakesTheFaceOfItsText)
+{
+    struct Case {
+        const char* with;
+        const char* without;
+        int marks;
+        double minEm, maxEm; // advance of one mark
+    };
+    const Case cases[] = {
+        {"Let’s", "Lets", 1, 0.1, 0.5},
+        {"“Hello, world!”", "Hello, world!", 2, 0.2, 0.6},
+        {"You’ll say ‘yes’", "Youll say yes", 3, 0.1, 0.5},
+        {"“你好”，‘世界’。", "你好世界", 6, 0.95, 1.05},
+        {"他说“Hello”。", "他说Hello", 3, 0.95, 1.05},
+    };
+    std::string note;
+    for (const auto& c : cases) note += std::string(c.with) + "\n\n" + c.without + "\n\n";
+    const auto pdf = PdfRenderService::render(m_root, note, PdfRenderOptions{});
+    const auto ends = lineEnds(pdf);
+    ASSERT_EQ(ends.size(), 2 * std::size(cases)) << runTool("pdftotext -bbox '" + pdf.string() + "' -");
+    const double em = 10.5; // the body size on A4
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const double advance = (ends[2 * i] - ends[2 * i + 1]) / cases[i].marks / em;
+        EXPECT_GE(advance, cases[i].minEm) << cases[i].with;
+        EXPECT_LE(advance, cases[i].maxEm) << cases[i].with;
     }
 }
