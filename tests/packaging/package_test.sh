@@ -77,7 +77,7 @@ desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "de
 # Debian's own reading of the launcher entry, which the validator above does not share (a file
 # type claimed with no file passed on).
 status=0
-lintian --checks menu-format --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || status=$?
+lintian --check-part menu-format --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
 [ "$status" -le 1 ] || { cat "$work/lintian.log"; fail "lintian did not run ($status)"; }
 if grep -E '^[EW]: ' "$work/lintian.log"; then fail "lintian on the launcher entry"; fi
 appstreamcli validate --no-net --explain "$root/usr/share/metainfo/$app_id.metainfo.xml" \
