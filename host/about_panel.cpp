@@ -2,10 +2,10 @@
 
 #include "platform/build_settings.h"
 #include "platform/localized_text.h"
+#include "platform/user_launcher.h"
 #include "ui_kit/app_alert_dialog.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 
 namespace {
@@ -90,7 +90,7 @@ mirt::ui_kit::AppAlertDialog* AboutPanel::show(QWidget* context,
                              if (openAddress)
                                  openAddress(url);
                              else
-                                 QDesktopServices::openUrl(url);
+                                 (void)mirt::platform::UserLauncher::openWithDesktop(url);
                          });
         dialog->setContent(credits);
     }

@@ -11,9 +11,8 @@
 
 int main(int argc, char** argv)
 {
-    // Before anything is written: the program's files are the user's alone.
-    mirt::platform::FileModes::keepNewFilesPrivate();
-    // The preview's URL scheme must be known before the application object exists.
+    // First of all: the file mask and the environment the program keeps for itself, the
+    // preview's URL scheme.
     mirt::shell::AppEngineView::prepareProcess();
 
     QApplication app(argc, argv);

@@ -46,7 +46,7 @@ runtime=(
   libcmark-gfm-extensions0.29.0.gfm.6 libssl3 zlib1g libcurl4
   libpango-1.0-0 libpangocairo-1.0-0 libharfbuzz0b libcairo2 librsvg2-2 libglib2.0-0
   libgdk-pixbuf-2.0-0 libheif1 libglx0 libopengl0
-  nodejs
+  nodejs xdg-utils
   fonts-noto-cjk fonts-paratype fonts-jetbrains-mono fonts-noto-color-emoji fonts-firacode
   fonts-dejavu-core
 )

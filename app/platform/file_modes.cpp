@@ -42,14 +42,20 @@ void FileModes::keepNewFilesPrivate()
     });
 }
 
+mode_t FileModes::userMask()
+{
+    if (g_haveUserMask) {
+        return g_userMask;
+    }
+    // Never narrowed in this process: the current mask is the user's.
+    const mode_t mask = ::umask(kPrivateMask);
+    ::umask(mask);
+    return mask;
+}
+
 QFileDevice::Permissions FileModes::usualPermissions()
 {
-    mode_t mask = g_userMask;
-    if (!g_haveUserMask) {
-        // Never narrowed in this process: the current mask is the user's.
-        mask = ::umask(kPrivateMask);
-        ::umask(mask);
-    }
+    const mode_t mask = userMask();
     QFileDevice::Permissions permissions;
     const std::pair<mode_t, QFileDevice::Permission> bits[] = {
         {S_IRUSR, QFileDevice::ReadOwner},  {S_IWUSR, QFileDevice::WriteOwner},

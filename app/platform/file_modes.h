@@ -3,6 +3,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
+#include <sys/types.h>
 
 namespace mirt::platform {
 
@@ -16,8 +17,11 @@ public:
         QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
     // Narrows the process mask to owner-only and remembers the user's; call first in main.
-    // Later calls change nothing. Children started afterwards inherit the narrow mask.
+    // Later calls change nothing. Children started afterwards inherit the narrow mask, unless
+    // started through `UserLauncher`.
     static void keepNewFilesPrivate();
+    // The user's own mask: as it was before keepNewFilesPrivate, else the present one.
+    [[nodiscard]] static mode_t userMask();
     // The mode a new file would have under the user's own mask (0666 without the masked bits).
     [[nodiscard]] static QFileDevice::Permissions usualPermissions();
     // Takes read, write and execute away from group and others for every file and folder

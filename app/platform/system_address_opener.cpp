@@ -1,8 +1,7 @@
 #include "platform/system_address_opener.h"
 
 #include "platform/logging.h"
-
-#include <QDesktopServices>
+#include "platform/user_launcher.h"
 
 namespace mirt::platform {
 
@@ -14,7 +13,7 @@ bool SystemAddressOpener::open(const QUrl& address)
         qCWarning(lcAddressOpener) << "Refused to open address:" << address.toDisplayString();
         return false;
     }
-    if (!QDesktopServices::openUrl(address)) {
+    if (!UserLauncher::openWithDesktop(address)) {
         qCWarning(lcAddressOpener) << "Opening the address failed:" << address.toDisplayString();
         return false;
     }

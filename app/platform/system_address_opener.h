@@ -4,7 +4,7 @@
 
 namespace mirt::platform {
 
-// Opens addresses through QDesktopServices.
+// Opens addresses with the desktop's opener, as the user would (`UserLauncher`).
 class SystemAddressOpener final : public AddressOpener {
 public:
     [[nodiscard]] bool open(const QUrl& address) override;

@@ -1,12 +1,11 @@
 #include "platform/system_installer.h"
 
 #include "platform/logging.h"
+#include "platform/user_launcher.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 #include <qcoro/qcorosignal.h>
 
 namespace mirt::platform {
@@ -22,11 +21,8 @@ QCoro::Task<bool> SystemInstaller::install(QString packagePath)
     }
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) {
-            qCWarning(lcInstaller) << "打开本地安装包失败:" << packagePath;
-            co_return false;
-        }
-        co_return true;
+        qCWarning(lcInstaller) << "打开本地安装包失败:" << packagePath << "no xdg-open";
+        co_return false;
     }
     // Not owned by this call: a process still running after the hand-over time lives on
     // (destroying it would kill it) and deletes itself once it ends.
@@ -34,6 +30,7 @@ QCoro::Task<bool> SystemInstaller::install(QString packagePath)
     process->setProgram(opener);
     process->setArguments({info.absoluteFilePath()});
     process->setStandardInputFile(QProcess::nullDevice());
+    UserLauncher::prepare(*process);
     process->start();
     if (!process->waitForStarted(kHandOverMs)) {
         qCWarning(lcInstaller) << "打开本地安装包失败:" << packagePath << process->errorString();

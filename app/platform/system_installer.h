@@ -4,9 +4,9 @@
 
 namespace mirt::platform {
 
-// Opens the package with the application the desktop associates with its type: through
-// xdg-open, whose exit code tells whether anything opens it, else through Qt's own launcher
-// search, which only tells whether a launcher started.
+// Opens the package with the application the desktop associates with its type, through
+// xdg-open (whose exit code tells whether anything opens it) started as the user's own
+// (`UserLauncher`). Without xdg-open nothing opens it.
 class SystemInstaller final : public Installer {
 public:
     // How long xdg-open may run before it counts as having handed the package over: on

@@ -1,8 +1,8 @@
 #include "preview/file_manager_reveal.h"
 
+#include "platform/user_launcher.h"
 #include "preview/pdf_state_error.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -19,6 +19,7 @@ QCoro::Task<FileManagerReveal::CommandResult> runRevealCommand(QString program,
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+    platform::UserLauncher::prepare(process);
     co_await qCoro(process).start();
     if (process.state() == QProcess::NotRunning) {
         co_return FileManagerReveal::CommandResult{-1, process.errorString()};
@@ -42,7 +43,7 @@ QCoro::Task<void> FileManagerReveal::reveal(QString path, CommandRunner run, Fol
     }
     if (!open) {
         open = [](const QString& folder) {
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            return platform::UserLauncher::openWithDesktop(QUrl::fromLocalFile(folder));
         };
     }
     const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);

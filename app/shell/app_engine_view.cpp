@@ -1,5 +1,7 @@
 #include "shell/app_engine_view.h"
 
+#include "platform/file_modes.h"
+#include "platform/user_launcher.h"
 #include "preview/preview_web_profile.h"
 #include "preview/web_engine_compositing.h"
 #include "shell/startup.h"
@@ -28,6 +30,11 @@ AppEngineView::~AppEngineView() = default;
 
 void AppEngineView::prepareProcess()
 {
+    // Before anything sets a variable: programs started for the user get the environment as
+    // given.
+    platform::UserLauncher::rememberUserEnvironment();
+    // Before anything is written: the program's files are the user's alone.
+    platform::FileModes::keepNewFilesPrivate();
     // Web pages load local files through this scheme; it must exist before any web profile.
     preview::PreviewWebProfile::registerSchemeIfNeeded();
     preview::WebEngineCompositing::chooseForProcess();

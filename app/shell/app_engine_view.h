@@ -18,7 +18,9 @@ public:
     explicit AppEngineView(QWidget* parent = nullptr);
     ~AppEngineView() override;
 
-    // Process-wide set-up that must happen before the application object exists.
+    // Process-wide set-up that must happen before the application object exists: the narrow
+    // file mask, the environment kept for programs started for the user, the preview's scheme
+    // and the web views' renderer. First thing in main.
     static void prepareProcess();
 
     // The host's end of the link; the host's channel handlers live here.

@@ -7,6 +7,7 @@
 #include "platform/logging.h"
 #include "platform/platform_service_providers.h"
 #include "platform/provider_container.h"
+#include "platform/user_launcher.h"
 #include "shell/app_localizations.h"
 #include "shell/app_routes.h"
 #include "shell/core_library_bootstrap_state.h"
@@ -17,7 +18,6 @@
 #include "ui_kit/toast.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEasingCurve>
 #include <QFile>
@@ -39,7 +39,7 @@ bool openInSystemBrowser(platform::AddressOpener& opener, const QUrl& address)
     if (address.isLocalFile()) {
         if (!LegalDocumentsConfig::ensureInstalled(address))
             return false;
-        return QDesktopServices::openUrl(address);
+        return platform::UserLauncher::openWithDesktop(address);
     }
     return opener.open(address);
 }

@@ -5,6 +5,7 @@
 #include "fonts/ui_font_scale_notifier.h"
 #include "platform/localized_text.h"
 #include "platform/provider_container.h"
+#include "platform/user_launcher.h"
 #include "publish/deploy/deploy_settings_screen.h"
 #include "settings/settings_environment.h"
 #include "shell/app_package_info.h"
@@ -15,7 +16,6 @@
 #include "update/app_update_controller_provider.h"
 #include "shell/locale_notifier.h"
 
-#include <QDesktopServices>
 #include <memory>
 
 namespace mirt::shell {
@@ -86,7 +86,7 @@ void SettingsEnvironmentWiring::install(platform::ProviderContainer& container)
         // Only the application's own installed legal copies are opened from disk.
         environment->openLocalDocument = [](const QUrl& address) {
             return address.isLocalFile() && LegalDocumentsConfig::ensureInstalled(address) &&
-                   QDesktopServices::openUrl(address);
+                   platform::UserLauncher::openWithDesktop(address);
         };
         // The interface font and size, live so the font entry's subtitle follows them.
         fonts::FontNotifier& font = scope.read(fonts::fontProvider);

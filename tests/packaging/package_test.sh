@@ -74,6 +74,12 @@ png=$root/usr/share/icons/hicolor/48x48/apps/$app_id.png
 [ "$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')" = 0000003000000030 ] || fail "48x48 icon size"
 
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+# Debian's own reading of the launcher entry, which the validator above does not share (a file
+# type claimed with no file passed on).
+status=0
+lintian --check-part menu-format --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
+[ "$status" -le 1 ] || { cat "$work/lintian.log"; fail "lintian did not run ($status)"; }
+if grep -E '^[EW]: ' "$work/lintian.log"; then fail "lintian on the launcher entry"; fi
 appstreamcli validate --no-net --explain "$root/usr/share/metainfo/$app_id.metainfo.xml" \
   || fail "appstreamcli validate"
 
