@@ -4,8 +4,8 @@
 
 namespace mirt::core_bridge {
 
-QCoro::Task<ExportNotesResult> CoreLibApiImpl::exportNotes(QString documentsPath,
-                                                 std::optional<ExportNotesOptions> options)
+QCoro::Task<ExportNotesResult>
+CoreLibApiImpl::exportNotes(QString documentsPath, std::optional<ExportNotesOptions> options)
 {
     return m_wire.callAsync(
         vesko::wire::Op::exportNotes,

@@ -65,7 +65,8 @@ std::string ExchangePictures::archiveName(const StoredName& name)
            name.digest + "." + name.extension;
 }
 
-std::optional<ExchangePictures::StoredName> ExchangePictures::parseArchiveName(std::string_view path)
+std::optional<ExchangePictures::StoredName>
+ExchangePictures::parseArchiveName(std::string_view path)
 {
     constexpr std::string_view kFolder = "uploads/";
     // "uploads/" "ab/" "cd/" digest "." ext

@@ -227,8 +227,7 @@ public:
     ExportPictures(const std::filesystem::path& documentsRoot, ZipWriter& zip,
                    ExportNotesResult& result)
         : m_resolver(documentsRoot), m_zip(zip), m_result(result)
-    {
-    }
+    {}
 
     void addFor(const std::string& noteTitle, const std::string& content)
     {
@@ -249,8 +248,8 @@ public:
             }
             const std::string file = stored.filename().string();
             const std::size_t dot = file.find('.');
-            m_zip.addFile(ExchangePictures::archiveName({file.substr(0, dot), file.substr(dot + 1)}),
-                          stored);
+            m_zip.addFile(
+                ExchangePictures::archiveName({file.substr(0, dot), file.substr(dot + 1)}), stored);
             m_added.insert(reference);
         }
     }
@@ -295,7 +294,7 @@ std::string NotesExporter::noteFile(const std::string& id, const std::string& ti
 }
 
 ExportNotesResult NotesExporter::exportNotes(store::NotesStore& store,
-                                                 const ExportNotesOptions& options)
+                                             const ExportNotesOptions& options)
 {
     const QDate from = parseDay(options.dateFrom);
     const QDate to = parseDay(options.dateTo);

@@ -18,7 +18,7 @@ public:
     // Answers the archive's path and the pictures that were missing; throws
     // std::runtime_error with a message on failure.
     [[nodiscard]] static ExportNotesResult exportNotes(store::NotesStore& store,
-                                                           const ExportNotesOptions& options);
+                                                       const ExportNotesOptions& options);
     // The Markdown file of one note, as written into the archive.
     [[nodiscard]] static std::string noteFile(const std::string& id, const std::string& title,
                                               const std::optional<std::string>& dir,

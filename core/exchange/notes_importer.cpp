@@ -192,7 +192,8 @@ public:
             std::filesystem::create_directories(stored.parent_path());
             const std::filesystem::path part =
                 stored.parent_path() / ("." + picture.stored.digest + ".part");
-            const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)>
+            const std::unique_ptr<const std::filesystem::path,
+                                  void (*)(const std::filesystem::path*)>
                 dropPart(&part, [](const std::filesystem::path* file) {
                     std::error_code ignored;
                     std::filesystem::remove(*file, ignored);
@@ -210,8 +211,9 @@ public:
                 }
             }
             if (hash.result().toHex().toStdString() != picture.stored.digest) {
-                qWarning().noquote() << "import: left out a picture whose bytes do not match its name"
-                                     << QString::fromStdString(picture.source.shownName);
+                qWarning().noquote()
+                    << "import: left out a picture whose bytes do not match its name"
+                    << QString::fromStdString(picture.source.shownName);
                 continue;
             }
             std::filesystem::rename(part, stored);
@@ -351,7 +353,8 @@ private:
             if (it->is_symlink() || !it->is_regular_file()) {
                 continue;
             }
-            const std::string relative = std::filesystem::relative(it->path(), root).generic_string();
+            const std::string relative =
+                std::filesystem::relative(it->path(), root).generic_string();
             const bool markdown = isMarkdownName(it->path().filename().string());
             const std::optional<ExchangePictures::StoredName> picture =
                 markdown ? std::nullopt : ExchangePictures::parseArchiveName(relative);
@@ -564,7 +567,8 @@ void writeMetaJson(const YAML::Node& node, std::string& out)
         out += *plain;
         return;
     }
-    out += nlohmann::json(node.Scalar()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out += nlohmann::json(node.Scalar())
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // A date of the block ("2026-03-10T12:00:00.000Z", as the export writes it) in ms since the

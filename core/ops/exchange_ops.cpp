@@ -59,7 +59,8 @@ VESKO_CORE_OPERATIONS(exchange)
         const std::string root = in.readUtf8();
         const auto options = in.readOption(readExportOptions).value_or(ex::ExportNotesOptions{});
         vesko::store::Library::open(std::filesystem::path(root));
-        const auto result = ex::NotesExporter::exportNotes(*vesko::store::Library::store(), options);
+        const auto result =
+            ex::NotesExporter::exportNotes(*vesko::store::Library::store(), options);
         out.writeUtf8(result.archive.string());
         // Added after the path: a reply that ends after it is still read as one.
         out.writeU64(result.missingPictureCount);

@@ -64,8 +64,8 @@ QString storeExchangePicture(const QString& documentsRoot, const QByteArray& byt
 {
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    const QString folder =
-        documentsRoot + QStringLiteral("/uploads/") + digest.left(2) + QLatin1Char('/') + digest.mid(2, 2);
+    const QString folder = documentsRoot + QStringLiteral("/uploads/") + digest.left(2) +
+                           QLatin1Char('/') + digest.mid(2, 2);
     QDir().mkpath(folder);
     QFile file(folder + QLatin1Char('/') + digest + QLatin1Char('.') + extension);
     if (file.open(QIODevice::WriteOnly))
@@ -259,8 +259,10 @@ private slots:
     {
         QFETCH(int, conflict);
         QFETCH(bool, held);
-        const QString source = m_root->filePath(QStringLiteral("trip-source-%1-%2").arg(conflict).arg(held));
-        const QString target = m_root->filePath(QStringLiteral("trip-target-%1-%2").arg(conflict).arg(held));
+        const QString source =
+            m_root->filePath(QStringLiteral("trip-source-%1-%2").arg(conflict).arg(held));
+        const QString target =
+            m_root->filePath(QStringLiteral("trip-target-%1-%2").arg(conflict).arg(held));
         QVERIFY(QDir().mkpath(source) && QDir().mkpath(target));
         CoreLibApi& api = m_lib->api();
 
@@ -272,22 +274,28 @@ private slots:
         const QString gone = QStringLiteral("vesko://assets/0000000000aa.png");
         const QString trips = await(api.spaceCreate(QStringLiteral("Trips"))).id;
         const auto create = [&](const QString& title, const QString& content,
-                                std::optional<QString> space, QStringList tags, const QString& meta) {
+                                std::optional<QString> space, QStringList tags,
+                                const QString& meta) {
             return await(api.noteCreate(NoteCreateArgs{title, content, std::move(space),
-                                                       std::move(tags), meta, QStringLiteral("test")}))
+                                                       std::move(tags), meta,
+                                                       QStringLiteral("test")}))
                 .noteId;
         };
-        const QString pastedNote = create(QStringLiteral("Pasted picture"),
-                                          QStringLiteral("The harbour at noon\n\n![](%1)\n").arg(pasted),
-                                          trips, {}, QStringLiteral("{}"));
+        const QString pastedNote =
+            create(QStringLiteral("Pasted picture"),
+                   QStringLiteral("The harbour at noon\n\n![](%1)\n").arg(pasted), trips, {},
+                   QStringLiteral("{}"));
         await(api.noteMaskAsPinned(pastedNote, true));
-        create(QStringLiteral("Inserted picture"),
-               QStringLiteral("Seen from the ferry\n\n![Ferry](%1 \"The ferry\")\n\n![](%2?w=640)\n")
-                   .arg(inserted, pasted),
-               std::nullopt, {QStringLiteral("travel/2026"), QStringLiteral("photos")},
-               QStringLiteral("{}"));
-        create(QStringLiteral("Numbers"), QStringLiteral("Measured values\n"), std::nullopt, {},
-               QStringLiteral(R"({"tiny":1.5e-7,"ten":10,"negZero":-0.0,"big":1E5,"in":{"list":[2.50,-3E-2]}})"));
+        create(
+            QStringLiteral("Inserted picture"),
+            QStringLiteral("Seen from the ferry\n\n![Ferry](%1 \"The ferry\")\n\n![](%2?w=640)\n")
+                .arg(inserted, pasted),
+            std::nullopt, {QStringLiteral("travel/2026"), QStringLiteral("photos")},
+            QStringLiteral("{}"));
+        create(
+            QStringLiteral("Numbers"), QStringLiteral("Measured values\n"), std::nullopt, {},
+            QStringLiteral(
+                R"({"tiny":1.5e-7,"ten":10,"negZero":-0.0,"big":1E5,"in":{"list":[2.50,-3E-2]}})"));
         create(QStringLiteral("Lost picture"), QStringLiteral("![](%1)\n").arg(gone), std::nullopt,
                {}, QStringLiteral("{}"));
         const auto notesOf = [&](const QString& root) {
@@ -300,7 +308,8 @@ private slots:
                 if (page.items->empty())
                     break;
                 for (const NoteItem& item : *page.items)
-                    notes.insert(item.id, keptOf(item, await(api.noteDetailWithDevice(item.id, {}))));
+                    notes.insert(item.id,
+                                 keptOf(item, await(api.noteDetailWithDevice(item.id, {}))));
                 args.cursor = page.items->back().id;
             }
             return notes;
@@ -323,9 +332,13 @@ private slots:
             (void)await(api.importNotes(target, exported.path, options));
             for (const QString& id : before.keys()) {
                 const NoteDetail detail = await(api.noteDetailWithDevice(id, {}));
-                (void)await(api.noteUpdate(NoteUpdateArgs{id, QStringLiteral("Changed here\n"),
-                                                          detail.spaceId, {}, detail.meta,
-                                                          QStringLiteral("test"), detail.historyId,
+                (void)await(api.noteUpdate(NoteUpdateArgs{id,
+                                                          QStringLiteral("Changed here\n"),
+                                                          detail.spaceId,
+                                                          {},
+                                                          detail.meta,
+                                                          QStringLiteral("test"),
+                                                          detail.historyId,
                                                           detail.branch}));
             }
             QVERIFY(QDir(target + QStringLiteral("/uploads")).removeRecursively());
@@ -363,10 +376,8 @@ private slots:
     {
         const QString target = m_root->filePath(QStringLiteral("markdown-only"));
         QVERIFY(QDir().mkpath(target));
-        const auto counts =
-            await(m_lib->api().importNotes(target, QStringLiteral(VESKO_EXCHANGE_DATA_DIR
-                                                                  "/notes-export-markdown-only.zip"),
-                                           {}));
+        const auto counts = await(m_lib->api().importNotes(
+            target, QStringLiteral(VESKO_EXCHANGE_DATA_DIR "/notes-export-markdown-only.zip"), {}));
         QCOMPARE(describe(counts), describe(ImportNotesResult{1, 0, 0, 0}));
         const NoteDetail detail = await(m_lib->api().noteDetailWithDevice(
             QStringLiteral("eaebfd7d-8291-42e8-bbc7-66022ff21eb6"), {}));
@@ -374,7 +385,8 @@ private slots:
         QCOMPARE(detail.meta, QStringLiteral(R"({"tiny":1.5e-07,"ten":10})"));
         QCOMPARE(QStringList(detail.tags->cbegin(), detail.tags->cend()),
                  QStringList{QStringLiteral("travel/2025")});
-        QCOMPARE(detail.content, QStringLiteral("# Trip notes\n\n![](vesko://assets/b0c71275b655.png)\n"));
+        QCOMPARE(detail.content,
+                 QStringLiteral("# Trip notes\n\n![](vesko://assets/b0c71275b655.png)\n"));
     }
 
     void emptySourceIsACoreCallException()

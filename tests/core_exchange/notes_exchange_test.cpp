@@ -289,7 +289,9 @@ TEST_F(ExchangeTest, ArchiveEntriesCarryOrdinaryModesWhatTheProgramKeepsStaysPri
     const PrivateUmask privateUmask;
     const std::string png = "\x89PNG\r\n\x1a\nstored under a private umask";
     const std::string digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(png), QCryptographicHash::Sha256).toHex().toStdString();
+        QCryptographicHash::hash(QByteArray::fromStdString(png), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
     const auto shelf = m_sourceRoot / "uploads" / digest.substr(0, 2) / digest.substr(2, 2);
     std::filesystem::create_directories(shelf);
     std::ofstream(shelf / (digest + ".png"), std::ios::binary) << png;
@@ -312,20 +314,22 @@ TEST_F(ExchangeTest, ArchiveEntriesCarryOrdinaryModesWhatTheProgramKeepsStaysPri
         modes[zip_get_name(zip, index, 0)] = attributes >> 16;
     }
     zip_discard(zip);
-    const std::string picture = "uploads/" + digest.substr(0, 2) + "/" + digest.substr(2, 2) +
-                                "/" + digest + ".png";
-    EXPECT_EQ(modes, (std::map<std::string, zip_uint32_t>{{"project/", 040755},
-                                                          {"project/In a folder.md", 0100644},
-                                                          {"uploads/", 040755},
-                                                          {"uploads/" + digest.substr(0, 2) + "/", 040755},
-                                                          {"uploads/" + digest.substr(0, 2) + "/" + digest.substr(2, 2) + "/", 040755},
-                                                          {picture, 0100644}}));
+    const std::string picture =
+        "uploads/" + digest.substr(0, 2) + "/" + digest.substr(2, 2) + "/" + digest + ".png";
+    EXPECT_EQ(modes,
+              (std::map<std::string, zip_uint32_t>{
+                  {"project/", 040755},
+                  {"project/In a folder.md", 0100644},
+                  {"uploads/", 040755},
+                  {"uploads/" + digest.substr(0, 2) + "/", 040755},
+                  {"uploads/" + digest.substr(0, 2) + "/" + digest.substr(2, 2) + "/", 040755},
+                  {picture, 0100644}}));
 
     // The program's own copies stay the owner's alone.
     const auto ownerOnly = [](const std::filesystem::path& file) {
         const auto permissions = std::filesystem::status(file).permissions();
-        return (permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) ==
-               std::filesystem::perms::none;
+        return (permissions & (std::filesystem::perms::group_all |
+                               std::filesystem::perms::others_all)) == std::filesystem::perms::none;
     };
     EXPECT_TRUE(ownerOnly(archive));
     EXPECT_EQ(NotesImporter::importNotes(*m_target, archive, {}), (ImportNotesResult{1, 0, 0, 0}));

@@ -29,8 +29,8 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QMimeData>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -57,8 +57,10 @@ void writeHandMadeFolder(const QString& root)
     writeFile(root + QStringLiteral("/trips/plan.md"),
               "---\ntitle: \"Plan\"\ndir: \"Travel\"\ntags: [\"trips/2026\"]\n---\n"
               "# Plan\n\nThe route:\n\n![the map](img/map.png)\n");
+    // A title of its own, not the text's first line.
     writeFile(root + QStringLiteral("/trips/days/day-one.md"),
-              "---\ntitle: \"First day\"\ndir: \"Travel\"\ncreated_at: \"2024-03-01T08:00:00.000Z\"\n"
+              "---\ntitle: \"First day\"\n"
+              "dir: \"Travel\"\ncreated_at: \"2024-03-01T08:00:00.000Z\"\n"
               "updated_at: \"2024-05-02T09:30:00.250Z\"\n"
               "meta: {zeta: 1, alpha: {y: [2, 1], b: \"x\"}, mid: true}\n---\n"
               "# Day one\n\nRain all day.\n");
@@ -293,16 +295,18 @@ E2E_STAGE("exchange_round_trip")
     driver.setClipboard(mime);
     driver.type(QStringLiteral("\n"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+V")));
-    driver.waitFor([&] { return driver.editorText().count(QStringLiteral("](vesko://assets/")) == 2; },
-                   QStringLiteral("the pasted picture's link"));
+    driver.waitFor(
+        [&] { return driver.editorText().count(QStringLiteral("](vesko://assets/")) == 2; },
+        QStringLiteral("the pasted picture's link"));
     const QString dropped = E2eDriver::documentsRoot() + QStringLiteral("/../dropped.png");
     writeFile(dropped, onePicture(Qt::darkMagenta, 40, 30));
     mirt::engine::CodeField* field = driver.editor();
     E2E_CHECK(driver.dropUrls(field->mapTo(field->window(), field->rect().center()),
                               {QUrl::fromLocalFile(dropped)}),
               "the editor takes a picture dropped on it");
-    driver.waitFor([&] { return driver.editorText().count(QStringLiteral("](vesko://assets/")) == 3; },
-                   QStringLiteral("the dropped picture's link"));
+    driver.waitFor(
+        [&] { return driver.editorText().count(QStringLiteral("](vesko://assets/")) == 3; },
+        QStringLiteral("the dropped picture's link"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
     driver.find<mirt::editor::NoteEditorSaveButton>(
         [](auto* button) {

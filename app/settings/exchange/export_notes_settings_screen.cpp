@@ -258,8 +258,9 @@ ExportNotesSettingsScreen::missingPicturesNotice(const core_bridge::ExportNotesR
     // The core names only the first few.
     const auto namedCount = static_cast<uint64_t>(named.size());
     if (namedCount > 0 && count > namedCount)
-        text += platform::localized(QStringLiteral(" and %1 more"), QStringLiteral(" 等，另有 %1 张"))
-                    .arg(count - namedCount);
+        text +=
+            platform::localized(QStringLiteral(" and %1 more"), QStringLiteral(" 等，另有 %1 张"))
+                .arg(count - namedCount);
     return text;
 }
 
