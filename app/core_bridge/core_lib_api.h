@@ -313,11 +313,12 @@ public:
     }
 
     // Notes exchange (module exchange). exportNotes answers the path of the zip archive the
-    // core wrote under "cache/exports/"; importNotes reads a zip, a folder or one Markdown file.
-    virtual QCoro::Task<QString> exportNotes(QString /*documentsPath*/,
-                                             std::optional<ExportNotesOptions> /*options*/ = {})
+    // core wrote under "cache/exports/" and the pictures it could not put in; importNotes reads
+    // a zip, a folder or one Markdown file.
+    virtual QCoro::Task<ExportNotesResult>
+    exportNotes(QString /*documentsPath*/, std::optional<ExportNotesOptions> /*options*/ = {})
     {
-        return detail::notProvided<QString>("exportNotes");
+        return detail::notProvided<ExportNotesResult>("exportNotes");
     }
     virtual QCoro::Task<ImportNotesResult>
     importNotes(QString /*documentsPath*/, QString /*sourcePath*/,

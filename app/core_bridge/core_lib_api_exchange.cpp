@@ -4,8 +4,8 @@
 
 namespace mirt::core_bridge {
 
-QCoro::Task<QString> CoreLibApiImpl::exportNotes(QString documentsPath,
-                                                 std::optional<ExportNotesOptions> options)
+QCoro::Task<ExportNotesResult>
+CoreLibApiImpl::exportNotes(QString documentsPath, std::optional<ExportNotesOptions> options)
 {
     return m_wire.callAsync(
         vesko::wire::Op::exportNotes,
@@ -15,7 +15,7 @@ QCoro::Task<QString> CoreLibApiImpl::exportNotes(QString documentsPath,
                 o.write(out);
             });
         },
-        [](vesko::wire::Reader& r) { return r.readText(); });
+        [](vesko::wire::Reader& r) { return ExportNotesResult::read(r); });
 }
 
 QCoro::Task<ImportNotesResult> CoreLibApiImpl::importNotes(QString documentsPath,

@@ -42,8 +42,8 @@ public:
     QCoro::Task<TagFlatListOut> tagFlatListWithNoteCount(std::optional<QString> spaceId,
                                                          bool isDeleted, uint32_t page) override;
 
-    QCoro::Task<QString> exportNotes(QString documentsPath,
-                                     std::optional<ExportNotesOptions> options) override;
+    QCoro::Task<ExportNotesResult> exportNotes(QString documentsPath,
+                                               std::optional<ExportNotesOptions> options) override;
     QCoro::Task<ImportNotesResult> importNotes(QString documentsPath, QString sourcePath,
                                                std::optional<ImportNotesOptions> options) override;
     QCoro::Task<ShareResult> pavrinSharePost(QString docRoot, QString noteId) override;

@@ -75,6 +75,38 @@ void ImportNotesOptions::write(Writer& w) const
                   [](Writer& out, bool value) { out.writeBool(value); });
 }
 
+ExportMissingPicture ExportMissingPicture::read(Reader& r)
+{
+    ExportMissingPicture picture;
+    picture.noteTitle = r.readText();
+    picture.reference = r.readText();
+    return picture;
+}
+
+void ExportMissingPicture::write(Writer& w) const
+{
+    w.writeText(noteTitle);
+    w.writeText(reference);
+}
+
+ExportNotesResult ExportNotesResult::read(Reader& r)
+{
+    ExportNotesResult result;
+    result.path = r.readText();
+    if (!r.atEnd()) {
+        result.missingPictureCount = r.readU64();
+        result.missingPictures = record_wire::readRecordList<ExportMissingPicture>(r);
+    }
+    return result;
+}
+
+void ExportNotesResult::write(Writer& w) const
+{
+    w.writeText(path);
+    w.writeU64(missingPictureCount);
+    record_wire::writeRecordList(w, missingPictures);
+}
+
 ImportNotesResult ImportNotesResult::read(Reader& r)
 {
     ImportNotesResult result;
@@ -115,6 +147,18 @@ QDebug operator<<(QDebug debug, const ImportNotesResult& result)
                     << ", copyCount: " << result.copyCount
                     << ", invalidUtf8FileCount: " << result.invalidUtf8FileCount
                     << ", invalidUtf8FileNames: " << *result.invalidUtf8FileNames << ")";
+    return debug;
+}
+
+QDebug operator<<(QDebug debug, const ExportNotesResult& result)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "ExportNotesResult(path: " << result.path
+                    << ", missingPictureCount: " << result.missingPictureCount
+                    << ", missingPictures: [";
+    for (const ExportMissingPicture& picture : *result.missingPictures)
+        debug << "(" << picture.noteTitle << ", " << picture.reference << ")";
+    debug << "])";
     return debug;
 }
 

@@ -46,6 +46,29 @@ struct ImportNotesOptions {
     bool operator==(const ImportNotesOptions&) const = default;
 };
 
+// A picture a note refers to that was not stored when the note was exported.
+struct ExportMissingPicture {
+    QString noteTitle;
+    QString reference; // "vesko://assets/<12 digits>.<ext>"
+
+    [[nodiscard]] static ExportMissingPicture read(vesko::wire::Reader& r);
+    void write(vesko::wire::Writer& w) const;
+    bool operator==(const ExportMissingPicture&) const = default;
+};
+
+// The answer of an export: the archive the core wrote, and the pictures it could not put in
+// (how many, and the first ones; the core names at most 20). Absent from a reply of a core
+// that predates them: none.
+struct ExportNotesResult {
+    QString path;
+    uint64_t missingPictureCount = 0;
+    CoreList<ExportMissingPicture> missingPictures;
+
+    [[nodiscard]] static ExportNotesResult read(vesko::wire::Reader& r);
+    void write(vesko::wire::Writer& w) const;
+    bool operator==(const ExportNotesResult&) const = default;
+};
+
 struct ImportNotesResult {
     uint64_t addedCount = 0;
     uint64_t skippedCount = 0;
@@ -64,5 +87,6 @@ struct ImportNotesResult {
 
 QDebug operator<<(QDebug debug, ImportNoteIdConflict conflict);
 QDebug operator<<(QDebug debug, const ImportNotesResult& result);
+QDebug operator<<(QDebug debug, const ExportNotesResult& result);
 
 } // namespace mirt::core_bridge

@@ -108,7 +108,7 @@ struct BenchLibrary {
                 notes.begin() + static_cast<std::ptrdiff_t>(std::min(start + 500, notes.size())));
             (void)store->noteCreateMany(batch);
         }
-        archive = exchange::NotesExporter::exportNotes(*store, {});
+        archive = exchange::NotesExporter::exportNotes(*store, {}).archive;
         // The same archive kept aside: later exports prune older ones.
         kept = root / "kept-archive.zip";
         std::filesystem::copy_file(archive, kept);
@@ -195,7 +195,7 @@ void BM_Export(benchmark::State& state)
     double ours = 0;
     for (auto _ : state) {
         ours += secondsOf([&library] {
-            const auto path = exchange::NotesExporter::exportNotes(*library.store, {});
+            const auto path = exchange::NotesExporter::exportNotes(*library.store, {}).archive;
             benchmark::DoNotOptimize(path);
         });
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,25 @@ struct ExportNotesOptions {
     std::optional<std::vector<std::string>> tags; // a note with any of them or a sub-tag
     std::optional<std::string> tagPathRoot;
     std::optional<std::string> byDir; // "" the inbox, else the name of a space
+};
+
+// A picture a note refers to ("vesko://assets/<12 digits>.<ext>") that was not stored when the
+// note was exported.
+struct MissingPicture {
+    std::string noteTitle;
+    std::string reference;
+
+    bool operator==(const MissingPicture&) const = default;
+};
+
+struct ExportNotesResult {
+    std::filesystem::path archive;
+    // (note, reference) pairs whose picture was not in "uploads/": how many, and the first
+    // kMaxNamedPictures of them in the order the notes were written.
+    std::uint64_t missingPictureCount = 0;
+    std::vector<MissingPicture> missingPictures;
+
+    static constexpr std::size_t kMaxNamedPictures = 20;
 };
 
 enum class ImportNoteIdConflict : std::uint32_t { overwrite = 0, skip = 1, newCopy = 2 };

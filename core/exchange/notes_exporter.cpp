@@ -1,6 +1,8 @@
 #include "exchange/notes_exporter.h"
 
 #include "exchange/exchange_path_name.h"
+#include "exchange/exchange_pictures.h"
+#include "media/image_path_resolver.h"
 #include "store/notes_store.h"
 #include "store/store_records.h"
 
@@ -95,6 +97,11 @@ void pruneOldExports(const std::filesystem::path& folder, const std::filesystem:
     }
 }
 
+// What the user saves and may unpack anywhere carries ordinary modes whatever the process's
+// umask; libzip would give buffers 0666 and copy a file's own (owner-only) mode.
+constexpr zip_uint32_t kArchiveFileMode = 0100644;
+constexpr zip_uint32_t kArchiveFolderMode = 040755;
+
 class ZipWriter final {
 public:
     explicit ZipWriter(const std::filesystem::path& file)
@@ -118,13 +125,12 @@ public:
     {
         m_texts.push_back(std::move(bytes));
         const std::string& kept = m_texts.back();
-        zip_source_t* source = zip_source_buffer(m_zip, kept.data(), kept.size(), 0);
-        if (source == nullptr || zip_file_add(m_zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source != nullptr) {
-                zip_source_free(source);
-            }
-            throw std::runtime_error("cannot add to the export archive: " + name);
-        }
+        addSource(name, zip_source_buffer(m_zip, kept.data(), kept.size(), 0));
+    }
+    // The file is read when the archive is closed, so pictures are never all held at once.
+    void addFile(const std::string& name, const std::filesystem::path& file)
+    {
+        addSource(name, zip_source_file(m_zip, file.c_str(), 0, -1));
     }
     void close()
     {
@@ -136,8 +142,123 @@ public:
     }
 
 private:
+    void addSource(const std::string& name, zip_source_t* source)
+    {
+        addFolders(name);
+        const zip_int64_t index =
+            source == nullptr ? -1 : zip_file_add(m_zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            if (source != nullptr) {
+                zip_source_free(source);
+            }
+            throw std::runtime_error("cannot add to the export archive: " + name);
+        }
+        setMode(index, kArchiveFileMode, name);
+    }
+    // An entry for each folder on the way, so that unpacking gives folders the same modes.
+    void addFolders(const std::string& name)
+    {
+        for (std::size_t slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1)) {
+            const std::string folder = name.substr(0, slash + 1);
+            if (!m_folders.insert(folder).second) {
+                continue;
+            }
+            const zip_int64_t index = zip_dir_add(m_zip, folder.c_str(), ZIP_FL_ENC_UTF_8);
+            if (index < 0) {
+                throw std::runtime_error("cannot add to the export archive: " + folder);
+            }
+            setMode(index, kArchiveFolderMode, folder);
+        }
+    }
+    void setMode(zip_int64_t index, zip_uint32_t mode, const std::string& name)
+    {
+        if (zip_file_set_external_attributes(m_zip, static_cast<zip_uint64_t>(index), 0,
+                                             ZIP_OPSYS_UNIX, mode << 16) != 0) {
+            throw std::runtime_error("cannot add to the export archive: " + name);
+        }
+    }
+
     zip_t* m_zip = nullptr;
     std::deque<std::string> m_texts; // buffers stay put until the archive is closed
+    std::set<std::string> m_folders;
+};
+
+// The note's meta on one line with every number as it was written: a round trip through a
+// double would turn 1.5e-7 into 1.5e-07 and 1E5 into 100000.0. Strings are written decoded,
+// as JSON writes them, so that YAML meets no escape it does not take; a meta that is not JSON
+// becomes {}.
+std::string exportMetaLine(const std::string& metaJson)
+{
+    using nlohmann::json;
+    if (!json::accept(metaJson)) {
+        return "{}";
+    }
+    std::string out;
+    out.reserve(metaJson.size());
+    for (std::size_t i = 0; i < metaJson.size();) {
+        const char c = metaJson[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c != '"') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // The text is valid JSON, so the string ends at the first quote no backslash escapes.
+        std::size_t end = i + 1;
+        while (metaJson[end] != '"') {
+            end += metaJson[end] == '\\' ? 2 : 1;
+        }
+        ++end;
+        const std::string text = json::parse(metaJson.substr(i, end - i)).get<std::string>();
+        out += json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+        i = end;
+    }
+    return out;
+}
+
+// Adds to the archive, once each, the stored pictures a note refers to; a reference with no
+// stored picture is counted (and named, up to a limit) in the result.
+class ExportPictures final {
+public:
+    ExportPictures(const std::filesystem::path& documentsRoot, ZipWriter& zip,
+                   ExportNotesResult& result)
+        : m_resolver(documentsRoot), m_zip(zip), m_result(result)
+    {}
+
+    void addFor(const std::string& noteTitle, const std::string& content)
+    {
+        for (const std::string& reference : ExchangePictures::references(content)) {
+            if (m_added.count(reference) != 0) {
+                continue;
+            }
+            const std::string address = std::string(ExchangePictures::kReferencePrefix) + reference;
+            std::filesystem::path stored;
+            try {
+                stored = m_resolver.resolve(address, std::nullopt);
+            } catch (const std::exception&) {
+                ++m_result.missingPictureCount;
+                if (m_result.missingPictures.size() < ExportNotesResult::kMaxNamedPictures) {
+                    m_result.missingPictures.push_back({noteTitle, address});
+                }
+                continue;
+            }
+            const std::string file = stored.filename().string();
+            const std::size_t dot = file.find('.');
+            m_zip.addFile(
+                ExchangePictures::archiveName({file.substr(0, dot), file.substr(dot + 1)}), stored);
+            m_added.insert(reference);
+        }
+    }
+
+private:
+    media::ImagePathResolver m_resolver;
+    ZipWriter& m_zip;
+    ExportNotesResult& m_result;
+    std::set<std::string> m_added;
 };
 
 } // namespace
@@ -154,13 +275,8 @@ std::string NotesExporter::noteFile(const std::string& id, const std::string& ti
     const auto quoted = [](const std::string& s) {
         return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
     };
-    std::string meta = "{}";
-    try {
-        // In the order the note keeps its members.
-        meta = nlohmann::ordered_json::parse(metaJson).dump(-1, ' ', false,
-                                                            json::error_handler_t::replace);
-    } catch (const nlohmann::ordered_json::exception&) {
-    }
+    // In the order the note keeps its members.
+    const std::string meta = exportMetaLine(metaJson);
     std::string out = "---\n";
     out += "id: " + quoted(id) + "\n";
     out += "title: " + quoted(title) + "\n";
@@ -177,8 +293,8 @@ std::string NotesExporter::noteFile(const std::string& id, const std::string& ti
     return out;
 }
 
-std::filesystem::path NotesExporter::exportNotes(store::NotesStore& store,
-                                                 const ExportNotesOptions& options)
+ExportNotesResult NotesExporter::exportNotes(store::NotesStore& store,
+                                             const ExportNotesOptions& options)
 {
     const QDate from = parseDay(options.dateFrom);
     const QDate to = parseDay(options.dateTo);
@@ -190,9 +306,11 @@ std::filesystem::path NotesExporter::exportNotes(store::NotesStore& store,
         folder / ("notes-export-" + stamp.toStdString() + ".zip");
     const std::filesystem::path partFile = folder / (".notes-export-" + stamp.toStdString() + ".part");
 
+    ExportNotesResult result;
     std::set<std::string> taken;
     {
         ZipWriter zip(partFile);
+        ExportPictures pictures(store.documentsRoot(), zip, result);
         store::NoteListQuery query;
         query.filter = "all";
         for (;;) {
@@ -233,6 +351,7 @@ std::filesystem::path NotesExporter::exportNotes(store::NotesStore& store,
                                        item.spaceId ? item.spaceName : std::nullopt, detail.tags,
                                        item.pinned != 0, detail.createdAt, detail.updatedAt,
                                        detail.meta, detail.content));
+                pictures.addFor(detail.title, detail.content);
             }
             if (page.items.empty()) {
                 break;
@@ -255,7 +374,8 @@ std::filesystem::path NotesExporter::exportNotes(store::NotesStore& store,
     }
     std::filesystem::rename(partFile, finalFile);
     pruneOldExports(folder, finalFile);
-    return finalFile;
+    result.archive = finalFile;
+    return result;
 }
 
 } // namespace vesko::exchange

@@ -11,12 +11,14 @@ class NotesStore;
 namespace vesko::exchange {
 
 // Writes the live notes that pass a filter into a zip archive under "cache/exports/" of the
-// documents root: one Markdown file per note, its metadata block first (see README.md).
+// documents root: one Markdown file per note, its metadata block first, and the stored pictures
+// the notes refer to (see README.md).
 class NotesExporter final {
 public:
-    // Answers the archive's path; throws std::runtime_error with a message on failure.
-    [[nodiscard]] static std::filesystem::path exportNotes(store::NotesStore& store,
-                                                           const ExportNotesOptions& options);
+    // Answers the archive's path and the pictures that were missing; throws
+    // std::runtime_error with a message on failure.
+    [[nodiscard]] static ExportNotesResult exportNotes(store::NotesStore& store,
+                                                       const ExportNotesOptions& options);
     // The Markdown file of one note, as written into the archive.
     [[nodiscard]] static std::string noteFile(const std::string& id, const std::string& title,
                                               const std::optional<std::string>& dir,

@@ -1,6 +1,7 @@
 #include "exchange/notes_importer.h"
 
 #include "exchange/exchange_path_name.h"
+#include "exchange/exchange_pictures.h"
 #include "exchange/utf8_repair.h"
 #include "store/notes_store.h"
 #include "store/space_name_rule.h"
@@ -90,6 +91,18 @@ public:
     void countBytes(std::uint64_t entryBytes, std::uint64_t more, const std::string& name)
     {
         refuseEntry(entryBytes, name);
+        countTotal(more);
+    }
+    // A stored picture of the source is streamed to disk, never held: only the total binds it.
+    void countDeclaredPicture(std::uint64_t bytes)
+    {
+        m_declared += bytes;
+        if (m_declared > m_limits.maxTotalBytes) {
+            refuseTotal();
+        }
+    }
+    void countTotal(std::uint64_t more)
+    {
         m_total += more;
         if (m_total > m_limits.maxTotalBytes) {
             refuseTotal();
@@ -113,6 +126,13 @@ private:
     ImportLimits m_limits;
     std::uint64_t m_declared = 0;
     std::uint64_t m_total = 0;
+};
+
+// A stored picture of an archive (or of a folder it was unpacked into), under the name the
+// export gave it.
+struct PictureEntry {
+    SourceEntry source;
+    ExchangePictures::StoredName stored;
 };
 
 // A zip, a folder or one file: its Markdown entries listed (and their claimed sizes checked)
@@ -149,16 +169,72 @@ public:
     {
         std::string bytes;
         bytes.reserve(static_cast<std::size_t>(entry.declaredBytes));
+        forEachChunk(entry, [&](const char* chunk, std::uint64_t got) {
+            bytes.append(chunk, static_cast<std::size_t>(got));
+            m_budget.countBytes(bytes.size(), got, entry.name);
+        });
+        return bytes;
+    }
+
+    // Puts the source's stored pictures where a note's reference finds them
+    // ("uploads/ab/cd/<digest>.<ext>" of the documents root), whatever becomes of the notes.
+    // One stored there already is not read; each other one is streamed through a hidden part
+    // file and kept only when its bytes hash to its name.
+    void storePictures(const std::filesystem::path& documentsRoot)
+    {
+        for (const PictureEntry& picture : m_pictures) {
+            const std::filesystem::path stored =
+                documentsRoot / ExchangePictures::archiveName(picture.stored);
+            std::error_code error;
+            if (std::filesystem::exists(stored, error)) {
+                continue;
+            }
+            std::filesystem::create_directories(stored.parent_path());
+            const std::filesystem::path part =
+                stored.parent_path() / ("." + picture.stored.digest + ".part");
+            const std::unique_ptr<const std::filesystem::path,
+                                  void (*)(const std::filesystem::path*)>
+                dropPart(&part, [](const std::filesystem::path* file) {
+                    std::error_code ignored;
+                    std::filesystem::remove(*file, ignored);
+                });
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            {
+                std::ofstream out(part, std::ios::binary | std::ios::trunc);
+                forEachChunk(picture.source, [&](const char* chunk, std::uint64_t got) {
+                    m_budget.countTotal(got);
+                    hash.addData(QByteArrayView(chunk, static_cast<qsizetype>(got)));
+                    out.write(chunk, static_cast<std::streamsize>(got));
+                });
+                if (!out.flush()) {
+                    throw std::runtime_error("cannot store the picture " + picture.source.name);
+                }
+            }
+            if (hash.result().toHex().toStdString() != picture.stored.digest) {
+                qWarning().noquote()
+                    << "import: left out a picture whose bytes do not match its name"
+                    << QString::fromStdString(picture.source.shownName);
+                continue;
+            }
+            std::filesystem::rename(part, stored);
+        }
+    }
+
+private:
+    // Hands the entry's bytes to `take` a chunk at a time, refusing any past what it claims.
+    template <class Take> void forEachChunk(const SourceEntry& entry, Take&& take)
+    {
         char chunk[65536];
-        const auto take = [&](std::uint64_t got) {
-            if (bytes.size() + got > entry.declaredBytes) {
+        std::uint64_t total = 0;
+        const auto pass = [&](std::uint64_t got) {
+            total += got;
+            if (total > entry.declaredBytes) {
                 throw std::runtime_error(
                     (entry.file.empty() ? "an archive entry inflates past the " : "a file grew past the ") +
                     std::to_string(entry.declaredBytes) + " bytes " +
                     (entry.file.empty() ? "its header gives: " : "it had when listed: ") + entry.name);
             }
-            bytes.append(chunk, static_cast<std::size_t>(got));
-            m_budget.countBytes(bytes.size(), got, entry.name);
+            take(static_cast<const char*>(chunk), got);
         };
         if (entry.file.empty()) {
             zip_file_t* file = zip_fopen_index(m_zip.get(), entry.index, 0);
@@ -174,7 +250,7 @@ public:
                 if (got == 0) {
                     break;
                 }
-                take(static_cast<std::uint64_t>(got));
+                pass(static_cast<std::uint64_t>(got));
             }
         } else {
             std::ifstream in(entry.file, std::ios::binary);
@@ -182,13 +258,11 @@ public:
                 throw std::runtime_error("cannot read the file: " + entry.name);
             }
             while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-                take(static_cast<std::uint64_t>(in.gcount()));
+                pass(static_cast<std::uint64_t>(in.gcount()));
             }
         }
-        return bytes;
     }
 
-private:
     // File names are bytes on Linux; the result crosses the wire as UTF-8.
     static std::string shownNameOf(std::string name)
     {
@@ -218,7 +292,13 @@ private:
             const auto index = static_cast<zip_uint64_t>(i);
             const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
             const std::string name = raw == nullptr ? std::string() : std::string(raw);
-            if (name.empty() || name.back() == '/' || !isMarkdownName(name)) {
+            if (name.empty() || name.back() == '/') {
+                continue;
+            }
+            const bool markdown = isMarkdownName(name);
+            const std::optional<ExchangePictures::StoredName> picture =
+                markdown ? std::nullopt : ExchangePictures::parseArchiveName(name);
+            if (!markdown && !picture) {
                 continue;
             }
             if (!ExchangePathName::safeEntryName(name)) {
@@ -237,13 +317,18 @@ private:
             if (zip_stat_index(zip, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
                 throw std::runtime_error("cannot read archive entry: " + name);
             }
-            m_budget.countDeclared(stat.size, name);
             SourceEntry entry;
             entry.name = name;
             entry.shownName = shownNameOf(name);
-            entry.folders = splitFolders(name);
             entry.declaredBytes = stat.size;
             entry.index = index;
+            if (picture) {
+                m_budget.countDeclaredPicture(stat.size);
+                m_pictures.push_back({std::move(entry), *picture});
+                continue;
+            }
+            m_budget.countDeclared(stat.size, name);
+            entry.folders = splitFolders(name);
             m_entries.push_back(std::move(entry));
         }
     }
@@ -265,12 +350,29 @@ private:
     {
         // The iterator does not descend into linked folders; linked files are skipped below.
         for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it) {
-            if (it->is_symlink() || !it->is_regular_file() || !isMarkdownName(it->path().filename().string())) {
+            if (it->is_symlink() || !it->is_regular_file()) {
                 continue;
             }
-            m_budget.countEntries(m_entries.size() + 1);
-            const std::filesystem::path relative = std::filesystem::relative(it->path(), root);
-            addFile(it->path(), splitFolders(relative.generic_string()), relative.generic_string());
+            const std::string relative =
+                std::filesystem::relative(it->path(), root).generic_string();
+            const bool markdown = isMarkdownName(it->path().filename().string());
+            const std::optional<ExchangePictures::StoredName> picture =
+                markdown ? std::nullopt : ExchangePictures::parseArchiveName(relative);
+            if (!markdown && !picture) {
+                continue;
+            }
+            m_budget.countEntries(m_entries.size() + m_pictures.size() + 1);
+            if (picture) {
+                SourceEntry entry;
+                entry.name = it->path().string();
+                entry.shownName = shownNameOf(relative);
+                entry.declaredBytes = it->file_size();
+                entry.file = it->path();
+                m_budget.countDeclaredPicture(entry.declaredBytes);
+                m_pictures.push_back({std::move(entry), *picture});
+                continue;
+            }
+            addFile(it->path(), splitFolders(relative), relative);
         }
     }
 
@@ -278,6 +380,7 @@ private:
     std::unique_ptr<zip_t, decltype(&zip_discard)> m_zip;
     std::filesystem::path m_root;
     std::vector<SourceEntry> m_entries;
+    std::vector<PictureEntry> m_pictures;
 };
 
 bool isPictureExtension(const QString& extension)
@@ -384,52 +487,88 @@ std::string importPictures(const std::string& content, const SourceEntry& entry,
     return result.toStdString();
 }
 
-// YAML's core schema: a plain scalar may be null, a bool, an integer or a float; a quoted
-// one is always text. Mappings keep the order their keys are written in.
-nlohmann::ordered_json toJson(const YAML::Node& node)
+// A plain scalar of YAML's core schema as JSON: null, a bool, or a number written as it was
+// (through a double 1.5e-7 would come back as 1.5e-07, 1E5 as 100000.0); none for text,
+// which a quoted scalar always is.
+std::optional<std::string> plainScalarJson(const YAML::Node& node)
+{
+    if (node.Tag() == "!") {
+        return std::nullopt;
+    }
+    const std::string& text = node.Scalar();
+    if (text == "~" || text == "null" || text == "Null" || text == "NULL") {
+        return "null";
+    }
+    if (text == "true" || text == "True" || text == "TRUE") {
+        return "true";
+    }
+    if (text == "false" || text == "False" || text == "FALSE") {
+        return "false";
+    }
+    if (nlohmann::json::parse(text, nullptr, false).is_number()) {
+        return text;
+    }
+    return std::nullopt;
+}
+
+// The value as JSON text. Mappings keep the order their keys are written in; a repeated key
+// takes the later value in the earlier place.
+void writeMetaJson(const YAML::Node& node, std::string& out)
 {
     switch (node.Type()) {
     case YAML::NodeType::Null:
     case YAML::NodeType::Undefined:
-        return nullptr;
+        out += "null";
+        return;
     case YAML::NodeType::Sequence: {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        out += '[';
+        bool first = true;
         for (const auto& item : node) {
-            list.push_back(toJson(item));
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            writeMetaJson(item, out);
         }
-        return list;
+        out += ']';
+        return;
     }
     case YAML::NodeType::Map: {
-        nlohmann::ordered_json map = nlohmann::ordered_json::object();
+        std::vector<std::pair<std::string, std::string>> members;
         for (const auto& pair : node) {
-            map[pair.first.as<std::string>()] = toJson(pair.second);
+            const std::string key = pair.first.as<std::string>();
+            std::string value;
+            writeMetaJson(pair.second, value);
+            const auto same = std::find_if(members.begin(), members.end(),
+                                           [&](const auto& member) { return member.first == key; });
+            if (same != members.end()) {
+                same->second = std::move(value);
+            } else {
+                members.emplace_back(key, std::move(value));
+            }
         }
-        return map;
+        out += '{';
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            out += nlohmann::json(members[i].first)
+                       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            out += ':';
+            out += members[i].second;
+        }
+        out += '}';
+        return;
     }
     case YAML::NodeType::Scalar:
         break;
     }
-    const std::string text = node.Scalar();
-    if (node.Tag() == "!") {
-        return text;
+    if (const std::optional<std::string> plain = plainScalarJson(node)) {
+        out += *plain;
+        return;
     }
-    if (text == "~" || text == "null" || text == "Null" || text == "NULL") {
-        return nullptr;
-    }
-    if (text == "true" || text == "True" || text == "TRUE") {
-        return true;
-    }
-    if (text == "false" || text == "False" || text == "FALSE") {
-        return false;
-    }
-    try {
-        const nlohmann::ordered_json number = nlohmann::ordered_json::parse(text);
-        if (number.is_number()) {
-            return number;
-        }
-    } catch (const nlohmann::ordered_json::exception&) {
-    }
-    return text;
+    out += nlohmann::json(node.Scalar())
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // A date of the block ("2026-03-10T12:00:00.000Z", as the export writes it) in ms since the
@@ -517,10 +656,12 @@ ParsedNote parseNote(const std::string& bytes, const std::string& name, const Im
             }
         }
         if (block["pinned"] && block["pinned"].IsScalar()) {
-            note.pinned = toJson(block["pinned"]) == nlohmann::ordered_json(true);
+            note.pinned = plainScalarJson(block["pinned"]) == "true";
         }
         if (block["meta"] && block["meta"].IsMap()) {
-            note.meta = toJson(block["meta"]).dump();
+            std::string meta;
+            writeMetaJson(block["meta"], meta);
+            note.meta = std::move(meta);
         }
         note.createdMs = dateOf(block["created_at"]);
         note.updatedMs = dateOf(block["updated_at"]);
@@ -650,6 +791,8 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
         }
     };
     try {
+        // Before any note, so that no note is ever stored without the pictures it shows.
+        files.storePictures(store.documentsRoot());
         for (const SourceEntry& file : files.entries()) {
             bool repaired = false;
             ParsedNote note;
@@ -747,6 +890,10 @@ ImportNotesResult NotesImporter::importNotes(store::NotesStore& store,
                 flush();
                 store::NoteUpdateIn update;
                 update.noteId = *note.id;
+                // The file's title, as an added note or a copy keeps it.
+                if (!note.title.empty()) {
+                    update.title = note.title;
+                }
                 update.content = note.content;
                 update.spaceId = in.spaceId;
                 update.tags = tags;

@@ -59,8 +59,15 @@ VESKO_CORE_OPERATIONS(exchange)
         const std::string root = in.readUtf8();
         const auto options = in.readOption(readExportOptions).value_or(ex::ExportNotesOptions{});
         vesko::store::Library::open(std::filesystem::path(root));
-        const auto path = ex::NotesExporter::exportNotes(*vesko::store::Library::store(), options);
-        out.writeUtf8(path.string());
+        const auto result =
+            ex::NotesExporter::exportNotes(*vesko::store::Library::store(), options);
+        out.writeUtf8(result.archive.string());
+        // Added after the path: a reply that ends after it is still read as one.
+        out.writeU64(result.missingPictureCount);
+        out.writeList(result.missingPictures, [](Writer& w, const ex::MissingPicture& picture) {
+            w.writeUtf8(picture.noteTitle);
+            w.writeUtf8(picture.reference);
+        });
     });
     ops.add(Op::importNotes, [](Reader& in, Writer& out) {
         const std::string root = in.readUtf8();

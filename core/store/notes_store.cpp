@@ -57,6 +57,17 @@ std::string checkedMeta(const std::string& meta)
     return meta;
 }
 
+// A given title, trimmed; a blank one gives way to the text's own.
+std::string givenOrDerivedTitle(const std::string& title, const std::string& content)
+{
+    const QString given = QString::fromStdString(title).trimmed();
+    if (given.size() > kMaxTitleLength) {
+        throw StoreError("the title is too long (at most " + std::to_string(kMaxTitleLength) +
+                         " characters)");
+    }
+    return given.isEmpty() ? NoteText::deriveTitle(content) : given.toStdString();
+}
+
 std::string cleanDeviceName(const std::string& name)
 {
     std::string clean = QString::fromStdString(name).trimmed().toStdString();
@@ -403,14 +414,8 @@ std::vector<NoteCreateOut> NotesStore::noteCreateMany(const std::vector<NoteCrea
         note.tags = TagPath::cleanNoteTags(in.tags);
         note.row.tagsJson = NoteRepository::tagsToJson(note.tags);
         note.device = cleanDeviceName(in.deviceName);
-        const QString givenTitle = QString::fromStdString(in.title).trimmed();
-        if (givenTitle.size() > kMaxTitleLength) {
-            throw StoreError("the title is too long (at most " + std::to_string(kMaxTitleLength) +
-                             " characters)");
-        }
         note.row.content = in.content;
-        note.row.title =
-            givenTitle.isEmpty() ? NoteText::deriveTitle(in.content) : givenTitle.toStdString();
+        note.row.title = givenOrDerivedTitle(in.title, in.content);
         note.row.summary = NoteText::summary(in.content, note.row.title);
         if (in.id) {
             const bool plain = !in.id->empty() && in.id->size() <= 64 &&
@@ -464,7 +469,7 @@ NoteUpdateOut NotesStore::noteUpdate(const NoteUpdateIn& in)
     row.tagsJson = NoteRepository::tagsToJson(tags);
     const std::string device = cleanDeviceName(in.deviceName);
     row.content = in.content;
-    row.title = NoteText::deriveTitle(in.content);
+    row.title = givenOrDerivedTitle(in.title.value_or(std::string()), in.content);
     row.summary = NoteText::summary(in.content, row.title);
     row.historyId = Uuid::v4();
     return write([&](SqliteConnection& db) {

@@ -98,6 +98,9 @@ struct NoteUpdateIn {
     // never folded into the version before it.
     std::optional<std::int64_t> createdMs;
     std::optional<std::int64_t> updatedMs;
+    // A title the new version brings along (an import keeps its file's); none or blank: the
+    // title comes from the text, as for every edit.
+    std::optional<std::string> title;
 };
 
 struct NoteUpdateOut {

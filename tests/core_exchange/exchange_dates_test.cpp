@@ -88,7 +88,7 @@ TEST_P(BackupRoundTrip, KeepsDatesTagsAndMetaOrder)
     const auto before = seen(*m_source);
     ASSERT_NE(before.begin()->second.createdAt, before.begin()->second.updatedAt);
 
-    const auto archive = NotesExporter::exportNotes(*m_source, {});
+    const auto archive = NotesExporter::exportNotes(*m_source, {}).archive;
     setDay(2026, 6, 1); // the import's own time must not show in any note
     ImportNotesOptions options;
     options.conflict = GetParam().conflict;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 namespace vesko::exchange::test {
 namespace {
@@ -21,7 +22,10 @@ std::set<std::string> entryNames(const std::filesystem::path& archive)
         return names;
     }
     for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        names.insert(zip_get_name(zip, static_cast<zip_uint64_t>(i), 0));
+        const std::string name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+        if (name.back() != '/') { // the files; folders have entries of their own
+            names.insert(name);
+        }
     }
     zip_discard(zip);
     return names;
@@ -68,7 +72,7 @@ TEST_F(ExchangeTest, RoundTripKeepsIdsTextsTagsSpacesPinnedAndMeta)
     const std::string trashed = createNote(*m_source, "# gone");
     m_source->noteDelete({trashed});
 
-    const auto archive = NotesExporter::exportNotes(*m_source, {});
+    const auto archive = NotesExporter::exportNotes(*m_source, {}).archive;
     ASSERT_TRUE(std::filesystem::exists(archive));
     EXPECT_EQ(archive.parent_path(), m_sourceRoot / "cache" / "exports");
 
@@ -120,7 +124,7 @@ TEST_P(ExportFilter, TakesTheNotesThatPass)
     createNote(*m_source, "# work march five", work, {"ROOT/project"});
     setDay(2026, 3, 9);
     createNote(*m_source, "# work march nine", work, {"other"});
-    const auto archive = NotesExporter::exportNotes(*m_source, GetParam().options);
+    const auto archive = NotesExporter::exportNotes(*m_source, GetParam().options).archive;
     EXPECT_EQ(entryNames(archive), GetParam().files);
 }
 
@@ -148,7 +152,7 @@ TEST_F(ExchangeTest, NamesAreCleanedAndClashesNumbered)
     createNote(*m_source, "# a/b: c?");
     createNote(*m_source, "# A/B: C?");
     createNote(*m_source, "# ..");
-    const auto names = entryNames(NotesExporter::exportNotes(*m_source, {}));
+    const auto names = entryNames(NotesExporter::exportNotes(*m_source, {}).archive);
     // The newest note is listed first and keeps the plain name.
     EXPECT_EQ(names, (std::set<std::string>{"A_B_ C_.md", "a_b_ c_ (2).md", "Untitled.md"}));
 }
@@ -172,7 +176,7 @@ TEST_P(Reimport, CountsByStrategy)
     for (const char* text : {"# one", "# two", "# three"}) {
         createNote(*m_source, text);
     }
-    const auto archive = NotesExporter::exportNotes(*m_source, {});
+    const auto archive = NotesExporter::exportNotes(*m_source, {}).archive;
     const auto ids = liveNotes(*m_source);
     std::map<std::string, std::size_t> versions;
     for (const auto& [id, item] : ids) {
@@ -266,6 +270,70 @@ TEST_F(ExchangeTest, PicturesBesideHandWrittenNotesBecomeStoredAssets)
     const auto stored = m_targetRoot / "uploads" / digest.substr(0, 2) / digest.substr(2, 2) / (digest + ".png");
     std::ifstream in(stored, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), png);
+}
+
+// Restores the process's umask when the test ends.
+class PrivateUmask final {
+public:
+    PrivateUmask() : m_before(::umask(077)) {}
+    ~PrivateUmask() { ::umask(m_before); }
+    PrivateUmask(const PrivateUmask&) = delete;
+    PrivateUmask& operator=(const PrivateUmask&) = delete;
+
+private:
+    mode_t m_before;
+};
+
+TEST_F(ExchangeTest, ArchiveEntriesCarryOrdinaryModesWhatTheProgramKeepsStaysPrivate)
+{
+    const PrivateUmask privateUmask;
+    const std::string png = "\x89PNG\r\n\x1a\nstored under a private umask";
+    const std::string digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(png), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    const auto shelf = m_sourceRoot / "uploads" / digest.substr(0, 2) / digest.substr(2, 2);
+    std::filesystem::create_directories(shelf);
+    std::ofstream(shelf / (digest + ".png"), std::ios::binary) << png;
+    createNote(*m_source, "# In a folder\n![](vesko://assets/" + digest.substr(0, 12) + ".png)",
+               std::nullopt, {"ROOT/project"});
+
+    ExportNotesOptions options;
+    options.tagPathRoot = "ROOT";
+    const auto archive = NotesExporter::exportNotes(*m_source, options).archive;
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    std::map<std::string, zip_uint32_t> modes;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        ASSERT_EQ(zip_file_get_external_attributes(zip, index, 0, &system, &attributes), 0);
+        EXPECT_EQ(system, ZIP_OPSYS_UNIX);
+        modes[zip_get_name(zip, index, 0)] = attributes >> 16;
+    }
+    zip_discard(zip);
+    const std::string picture =
+        "uploads/" + digest.substr(0, 2) + "/" + digest.substr(2, 2) + "/" + digest + ".png";
+    EXPECT_EQ(modes,
+              (std::map<std::string, zip_uint32_t>{
+                  {"project/", 040755},
+                  {"project/In a folder.md", 0100644},
+                  {"uploads/", 040755},
+                  {"uploads/" + digest.substr(0, 2) + "/", 040755},
+                  {"uploads/" + digest.substr(0, 2) + "/" + digest.substr(2, 2) + "/", 040755},
+                  {picture, 0100644}}));
+
+    // The program's own copies stay the owner's alone.
+    const auto ownerOnly = [](const std::filesystem::path& file) {
+        const auto permissions = std::filesystem::status(file).permissions();
+        return (permissions & (std::filesystem::perms::group_all |
+                               std::filesystem::perms::others_all)) == std::filesystem::perms::none;
+    };
+    EXPECT_TRUE(ownerOnly(archive));
+    EXPECT_EQ(NotesImporter::importNotes(*m_target, archive, {}), (ImportNotesResult{1, 0, 0, 0}));
+    EXPECT_TRUE(ownerOnly(m_targetRoot / picture));
 }
 
 TEST_F(ExchangeTest, FindingNoNoteIsAFailure)

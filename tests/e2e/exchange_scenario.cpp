@@ -1,6 +1,9 @@
 // Exchange: a folder of Markdown files written by hand (front matter, nested folders, a
-// picture, a file saved as Latin-1) comes in through the import page; one space goes out as an
-// archive and comes back under each conflict strategy with its notes' dates and meta order.
+// picture, a file saved as Latin-1) comes in through the import page; a picture is pasted and
+// one dropped into a note; one space goes out as an archive and comes back under each conflict
+// strategy with its notes' titles, dates and meta order, and into a fresh documents root with
+// every picture showing in the preview.
+#include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_local_api.h"
 #include "e2e_program.h"
@@ -27,10 +30,14 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,8 +57,10 @@ void writeHandMadeFolder(const QString& root)
     writeFile(root + QStringLiteral("/trips/plan.md"),
               "---\ntitle: \"Plan\"\ndir: \"Travel\"\ntags: [\"trips/2026\"]\n---\n"
               "# Plan\n\nThe route:\n\n![the map](img/map.png)\n");
+    // A title of its own, not the text's first line.
     writeFile(root + QStringLiteral("/trips/days/day-one.md"),
-              "---\ndir: \"Travel\"\ncreated_at: \"2024-03-01T08:00:00.000Z\"\n"
+              "---\ntitle: \"First day\"\n"
+              "dir: \"Travel\"\ncreated_at: \"2024-03-01T08:00:00.000Z\"\n"
               "updated_at: \"2024-05-02T09:30:00.250Z\"\n"
               "meta: {zeta: 1, alpha: {y: [2, 1], b: \"x\"}, mid: true}\n---\n"
               "# Day one\n\nRain all day.\n");
@@ -207,6 +216,34 @@ QString runImport(E2eDriver& driver, const QString& source, bool folder, const Q
     return text;
 }
 
+// Opens the live preview of the open note and waits until it shows `count` pictures, each
+// loaded (natural width above 0); answers their natural widths, smallest first.
+QString previewPictures(E2eDriver& driver, int count)
+{
+    driver.focus(driver.editor());
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    auto* preview = driver.find<mirt::preview::NotePreviewScreen>(
+        {}, QStringLiteral("the live preview"), 30000);
+    driver.waitFor([&] { return preview->webContent() && preview->webContent()->page(); },
+                   QStringLiteral("the preview page"));
+    QString widths;
+    driver.waitFor(
+        [&] {
+            widths = driver
+                         .evaluate(preview->webContent()->page(),
+                                   QStringLiteral("Array.from(document.querySelectorAll('img'))"
+                                                  ".map(i => i.complete ? i.naturalWidth : 0)"
+                                                  ".sort((a, b) => a - b).join(',')"))
+                         .toString();
+            const QStringList each = widths.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            return each.size() == count &&
+                   std::all_of(each.cbegin(), each.cend(),
+                               [](const QString& width) { return width.toInt() > 0; });
+        },
+        QStringLiteral("%1 pictures to load in the preview").arg(count), 20000);
+    return widths;
+}
+
 } // namespace
 
 E2E_STAGE("exchange_round_trip")
@@ -229,7 +266,7 @@ E2E_STAGE("exchange_round_trip")
     // The day-one file's dates and meta come in as it gives them.
     const auto dayOne = [&](const QMap<QString, Kept>& notes) {
         for (const Kept& note : notes)
-            if (note.title == QLatin1String("Day one"))
+            if (note.title == QLatin1String("First day"))
                 return note;
         return Kept{};
     };
@@ -245,24 +282,37 @@ E2E_STAGE("exchange_round_trip")
     const QString plan = driver.editorText();
     E2E_CHECK(plan.contains(QStringLiteral("](vesko://assets/")), plan);
     if (!driver.variant().narrow()) {
-        driver.focus(driver.editor());
-        driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+V")));
-        auto* preview = driver.find<mirt::preview::NotePreviewScreen>(
-            {}, QStringLiteral("the live preview"), 30000);
-        driver.waitFor([&] { return preview->webContent() && preview->webContent()->page(); },
-                       QStringLiteral("the preview page"));
-        driver.waitFor(
-            [&] {
-                return driver
-                           .evaluate(
-                               preview->webContent()->page(),
-                               QStringLiteral("(() => { const i = document.querySelector('img');"
-                                              " return i && i.complete ? i.naturalWidth : 0; })()"))
-                           .toInt() == 64;
-            },
-            QStringLiteral("the imported picture to show in the preview"), 20000);
+        const QString widths = previewPictures(driver, 1);
+        E2E_CHECK(widths == QLatin1String("64"), widths);
         driver.shot(QStringLiteral("imported-picture"));
     }
+
+    // A picture pasted from another program and one dropped from a file manager join it.
+    driver.focus(driver.editor());
+    driver.press(QKeySequence(QStringLiteral("Ctrl+End")));
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/png"), onePicture(Qt::darkCyan, 48, 32));
+    driver.setClipboard(mime);
+    driver.type(QStringLiteral("\n"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+V")));
+    driver.waitFor(
+        [&] { return driver.editorText().count(QStringLiteral("](vesko://assets/")) == 2; },
+        QStringLiteral("the pasted picture's link"));
+    const QString dropped = E2eDriver::documentsRoot() + QStringLiteral("/../dropped.png");
+    writeFile(dropped, onePicture(Qt::darkMagenta, 40, 30));
+    mirt::engine::CodeField* field = driver.editor();
+    E2E_CHECK(driver.dropUrls(field->mapTo(field->window(), field->rect().center()),
+                              {QUrl::fromLocalFile(dropped)}),
+              "the editor takes a picture dropped on it");
+    driver.waitFor(
+        [&] { return driver.editorText().count(QStringLiteral("](vesko://assets/")) == 3; },
+        QStringLiteral("the dropped picture's link"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    driver.find<mirt::editor::NoteEditorSaveButton>(
+        [](auto* button) {
+            return button->shown() == mirt::editor::NoteEditorSaveButton::Shown::more;
+        },
+        QStringLiteral("the pictures to be saved"), 30000);
 
     // One space out as an archive.
     openSettingsPage(driver, QStringLiteral("Export notes"));
@@ -303,7 +353,9 @@ E2E_STAGE("exchange_round_trip")
     driver.shot(QStringLiteral("exported"));
     E2E_CHECK(QFileInfo(archive).size() > 100, "the archive is written");
     const QString exported = cardText(exporter->resultCard());
-    E2E_CHECK(exported.contains(QStringLiteral("File name: travel.zip")), exported);
+    E2E_CHECK(exported.contains(QStringLiteral("File name: travel.zip")) &&
+                  !exported.contains(QStringLiteral("not found")),
+              exported);
     closeSettings(driver);
 
     // A local change after the export: skipping keeps it, overwriting takes the archive's text.
@@ -389,6 +441,25 @@ E2E_STAGE("exchange_round_trip")
         QStringLiteral("the notes to stay as they were after the damaged archive"));
 }
 
+// The archive into a documents root that has never held its notes: they come in with their
+// pictures, and the preview shows them.
+E2E_STAGE("exchange_fresh_root")
+{
+    const QString archive = driver.arguments().value(0);
+    driver.launch();
+    const QString added = runImport(driver, archive, false, {}, QStringLiteral("fresh-import"));
+    E2E_CHECK(added.contains(QStringLiteral("Added=2")), added);
+    driver.clickItem(QStringLiteral("Plan"));
+    driver.waitFor(
+        [&] { return driver.editorText().count(QStringLiteral("](vesko://assets/")) == 3; },
+        QStringLiteral("the note with its three pictures to open"));
+    if (!driver.variant().narrow()) {
+        const QString widths = previewPictures(driver, 3);
+        E2E_CHECK(widths == QLatin1String("40,48,64"), widths);
+    }
+    driver.shot(QStringLiteral("fresh-root-pictures"));
+}
+
 class ExchangeScenario final : public QObject {
     Q_OBJECT
 private slots:
@@ -405,6 +476,8 @@ private slots:
         file.write(QByteArray("PK\x03\x04", 4) + QByteArray(2000, '\x5a'));
         file.close();
         E2E_RUN(home, QStringLiteral("exchange_round_trip"), {folder, archive, damaged});
+        E2eHome fresh;
+        E2E_RUN(fresh, QStringLiteral("exchange_fresh_root"), {archive});
     }
 };
 

@@ -50,7 +50,10 @@
 
 using namespace mirt;
 using namespace mirt::settings;
+using core_bridge::CoreList;
+using core_bridge::ExportMissingPicture;
 using core_bridge::ExportNotesOptions;
+using core_bridge::ExportNotesResult;
 using core_bridge::ImportNoteIdConflict;
 using core_bridge::ImportNotesOptions;
 using core_bridge::ImportNotesResult;
@@ -67,6 +70,7 @@ namespace {
 class FakeExchangeCore final : public core_bridge::CoreLibApi {
 public:
     QString archivePath;
+    ExportNotesResult missing; // the pictures the export reports missing
     QList<ExportNotesOptions> exports;
     QList<ImportNotesOptions> imports;
     QStringList importSources;
@@ -82,10 +86,13 @@ public:
              {QStringLiteral("s2"), QStringLiteral("Life")}})};
     }
     QCoro::Task<core_bridge::NoteCount> noteCount() override { co_return core_bridge::NoteCount{}; }
-    QCoro::Task<QString> exportNotes(QString, std::optional<ExportNotesOptions> options) override
+    QCoro::Task<ExportNotesResult> exportNotes(QString,
+                                               std::optional<ExportNotesOptions> options) override
     {
         exports << options.value_or(ExportNotesOptions{});
-        co_return QString(archivePath); // a copy: the task moves what it returns
+        ExportNotesResult result = missing; // a copy: the task moves what it returns
+        result.path = archivePath;
+        co_return result;
     }
     QCoro::Task<ImportNotesResult> importNotes(QString, QString source,
                                                std::optional<ImportNotesOptions> options) override
@@ -315,6 +322,25 @@ private slots:
             QStringLiteral("Exception: Export zip not found: ") + m_core->archivePath;
         QCOMPARE(page->resultCard()->messageLabel()->text(), expected);
         QCOMPARE(m_analytics->failures, QStringList{"notes_export_fail: " + expected});
+    }
+
+    void picturesTheExportCouldNotFindAreNamedUnderTheFileName()
+    {
+        m_core->archivePath = writeArchive("PK");
+        m_core->missing.missingPictureCount = 3;
+        m_core->missing.missingPictures = CoreList<ExportMissingPicture>(
+            {{QStringLiteral("Trip"), QStringLiteral("vesko://assets/0123456789ab.png")},
+             {QStringLiteral("Menu"), QStringLiteral("vesko://assets/ba9876543210.jpg")}});
+        ExportNotesSettingsScreen* page = exportPage();
+        m_dialogs->queueAnswer(m_dir->filePath(QStringLiteral("saved.zip")));
+        await(page->runExport());
+        m_core->missing = ExportNotesResult{};
+        QVERIFY(page->resultCard() != nullptr);
+        QCOMPARE(page->resultCard()->tone(), ExchangeResultTone::success);
+        QCOMPARE(page->resultCard()->messageLabel()->text(),
+                 QStringLiteral("File name: saved.zip\n3 pictures were not found and are not in "
+                                "the archive: Trip (vesko://assets/0123456789ab.png), Menu "
+                                "(vesko://assets/ba9876543210.jpg) and 1 more"));
     }
 
     void spaceFilterSendsTheNameAndADeletedSpaceFallsBackToAll()

@@ -516,7 +516,15 @@ const std::vector<DriverOperation> kOperations = {
          }
          options.tagPathRoot = args.optionalText("tagPathRoot");
          options.byDir = args.optionalText("byDir");
-         co_return Json{{"path", (co_await api.exportNotes(args.text("documentsPath"), options)).toStdString()}};
+         const auto result = co_await api.exportNotes(args.text("documentsPath"), options);
+         Json missing = Json::array();
+         for (const auto& picture : *result.missingPictures) {
+             missing.push_back({{"noteTitle", picture.noteTitle.toStdString()},
+                                {"reference", picture.reference.toStdString()}});
+         }
+         co_return Json{{"path", result.path.toStdString()},
+                        {"missingPictureCount", result.missingPictureCount},
+                        {"missingPictures", missing}};
      }},
     {"importNotes",
      {{"documentsPath", ParameterType::text, true},

@@ -235,6 +235,35 @@ ExportNotesSettingsScreen::exportOptions(const spaces::SpaceListWithCountOut& sp
     return options;
 }
 
+std::optional<QString>
+ExportNotesSettingsScreen::missingPicturesNotice(const core_bridge::ExportNotesResult& result)
+{
+    const uint64_t count = result.missingPictureCount;
+    if (count == 0)
+        return std::nullopt;
+    QString text =
+        count == 1 ? platform::localized("1 picture was not found and is not in the archive",
+                                         "1 张图片未找到，未放入归档")
+                   : platform::localized(QStringLiteral("%1 pictures were not found and are not "
+                                                        "in the archive"),
+                                         QStringLiteral("%1 张图片未找到，未放入归档"))
+                         .arg(count);
+    QStringList named;
+    for (const core_bridge::ExportMissingPicture& picture : *result.missingPictures)
+        named << platform::localized(QStringLiteral("%1 (%2)"), QStringLiteral("%1（%2）"))
+                     .arg(picture.noteTitle, picture.reference);
+    if (!named.isEmpty())
+        text += platform::localized(QStringLiteral(": "), QStringLiteral("：")) +
+                named.join(platform::localized(QStringLiteral(", "), QStringLiteral("、")));
+    // The core names only the first few.
+    const auto namedCount = static_cast<uint64_t>(named.size());
+    if (namedCount > 0 && count > namedCount)
+        text +=
+            platform::localized(QStringLiteral(" and %1 more"), QStringLiteral(" 等，另有 %1 张"))
+                .arg(count - namedCount);
+    return text;
+}
+
 void ExportNotesSettingsScreen::showResult(ExchangeResultTone tone, const QString& title,
                                            const QString& message)
 {
@@ -285,7 +314,9 @@ QCoro::Task<void> ExportNotesSettingsScreen::runExport()
         const core_bridge::ExportNotesOptions options = exportOptions(*spaceList);
         const QString documents =
             m_environment.documentsRoot ? m_environment.documentsRoot() : QString();
-        const QString path = co_await core_bridge::coreApi().exportNotes(documents, options);
+        const core_bridge::ExportNotesResult exported =
+            co_await core_bridge::coreApi().exportNotes(documents, options);
+        const QString path = exported.path;
         if (!self)
             co_return;
         // The archive may be large: read it away from the interface thread.
@@ -311,10 +342,12 @@ QCoro::Task<void> ExportNotesSettingsScreen::runExport()
         if (saved) {
             // The name the user gave the file, which is what they will look for.
             const QString savedName = QFileInfo(*saved).fileName();
+            QString message = platform::localized("File name: ", "文件名：") +
+                              (savedName.isEmpty() ? fileName : savedName);
+            if (const std::optional<QString> missing = missingPicturesNotice(exported))
+                message += QLatin1Char('\n') + *missing;
             showResult(ExchangeResultTone::success,
-                       platform::localized("Export completed", "导出成功"),
-                       platform::localized("File name: ", "文件名：") +
-                           (savedName.isEmpty() ? fileName : savedName));
+                       platform::localized("Export completed", "导出成功"), message);
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();

@@ -52,6 +52,10 @@ public:
 
     QCoro::Task<void> runExport();
     void resetForm();
+    // The line under the file name when pictures the notes show were not found: how many,
+    // the first ones by note and reference; none when every picture went in.
+    [[nodiscard]] static std::optional<QString>
+    missingPicturesNotice(const core_bridge::ExportNotesResult& result);
 
     void setStartDate(std::optional<QDate> date);
     void setEndDate(std::optional<QDate> date);
