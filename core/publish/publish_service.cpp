@@ -427,27 +427,32 @@ void PublishService::exportSite(const std::shared_ptr<store::NotesStore>& store,
         std::filesystem::create_directories(staging);
         net::SiteCrawler crawler(port, staging, {});
         auto lastProgress = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        ExportEvent progress;
+        progress.kind = ExportEvent::Kind::Progress;
+        bool progressHeld = false;
         const net::CrawlOutcome outcome = crawler.run(
             [&] { return cancelled->load() || !listening; },
             [&](const net::CrawlProgress& counts) {
-                const auto now = std::chrono::steady_clock::now();
-                if (now - lastProgress < std::chrono::milliseconds(kProgressIntervalMs)) {
-                    return;
-                }
-                lastProgress = now;
-                ExportEvent progress;
-                progress.kind = ExportEvent::Kind::Progress;
                 progress.downloaded = counts.downloaded;
                 progress.pending = counts.pending;
                 progress.discovered = counts.discovered;
                 progress.failedCount = counts.failed;
-                send(progress);
+                const auto now = std::chrono::steady_clock::now();
+                progressHeld = now - lastProgress < std::chrono::milliseconds(kProgressIntervalMs);
+                if (!progressHeld) {
+                    lastProgress = now;
+                    send(progress);
+                }
             },
             [&](const char* level, const std::string& message) { log->write(level, message); });
         privateServer.reset();
         if (outcome.cancelled || cancelled->load() || !listening) {
             fail("Export cancelled", outcome.failed);
             return;
+        }
+        // The final counts always go out, so what the listener shows last agrees with the log.
+        if (progressHeld) {
+            send(progress);
         }
         if (outcome.pages == 0) {
             fail("Export found no pages to write", outcome.failed);

@@ -329,6 +329,44 @@ TEST_F(PublishServiceTest, ExportWritesTheSiteAndNeverLeavesTheOrigin)
     EXPECT_GT(lines, 2);
 }
 
+// Every page links back to "index.html", the crawl starts at "/": one page, fetched and counted
+// once, and the last counts the listener gets agree with the pages written and logged.
+TEST_F(PublishServiceTest, ExportCountsAgreeWithThePagesItWrote)
+{
+    (void)createNote("First", "# First\n\n[second](second.html)");
+    (void)createNote("Second", "# Second");
+    const std::int32_t site = createSite("Counted");
+
+    const auto events = exportSite(site);
+    ASSERT_GE(events.size(), 3U);
+    const ExportEvent& done = events.back();
+    ASSERT_EQ(done.kind, ExportEvent::Kind::Done) << done.message;
+    const ExportEvent& last = events[events.size() - 2];
+    ASSERT_EQ(last.kind, ExportEvent::Kind::Progress);
+
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(done.output)) {
+        if (entry.is_regular_file()) {
+            files.insert(std::filesystem::relative(entry.path(), done.output).generic_string());
+        }
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"index.html", "first.html", "second.html",
+                                            "assets/paper.css"}));
+    EXPECT_EQ(done.pages, files.size());
+    EXPECT_EQ(done.failedCount, 0U);
+    EXPECT_EQ(last.downloaded, done.pages);
+    EXPECT_EQ(last.pending, 0U);
+    EXPECT_EQ(last.failedCount, 0U);
+    EXPECT_EQ(last.discovered, done.pages);
+
+    std::ifstream log(done.logPath);
+    std::size_t fetched = 0;
+    for (std::string line; std::getline(log, line);) {
+        fetched += line.find(" GET /") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(fetched, done.pages);
+}
+
 // The source offsets are for the note preview's scroll sync only; site pages come without them,
 // both served by the preview and exported.
 TEST_F(PublishServiceTest, SitePagesCarryNoSourceOffsets)
