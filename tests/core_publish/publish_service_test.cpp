@@ -11,8 +11,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <atomic>
 #include <chrono>
@@ -365,6 +367,46 @@ TEST_F(PublishServiceTest, ExportCountsAgreeWithThePagesItWrote)
         fetched += line.find(" GET /") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(fetched, done.pages);
+}
+
+// The core keeps its files owner-only; the archive the user saves is for a web server to serve,
+// so its entries carry ordinary modes, folders included.
+TEST_F(PublishServiceTest, SiteArchiveEntriesCarryOrdinaryModes)
+{
+    (void)createNote("Top", "# Top");
+    const std::int32_t site = createSite("Modes");
+    struct PrivateMask {
+        mode_t user = ::umask(077);
+        ~PrivateMask() { ::umask(user); }
+    };
+    std::vector<std::uint8_t> bytes;
+    {
+        const PrivateMask asTheCoreRuns;
+        ASSERT_EQ(exportSite(site).back().kind, ExportEvent::Kind::Done);
+        bytes = m_service.distZipBytes(m_root.path(), site);
+    }
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    ASSERT_NE(source, nullptr);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr);
+    std::map<std::string, unsigned> modes;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        ASSERT_EQ(zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0,
+                                                   &system, &attributes),
+                  0);
+        EXPECT_EQ(system, ZIP_OPSYS_UNIX);
+        modes[zip_get_name(archive, static_cast<zip_uint64_t>(i), 0)] = attributes >> 16;
+    }
+    zip_discard(archive);
+    EXPECT_EQ(modes, (std::map<std::string, unsigned>{{"assets/", S_IFDIR | 0755},
+                                                      {"assets/paper.css", S_IFREG | 0644},
+                                                      {"index.html", S_IFREG | 0644},
+                                                      {"top.html", S_IFREG | 0644}}));
 }
 
 // The source offsets are for the note preview's scroll sync only; site pages come without them,
