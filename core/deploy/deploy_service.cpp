@@ -97,6 +97,17 @@ std::vector<RemoteSite> DeployService::listRemoteSites(const DeployParams& param
     return DeployPlatformClient::create(params, {})->listSites();
 }
 
+std::uint32_t DeployService::cancel(std::int32_t siteId)
+{
+    std::lock_guard lock(m_runsMutex);
+    std::uint32_t count = 0;
+    for (auto [it, end] = m_runs.equal_range(siteId); it != end; ++it) {
+        it->second->store(true);
+        ++count;
+    }
+    return count;
+}
+
 std::vector<DeployLogEntry>
 DeployService::logList(const std::shared_ptr<store::NotesStore>& store,
                        std::optional<std::int32_t> siteId) const
@@ -176,19 +187,39 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
         history.begin(siteId, params.platform, params.remoteSiteId, wallClockMs(),
                       params.remoteSiteName);
 
+    auto userCancelled = std::make_shared<std::atomic<bool>>(false);
+    std::multimap<std::int32_t, std::shared_ptr<std::atomic<bool>>>::iterator registered;
+    {
+        std::lock_guard lock(m_runsMutex);
+        registered = m_runs.emplace(siteId, userCancelled);
+    }
+    struct Unregister {
+        const DeployService* service;
+        std::multimap<std::int32_t, std::shared_ptr<std::atomic<bool>>>::iterator entry;
+        ~Unregister()
+        {
+            std::lock_guard lock(service->m_runsMutex);
+            service->m_runs.erase(entry);
+        }
+    } unregister{this, registered};
+    // How a run that nobody follows any more is recorded: the user stopped it, or the
+    // application went away.
+    const auto stoppedStatus = [&] { return userCancelled->load() ? "cancelled" : "interrupted"; };
+
     std::atomic<bool> listening{true};
     // Set once the platform part starts; past it every network wait gives up.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     std::chrono::milliseconds allowed{0};
     std::atomic<bool> overDeadline{false};
     const auto send = [&](const DeployEvent& event) {
-        if (!listening.load() || !deliver(event)) {
+        if (userCancelled->load() || !listening.load() || !deliver(event)) {
             listening = false;
             throw RunStopped();
         }
     };
     const auto cancelled = [&] {
-        if (listening.load() && stopRequested && stopRequested()) {
+        if (listening.load() &&
+            (userCancelled->load() || (stopRequested && stopRequested()))) {
             listening = false;
         }
         if (deadline && std::chrono::steady_clock::now() >= *deadline) {
@@ -214,6 +245,9 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
             try {
                 m_publisher.exportSite(
                     store, siteId, "", true, [&](const publish::ExportEvent& event) {
+                        if (userCancelled->load()) {
+                            listening = false;
+                        }
                         DeployEvent out;
                         switch (event.kind) {
                         case publish::ExportEvent::Kind::Started:
@@ -242,7 +276,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
                                    .logPath = event.logPath,
                                    .failedCount = event.failedCount};
                             history.finishFailed(entry.id,
-                                                 listening.load() ? "failed" : "interrupted",
+                                                 listening.load() ? "failed" : stoppedStatus(),
                                                  event.message, elapsedMs());
                             break;
                         }
@@ -335,7 +369,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
               .text = outcome.url,
               .durationMs = static_cast<std::uint64_t>(duration)});
     } catch (const RunStopped&) {
-        history.finishFailed(entry.id, "interrupted", "", elapsedMs());
+        history.finishFailed(entry.id, stoppedStatus(), "", elapsedMs());
     } catch (const HttpsCancelled&) {
         if (overDeadline.load() && listening.load()) {
             const std::string message =
@@ -343,7 +377,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
             history.finishFailed(entry.id, "failed", message, elapsedMs());
             (void)deliver({.kind = DeployEvent::Kind::Error, .text = message});
         } else {
-            history.finishFailed(entry.id, "interrupted", "", elapsedMs());
+            history.finishFailed(entry.id, stoppedStatus(), "", elapsedMs());
         }
     } catch (const std::exception& error) {
         const std::string message = scrubber.scrub(error.what());

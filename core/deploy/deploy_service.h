@@ -3,10 +3,13 @@
 #include "deploy/deploy_records.h"
 #include "deploy/https_client.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +56,15 @@ public:
     // failing. It answers false once nobody listens, which stops the run; its history
     // entry then reads "interrupted". `stopRequested`, when given, is also watched while the
     // run waits on the network, so a listener that left is noticed within a fraction of a second.
-    // A run past its deadline (Limits::runDeadline) ends in error.
+    // A run past its deadline (Limits::runDeadline) ends in error. A run stopped by `cancel`
+    // delivers nothing more and its entry reads "cancelled".
     void run(const std::shared_ptr<store::NotesStore>& store, const DeployParams& params,
              std::int32_t siteId, const std::function<bool(const DeployEvent&)>& deliver,
              const std::function<bool()>& stopRequested = {}) const;
+
+    // The user stops the site's running deploys (within a fraction of a second, also while they
+    // wait on the network). Answers how many were running.
+    std::uint32_t cancel(std::int32_t siteId);
 
     [[nodiscard]] std::vector<DeployLogEntry> logList(const std::shared_ptr<store::NotesStore>& store,
                                                       std::optional<std::int32_t> siteId) const;
@@ -72,6 +80,9 @@ public:
 private:
     publish::PublishService& m_publisher;
     Limits m_limits;
+    // The cancel flag of each running deploy, by site.
+    mutable std::mutex m_runsMutex;
+    mutable std::multimap<std::int32_t, std::shared_ptr<std::atomic<bool>>> m_runs;
 };
 
 } // namespace vesko::deploy

@@ -49,7 +49,7 @@ public:
                                                bool reExport, QString remoteSiteId,
                                                QString remoteSiteName, DeploySettings settings);
     // Stops the site's running deploy: the session goes away at once and the core ends the
-    // run within a fraction of a second (its entry then reads "interrupted"). Nothing for a
+    // run within a fraction of a second (its entry then reads "cancelled"). Nothing for a
     // site without a running deploy.
     void cancelDeploy(int32_t siteId);
     // Removes a done or error session; nothing for running or idle.
@@ -89,12 +89,17 @@ private:
     void applyStreamEnd(int32_t siteId, quint64 serial);
     [[nodiscard]] bool isCurrent(int32_t siteId, quint64 serial) const;
     void noticeRunEnd(int32_t siteId);
+    QCoro::Task<void> stopCancelledRun(int32_t siteId, quint64 serial);
+    // Closes a cancelled run's stream once it has ended; false when the serial is no such run.
+    bool endCancelledRun(quint64 serial);
 
     ApiSource m_api;
     FailureReporter m_reportFailure;
     RunEndNotice m_runEndNotice;
     QHash<int32_t, int> m_watchers;
     std::map<int32_t, Subscription> m_subscriptions;
+    // Streams of cancelled runs, by serial, kept open until the core has taken the cancel.
+    std::map<quint64, platform::EventStream<core_bridge::DeployEvent>> m_cancelled;
     QSet<int32_t> m_starting;
     quint64 m_nextSerial = 0;
 };
