@@ -271,12 +271,6 @@ public:
     {
         return deployRun(std::move(params), siteId);
     }
-    // The user stops the site's running deploy: the run ends within a fraction of a second and
-    // its entry reads "cancelled". Answers how many runs were stopped.
-    virtual QCoro::Task<uint32_t> deployCancel(uint32_t /*siteId*/)
-    {
-        return detail::notProvided<uint32_t>("deployCancel");
-    }
     // Newest first. The wire allows no site id; every caller passes one.
     virtual QCoro::Task<CoreList<DeployLogEntry>> deployLogList(std::optional<int32_t> /*siteId*/)
     {

@@ -53,13 +53,6 @@ platform::EventStream<DeployEvent> CoreLibApiImpl::deployRunNamed(DeployParams p
         [](Reader& r) { return DeployEvent::read(r); });
 }
 
-QCoro::Task<uint32_t> CoreLibApiImpl::deployCancel(uint32_t siteId)
-{
-    return m_wire.callAsync(
-        Op::deployCancel, [siteId](Writer& w) { w.writeU32(siteId); },
-        [](Reader& r) { return r.readU32(); });
-}
-
 QCoro::Task<CoreList<DeployLogEntry>> CoreLibApiImpl::deployLogList(std::optional<int32_t> siteId)
 {
     return m_wire.callAsync(

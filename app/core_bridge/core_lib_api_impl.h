@@ -76,7 +76,6 @@ public:
     platform::EventStream<DeployEvent> deployRun(DeployParams params, uint32_t siteId) override;
     platform::EventStream<DeployEvent> deployRunNamed(DeployParams params, uint32_t siteId,
                                                       QString remoteSiteName) override;
-    QCoro::Task<uint32_t> deployCancel(uint32_t siteId) override;
     QCoro::Task<CoreList<DeployLogEntry>> deployLogList(std::optional<int32_t> siteId) override;
     QCoro::Task<uint64_t> deployLogMarkInterruptedStale(uint32_t siteId,
                                                         int64_t registryStartMs) override;

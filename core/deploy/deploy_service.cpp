@@ -19,6 +19,11 @@ namespace vesko::deploy {
 
 namespace {
 
+// A run whose listener leaves while the program runs was stopped by the user: its Cancel closes
+// the stream, as does quitting. A run the program never came back to (it ended mid-run) is
+// marked "interrupted" when the history is next opened.
+constexpr const char* kStoppedByUser = "cancelled";
+
 std::int64_t wallClockMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -95,17 +100,6 @@ std::uint32_t DeployService::validate(const DeployParams& params) const
 std::vector<RemoteSite> DeployService::listRemoteSites(const DeployParams& params) const
 {
     return DeployPlatformClient::create(params, {})->listSites();
-}
-
-std::uint32_t DeployService::cancel(std::int32_t siteId)
-{
-    std::lock_guard lock(m_runsMutex);
-    std::uint32_t count = 0;
-    for (auto [it, end] = m_runs.equal_range(siteId); it != end; ++it) {
-        it->second->store(true);
-        ++count;
-    }
-    return count;
 }
 
 std::vector<DeployLogEntry>
@@ -187,39 +181,19 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
         history.begin(siteId, params.platform, params.remoteSiteId, wallClockMs(),
                       params.remoteSiteName);
 
-    auto userCancelled = std::make_shared<std::atomic<bool>>(false);
-    std::multimap<std::int32_t, std::shared_ptr<std::atomic<bool>>>::iterator registered;
-    {
-        std::lock_guard lock(m_runsMutex);
-        registered = m_runs.emplace(siteId, userCancelled);
-    }
-    struct Unregister {
-        const DeployService* service;
-        std::multimap<std::int32_t, std::shared_ptr<std::atomic<bool>>>::iterator entry;
-        ~Unregister()
-        {
-            std::lock_guard lock(service->m_runsMutex);
-            service->m_runs.erase(entry);
-        }
-    } unregister{this, registered};
-    // How a run that nobody follows any more is recorded: the user stopped it, or the
-    // application went away.
-    const auto stoppedStatus = [&] { return userCancelled->load() ? "cancelled" : "interrupted"; };
-
     std::atomic<bool> listening{true};
     // Set once the platform part starts; past it every network wait gives up.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     std::chrono::milliseconds allowed{0};
     std::atomic<bool> overDeadline{false};
     const auto send = [&](const DeployEvent& event) {
-        if (userCancelled->load() || !listening.load() || !deliver(event)) {
+        if (!listening.load() || !deliver(event)) {
             listening = false;
             throw RunStopped();
         }
     };
     const auto cancelled = [&] {
-        if (listening.load() &&
-            (userCancelled->load() || (stopRequested && stopRequested()))) {
+        if (listening.load() && stopRequested && stopRequested()) {
             listening = false;
         }
         if (deadline && std::chrono::steady_clock::now() >= *deadline) {
@@ -245,9 +219,6 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
             try {
                 m_publisher.exportSite(
                     store, siteId, "", true, [&](const publish::ExportEvent& event) {
-                        if (userCancelled->load()) {
-                            listening = false;
-                        }
                         DeployEvent out;
                         switch (event.kind) {
                         case publish::ExportEvent::Kind::Started:
@@ -276,7 +247,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
                                    .logPath = event.logPath,
                                    .failedCount = event.failedCount};
                             history.finishFailed(entry.id,
-                                                 listening.load() ? "failed" : stoppedStatus(),
+                                                 listening.load() ? "failed" : kStoppedByUser,
                                                  event.message, elapsedMs());
                             break;
                         }
@@ -369,7 +340,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
               .text = outcome.url,
               .durationMs = static_cast<std::uint64_t>(duration)});
     } catch (const RunStopped&) {
-        history.finishFailed(entry.id, stoppedStatus(), "", elapsedMs());
+        history.finishFailed(entry.id, kStoppedByUser, "", elapsedMs());
     } catch (const HttpsCancelled&) {
         if (overDeadline.load() && listening.load()) {
             const std::string message =
@@ -377,7 +348,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
             history.finishFailed(entry.id, "failed", message, elapsedMs());
             (void)deliver({.kind = DeployEvent::Kind::Error, .text = message});
         } else {
-            history.finishFailed(entry.id, stoppedStatus(), "", elapsedMs());
+            history.finishFailed(entry.id, kStoppedByUser, "", elapsedMs());
         }
     } catch (const std::exception& error) {
         const std::string message = scrubber.scrub(error.what());

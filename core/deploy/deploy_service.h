@@ -3,13 +3,10 @@
 #include "deploy/deploy_records.h"
 #include "deploy/https_client.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,17 +51,12 @@ public:
     // preparingDone, uploading (at most ten a second), deploying, then done or error (or
     // exportFailed); retrying whenever a platform request is tried again or got through after
     // failing. It answers false once nobody listens, which stops the run; its history
-    // entry then reads "interrupted". `stopRequested`, when given, is also watched while the
+    // entry then reads "cancelled". `stopRequested`, when given, is also watched while the
     // run waits on the network, so a listener that left is noticed within a fraction of a second.
-    // A run past its deadline (Limits::runDeadline) ends in error. A run stopped by `cancel`
-    // delivers nothing more and its entry reads "cancelled".
+    // A run past its deadline (Limits::runDeadline) ends in error.
     void run(const std::shared_ptr<store::NotesStore>& store, const DeployParams& params,
              std::int32_t siteId, const std::function<bool(const DeployEvent&)>& deliver,
              const std::function<bool()>& stopRequested = {}) const;
-
-    // The user stops the site's running deploys (within a fraction of a second, also while they
-    // wait on the network). Answers how many were running.
-    std::uint32_t cancel(std::int32_t siteId);
 
     [[nodiscard]] std::vector<DeployLogEntry> logList(const std::shared_ptr<store::NotesStore>& store,
                                                       std::optional<std::int32_t> siteId) const;
@@ -80,9 +72,6 @@ public:
 private:
     publish::PublishService& m_publisher;
     Limits m_limits;
-    // The cancel flag of each running deploy, by site.
-    mutable std::mutex m_runsMutex;
-    mutable std::multimap<std::int32_t, std::shared_ptr<std::atomic<bool>>> m_runs;
 };
 
 } // namespace vesko::deploy

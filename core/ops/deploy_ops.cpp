@@ -134,11 +134,6 @@ VESKO_CORE_OPERATIONS(deploy)
         });
     });
 
-    ops.add(Op::deployCancel, [](Reader& in, Writer& out) {
-        const auto siteId = static_cast<std::int32_t>(in.readU32());
-        out.writeU32(DeployService::instance().cancel(siteId));
-    });
-
     ops.add(Op::deployLogMarkInterruptedStale, [](Reader& in, Writer& out) {
         const auto siteId = static_cast<std::int32_t>(in.readU32());
         const std::int64_t before = in.readI64();

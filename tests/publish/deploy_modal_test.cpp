@@ -80,11 +80,6 @@ public:
         runNames << remoteSiteName;
         return deployRun(std::move(params), siteId);
     }
-    QCoro::Task<uint32_t> deployCancel(uint32_t siteId) override
-    {
-        calls << QStringLiteral("cancel %1").arg(siteId);
-        co_return uint32_t{1};
-    }
     QCoro::Task<CoreList<DeployLogEntry>> deployLogList(std::optional<int32_t> siteId) override
     {
         calls << QStringLiteral("list %1").arg(siteId.value_or(-1));
@@ -560,25 +555,21 @@ private slots:
         QCOMPARE(shown<QLabel>(progress, "DeployRetryNotice")->text(),
                  QStringLiteral("No answer from Vercel, trying again (3/4)…"));
 
-        // Cancel: the core is told (it stops the run and records it as cancelled), the form
-        // takes over.
+        // Cancel: the stream closes (which stops the core's run), the form takes over.
         QPushButton* cancel = progress->cancelButton();
         QVERIFY(cancel != nullptr && cancel->isVisibleTo(progress));
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
         const int64_t revision = registry().state().logListRevision;
         cancel->click();
         QTRY_COMPARE(route(), QStringLiteral("/"));
-        QTRY_VERIFY(m_core->calls.contains(QStringLiteral("cancel %1").arg(kSite)));
+        QVERIFY(m_core->streams.last().isCancelled());
         QCOMPARE(session(), DeploySiteSession::idle());
         QCOMPARE(registry().state().logListRevision, revision + 1);
         QCOMPARE(toasts(), QStringList{"Deploy cancelled"});
         DeployMainPage* form = settledForm();
         QVERIFY(!form->isStartSpinning());
-        // What the cancelled run still says changes nothing; its end reloads the history.
+        // What the cancelled run still says changes nothing.
         send({DeployEventError{QStringLiteral("late")}});
-        QCOMPARE(session(), DeploySiteSession::idle());
-        m_core->streams.last().close();
-        QTRY_COMPARE(registry().state().logListRevision, revision + 2);
         QCOMPARE(session(), DeploySiteSession::idle());
         clickTopBar("DeployModalClose");
         await(std::move(task));

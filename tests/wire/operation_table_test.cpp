@@ -16,7 +16,7 @@ TEST(OperationTableTest, NamesAndNumbersAreUnique)
         EXPECT_TRUE(names.insert(op.name).second) << op.name;
         EXPECT_TRUE(numbers.insert(op.number).second) << op.number;
     }
-    EXPECT_EQ(names.size(), 64u);
+    EXPECT_EQ(names.size(), 63u);
 }
 
 TEST(OperationTableTest, RowsMatchTheIndex)

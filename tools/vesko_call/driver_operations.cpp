@@ -407,13 +407,6 @@ const std::vector<DriverOperation> kOperations = {
      [](Api& api, const Args& args, const Emit&) -> Result {
          co_return toJson(co_await api.deployLogList(static_cast<int32_t>(args.integer("siteId"))));
      }},
-    {"deployCancel",
-     {{"siteId", ParameterType::integer, true, "a publish site id"}},
-     R"({"siteId":1})",
-     true,
-     [](Api& api, const Args& args, const Emit&) -> Result {
-         co_return Json(co_await api.deployCancel(unsigned32(args, "siteId")));
-     }},
     {"deployLogMarkInterruptedStale",
      {{"siteId", ParameterType::integer, true, "a publish site id"},
       {"registryStartMs", ParameterType::integer, true, "ms since the epoch"}},

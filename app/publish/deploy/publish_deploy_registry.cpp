@@ -97,9 +97,6 @@ PublishDeployRegistry::~PublishDeployRegistry()
     for (auto& [siteId, subscription] : m_subscriptions) {
         subscription.stream.cancel();
     }
-    for (auto& [serial, stream] : m_cancelled) {
-        stream.cancel();
-    }
 }
 
 QString PublishDeployRegistry::endedWithoutResultMessage()
@@ -326,7 +323,7 @@ void PublishDeployRegistry::applyEvent(int32_t siteId, quint64 serial, const Dep
 
 void PublishDeployRegistry::applyStreamError(int32_t siteId, quint64 serial, const QString& message)
 {
-    if (endCancelledRun(serial) || !isCurrent(siteId, serial)) {
+    if (!isCurrent(siteId, serial)) {
         return;
     }
     qCWarning(lcDeployRegistry) << "deploy stream failed:" << message;
@@ -336,7 +333,7 @@ void PublishDeployRegistry::applyStreamError(int32_t siteId, quint64 serial, con
 
 void PublishDeployRegistry::applyStreamEnd(int32_t siteId, quint64 serial)
 {
-    if (endCancelledRun(serial) || !isCurrent(siteId, serial)) {
+    if (!isCurrent(siteId, serial)) {
         return;
     }
     m_subscriptions.erase(siteId);
@@ -351,47 +348,11 @@ void PublishDeployRegistry::cancelDeploy(int32_t siteId)
     if (state().sessionFor(siteId).phase != DeploySessionPhase::running) {
         return;
     }
-    // The core hears of the cancel before the stream closes: a run that only finds its
-    // listener gone is recorded as cut short by a restart, not as stopped by the user. From
-    // here the run's late events are dropped, as its subscription is no longer the site's.
-    const auto it = m_subscriptions.find(siteId);
-    if (it != m_subscriptions.end()) {
-        const quint64 serial = it->second.serial;
-        m_cancelled.emplace(serial, it->second.stream);
-        m_subscriptions.erase(it);
-        (void)stopCancelledRun(siteId, serial);
-    }
+    // Closing the stream is what stops the run: the core asks whether anyone listens while
+    // it waits on the platform, and ends the run ("cancelled") once nobody does.
+    cancelSubscription(siteId);
     patchSite(siteId, DeploySiteSession::idle());
     bumpLogRevision();
-}
-
-QCoro::Task<void> PublishDeployRegistry::stopCancelledRun(int32_t siteId, quint64 serial)
-{
-    QPointer<PublishDeployRegistry> self(this);
-    uint32_t stopped = 0;
-    try {
-        stopped = co_await api().deployCancel(static_cast<uint32_t>(siteId));
-    } catch (const std::exception& error) {
-        qCWarning(lcDeployRegistry) << "deploy cancel failed:" << failureOf(error);
-    }
-    if (!self || stopped > 0) {
-        // The run ends by itself; its stream's end tells the history to reload.
-        co_return;
-    }
-    // Closing the stream stops the run all the same when the core could not be told.
-    endCancelledRun(serial);
-}
-
-bool PublishDeployRegistry::endCancelledRun(quint64 serial)
-{
-    const auto it = m_cancelled.find(serial);
-    if (it == m_cancelled.end()) {
-        return false;
-    }
-    it->second.cancel();
-    m_cancelled.erase(it);
-    bumpLogRevision();
-    return true;
 }
 
 void PublishDeployRegistry::acknowledgeTerminalSession(int32_t siteId)

@@ -89,17 +89,12 @@ private:
     void applyStreamEnd(int32_t siteId, quint64 serial);
     [[nodiscard]] bool isCurrent(int32_t siteId, quint64 serial) const;
     void noticeRunEnd(int32_t siteId);
-    QCoro::Task<void> stopCancelledRun(int32_t siteId, quint64 serial);
-    // Closes a cancelled run's stream once it has ended; false when the serial is no such run.
-    bool endCancelledRun(quint64 serial);
 
     ApiSource m_api;
     FailureReporter m_reportFailure;
     RunEndNotice m_runEndNotice;
     QHash<int32_t, int> m_watchers;
     std::map<int32_t, Subscription> m_subscriptions;
-    // Streams of cancelled runs, by serial, kept open until the core has taken the cancel.
-    std::map<quint64, platform::EventStream<core_bridge::DeployEvent>> m_cancelled;
     QSet<int32_t> m_starting;
     quint64 m_nextSerial = 0;
 };

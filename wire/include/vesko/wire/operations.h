@@ -95,7 +95,6 @@ struct OperationInfo {
     X(deployValidate, "deploy", 14, Async, Message)                                                \
     X(deployListRemoteSites, "deploy", 8, Async, Message)                                          \
     X(deployRun, "deploy", 13, Stream, Message)                                                    \
-    X(deployCancel, "deploy", 9, Async, Message)                                                   \
     X(deployLogList, "deploy", 10, Async, Message)                                                 \
     X(deployLogMarkInterruptedStale, "deploy", 11, Async, Message)                                 \
     X(deployLogPrune, "deploy", 12, Async, Message)
@@ -171,6 +170,6 @@ inline constexpr int32_t kContentHash = static_cast<int32_t>(operationTableHash(
     return *findOperation(static_cast<int32_t>(op));
 }
 
-static_assert(kOperations.size() == 64, "the application calls 64 core operations");
+static_assert(kOperations.size() == 63, "the application calls 63 core operations");
 
 } // namespace vesko::wire
