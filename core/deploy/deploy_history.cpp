@@ -30,7 +30,8 @@ CREATE TABLE IF NOT EXISTS deploy_log (
 CREATE INDEX IF NOT EXISTS deploy_log_by_site ON deploy_log(site_id, started_at);
 )sql";
 
-constexpr const char* kUnfinished = "status NOT IN ('success', 'failed', 'interrupted')";
+constexpr const char* kUnfinished =
+    "status NOT IN ('success', 'failed', 'interrupted', 'cancelled')";
 
 // One connection per call: history work is rare and each call is short. The table lives
 // beside the notes' own tables; creating it is idempotent.

@@ -12,7 +12,8 @@ namespace vesko::deploy {
 
 // The deploy history: the table deploy_log of the notes database, newest first. Runs insert
 // an entry at their start and update it as they go; statuses are "preparing", "uploading",
-// "deploying", "success", "failed" and "interrupted".
+// "deploying", "success", "failed", "interrupted" (the application went away mid-run) and
+// "cancelled" (the user stopped the run).
 class DeployHistory final {
 public:
     explicit DeployHistory(std::filesystem::path databaseFile);

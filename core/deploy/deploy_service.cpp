@@ -19,6 +19,11 @@ namespace vesko::deploy {
 
 namespace {
 
+// A run whose listener leaves while the program runs was stopped by the user: its Cancel closes
+// the stream, as does quitting. A run the program never came back to (it ended mid-run) is
+// marked "interrupted" when the history is next opened.
+constexpr const char* kStoppedByUser = "cancelled";
+
 std::int64_t wallClockMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -242,7 +247,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
                                    .logPath = event.logPath,
                                    .failedCount = event.failedCount};
                             history.finishFailed(entry.id,
-                                                 listening.load() ? "failed" : "interrupted",
+                                                 listening.load() ? "failed" : kStoppedByUser,
                                                  event.message, elapsedMs());
                             break;
                         }
@@ -335,7 +340,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
               .text = outcome.url,
               .durationMs = static_cast<std::uint64_t>(duration)});
     } catch (const RunStopped&) {
-        history.finishFailed(entry.id, "interrupted", "", elapsedMs());
+        history.finishFailed(entry.id, kStoppedByUser, "", elapsedMs());
     } catch (const HttpsCancelled&) {
         if (overDeadline.load() && listening.load()) {
             const std::string message =
@@ -343,7 +348,7 @@ void DeployService::run(const std::shared_ptr<store::NotesStore>& store,
             history.finishFailed(entry.id, "failed", message, elapsedMs());
             (void)deliver({.kind = DeployEvent::Kind::Error, .text = message});
         } else {
-            history.finishFailed(entry.id, "interrupted", "", elapsedMs());
+            history.finishFailed(entry.id, kStoppedByUser, "", elapsedMs());
         }
     } catch (const std::exception& error) {
         const std::string message = scrubber.scrub(error.what());

@@ -51,7 +51,7 @@ public:
     // preparingDone, uploading (at most ten a second), deploying, then done or error (or
     // exportFailed); retrying whenever a platform request is tried again or got through after
     // failing. It answers false once nobody listens, which stops the run; its history
-    // entry then reads "interrupted". `stopRequested`, when given, is also watched while the
+    // entry then reads "cancelled". `stopRequested`, when given, is also watched while the
     // run waits on the network, so a listener that left is noticed within a fraction of a second.
     // A run past its deadline (Limits::runDeadline) ends in error.
     void run(const std::shared_ptr<store::NotesStore>& store, const DeployParams& params,

@@ -258,9 +258,15 @@ SiteCrawler::Response SiteCrawler::get(std::uint16_t port, const std::string& ta
 CrawlOutcome SiteCrawler::run(const Cancelled& cancelled, const Progress& progress, const Log& log)
 {
     const QUrl origin(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+    // Addresses are told apart by the file they become, so "/" and "/index.html" are one page
+    // (fetched once and counted once); an address that maps to no file is its own key.
+    const auto fileKey = [](const std::string& target) {
+        return crawlFilePath(
+                   QUrl::fromPercentEncoding(QByteArray::fromStdString(target)).toStdString())
+            .value_or(target);
+    };
     std::deque<std::string> queue{"/"};
-    std::set<std::string> seen{"/"};
-    std::set<std::string> written;
+    std::set<std::string> seen{fileKey("/")};
     CrawlOutcome outcome;
     CrawlProgress counts;
     counts.discovered = 1;
@@ -284,7 +290,7 @@ CrawlOutcome SiteCrawler::run(const Cancelled& cancelled, const Progress& progre
         if (response.status != 200 || !file) {
             ++counts.failed;
             log("WARN", "GET " + target + " failed (" + std::to_string(response.status) + ")");
-        } else if (written.insert(*file).second) {
+        } else {
             const std::filesystem::path out = m_folder / *file;
             std::filesystem::create_directories(out.parent_path());
             std::ofstream(out, std::ios::binary | std::ios::trunc) << response.body;
@@ -308,7 +314,7 @@ CrawlOutcome SiteCrawler::run(const Cancelled& cancelled, const Progress& progre
                     resolved.setQuery(QString());
                     const std::string next =
                         resolved.path(QUrl::FullyEncoded).toStdString();
-                    if (!next.empty() && seen.insert(next).second) {
+                    if (!next.empty() && seen.insert(fileKey(next)).second) {
                         queue.push_back(next);
                         ++counts.discovered;
                     }

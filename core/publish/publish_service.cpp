@@ -282,19 +282,27 @@ std::vector<std::uint8_t> PublishService::distZipBytes(const std::filesystem::pa
     if (!distHasArtifacts(root, siteId)) {
         throw std::runtime_error("no exported site to archive; export the site first");
     }
-    std::vector<std::filesystem::path> files;
+    // Folders and files, each folder before what it holds.
+    std::vector<std::pair<std::filesystem::path, bool>> entries;
     std::uint64_t total = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dist)) {
-        if (entry.is_symlink() || !entry.is_regular_file()) {
+        if (entry.is_symlink()) {
+            continue;
+        }
+        if (entry.is_directory()) {
+            entries.emplace_back(entry.path(), true);
+            continue;
+        }
+        if (!entry.is_regular_file()) {
             continue;
         }
         total += entry.file_size();
         if (total > kMaxZipBytes) {
             throw std::runtime_error("the exported site is too large to archive");
         }
-        files.push_back(entry.path());
+        entries.emplace_back(entry.path(), false);
     }
-    std::sort(files.begin(), files.end());
+    std::sort(entries.begin(), entries.end());
     static std::atomic<std::uint64_t> archiveCount{0};
     const auto archivePath =
         dist.parent_path() / (".archive-" + std::to_string(++archiveCount) + ".zip");
@@ -305,14 +313,26 @@ std::vector<std::uint8_t> PublishService::distZipBytes(const std::filesystem::pa
     if (archive == nullptr) {
         throw std::runtime_error("cannot write the site archive");
     }
-    for (const auto& file : files) {
-        const std::string name = std::filesystem::relative(file, dist).generic_string();
-        zip_source_t* source = zip_source_file(archive, file.c_str(), 0, -1);
-        if (source == nullptr ||
-            zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source != nullptr) {
+    // The dist is owner-only like every file of the core; the archive is for a web server,
+    // so its entries carry ordinary modes rather than the ones on disk.
+    constexpr zip_uint32_t kFileMode = 0100644;
+    constexpr zip_uint32_t kFolderMode = 0040755;
+    for (const auto& [path, folder] : entries) {
+        std::string name = std::filesystem::relative(path, dist).generic_string();
+        zip_int64_t index = -1;
+        if (folder) {
+            name += "/";
+            index = zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else if (zip_source_t* source = zip_source_file(archive, path.c_str(), 0, -1)) {
+            index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) {
                 zip_source_free(source);
             }
+        }
+        if (index < 0 ||
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                             ZIP_OPSYS_UNIX,
+                                             (folder ? kFolderMode : kFileMode) << 16) != 0) {
             zip_discard(archive);
             throw std::runtime_error("cannot add " + name + " to the site archive");
         }
@@ -427,27 +447,32 @@ void PublishService::exportSite(const std::shared_ptr<store::NotesStore>& store,
         std::filesystem::create_directories(staging);
         net::SiteCrawler crawler(port, staging, {});
         auto lastProgress = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        ExportEvent progress;
+        progress.kind = ExportEvent::Kind::Progress;
+        bool progressHeld = false;
         const net::CrawlOutcome outcome = crawler.run(
             [&] { return cancelled->load() || !listening; },
             [&](const net::CrawlProgress& counts) {
-                const auto now = std::chrono::steady_clock::now();
-                if (now - lastProgress < std::chrono::milliseconds(kProgressIntervalMs)) {
-                    return;
-                }
-                lastProgress = now;
-                ExportEvent progress;
-                progress.kind = ExportEvent::Kind::Progress;
                 progress.downloaded = counts.downloaded;
                 progress.pending = counts.pending;
                 progress.discovered = counts.discovered;
                 progress.failedCount = counts.failed;
-                send(progress);
+                const auto now = std::chrono::steady_clock::now();
+                progressHeld = now - lastProgress < std::chrono::milliseconds(kProgressIntervalMs);
+                if (!progressHeld) {
+                    lastProgress = now;
+                    send(progress);
+                }
             },
             [&](const char* level, const std::string& message) { log->write(level, message); });
         privateServer.reset();
         if (outcome.cancelled || cancelled->load() || !listening) {
             fail("Export cancelled", outcome.failed);
             return;
+        }
+        // The final counts always go out, so what the listener shows last agrees with the log.
+        if (progressHeld) {
+            send(progress);
         }
         if (outcome.pages == 0) {
             fail("Export found no pages to write", outcome.failed);

@@ -5,7 +5,9 @@
 #include "publish/site_path.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
+#include <string_view>
 
 namespace vesko::publish {
 
@@ -94,6 +96,95 @@ std::optional<std::string> pagePath(const std::string& text)
         *clean = joinPath(*clean, "index.html");
     }
     return clean;
+}
+
+// What a reader sees of an HTML fragment: tags dropped, the renderer's entities decoded,
+// whitespace runs as one space, trimmed.
+std::string visibleTextOf(std::string_view html)
+{
+    static const std::map<std::string_view, std::string_view> kEntities = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}};
+    std::string text;
+    bool space = false;
+    for (std::size_t at = 0; at < html.size();) {
+        const char c = html[at];
+        if (c == '<') {
+            const auto close = html.find('>', at);
+            at = close == std::string_view::npos ? html.size() : close + 1;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+            space = !text.empty();
+            ++at;
+            continue;
+        }
+        if (space) {
+            text.push_back(' ');
+            space = false;
+        }
+        if (c == '&') {
+            const auto entity = std::find_if(kEntities.begin(), kEntities.end(), [&](const auto& e) {
+                return html.substr(at, e.first.size()) == e.first;
+            });
+            if (entity != kEntities.end()) {
+                text += entity->second;
+                at += entity->first.size();
+                continue;
+            }
+        }
+        text.push_back(c);
+        ++at;
+    }
+    return text;
+}
+
+// Where the first heading element of rendered note HTML starts and ends (with its line break).
+// Raw HTML never passes the renderer, so every "<hN" in its output is a heading it made.
+std::optional<std::pair<std::size_t, std::size_t>> firstHeadingOf(const std::string& html)
+{
+    for (auto at = html.find("<h"); at != std::string::npos; at = html.find("<h", at + 2)) {
+        const char level = at + 3 < html.size() ? html[at + 2] : '\0';
+        const char after = at + 3 < html.size() ? html[at + 3] : '\0';
+        if (level < '1' || level > '6' || (after != '>' && after != ' ')) {
+            continue;
+        }
+        const std::string close = std::string("</h") + level + ">";
+        auto end = html.find(close, at);
+        if (end == std::string::npos) {
+            return std::nullopt;
+        }
+        end += close.size();
+        if (end < html.size() && html[end] == '\n') {
+            ++end;
+        }
+        return std::pair{at, end};
+    }
+    return std::nullopt;
+}
+
+// The note's HTML without its first heading when that heading reads as the title: the theme
+// shows the title itself, and the title was most likely taken from that very heading.
+std::string withoutTitleHeading(std::string html, const std::string& title)
+{
+    const auto heading = firstHeadingOf(html);
+    if (!heading) {
+        return html;
+    }
+    const std::string text = visibleTextOf(
+        std::string_view(html).substr(heading->first, heading->second - heading->first));
+    if (text.empty()) {
+        return html;
+    }
+    // The title is the heading's source line: it matches as written ("**Bold** move") or as
+    // that line reads once made a heading (emphasis, entities, closing "#"s gone).
+    const bool same =
+        text == visibleTextOf(SiteTemplate::escapeHtml(title)) ||
+        text == visibleTextOf(markdown::MarkdownHtmlRenderer::render(
+                    markdown::toUtf16("# " + title), {.sourceOffsets = false}));
+    if (same) {
+        html.erase(heading->first, heading->second - heading->first);
+    }
+    return html;
 }
 
 } // namespace
@@ -211,7 +302,8 @@ SiteRenderer::Layout SiteRenderer::layout(const std::vector<store::PublishNote>&
 
 std::string SiteRenderer::noteHtml(const store::PublishNote& note)
 {
-    const std::string version = std::to_string(note.updatedMs) + ":" + note.historyId;
+    const std::string version =
+        std::to_string(note.updatedMs) + ":" + note.historyId + ":" + note.title;
     {
         std::lock_guard lock(m_cacheMutex);
         if (const auto found = m_htmlCache.find(note.id);
@@ -219,8 +311,10 @@ std::string SiteRenderer::noteHtml(const store::PublishNote& note)
             return found->second.html;
         }
     }
-    std::string html = markdown::MarkdownHtmlRenderer::render(markdown::toUtf16(note.content),
-                                                              {.sourceOffsets = false});
+    std::string html = withoutTitleHeading(
+        markdown::MarkdownHtmlRenderer::render(markdown::toUtf16(note.content),
+                                               {.sourceOffsets = false}),
+        note.title);
     std::lock_guard lock(m_cacheMutex);
     m_htmlCache[note.id] = {version, html};
     return html;

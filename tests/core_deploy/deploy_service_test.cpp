@@ -354,14 +354,15 @@ TEST_F(DeployRunTest, AFailureMidUploadEndsInErrorAndAFailedEntry)
     EXPECT_EQ(entry.errorMessage, events.back().text);
 }
 
-TEST_F(DeployRunTest, AClosedListenerStopsTheRunAndMarksItInterrupted)
+// The listener leaves only when the user stops the run (Cancel, or quitting mid-run).
+TEST_F(DeployRunTest, AClosedListenerStopsTheRunAndMarksItCancelled)
 {
     writeDist(6);
     const auto events = run(params("vercel"), 6, [](const DeployEvent& e) {
         return e.kind != DeployEvent::Kind::PreparingDone;
     });
     EXPECT_EQ(events.back().kind, DeployEvent::Kind::PreparingDone);
-    EXPECT_EQ(m_service.logList(m_store, 6).at(0).status, "interrupted");
+    EXPECT_EQ(m_service.logList(m_store, 6).at(0).status, "cancelled");
     for (const auto& request : m_server.requests()) {
         EXPECT_NE(request.target, "/v2/files");
     }
@@ -386,7 +387,7 @@ TEST_F(DeployRunTest, AListenerLeavingWhileThePlatformBuildsStopsTheWait)
         [&] { return gone.load(); });
     EXPECT_EQ(events.back().kind, DeployEvent::Kind::Deploying);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    EXPECT_EQ(m_service.logList(m_store, 6).at(0).status, "interrupted");
+    EXPECT_EQ(m_service.logList(m_store, 6).at(0).status, "cancelled");
 }
 
 // A platform answering with endless interim answers once overflowed the stack; now the
@@ -584,7 +585,7 @@ TEST_F(DeployRunTest, ALeavingListenerStopsARunWaitingOnASilentPlatformAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - *left, std::chrono::seconds(1));
     EXPECT_TRUE(retries(events).empty());
     EXPECT_NE(events.back().kind, DeployEvent::Kind::Error);
-    EXPECT_EQ(m_service.logList(m_store, 14).at(0).status, "interrupted");
+    EXPECT_EQ(m_service.logList(m_store, 14).at(0).status, "cancelled");
 }
 
 TEST(DeployClientOptionsTest, AnAddressOverrideIsTakenOnlyForThisMachine)

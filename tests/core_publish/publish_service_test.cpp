@@ -11,8 +11,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <atomic>
 #include <chrono>
@@ -327,6 +329,84 @@ TEST_F(PublishServiceTest, ExportWritesTheSiteAndNeverLeavesTheOrigin)
         EXPECT_THAT(level, ::testing::AnyOf("DEBUG", "INFO", "WARN", "ERROR")) << line;
     }
     EXPECT_GT(lines, 2);
+}
+
+// Every page links back to "index.html", the crawl starts at "/": one page, fetched and counted
+// once, and the last counts the listener gets agree with the pages written and logged.
+TEST_F(PublishServiceTest, ExportCountsAgreeWithThePagesItWrote)
+{
+    (void)createNote("First", "# First\n\n[second](second.html)");
+    (void)createNote("Second", "# Second");
+    const std::int32_t site = createSite("Counted");
+
+    const auto events = exportSite(site);
+    ASSERT_GE(events.size(), 3U);
+    const ExportEvent& done = events.back();
+    ASSERT_EQ(done.kind, ExportEvent::Kind::Done) << done.message;
+    const ExportEvent& last = events[events.size() - 2];
+    ASSERT_EQ(last.kind, ExportEvent::Kind::Progress);
+
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(done.output)) {
+        if (entry.is_regular_file()) {
+            files.insert(std::filesystem::relative(entry.path(), done.output).generic_string());
+        }
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"index.html", "first.html", "second.html",
+                                            "assets/paper.css"}));
+    EXPECT_EQ(done.pages, files.size());
+    EXPECT_EQ(done.failedCount, 0U);
+    EXPECT_EQ(last.downloaded, done.pages);
+    EXPECT_EQ(last.pending, 0U);
+    EXPECT_EQ(last.failedCount, 0U);
+    EXPECT_EQ(last.discovered, done.pages);
+
+    std::ifstream log(done.logPath);
+    std::size_t fetched = 0;
+    for (std::string line; std::getline(log, line);) {
+        fetched += line.find(" GET /") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(fetched, done.pages);
+}
+
+// The core keeps its files owner-only; the archive the user saves is for a web server to serve,
+// so its entries carry ordinary modes, folders included.
+TEST_F(PublishServiceTest, SiteArchiveEntriesCarryOrdinaryModes)
+{
+    (void)createNote("Top", "# Top");
+    const std::int32_t site = createSite("Modes");
+    struct PrivateMask {
+        mode_t user = ::umask(077);
+        ~PrivateMask() { ::umask(user); }
+    };
+    std::vector<std::uint8_t> bytes;
+    {
+        const PrivateMask asTheCoreRuns;
+        ASSERT_EQ(exportSite(site).back().kind, ExportEvent::Kind::Done);
+        bytes = m_service.distZipBytes(m_root.path(), site);
+    }
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    ASSERT_NE(source, nullptr);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr);
+    std::map<std::string, unsigned> modes;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        ASSERT_EQ(zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0,
+                                                   &system, &attributes),
+                  0);
+        EXPECT_EQ(system, ZIP_OPSYS_UNIX);
+        modes[zip_get_name(archive, static_cast<zip_uint64_t>(i), 0)] = attributes >> 16;
+    }
+    zip_discard(archive);
+    EXPECT_EQ(modes, (std::map<std::string, unsigned>{{"assets/", S_IFDIR | 0755},
+                                                      {"assets/paper.css", S_IFREG | 0644},
+                                                      {"index.html", S_IFREG | 0644},
+                                                      {"top.html", S_IFREG | 0644}}));
 }
 
 // The source offsets are for the note preview's scroll sync only; site pages come without them,

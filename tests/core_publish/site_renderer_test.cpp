@@ -3,6 +3,7 @@
 #include "publish/site_renderer.h"
 
 #include <gmock/gmock.h>
+#include <regex>
 
 namespace vesko::publish::test {
 namespace {
@@ -119,6 +120,51 @@ TEST(SiteRendererTest, TheSiteTitleIsNeverRepeated)
         EXPECT_THAT(body, HasSubstr(c.browserTitle)) << c.config << " " << c.page;
         EXPECT_EQ(count(body, "<h1"), c.headings) << c.config << " " << c.page;
         EXPECT_EQ(count(body, "My Site"), 2u) << c.config << " " << c.page; // title, header
+    }
+}
+
+// The texts of a page's <h1> elements, in order.
+std::vector<std::string> topHeadings(const std::string& body)
+{
+    static const std::regex heading("<h1[^>]*>([^<]*)</h1>");
+    std::vector<std::string> texts;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), heading);
+         it != std::sregex_iterator(); ++it) {
+        texts.push_back((*it)[1].str());
+    }
+    return texts;
+}
+
+// The title comes from the note's first heading, and the theme shows the title: the page names
+// it once. A first heading that says something else stays.
+TEST(SiteRendererTest, ANotePageNamesItsTitleOnce)
+{
+    struct Case {
+        std::string title;
+        std::string content;
+        std::vector<std::string> headings;
+    };
+    const std::vector<Case> cases = {
+        {"Hello", "# Hello\n\nbody text", {"Hello"}},
+        {"Hello   #", "#   Hello   #\n\nbody text", {"Hello   #"}},
+        {"Fish & Chips", "# Fish & Chips\n\nbody text", {"Fish &amp; Chips"}},
+        {"**Bold** move", "# **Bold** move\n\nbody text", {"**Bold** move"}},
+        {"Hello", "Hello\n=====\n\nbody text", {"Hello"}},
+        {"Hello", "Intro.\n\n## Hello\n\nbody text", {"Hello"}},
+        {"Hello", "# Greetings\n\nbody text", {"Hello", "Greetings"}},
+        {"Hello", "body text", {"Hello"}},
+    };
+    for (const Case& c : cases) {
+        SiteRenderer renderer(site(std::nullopt), ThemePackage::builtIn());
+        const auto pages = renderer.renderAll({note("n1", c.title, {}, c.content)});
+        const auto found = std::find_if(pages.begin(), pages.end(), [](const auto& entry) {
+            return entry.first != "index.html" && entry.first.ends_with(".html");
+        });
+        ASSERT_NE(found, pages.end()) << c.content;
+        EXPECT_EQ(topHeadings(found->second.body), c.headings) << c.content;
+        EXPECT_EQ(count(found->second.body, "<h1"), c.headings.size()) << c.content;
+        EXPECT_THAT(found->second.body, HasSubstr("body text")) << c.content;
+        EXPECT_THAT(found->second.body, Not(HasSubstr("<h2>Hello"))) << c.content;
     }
 }
 

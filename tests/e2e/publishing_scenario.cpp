@@ -469,7 +469,7 @@ E2E_STAGE("publish_site")
                   QStringLiteral("each run names the project: ") + tile->entry().remoteSiteName);
     }
     E2E_CHECK(statuses.contains(QStringLiteral("failed")) &&
-                  statuses.contains(QStringLiteral("interrupted")),
+                  statuses.contains(QStringLiteral("cancelled")),
               QStringLiteral("a failed and a cancelled run: ") + statuses.join(QLatin1Char(' ')));
     driver.shot(QStringLiteral("deploy-history-after-failures"));
     driver.close();

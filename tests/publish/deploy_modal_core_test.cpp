@@ -3,6 +3,7 @@
 
 #include "../core_bridge/await_task.h"
 #include "core_bridge/core_lib.h"
+#include "hostile_peer.h"
 #include "loopback_http_server.h"
 #include "platform/fake_address_opener.h"
 #include "platform/in_memory_preferences_store.h"
@@ -10,6 +11,7 @@
 #include "platform/platform_service_providers.h"
 #include "platform/preferences_provider.h"
 #include "platform/provider_container.h"
+#include "publish/deploy/deploy_history_tile.h"
 #include "publish/deploy/deploy_main_page.h"
 #include "publish/deploy/deploy_modal.h"
 #include "publish/deploy/deploy_modal_environment.h"
@@ -27,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -221,6 +225,54 @@ private slots:
         await(std::move(task));
         QCOMPARE(m_container->read(publishDeployRegistryProvider).state().sessionFor(kCoreSite),
                  DeploySiteSession::idle());
+    }
+
+    // The user cancels a run while the platform keeps silent: the run stops, and its history
+    // entry says the user cancelled it (not that the app went away).
+    void aCancelledRunIsRecordedAsCancelled()
+    {
+        vesko::deploy::test::HostilePeer silent([](vesko::deploy::test::PeerConnection& c) {
+            (void)c.idle(std::chrono::seconds(30));
+        });
+        ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", silent.url().c_str(), 1);
+        const auto restoreHost = qScopeGuard(
+            [this] { ::setenv("VESKO_DEPLOY_VERCEL_API_BASE", m_host->url().c_str(), 1); });
+
+        auto task = DeployModal::show(m_window.get(), kCoreSite, QStringLiteral("ana/ink@2.0.0"),
+                                      QStringLiteral("Field notes"));
+        QTRY_VERIFY(onTop<DeployMainPage>() != nullptr);
+        DeployMainPage* form = onTop<DeployMainPage>();
+        form->selectPlatform(DeployPlatformKind::vercel);
+        form->selectRemoteSite(QStringLiteral("p1"));
+        QTRY_VERIFY(form->isStartEnabled());
+        form->startButton()->click();
+
+        QTRY_COMPARE(navigator()->currentRouteName(), QStringLiteral("/progress"));
+        QTRY_VERIFY_WITH_TIMEOUT(!silent.heads().empty(), 20000);
+        auto* progress = onTop<DeployProgressPage>();
+        QVERIFY(progress != nullptr && progress->cancelButton() != nullptr);
+        progress->cancelButton()->click();
+        QTRY_COMPARE(navigator()->currentRouteName(), QStringLiteral("/"));
+
+        QString status;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (status = await(m_lib->api().deployLogList(kCoreSite))->front().status) !=
+                QLatin1String("uploading"),
+            10000);
+        QCOMPARE(status, QStringLiteral("cancelled"));
+
+        // The history says so in the user's words.
+        onTop<DeployMainPage>()
+            ->findChild<QPushButton*>(QStringLiteral("DeployHistoryButton"))
+            ->click();
+        QTRY_VERIFY(onTop<DeployHistoryTile>() != nullptr);
+        const auto tiles = navigator()->currentPage()->findChildren<DeployHistoryTile*>();
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(tiles.front()->entry().status, QStringLiteral("cancelled"));
+        QCOMPARE(tiles.front()->detailText(), QStringLiteral("Deploy cancelled"));
+
+        navigator()->currentPage()->findChild<QToolButton*>(QStringLiteral("DeployModalClose"))->click();
+        await(std::move(task));
     }
 };
 

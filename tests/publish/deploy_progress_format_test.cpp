@@ -260,6 +260,9 @@ private slots:
         QTest::newRow("interrupted") << historyEntry("interrupted")
                                      << int(DeployProgressKind::interrupted) << none << qint64(0)
                                      << false;
+        QTest::newRow("cancelled by the user") << historyEntry("cancelled")
+                                               << int(DeployProgressKind::cancelled) << none
+                                               << qint64(0) << false;
         QTest::newRow("failed") << historyEntry("failed", "", "quota")
                                 << int(DeployProgressKind::error) << none << qint64(0) << false;
         QTest::newRow("uploading with a size: 100 %")

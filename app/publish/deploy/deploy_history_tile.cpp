@@ -34,6 +34,9 @@ QString DeployHistoryTile::detailFor(const core_bridge::DeployLogEntry& entry)
             "The deploy was interrupted because the app restarted or the session expired.",
             "部署因应用重启或会话过期而中断，请重新部署。");
     }
+    if (entry.status == QLatin1String("cancelled")) {
+        return deployCancelledText();
+    }
     return entry.errorMessage;
 }
 
@@ -49,7 +52,9 @@ DeployHistoryTile::DeployHistoryTile(core_bridge::DeployLogEntry entry, int64_t 
     const auto language = platform::ActiveLocalization::instance().kind();
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
     const bool success = m_entry.status == QLatin1String("success");
-    const bool interrupted = m_entry.status == QLatin1String("interrupted");
+    // A run cut short or stopped by the user did not fail: it is paused, not in error.
+    const bool interrupted = m_entry.status == QLatin1String("interrupted") ||
+                             m_entry.status == QLatin1String("cancelled");
     const bool failed = m_entry.status == QLatin1String("failed");
 
     m_firstLine = m_entry.remoteSiteName + QStringLiteral(" · ") +

@@ -16,6 +16,11 @@ constexpr int64_t kDeployDayMs = 86'400'000;
 
 } // namespace
 
+QString deployCancelledText()
+{
+    return platform::localized("Deploy cancelled", "部署已取消");
+}
+
 QString formatDeployBytes(int64_t bytes)
 {
     if (bytes < kDeployKilobyte) {

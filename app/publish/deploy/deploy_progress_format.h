@@ -34,4 +34,8 @@ namespace mirt::publish {
                                               const QString& platformName,
                                               const DeployRetryNotice& notice);
 
+// What the toast, the history and a run's record say of a deploy the user stopped, in the
+// active language.
+[[nodiscard]] QString deployCancelledText();
+
 } // namespace mirt::publish

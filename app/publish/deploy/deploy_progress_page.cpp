@@ -313,6 +313,10 @@ QWidget* DeployProgressPage::buildSection(const DeployProgressView& view)
                       "部署因应用重启或会话过期而中断，请重新部署。"),
             body, muted));
         break;
+    case DeployProgressKind::cancelled:
+        column->addWidget(markRow(DeployIcons::Kind::pauseCircle, theme.scheme.outline,
+                                  deployCancelledText(), theme));
+        break;
     }
     return section;
 }
@@ -326,7 +330,7 @@ void DeployProgressPage::cancelRun(QPushButton* button)
     QPointer<ui_kit::ModalNavigator> navigator = ui_kit::ModalNavigator::of(this);
     // The session goes at once, so the page redraws before the core has stopped the run.
     m_registry->cancelDeploy(*m_siteId);
-    ui_kit::showToast(this, localized("Deploy cancelled", "部署已取消"), ui_kit::ToastKind::info);
+    ui_kit::showToast(this, deployCancelledText(), ui_kit::ToastKind::info);
     if (navigator) {
         navigator->pop();
     }

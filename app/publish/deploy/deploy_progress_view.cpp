@@ -86,6 +86,8 @@ DeployProgressView DeployProgressView::fromEntry(const core_bridge::DeployLogEnt
         view.showAddressActions = !entry.deployUrl.isEmpty();
     } else if (status == QLatin1String("interrupted")) {
         view.kind = DeployProgressKind::interrupted;
+    } else if (status == QLatin1String("cancelled")) {
+        view.kind = DeployProgressKind::cancelled;
     } else if (status == QLatin1String("failed")) {
         view.kind = DeployProgressKind::error;
         view.errorMessage = nonEmptyText(entry.errorMessage);

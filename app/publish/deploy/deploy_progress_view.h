@@ -11,7 +11,8 @@
 
 namespace mirt::publish {
 
-enum class DeployProgressKind { running, done, error, interrupted };
+// interrupted: cut short by a restart; cancelled: stopped by the user.
+enum class DeployProgressKind { running, done, error, interrupted, cancelled };
 
 // How the step indicator draws one step. A finished run shows every step active and completed.
 struct DeployStepState {

@@ -349,7 +349,7 @@ void PublishDeployRegistry::cancelDeploy(int32_t siteId)
         return;
     }
     // Closing the stream is what stops the run: the core asks whether anyone listens while
-    // it waits on the platform, and ends the run ("interrupted") once nobody does.
+    // it waits on the platform, and ends the run ("cancelled") once nobody does.
     cancelSubscription(siteId);
     patchSite(siteId, DeploySiteSession::idle());
     bumpLogRevision();

@@ -49,7 +49,7 @@ public:
                                                bool reExport, QString remoteSiteId,
                                                QString remoteSiteName, DeploySettings settings);
     // Stops the site's running deploy: the session goes away at once and the core ends the
-    // run within a fraction of a second (its entry then reads "interrupted"). Nothing for a
+    // run within a fraction of a second (its entry then reads "cancelled"). Nothing for a
     // site without a running deploy.
     void cancelDeploy(int32_t siteId);
     // Removes a done or error session; nothing for running or idle.
