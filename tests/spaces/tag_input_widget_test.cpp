@@ -245,6 +245,43 @@ private slots:
         QCOMPARE(m_editor->tags(), QStringList{"reading"});
     }
 
+    void tabPickedChipsNeverCoverTheField_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one line") << 600;
+        QTest::newRow("a panel's width") << 200;
+    }
+
+    void tabPickedChipsNeverCoverTheField()
+    {
+        QFETCH(int, width);
+        makeEditor({});
+        m_window->resize(width, 400);
+        focusField();
+        const QStringList prefixes{QStringLiteral("rea"), QStringLiteral("home"),
+                                   QStringLiteral("work/p")};
+        for (int picked = 1; picked <= int(prefixes.size()); ++picked) {
+            QTest::keyClicks(field(), prefixes[picked - 1]);
+            QTRY_VERIFY(popoverOpen() && popover()->highlightedIndex() == 0);
+            QTest::keyClick(field(), Qt::Key_Tab);
+            QTRY_COMPARE(m_editor->tags().size(), picked);
+            QTRY_VERIFY(field()->hasFocus());
+            QCoreApplication::processEvents();
+            const QRect fieldBox = field()->geometry();
+            QVERIFY(field()->isVisible());
+            QVERIFY(m_editor->rect().contains(fieldBox));
+            const QList<TagChip*> chips = m_editor->chips();
+            QCOMPARE(chips.size(), picked);
+            for (TagChip* chip : chips) {
+                QVERIFY2(!chip->geometry().intersects(fieldBox),
+                         qPrintable(QStringLiteral("chip \"%1\" at %2,%3 %4x%5 over the field at %6,%7")
+                                        .arg(chip->tag())
+                                        .arg(chip->x()).arg(chip->y()).arg(chip->width())
+                                        .arg(chip->height()).arg(fieldBox.x()).arg(fieldBox.y())));
+            }
+        }
+    }
+
     void invalidTextStaysWithoutAMessage()
     {
         makeEditor({});
