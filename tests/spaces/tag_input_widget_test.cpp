@@ -282,6 +282,42 @@ private slots:
         }
     }
 
+    void backspaceInTheEmptyFieldSelectsThenRemovesTheLastChip()
+    {
+        makeEditor({QStringLiteral("work"), QStringLiteral("plan")});
+        focusField();
+        const auto selected = [this] {
+            QStringList out;
+            for (TagChip* chip : m_editor->chips())
+                if (chip->isSelected())
+                    out << chip->tag();
+            return out;
+        };
+        // Backspace edits a typed text first.
+        QTest::keyClicks(field(), QStringLiteral("x"));
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(field()->text(), QString());
+        QCOMPARE(selected(), QStringList());
+
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(m_editor->tags(), (QStringList{"work", "plan"}));
+        QCOMPARE(selected(), QStringList{"plan"});
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(m_editor->tags(), QStringList{"work"});
+        QCOMPARE(selected(), QStringList());
+        QVERIFY(field()->hasFocus());
+
+        // Another key lets the selection go: the next Backspace selects again.
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(selected(), QStringList{"work"});
+        QTest::keyClick(field(), Qt::Key_Left);
+        QCOMPARE(selected(), QStringList());
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(m_editor->tags(), QStringList());
+        QCOMPARE(m_changes.size(), 2);
+    }
+
     void invalidTextStaysWithoutAMessage()
     {
         makeEditor({});
