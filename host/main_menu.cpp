@@ -3,6 +3,7 @@
 #include "platform/localized_text.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -27,6 +28,11 @@ void MainMenu::populate(QMenuBar& bar, const QString& applicationName)
     addItem(app, QStringLiteral("Settings…"), kSettingsAction);
     app->addSeparator();
     QAction* quit = addItem(app, QString(), kQuitAction);
+    // The one real shortcut of the bar: no key layer of the application answers Ctrl+Q, and it
+    // must quit from every screen, over any dialog of the window. A widget that takes the chord
+    // for itself (the shortcut recorder) still gets it first.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
 
     QMenu* view = bar.addMenu(QString());
     view->setObjectName(QStringLiteral("viewMenu"));

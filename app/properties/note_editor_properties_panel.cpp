@@ -52,7 +52,7 @@ NoteEditorPropertiesPanel::NoteEditorPropertiesPanel(NoteEditorPropertiesService
                                                      std::function<void()> onHeadingChosen, QWidget* parent)
     : QWidget(parent), m_services(std::move(services))
 {
-    setObjectName(QStringLiteral("note_editor_properties_panel"));
+    setObjectName(kObjectName);
     setAutoFillBackground(true);
 
     auto* column = new QVBoxLayout(this);

@@ -22,6 +22,8 @@ class NoteEditorProperties;
 class NoteEditorPropertiesPanel final : public QWidget {
     Q_OBJECT
 public:
+    // Its object name, by which the wide window finds the panel in its keyboard path.
+    static inline const QString kObjectName = QStringLiteral("note_editor_properties_panel");
     static inline const QString kLastTabPreferenceKey = QStringLiteral("note_editor_properties_panel_last_tab_index");
     static constexpr int kPropertiesTab = 0;
     static constexpr int kOutlineTab = 1;

@@ -2,6 +2,7 @@
 
 #include "commands/app_command_palette_lifecycle.h"
 #include "editor/note_editor_providers.h"
+#include "notes/note_list_commands.h"
 #include "platform/provider_container.h"
 #include "shell/app_routes.h"
 #include "shell/desktop_panel_toggle_requests.h"
@@ -21,6 +22,8 @@ void AppShellCommands::install(commands::AppCommandPaletteLifecycle& lifecycle,
     // New space, new note and the space and tag selector.
     spaces::SpaceAppCommands::install(lifecycle, container);
     spaces::SpaceSelectorCommands::install(lifecycle, container);
+    // The note list's search field.
+    notes::NoteListCommands::install(lifecycle, container);
     auto& createNoteLinks = container.read(spaces::createAppNoteLinksProvider);
     createNoteLinks.connectNoteEditor([guard]() -> QCoro::Task<void> {
         if (!guard)

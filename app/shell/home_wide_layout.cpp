@@ -9,6 +9,7 @@
 #include "shell/desktop_panel_layout_from_state.h"
 #include "shell/publish_desktop_preview_host.h"
 #include "shell/wide_editor_placeholder.h"
+#include "shell/wide_panel_focus.h"
 #include "ui_kit/desktop_panel_slide.h"
 #include "ui_kit/desktop_split_view.h"
 #include "ui_kit/web/web_view_pointer_bypass.h"
@@ -103,6 +104,8 @@ HomeWideLayout::HomeWideLayout(DesktopLayoutNotifier& layout, QWidget* navigatio
     connect(m_workspaceSplit, &ui_kit::DesktopSplitView::dragEnded, this,
             &HomeWideLayout::onWorkspaceDragEnded);
 
+    m_panelFocus = new WidePanelFocus(this, navigation, noteList, m_editorHost, m_previewArea);
+
     connect(m_slide, &DesktopPanelSlide::ticked, this, &HomeWideLayout::applySlideTick);
     connect(m_slide, &DesktopPanelSlide::statusChanged, this, &HomeWideLayout::onSlideStatus);
 
@@ -112,6 +115,11 @@ HomeWideLayout::HomeWideLayout(DesktopLayoutNotifier& layout, QWidget* navigatio
 }
 
 HomeWideLayout::~HomeWideLayout() = default;
+
+bool HomeWideLayout::focusNextPrevChild(bool next)
+{
+    return m_panelFocus->moveFocus(next) || QWidget::focusNextPrevChild(next);
+}
 
 void HomeWideLayout::setNavigationSheetHooks(HomeNavigationSheetHooks hooks)
 {

@@ -23,6 +23,7 @@ struct DesktopLayoutState;
 class DesktopMainPreviewArea;
 class PublishDesktopPreviewHost;
 class WideEditorPlaceholder;
+class WidePanelFocus;
 
 // What the home screen does with its navigation sheet, which the wide layout opens when the
 // window has no room for the inline navigation panel.
@@ -90,6 +91,8 @@ public:
     [[nodiscard]] DesktopMainPreviewArea* previewArea() const { return m_previewArea; }
     // The stand-in editor; null when an editor was given.
     [[nodiscard]] WideEditorPlaceholder* editorPlaceholder() const { return m_editorPlaceholder; }
+    // The keyboard's path through the panels (Tab, Ctrl+Tab, F6).
+    [[nodiscard]] WidePanelFocus* panelFocus() const { return m_panelFocus; }
 
 signals:
     void navigationNoticeChanged(const QString& notice);
@@ -97,6 +100,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Tab goes on from one panel to the next in their order on screen.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     [[nodiscard]] bool isActive() const;
@@ -120,6 +125,7 @@ private:
     DesktopMainPreviewArea* m_previewArea;
     WideEditorPlaceholder* m_editorPlaceholder = nullptr;
     ui_kit::DesktopPanelSlide* m_slide;
+    WidePanelFocus* m_panelFocus = nullptr;
     platform::FrameScheduler* m_frames;
     HomeNavigationSheetHooks m_sheetHooks;
     editor::DesktopLayoutResolution m_resolution;

@@ -165,6 +165,8 @@ QCoro::Task<bool> PrivacyPolicyConsentGate::showPolicyConsentDialog(QWidget* con
 
     auto* overlay = new ui_kit::ModalOverlay(anchor);
     overlay->setObjectName(QStringLiteral("PolicyConsentOverlay"));
+    // Nothing behind the card answers a key until it is answered.
+    overlay->setHoldsEveryKey(true);
     QColor scrim = ui_kit::AppThemeNotifier::of(anchor).scheme.scrim;
     if (!scrim.isValid())
         scrim = Qt::black;

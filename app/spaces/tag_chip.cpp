@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kChipHoverOpacity = 0.08;
 constexpr double kCloseHoverOpacity = 0.14;
+constexpr double kChipSelectedOpacity = 0.12;
 constexpr int kCloseGap = 2;
 
 QColor chipTint(QColor color, double opacity)
@@ -96,6 +97,14 @@ TagChip::Part TagChip::partAt(const QPoint& position) const
     return rect().contains(position) ? Part::label : Part::none;
 }
 
+void TagChip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
 void TagChip::setHovered(Part part)
 {
     if (part == m_hovered)
@@ -117,6 +126,12 @@ void TagChip::paintEvent(QPaintEvent*)
     painter.setBrush(scheme.surfaceContainerHigh.isValid() ? scheme.surfaceContainerHigh
                                                            : scheme.surface);
     painter.drawRoundedRect(box, radius, radius);
+    if (m_selected) {
+        const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(scheme.primary, 2));
+        painter.setBrush(chipTint(scheme.primary, kChipSelectedOpacity));
+        painter.drawRoundedRect(inner, radius, radius);
+    }
     if (m_hovered == Part::label) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(chipTint(scheme.onSurface, kChipHoverOpacity));

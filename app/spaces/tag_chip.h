@@ -14,7 +14,8 @@ namespace mirt::spaces {
 // One tag of the chip tag editor: the tag on one line in the small label style, at most 120
 // pixels wide (a longer tag fades at the cut edge and scrolls sideways with the wheel), and,
 // when enabled, a close mark. A click on the label starts editing, on the mark removes the
-// tag; hovering darkens the chip, or only the circle behind the mark.
+// tag; hovering darkens the chip, or only the circle behind the mark. A selected chip (the
+// one a second Backspace removes) has the primary colour's outline and tint.
 class TagChip final : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,9 @@ public:
     explicit TagChip(Options options, QWidget* parent = nullptr);
 
     [[nodiscard]] const QString& tag() const { return m_options.tag; }
+    // Chosen from the keyboard to go next (a Backspace in the empty field): drawn outlined.
+    void setSelected(bool selected);
+    [[nodiscard]] bool isSelected() const { return m_selected; }
     [[nodiscard]] ui_kit::HorizontalScrollFade* fade() const { return m_fade; }
     // Where the close mark is; empty when the chip has none.
     [[nodiscard]] QRect closeMarkRect() const;
@@ -55,6 +59,7 @@ private:
     ui_kit::HorizontalScrollFade* m_fade = nullptr;
     Part m_hovered = Part::none;
     Part m_pressed = Part::none;
+    bool m_selected = false;
 };
 
 } // namespace mirt::spaces

@@ -1,6 +1,7 @@
 #include "spaces/tag_input_flow_layout.h"
 
 #include <QWidget>
+#include <utility>
 
 namespace mirt::spaces {
 
@@ -11,13 +12,15 @@ TagInputFlowLayout::TagInputFlowLayout(QWidget* parent) : QLayout(parent)
 
 TagInputFlowLayout::~TagInputFlowLayout()
 {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
+    qDeleteAll(std::exchange(m_items, {}));
 }
 
 void TagInputFlowLayout::addItem(QLayoutItem* item)
 {
     m_items.append(item);
+    // As the box layouts do: without it activate() keeps the old places, and a chip added on
+    // a line that fits stays where it was made, over the field.
+    invalidate();
 }
 
 QLayoutItem* TagInputFlowLayout::itemAt(int index) const
@@ -27,7 +30,11 @@ QLayoutItem* TagInputFlowLayout::itemAt(int index) const
 
 QLayoutItem* TagInputFlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
 }
 
 namespace {

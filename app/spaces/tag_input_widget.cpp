@@ -102,6 +102,8 @@ void TagInputWidget::setOptions(Options options)
                             options.enabled != m_options.enabled;
     const bool tagsChanged = options.tags != m_options.tags;
     const bool wasOpen = suggestionsOpen();
+    if (tagsChanged || !options.enabled)
+        m_selectedChip.reset();
     m_options = std::move(options);
     if (keyChanged) {
         unbindCatalog();
@@ -217,6 +219,7 @@ void TagInputWidget::rebuildChips()
         chip.onLabelClicked = [this, i] { startEditingTag(i); };
         chip.onRemove = [this, i] { removeTagAt(i); };
         auto* widget = new TagChip(std::move(chip), this);
+        widget->setSelected(m_selectedChip == i);
         m_flow->addWidget(widget);
         widget->show();
         m_chips << widget;
@@ -340,6 +343,7 @@ void TagInputWidget::onNewFocusIn()
 
 void TagInputWidget::onNewFocusOut()
 {
+    selectChip(std::nullopt);
     m_dismissedByUser = false;
     if (m_skipNextBlurNew) {
         m_skipNextBlurNew = false;
@@ -684,8 +688,46 @@ void TagInputWidget::onOutsidePress()
 
 // ---- Keys and focus
 
+void TagInputWidget::selectChip(std::optional<int> index)
+{
+    if (index == m_selectedChip)
+        return;
+    m_selectedChip = index;
+    // Tags are unique, and a chip being edited has no widget in the list.
+    const QString selected = index ? m_options.tags.value(*index) : QString();
+    for (const QPointer<TagChip>& chip : std::as_const(m_chips)) {
+        if (chip)
+            chip->setSelected(index.has_value() && chip->tag() == selected);
+    }
+}
+
+bool TagInputWidget::handleBackspaceOverChips(QKeyEvent* event)
+{
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() != Qt::Key_Backspace || mods != Qt::NoModifier ||
+        !m_newField->text().isEmpty() || m_options.tags.isEmpty() || !m_options.enabled)
+        return false;
+    // A first press only shows which tag would go, so one stray key never removes one.
+    const int last = int(m_options.tags.size()) - 1;
+    if (m_selectedChip != last) {
+        selectChip(last);
+        return true;
+    }
+    selectChip(std::nullopt);
+    removeTagAt(last);
+    return true;
+}
+
 bool TagInputWidget::handleFieldKey(QLineEdit* field, QKeyEvent* event)
 {
+    if (field == m_newField) {
+        if (handleBackspaceOverChips(event))
+            return true;
+        // Any other key (a modifier alone aside) lets the selected chip go.
+        if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control &&
+            event->key() != Qt::Key_Alt && event->key() != Qt::Key_Meta)
+            selectChip(std::nullopt);
+    }
     const bool open = suggestionsOpen();
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {

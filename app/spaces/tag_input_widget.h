@@ -25,7 +25,8 @@ class TagInputTapGroup;
 // tag; a click on a chip's label edits it in place, its close mark removes it. Every addition
 // and edit is checked against the user-tag rule, the other chips and the maximum; a refusal
 // shows a short message at the bottom of the window. While a field has focus, the catalogue's
-// most used or matching tags hang under it. The editor owns no list: every change goes to
+// most used or matching tags hang under it. Backspace in the empty new-tag field selects the
+// last chip, and a second Backspace removes it; any other key lets the selection go. The editor owns no list: every change goes to
 // `onChanged` and the caller answers with setTags().
 class TagInputWidget final : public QWidget {
     Q_OBJECT
@@ -68,6 +69,8 @@ public:
     // Null until the suggestions were first shown.
     [[nodiscard]] TagInputSuggestionsOverlay* suggestions() const { return m_overlay.get(); }
     [[nodiscard]] bool isNewTagMarkedInvalid() const { return m_newInvalid; }
+    // The chip a Backspace selected; none most of the time.
+    [[nodiscard]] std::optional<int> selectedChip() const { return m_selectedChip; }
     [[nodiscard]] quintptr tapGroupId() const { return quintptr(this); }
 
 protected:
@@ -91,6 +94,8 @@ private:
     void onEditFocusIn();
     void onEditFocusOut();
     bool handleFieldKey(QLineEdit* field, QKeyEvent* event);
+    bool handleBackspaceOverChips(QKeyEvent* event);
+    void selectChip(std::optional<int> index);
     void cancelPendingInput();
 
     void startEditingTag(int index);
@@ -129,6 +134,7 @@ private:
     bool m_newInvalid = false;
     bool m_editInvalid = false;
     std::optional<int> m_editingIndex;
+    std::optional<int> m_selectedChip;
     bool m_skipNextBlurNew = false;
     bool m_skipNextBlurEdit = false;
     bool m_caretToEndPending = false;

@@ -35,7 +35,11 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(anchor->window()), m_windo
     // hidden layer (a page focusing its first field), and open() would then find none outside.
     m_focusBefore = QApplication::focusWidget();
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { keepKeyboard(now); });
+            [this](QWidget*, QWidget* now) {
+                if (now && m_surface && m_surface->isAncestorOf(now))
+                    m_lastFocusInside = now;
+                keepKeyboard(now);
+            });
 }
 
 ModalOverlay::~ModalOverlay()
@@ -105,8 +109,17 @@ bool ModalOverlay::isTopLayer() const
 
 void ModalOverlay::keepKeyboard(QWidget* now)
 {
-    // Only a keyboard left with no one (its holder went) is taken back; a widget that takes it
-    // on purpose keeps it.
+    if (now && m_holdsEveryKey && !m_closing && isVisible() && m_surface &&
+        now->window() == m_window && !isAncestorOf(now) && isTopLayer()) {
+        // Nothing below may hold the keyboard while this layer waits for its answer.
+        QWidget* back = m_lastFocusInside && m_lastFocusInside->isVisible()
+                            ? m_lastFocusInside.data()
+                            : m_surface.data();
+        back->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Otherwise only a keyboard left with no one (its holder went) is taken back; a widget that
+    // takes it on purpose keeps it.
     if (now || m_closing || !isVisible() || !m_surface || !m_window ||
         QApplication::activeWindow() != m_window)
         return;
@@ -162,6 +175,11 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Resize) {
         setGeometry(m_window->rect());
+    } else if (watched == m_window && event->type() == QEvent::KeyPress && m_holdsEveryKey &&
+               !m_closing && isVisible() && isTopLayer()) {
+        // A press with no focused widget goes to the window itself, where the chords listen.
+        event->accept();
+        return true;
     } else if (watched == m_surface && event->type() == QEvent::LayoutRequest) {
         relayout();
     }
@@ -188,6 +206,10 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         emit escapePressed();
+        return;
+    }
+    if (m_holdsEveryKey) {
+        event->accept();
         return;
     }
     QWidget::keyPressEvent(event);

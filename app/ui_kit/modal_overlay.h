@@ -28,6 +28,14 @@ public:
     void setSurface(QWidget* surface, Placement placement);
     [[nodiscard]] QWidget* surface() const { return m_surface; }
 
+    // A layer that holds every key while it is the window's top layer: a widget below that
+    // takes the keyboard gives it back to the surface at once, and a press the surface left
+    // unhandled goes no further, so the window's application-wide chords stay silent too.
+    // Off by default: other layers let their unhandled chords bubble to the window, where the
+    // shortcut scopes decide.
+    void setHoldsEveryKey(bool holds) { m_holdsEveryKey = holds; }
+    [[nodiscard]] bool holdsEveryKey() const { return m_holdsEveryKey; }
+
     // Shows the layer above everything else in the window.
     void open();
     // Hides the layer, emits closed() once and deletes it later. When the layer held the
@@ -71,10 +79,13 @@ private:
     QPointer<QWidget> m_surface;
     // What held the keyboard when the layer opened.
     QPointer<QWidget> m_focusBefore;
+    // The surface's control that last held the keyboard.
+    QPointer<QWidget> m_lastFocusInside;
     Placement m_placement;
     QColor m_barrierColor = Qt::transparent;
     double m_bottomInset = 0;
     bool m_closing = false;
+    bool m_holdsEveryKey = false;
 };
 
 } // namespace mirt::ui_kit

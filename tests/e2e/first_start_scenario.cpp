@@ -1,6 +1,6 @@
-// First start: consent (nothing leaves the program before it is answered), the empty home, a
-// first note written from the keyboard and saved, and the same note, caret included, after a
-// restart.
+// First start: consent (nothing leaves the program before it is answered, and no key reaches
+// what lies behind it), the empty home, a first note written from the keyboard and saved, and
+// the same note, caret included, after a restart.
 #include "e2e_driver.h"
 #include "e2e_program.h"
 #include "e2e_scenarios.h"
@@ -39,6 +39,26 @@ E2E_STAGE("first_start_write")
     E2E_CHECK(outside.requests().isEmpty(),
               QStringLiteral("asked before the consent was answered: ") +
                   outside.requests().join(QStringLiteral(", ")));
+
+    // Nothing behind the card gets a key: a widget below that reaches for the keyboard gives
+    // it back, and chords and typing stop at the card (no note begun, no settings shown).
+    QWidget* card = driver.findByName(QStringLiteral("PolicyConsentDialog"));
+    driver.activate();
+    driver.findByName(QStringLiteral("note-list-search-field"))->setFocus(Qt::OtherFocusReason);
+    E2E_CHECK(card->isAncestorOf(E2eDriver::focused()), "the card keeps the keyboard");
+    for (const char* chord : {"Ctrl+N", "Ctrl+,", "Ctrl+Shift+F", "Ctrl+Shift+P", "F6", "Ctrl+Tab"})
+        driver.press(QKeySequence(QString::fromLatin1(chord)));
+    driver.type(QStringLiteral("typed"));
+    E2eDriver::settle(1500);
+    E2E_CHECK(card->isAncestorOf(E2eDriver::focused()), "the card still holds the keyboard");
+    E2E_CHECK(!driver.showsText(QStringLiteral("Settings")), "no settings over the card");
+    E2E_CHECK(driver.visible<QWidget>([](QWidget* w) {
+                        return w->objectName() == QLatin1String("command-palette");
+                    }).isEmpty(),
+              "no command palette over the card");
+    E2E_CHECK(driver.showsText(QStringLiteral("No notes")), "no note made behind the card");
+    driver.shot(QStringLiteral("consent-keys"));
+
     driver.click(agree);
     driver.waitFor([&] { return !agree || !agree->isVisible(); },
                    QStringLiteral("the consent to close"));

@@ -1,6 +1,8 @@
 // Keys reach what the user sees: the space picker and the recently opened notes take a choice
-// from the keyboard (a panel in a wide window, a bottom sheet in a narrow one), and a narrow
-// note page goes back to the list by each of its back keys.
+// from the keyboard (a panel in a wide window, a bottom sheet in a narrow one), a narrow note
+// page goes back to the list by each of its back keys, "Search note list" gives the list's
+// search field the keys, the wide window's panels are reached by Tab, Ctrl+Tab and F6 and left
+// again, and Ctrl+Q quits over a dialog.
 #include "core_bridge/core_lib.h"
 #include "core_bridge/core_lib_api.h"
 #include "e2e_app_steps.h"
@@ -9,14 +11,20 @@
 #include "e2e_scenarios.h"
 #include "e2e_stage.h"
 #include "editor_engine/view/code_field.h"
+#include "main_window.h"
+#include "notes/note_list_search_field.h"
 #include "notes/recent_opened_notes_content.h"
 #include "platform/provider_container.h"
+#include "properties/note_meta_section.h"
 #include "spaces/filter_state_notifier.h"
 #include "spaces/space_selector_content.h"
+#include "spaces/tag_input_widget.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -76,6 +84,21 @@ mirt::spaces::FilterType shownFilter(E2eDriver& driver)
 bool spacePickerShown(E2eDriver& driver)
 {
     return !driver.visible<mirt::spaces::SpaceSelectorContent>().isEmpty();
+}
+
+bool holdsFocusIn(const QWidget* area)
+{
+    const QWidget* focus = E2eDriver::focused();
+    return area != nullptr && focus != nullptr && (area == focus || area->isAncestorOf(focus));
+}
+
+// Presses `key` until `reached` holds, at most `limit` times; fails with `what` otherwise.
+void pressUntil(E2eDriver& driver, const QKeySequence& key, const std::function<bool()>& reached,
+                int limit, const QString& what)
+{
+    for (int i = 0; i < limit && !reached(); ++i)
+        driver.press(key);
+    E2E_CHECK(reached(), what);
 }
 
 } // namespace
@@ -169,6 +192,105 @@ E2E_STAGE("keys_choices")
     driver.shot(QStringLiteral("recent-closed"));
 }
 
+
+E2E_STAGE("keys_panels")
+{
+    driver.launch();
+    // A narrow window comes back on the note page the last run left open.
+    if (driver.variant().narrow() && notePageShown(driver)) {
+        driver.focus(driver.editor());
+        driver.press(Qt::Key_Escape);
+        driver.waitFor([&] { return !notePageShown(driver); }, QStringLiteral("the list"));
+    }
+    auto* search = qobject_cast<mirt::notes::NoteListSearchField*>(
+        driver.findByName(QStringLiteral("note-list-search-field")));
+    E2E_CHECK(search != nullptr, "the list has its search field");
+    const bool narrow = driver.variant().narrow();
+    // "Search note list" takes the keys from wherever they are, by its chord and from the
+    // palette, and selects what the field held: the typed word replaces it.
+    if (narrow)
+        driver.focus(driver.findByName(QStringLiteral("note-list-rows")));
+    else
+        openNote(driver, kHello);
+    const QString noteBefore = narrow ? QString() : driver.editorText();
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    driver.waitFor([&] { return E2eDriver::holdsFocus(search); },
+                   QStringLiteral("Ctrl+Shift+F to give the search field the keys"));
+    driver.type(QStringLiteral("Hel"));
+    E2E_CHECK(search->text() == QStringLiteral("Hel"), "the typed word is in the search field");
+    E2E_CHECK(narrow || driver.editorText() == noteBefore, "the note is untouched");
+    driver.shot(QStringLiteral("search-chord"));
+    if (!narrow) {
+        driver.focus(driver.editor());
+        openCommandPalette(driver);
+        queryCommandPalette(driver, QStringLiteral("Search note list"));
+        driver.press(Qt::Key_Return);
+        driver.waitFor([&] { return E2eDriver::holdsFocus(search); },
+                       QStringLiteral("the palette's command to give the search field the keys"));
+        driver.waitFor([&] { return search->textCursor().selectedText() == QStringLiteral("Hel"); },
+                       QStringLiteral("the field's text to be selected"));
+    }
+    driver.press(QKeySequence(QStringLiteral("Ctrl+A")));
+    driver.press(Qt::Key_Backspace);
+    if (narrow)
+        return;
+
+    // From the search field, Tab walks the list to the editor; Ctrl+Tab leaves the editor (Tab
+    // indents there) for the properties, where Tab reaches the tags and then the front matter.
+    auto* field = driver.editor();
+    if (driver.visible<QWidget>([](QWidget* w) {
+                  return w->objectName() == QLatin1String("note_editor_properties_panel");
+              }).isEmpty())
+        openProperties(driver);
+    driver.focus(search);
+    pressUntil(driver, QKeySequence(Qt::Key_Tab), [&] { return E2eDriver::holdsFocus(field); }, 8,
+               QStringLiteral("Tab to reach the editor from the search field"));
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Tab")));
+    QWidget* properties = driver.findByName(QStringLiteral("note_editor_properties_panel"));
+    E2E_CHECK(holdsFocusIn(properties), "Ctrl+Tab leaves the editor for the properties");
+    auto* tags = driver.find<mirt::spaces::TagInputWidget>(
+        [&](auto* w) { return properties->isAncestorOf(w); }, QStringLiteral("the tag field"));
+    pressUntil(driver, QKeySequence(Qt::Key_Tab),
+               [&] { return E2eDriver::holdsFocus(tags->newTagField()); }, 6,
+               QStringLiteral("Tab to reach the tag field"));
+    driver.type(QStringLiteral("kbd"));
+    driver.press(Qt::Key_Return);
+    driver.waitFor([&] { return tags->tags().contains(QStringLiteral("kbd")); },
+                   QStringLiteral("a tag added from the keyboard"));
+    auto* meta = driver.find<mirt::properties::NoteMetaSection>(
+        [&](auto* w) { return properties->isAncestorOf(w); }, QStringLiteral("the front matter"));
+    pressUntil(driver, QKeySequence(Qt::Key_Tab), [&] { return holdsFocusIn(meta); }, 3,
+               QStringLiteral("Tab to reach the front matter from the tags"));
+    driver.shot(QStringLiteral("meta-reached"));
+    // And back: Shift+F6 goes panel by panel to the list, to the control Tab left there.
+    QWidget* list = driver.findByName(QStringLiteral("HomeWideListColumn"));
+    pressUntil(driver, QKeySequence(QStringLiteral("Shift+F6")), [&] { return holdsFocusIn(list); },
+               4, QStringLiteral("Shift+F6 to lead back to the list"));
+
+    // F6 cycles the panels shown: the editor's text, the properties, and round to the list.
+    driver.press(Qt::Key_F6);
+    E2E_CHECK(E2eDriver::holdsFocus(field), "F6 goes from the list to the editor's text");
+    driver.press(Qt::Key_F6);
+    E2E_CHECK(holdsFocusIn(properties), "F6 goes on to the properties");
+    pressUntil(driver, QKeySequence(Qt::Key_F6), [&] { return holdsFocusIn(list); }, 3,
+               QStringLiteral("F6 to come round to the list"));
+    driver.press(QKeySequence(QStringLiteral("Shift+F6")));
+    E2E_CHECK(!holdsFocusIn(list), "Shift+F6 leaves the list backwards");
+    driver.shot(QStringLiteral("panels"));
+}
+
+// Quitting from the keyboard over a dialog: the window closes as by its close button (the
+// stage then ends cleanly).
+E2E_STAGE("keys_quit")
+{
+    driver.launch();
+    driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+,")));
+    driver.findText(QStringLiteral("Settings"));
+    driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+Q")));
+    driver.waitFor([&] { return !driver.window().isVisible(); },
+                   QStringLiteral("Ctrl+Q to close the window"));
+}
+
 class KeyboardScenario final : public QObject {
     Q_OBJECT
 private slots:
@@ -177,6 +299,8 @@ private slots:
         E2eHome home;
         E2E_RUN(home, QStringLiteral("keys_seed"));
         E2E_RUN(home, QStringLiteral("keys_choices"));
+        E2E_RUN(home, QStringLiteral("keys_panels"));
+        E2E_RUN(home, QStringLiteral("keys_quit"));
     }
 };
 

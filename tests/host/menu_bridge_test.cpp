@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -191,8 +192,10 @@ private slots:
         // A non-map key equivalent clears.
         f.delegate.applyMenuSync(payload({syncItem("togglePreview", "", QVariant("k"))}));
         QCOMPARE(f.item("togglePreview")->text(), QStringLiteral("First"));
+        // Labels only: Quit alone has a real shortcut, which no key layer of the application runs.
         for (QAction* item : AppDelegate::allMenuItems(f.window->menuBar()->actions()))
-            QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->objectName()));
+            QVERIFY2(item->shortcut().isEmpty() || item->objectName() == MainMenu::kQuitAction,
+                     qPrintable(item->objectName()));
     }
 
     void thePanelTogglesShowTheReportedState()
@@ -275,6 +278,25 @@ private slots:
         lone.syncedMenuItem("togglePreview")->trigger();
         QTest::qWait(30);
         QCOMPARE(received.size(), 4);
+    }
+
+    void ctrlQQuitsFromAnyWidgetAndTheItemSaysSo()
+    {
+        HostFixture f;
+        QAction* quit = AppDelegate::menuItem(f.window->menuBar(), MainMenu::kQuitAction);
+        QVERIFY(quit != nullptr);
+        QCOMPARE(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        // Pressed in a field deep in the window, as on any screen.
+        auto* field = new QLineEdit(f.window->centralWidget());
+        field->show();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!f.window->isVisible());
+        QCOMPARE(field->text(), QString());
     }
 
     void viewMenuLosesTabItems()

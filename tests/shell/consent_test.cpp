@@ -4,7 +4,10 @@
 #include "shell/privacy_policy_consent_gate.h"
 #include "ui_kit/toast_layer.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,6 +30,26 @@ std::unique_ptr<QWidget> shownWindow(int width, int height)
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window.get());
     return window;
 }
+
+// Records the key presses that reach a window, as the application's chord layer sees them.
+class WindowKeyWatch final : public QObject {
+public:
+    explicit WindowKeyWatch(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    QList<QKeySequence> presses;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            presses << QKeySequence(key->keyCombination());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
 
 QByteArray fileContent(const QString& path)
 {
@@ -161,6 +184,45 @@ private slots:
         QVERIFY(!QFile::exists(h.policyFile()));
         QCOMPARE(h.consentInForce, 0);
         QCOMPARE(h.declines, 1);
+    }
+
+    void nothingBehindTheDialogGetsAKey()
+    {
+        Harness h;
+        const auto window = shownWindow(1000, 800);
+        auto* behind = new QLineEdit(window.get());
+        behind->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // Installed before the dialog, as the application's chord layer is.
+        WindowKeyWatch chords(window.get());
+        auto task = h.gate->ensureAcceptedAfterLaunch(window.get());
+        QTRY_VERIFY(h.gate->openDialog() != nullptr);
+        PolicyConsentDialog* dialog = h.gate->openDialog();
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->agreeButton());
+
+        // A widget below that reaches for the keyboard (a page restoring its focus) gets none.
+        behind->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), dialog->agreeButton());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        QCOMPARE(behind->text(), QString());
+        // Chords the card leaves alone, and one that reaches the window with no widget focused,
+        // stop at the card's layer.
+        for (const QKeySequence& chord :
+             {QKeySequence(QStringLiteral("Ctrl+,")), QKeySequence(QStringLiteral("Ctrl+N")),
+              QKeySequence(QStringLiteral("Ctrl+Shift+F")), QKeySequence(Qt::Key_F6)})
+            QTest::keySequence(QApplication::focusWidget(), chord);
+        QTest::keySequence(window.get(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(chords.presses, QList<QKeySequence>());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!QFile::exists(h.policyFile()));
+
+        // Answered, the window has its keys again.
+        dialog->agreeButton()->click();
+        QTRY_VERIFY(task.isReady());
+        behind->setFocus(Qt::OtherFocusReason);
+        QTest::keySequence(behind, QKeySequence(QStringLiteral("Ctrl+N")));
+        QVERIFY(chords.presses.contains(QKeySequence(QStringLiteral("Ctrl+N"))));
     }
 
     void linksFollowTheResolvedLocale()

@@ -5,7 +5,9 @@
 #include "shell/desktop_main_preview_area.h"
 #include "shell/home_wide_layout.h"
 #include "shell/publish_desktop_preview_host.h"
+#include "properties/note_editor_properties_panel.h"
 #include "shell/wide_editor_placeholder.h"
+#include "shell/wide_panel_focus.h"
 #include "ui_kit/desktop_panel_slide.h"
 #include "ui_kit/desktop_split_divider.h"
 #include "ui_kit/desktop_split_view.h"
@@ -13,7 +15,13 @@
 #include "ui_kit/overlay_portal_scope.h"
 #include "ui_kit/web/web_view_pointer_bypass.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QTest>
 #include <memory>
@@ -86,6 +94,43 @@ void dragDivider(mirt::ui_kit::DesktopSplitDivider* divider, int dx,
     if (whileDragging)
         whileDragging();
     QTest::mouseRelease(divider, Qt::LeftButton, {}, grip + QPoint(dx, 0));
+}
+
+// A list, an editor with a title button, a text that keeps Tab and its properties panel, each
+// control named for the checks.
+struct PanelControls {
+    QWidget* list = new QWidget;
+    QWidget* editor = new QWidget;
+    QWidget* properties = nullptr;
+
+    PanelControls()
+    {
+        auto* listColumn = new QVBoxLayout(list);
+        add<QLineEdit>(listColumn, "search");
+        add<QListWidget>(listColumn, "rows");
+        auto* editorRow = new QHBoxLayout(editor);
+        auto* main = new QVBoxLayout;
+        editorRow->addLayout(main);
+        add<QPushButton>(main, "save");
+        add<QPlainTextEdit>(main, "text");
+        properties = new QWidget;
+        properties->setObjectName(mirt::properties::NoteEditorPropertiesPanel::kObjectName);
+        auto* propertiesColumn = new QVBoxLayout(properties);
+        add<QLineEdit>(propertiesColumn, "space");
+        add<QLineEdit>(propertiesColumn, "tags");
+        editorRow->addWidget(properties);
+    }
+    template <class T> static void add(QBoxLayout* box, const char* name)
+    {
+        auto* w = new T;
+        w->setObjectName(QString::fromLatin1(name));
+        box->addWidget(w);
+    }
+};
+
+QString focusedName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
 }
 
 } // namespace
@@ -358,6 +403,56 @@ private slots:
         QTRY_VERIFY(!made);
         scope.show();
         QTRY_VERIFY(made);
+    }
+
+    void keysWalkThePanelsInTheirOrder()
+    {
+        DesktopLayoutNotifier::resetBootstrapForTesting();
+        mirt::platform::InMemoryPreferencesStore store;
+        DesktopLayoutNotifier layout(store);
+        PanelControls controls;
+        HomeWideLayout view(layout, new QLabel(QStringLiteral("navigation")), controls.list,
+                            controls.editor);
+        view.resize(1400, 600);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+            return focusedName();
+        };
+        view.findChild<QWidget*>(QStringLiteral("search"))->setFocus();
+        QTRY_COMPARE(focusedName(), QStringLiteral("search"));
+
+        // Tab: the list, the editor, where Tab is the text's own; Ctrl+Tab leaves it for the
+        // properties, and Tab goes round to the list again.
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("rows"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("save"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("text"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("text"));
+        QCOMPARE(view.findChild<QPlainTextEdit*>(QStringLiteral("text"))->toPlainText(),
+                 QStringLiteral("\t"));
+        QCOMPARE(press(Qt::Key_Tab, Qt::ControlModifier), QStringLiteral("space"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("tags"));
+        QCOMPARE(press(Qt::Key_Tab), QStringLiteral("search"));
+        QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), QStringLiteral("tags"));
+        QCOMPARE(press(Qt::Key_Tab, Qt::ShiftModifier), QStringLiteral("space"));
+        QCOMPARE(press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier),
+                 QStringLiteral("text"));
+
+        // F6 and Shift+F6: panel by panel, back to the control each last gave up (the sidebar
+        // and the preview here have none).
+        QCOMPARE(press(Qt::Key_F6), QStringLiteral("space"));
+        QCOMPARE(press(Qt::Key_F6), QStringLiteral("search"));
+        QCOMPARE(press(Qt::Key_F6), QStringLiteral("text"));
+        QCOMPARE(press(Qt::Key_F6, Qt::ShiftModifier), QStringLiteral("search"));
+        QCOMPARE(press(Qt::Key_F6, Qt::ShiftModifier), QStringLiteral("space"));
+        QCOMPARE(press(Qt::Key_F6), QStringLiteral("search"));
+        // A panel closed is left out.
+        controls.properties->hide();
+        QVERIFY(!view.panelFocus()->shownPanels().contains(WidePanelFocus::Panel::properties));
+        QCOMPARE(press(Qt::Key_F6), QStringLiteral("text"));
+        QCOMPARE(press(Qt::Key_F6), QStringLiteral("search"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "commands/app_command_palette_bus.h"
 #include "commands/app_command_palette_lifecycle.h"
+#include "notes/note_list_search_focus_request_notifier.h"
 #include "notes/opened_note_id_notifier.h"
 #include "platform/frame_scheduler.h"
 #include "platform/in_memory_preferences_store.h"
@@ -252,6 +253,19 @@ private slots:
                                                        QStringLiteral("app.cmd.open_settings"));
         if (width < 600)
             QCOMPARE(router().location(), QStringLiteral("/settings"));
+        delete lifecycle;
+    }
+
+    void searchNoteListCommandAsksTheListForItsField()
+    {
+        auto* lifecycle = new mirt::commands::AppCommandPaletteLifecycle(
+            *m_container, [] { return new QWidget; }, m_window.get());
+        lifecycle->setContextResolver([this] { return m_window.get(); });
+        AppShellCommands::install(*lifecycle, *m_container);
+        // The chord and the palette both come here.
+        mirt::commands::AppCommandPaletteBus::dispatch(
+            *m_container, QStringLiteral("app.cmd.focus_note_list_search"));
+        QCOMPARE(m_container->read(mirt::notes::noteListSearchFocusRequestProvider).state(), 1);
         delete lifecycle;
     }
 

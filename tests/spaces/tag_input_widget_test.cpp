@@ -245,6 +245,79 @@ private slots:
         QCOMPARE(m_editor->tags(), QStringList{"reading"});
     }
 
+    void tabPickedChipsNeverCoverTheField_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one line") << 600;
+        QTest::newRow("a panel's width") << 200;
+    }
+
+    void tabPickedChipsNeverCoverTheField()
+    {
+        QFETCH(int, width);
+        makeEditor({});
+        m_window->resize(width, 400);
+        focusField();
+        const QStringList prefixes{QStringLiteral("rea"), QStringLiteral("home"),
+                                   QStringLiteral("work/p")};
+        for (int picked = 1; picked <= int(prefixes.size()); ++picked) {
+            QTest::keyClicks(field(), prefixes[picked - 1]);
+            QTRY_VERIFY(popoverOpen() && popover()->highlightedIndex() == 0);
+            QTest::keyClick(field(), Qt::Key_Tab);
+            QTRY_COMPARE(m_editor->tags().size(), picked);
+            QTRY_VERIFY(field()->hasFocus());
+            QCoreApplication::processEvents();
+            const QRect fieldBox = field()->geometry();
+            QVERIFY(field()->isVisible());
+            QVERIFY(m_editor->rect().contains(fieldBox));
+            const QList<TagChip*> chips = m_editor->chips();
+            QCOMPARE(chips.size(), picked);
+            for (TagChip* chip : chips) {
+                QVERIFY2(!chip->geometry().intersects(fieldBox),
+                         qPrintable(QStringLiteral("chip \"%1\" at %2,%3 %4x%5 over the field at %6,%7")
+                                        .arg(chip->tag())
+                                        .arg(chip->x()).arg(chip->y()).arg(chip->width())
+                                        .arg(chip->height()).arg(fieldBox.x()).arg(fieldBox.y())));
+            }
+        }
+    }
+
+    void backspaceInTheEmptyFieldSelectsThenRemovesTheLastChip()
+    {
+        makeEditor({QStringLiteral("work"), QStringLiteral("plan")});
+        focusField();
+        const auto selected = [this] {
+            QStringList out;
+            for (TagChip* chip : m_editor->chips())
+                if (chip->isSelected())
+                    out << chip->tag();
+            return out;
+        };
+        // Backspace edits a typed text first.
+        QTest::keyClicks(field(), QStringLiteral("x"));
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(field()->text(), QString());
+        QCOMPARE(selected(), QStringList());
+
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(m_editor->tags(), (QStringList{"work", "plan"}));
+        QCOMPARE(selected(), QStringList{"plan"});
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(m_editor->tags(), QStringList{"work"});
+        QCOMPARE(selected(), QStringList());
+        QVERIFY(field()->hasFocus());
+
+        // Another key lets the selection go: the next Backspace selects again.
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(selected(), QStringList{"work"});
+        QTest::keyClick(field(), Qt::Key_Left);
+        QCOMPARE(selected(), QStringList());
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QTest::keyClick(field(), Qt::Key_Backspace);
+        QCOMPARE(m_editor->tags(), QStringList());
+        QCOMPARE(m_changes.size(), 2);
+    }
+
     void invalidTextStaysWithoutAMessage()
     {
         makeEditor({});
