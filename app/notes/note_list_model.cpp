@@ -1,10 +1,12 @@
 #include "notes/note_list_model.h"
 
 #include "notes/note_list_notifier.h"
+#include "notes/note_list_panel_texts.h"
 #include "notes/note_list_row_content.h"
 #include "notes/note_selection_mode_notifier.h"
 #include "notes/opened_note_id_notifier.h"
 #include "notes/selected_note_ids_notifier.h"
+#include "platform/localized_text.h"
 
 namespace mirt::notes {
 
@@ -117,7 +119,14 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const
         return static_cast<int>(kind);
     }
     if (kind != EntryKind::note) {
-        return {};
+        // The rows after the notes read as what they show: the end mark, or that more load.
+        if (role != Qt::AccessibleTextRole) {
+            return {};
+        }
+        if (kind == EntryKind::end) {
+            return NoteListPanelTexts::endMarker(noteCount());
+        }
+        return kind == EntryKind::loading ? platform::localized("Loading…", "加载中…") : QString();
     }
     switch (role) {
     case Qt::DisplayRole:

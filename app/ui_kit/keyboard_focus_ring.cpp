@@ -34,6 +34,8 @@ public:
 
     void setRound(bool round)
     {
+        if (round == m_round)
+            return;
         m_round = round;
         update();
     }
@@ -138,9 +140,14 @@ void KeyboardFocusRing::place()
     if (m_ring->parentWidget() != host)
         m_ring->setParent(host);
     static_cast<FocusRingPainter*>(m_ring.data())->setRound(round);
-    m_ring->setGeometry(rect);
-    m_ring->raise();
-    m_ring->show();
+    if (m_ring->geometry() != rect)
+        m_ring->setGeometry(rect);
+    // Placing again runs on every repaint of the host: only what changed is touched, or the
+    // ring would keep asking for repaints.
+    if (host->children().constLast() != m_ring)
+        m_ring->raise();
+    if (!m_ring->isVisible())
+        m_ring->show();
 }
 
 bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event)

@@ -256,6 +256,11 @@ void checkFocusStandsOut(E2eDriver& driver, QWidget* focused,
                          const std::function<QImage()>& grabFocused,
                          const std::function<QImage()>& grabNeighbour, const QString& what)
 {
+    // Unfocused first (keys typed before may have left the keyboard on it).
+    if (focused->hasFocus()) {
+        focused->clearFocus();
+        E2eDriver::settle(200);
+    }
     // What tells them apart besides the focus (their texts, their icons) counts before too.
     const int before = clearlyDifferingPixels(grabFocused(), grabNeighbour());
     focused->setFocus(Qt::TabFocusReason);
@@ -285,9 +290,10 @@ void checkKeyboardFocusShows(E2eDriver& driver)
     QTest::mouseMove(&driver.window(),
                      QPoint(driver.window().width() - 1, driver.window().height() - 1));
     const auto alike = [](QToolButton* a, QToolButton* b) {
-        return a != b && a->parentWidget() == b->parentWidget() && a->size() == b->size() &&
+        return a != b && a->size() == b->size() &&
                a->isEnabled() && b->isEnabled() && !a->isChecked() && !b->isChecked() &&
-               !a->underMouse() && !b->underMouse() && (a->focusPolicy() & Qt::TabFocus);
+               !a->underMouse() && !b->underMouse() && !b->hasFocus() &&
+               (a->focusPolicy() & Qt::TabFocus);
     };
     QToolButton* button = nullptr;
     QToolButton* beside = nullptr;
