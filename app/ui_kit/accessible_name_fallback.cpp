@@ -58,10 +58,8 @@ AccessibleNameFallback::AccessibleNameFallback(QObject* parent) : QObject(parent
     qApp->installEventFilter(this);
     // Texts are set again by their widgets on a language change; the names follow once all
     // of them have run.
-    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed,
-            this, [this] {
-                QTimer::singleShot(0, this, [this] { refreshDerivedNames(); });
-            });
+    connect(&platform::ActiveLocalization::instance(), &platform::ActiveLocalization::changed, this,
+            [this] { QTimer::singleShot(0, this, [this] { refreshDerivedNames(); }); });
 }
 
 void AccessibleNameFallback::install()

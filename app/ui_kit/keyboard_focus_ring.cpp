@@ -47,10 +47,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(AppThemeNotifier::of(this).scheme.primary, kWidth));
         painter.setBrush(Qt::NoBrush);
-        const QRectF ring = QRectF(rect()).adjusted(kWidth / 2, kWidth / 2, -kWidth / 2,
-                                                    -kWidth / 2);
-        const double radius = m_round ? std::min(ring.width(), ring.height()) / 2
-                                      : std::min(6.0, ring.height() / 2);
+        const QRectF ring =
+            QRectF(rect()).adjusted(kWidth / 2, kWidth / 2, -kWidth / 2, -kWidth / 2);
+        const double radius =
+            m_round ? std::min(ring.width(), ring.height()) / 2 : std::min(6.0, ring.height() / 2);
         painter.drawRoundedRect(ring, radius, radius);
     }
 
@@ -90,7 +90,7 @@ QWidget* KeyboardFocusRing::shownRing()
 {
     const KeyboardFocusRing* ring = installedRing();
     return ring != nullptr && ring->m_ring != nullptr && ring->m_ring->isVisible() ? ring->m_ring
-                                                                                    : nullptr;
+                                                                                   : nullptr;
 }
 
 void KeyboardFocusRing::setKeyboardUsed(bool used)
@@ -128,8 +128,7 @@ void KeyboardFocusRing::place()
         // Icon buttons are circles.
         round = qAbs(rect.width() - rect.height()) <= 2 && rect.width() <= 48;
     }
-    const bool show = m_keyboardUsed && takesRing(m_target) && host->isVisible() &&
-                      !rect.isEmpty();
+    const bool show = m_keyboardUsed && takesRing(m_target) && host->isVisible() && !rect.isEmpty();
     if (!show) {
         if (m_ring != nullptr)
             m_ring->hide();

@@ -85,9 +85,9 @@ void walk(QAccessibleInterface* iface, bool parentShowing, int depth, QSet<QObje
     }
     // A scroll area that takes the keys for its content is a pane, not a control.
     const bool pane = qobject_cast<QScrollArea*>(widget) != nullptr;
-    const bool reachable = (widget != nullptr && !pane &&
-                            (widget->focusPolicy() & Qt::TabFocus) && state.focusable) ||
-                           isControlRole(iface->role());
+    const bool reachable =
+        (widget != nullptr && !pane && (widget->focusPolicy() & Qt::TabFocus) && state.focusable) ||
+        isControlRole(iface->role());
     if (showing && reachable && !state.disabled &&
         iface->text(QAccessible::Name).trimmed().isEmpty())
         faults.append(describe(iface) + QStringLiteral(": no name"));

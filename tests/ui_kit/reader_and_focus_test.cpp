@@ -1,5 +1,5 @@
-#include "qtest_registry.h"
 #include "platform/localized_text.h"
+#include "qtest_registry.h"
 #include "ui_kit/accessible_name_fallback.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme.h"
@@ -82,11 +82,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
-        QTest::newRow("icon button: its tool tip") << "icon button" << "Preview";
-        QTest::newRow("button with text: its text") << "text button" << "Save";
-        QTest::newRow("field: its placeholder") << "field" << "Search notes";
-        QTest::newRow("field with a label: the label") << "labelled field" << "Title";
-        QTest::newRow("a name given on purpose stays") << "named button" << "Own name";
+        QTest::newRow("icon button: its tool tip") << "icon button"
+                                                   << "Preview";
+        QTest::newRow("button with text: its text") << "text button"
+                                                    << "Save";
+        QTest::newRow("field: its placeholder") << "field"
+                                                << "Search notes";
+        QTest::newRow("field with a label: the label") << "labelled field"
+                                                       << "Title";
+        QTest::newRow("a name given on purpose stays") << "named button"
+                                                       << "Own name";
     }
     void controlsReadAsWhatTheyShow()
     {

@@ -19,8 +19,7 @@ QAccessibleInterface* codeFieldAccessibleFactory(const QString& className, QObje
 
 CodeFieldAccessible::CodeFieldAccessible(CodeField* field)
     : QAccessibleWidget(field, QAccessible::EditableText)
-{
-}
+{}
 
 CodeField* CodeFieldAccessible::field() const
 {
