@@ -69,6 +69,9 @@ EditorCommandPaletteOverlay::EditorCommandPaletteOverlay(platform::ProviderConta
     m_delegate = new CommandPaletteRowDelegate(*m_model, this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("command-palette-list"));
+    platform::followLanguage(m_list, [list = m_list] {
+        list->setAccessibleName(platform::localized("Commands", "命令"));
+    });
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);

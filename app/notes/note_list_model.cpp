@@ -1,11 +1,33 @@
 #include "notes/note_list_model.h"
 
 #include "notes/note_list_notifier.h"
+#include "notes/note_list_panel_texts.h"
+#include "notes/note_list_row_content.h"
 #include "notes/note_selection_mode_notifier.h"
 #include "notes/opened_note_id_notifier.h"
 #include "notes/selected_note_ids_notifier.h"
+#include "platform/localized_text.h"
 
 namespace mirt::notes {
+
+namespace {
+
+// What a screen reader reads for a note's row: its title, or the text the row shows in its
+// place, and its time.
+QString rowReading(const core_bridge::NoteItem& note)
+{
+    const NoteListRowContent content = NoteListRowContent::build(note, {});
+    QString lead = content.title.trimmed();
+    if (lead.isEmpty() && content.summary) {
+        for (const SearchMarkSpan& span : *content.summary) {
+            lead += span.text;
+        }
+        lead = lead.simplified();
+    }
+    return lead.isEmpty() ? content.timeText : lead + QStringLiteral(", ") + content.timeText;
+}
+
+} // namespace
 
 NoteListModel::NoteListModel(Sources sources, QObject* parent)
     : QAbstractListModel(parent), m_sources(sources), m_shown(sources.notes.state())
@@ -97,11 +119,20 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const
         return static_cast<int>(kind);
     }
     if (kind != EntryKind::note) {
-        return {};
+        // The rows after the notes read as what they show: the end mark, or that more load.
+        if (role != Qt::AccessibleTextRole) {
+            return {};
+        }
+        if (kind == EntryKind::end) {
+            return NoteListPanelTexts::endMarker(noteCount());
+        }
+        return kind == EntryKind::loading ? platform::localized("Loading…", "加载中…") : QString();
     }
     switch (role) {
     case Qt::DisplayRole:
         return noteAt(index.row()).title;
+    case Qt::AccessibleTextRole:
+        return rowReading(noteAt(index.row()));
     case noteIdRole:
         return noteAt(index.row()).id;
     default:

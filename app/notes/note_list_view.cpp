@@ -185,6 +185,9 @@ NoteListView::NoteListView(Services services, QWidget* parent)
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
 
     m_list->setObjectName(QStringLiteral("note-list-rows"));
+    platform::followLanguage(m_list, [list = m_list] {
+        list->setAccessibleName(localized("Notes", "笔记"));
+    });
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -581,6 +584,8 @@ void NoteListView::updateHeader()
     const int room = std::max(40, m_header->width() - 120);
     m_title->setText(QFontMetrics(m_title->font()).elidedText(title, Qt::ElideRight, room));
     const auto tag = spaces::TagUtils::formatTagPath(filter.tagFullPath);
+    // The title area is a button of labels: it reads as what they show, unshortened.
+    m_title->parentWidget()->setAccessibleName(tag ? title + QStringLiteral(" #") + *tag : title);
     m_tagLine->setVisible(tag.has_value());
     if (tag) {
         m_tagLine->setText(QFontMetrics(m_tagLine->font())
@@ -791,6 +796,14 @@ void NoteListView::setHighlight(std::optional<qsizetype> index, bool markScroll)
     m_alignHighlight = false;
     m_highlight = index;
     m_model->setHighlight(index);
+    // The highlight is the list's keyboard row: as its current row too, it is the row a screen
+    // reader reads and the focus ring marks. The highlight scrolls itself, only when asked.
+    const bool autoScroll = m_list->hasAutoScroll();
+    m_list->setAutoScroll(false);
+    m_list->selectionModel()->setCurrentIndex(
+        index ? m_model->index(static_cast<int>(*index)) : QModelIndex(),
+        QItemSelectionModel::NoUpdate);
+    m_list->setAutoScroll(autoScroll);
     if (index && markScroll) {
         m_scrollGate.setPending();
         ensureHighlightVisible();

@@ -324,6 +324,9 @@ void NoteEditorProperties::refreshSpaceRow()
             current, platform::ActiveLocalization::instance().kind(), value.value());
         auto* field = new ui_kit::AppAnchoredDropdownField<QString>(m_spaceRow);
         field->setObjectName(QStringLiteral("dir-selector-") + openedNoteId().value_or(QStringLiteral("null")));
+        platform::followLanguage(field, [field] {
+            field->setAccessibleName(platform::localized("Space", "空间"));
+        });
         field->setEntries(entries);
         field->setValue(spaces::AppSpaceDropdownEntries::coerceNoteEditorSpaceId(current, entries));
         field->setEnabled(!deleted);

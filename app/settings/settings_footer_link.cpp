@@ -26,8 +26,8 @@ SettingsFooterLink::SettingsFooterLink(const QString& text, std::function<void()
     setContentsMargins(int(std::lround(pad.left())), int(std::lround(pad.top())),
                        int(std::lround(pad.right())), int(std::lround(pad.bottom())));
     setCursor(Qt::PointingHandCursor);
+    // Read as its text, which follows the language; a name copied once would not.
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(text);
 }
 
 void SettingsFooterLink::setUnderlined(bool underlined)

@@ -18,9 +18,11 @@
 #include "shell/locale_notifier.h"
 #include "shell/remote_debug_log.h"
 #include "platform/localized_text.h"
+#include "ui_kit/accessible_name_fallback.h"
 #include "ui_kit/app_style.h"
 #include "ui_kit/app_theme_notifier.h"
 #include "ui_kit/desktop_compact_theme_apply.h"
+#include "ui_kit/keyboard_focus_ring.h"
 #include "ui_kit/modal_keyboard_avoidance.h"
 #include "ui_kit/overlay_portal_scope.h"
 #include "ui_kit/provider_scope.h"
@@ -123,6 +125,9 @@ MyApp::MyApp(platform::ProviderContainer& container, MyAppOptions options, QWidg
             RemoteDebugLog::logKeyboardInsets(id, context, build);
         });
     ui_kit::ProviderScope::attach(this, &container);
+    // Screen readers and the keyboard: every control named, the focused one ringed.
+    ui_kit::AccessibleNameFallback::install();
+    ui_kit::KeyboardFocusRing::install();
 
     auto& locale = container.read(localeProvider);
     m_localization = m_options.systemLocales

@@ -96,6 +96,9 @@ SpaceSelectorContent::SpaceSelectorContent(platform::ProviderContainer& containe
 
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("SpaceSelectorList"));
+    platform::followLanguage(m_list, [list = m_list] {
+        list->setAccessibleName(platform::localized("Spaces", "空间"));
+    });
     m_list->setModel(&m_model);
     m_delegate = new SpaceSelectorRowDelegate(m_list, [this] { m_tags.retryLoad(); });
     m_list->setItemDelegate(m_delegate);

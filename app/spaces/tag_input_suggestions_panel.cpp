@@ -1,5 +1,6 @@
 #include "spaces/tag_input_suggestions_panel.h"
 
+#include "platform/localized_text.h"
 #include "spaces/tag_suggestion_row_delegate.h"
 #include "ui_kit/app_progress_ring.h"
 #include "ui_kit/anchored_dropdown_menu_scroll_behavior.h"
@@ -25,6 +26,9 @@ TagInputSuggestionsPanel::TagInputSuggestionsPanel(Callbacks callbacks, QWidget*
 
     m_list = new QListView;
     m_list->setObjectName(QStringLiteral("TagInputSuggestionsList"));
+    platform::followLanguage(m_list, [list = m_list] {
+        list->setAccessibleName(platform::localized("Tag suggestions", "标签建议"));
+    });
     m_list->setModel(&m_model);
     m_delegate = new TagSuggestionRowDelegate(m_list);
     m_list->setItemDelegate(m_delegate);

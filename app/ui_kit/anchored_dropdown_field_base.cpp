@@ -6,6 +6,7 @@
 #include "ui_kit/inline_form_dropdown_content.h"
 #include "ui_kit/inline_form_dropdown_trailing.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,49 @@
 #include <cmath>
 
 namespace mirt::ui_kit {
+
+namespace {
+
+// A screen reader reads the field as a combo box: its name, else its hint, and the value shown.
+class DropdownFieldAccessible final : public QAccessibleWidget {
+public:
+    explicit DropdownFieldAccessible(AnchoredDropdownFieldBase* field)
+        : QAccessibleWidget(field, QAccessible::ComboBox)
+    {
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override
+    {
+        const auto* field = static_cast<const AnchoredDropdownFieldBase*>(widget());
+        const QString own = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && own.isEmpty())
+            return field->decoration().hintText.isEmpty() ? field->displayText()
+                                                          : field->decoration().hintText;
+        if (kind == QAccessible::Value && own.isEmpty() && !field->isPlaceholder())
+            return field->displayText();
+        return own;
+    }
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const bool open = static_cast<const AnchoredDropdownFieldBase*>(widget())->isMenuOpen();
+        state.expandable = true;
+        state.expanded = open;
+        state.collapsed = !open;
+        return state;
+    }
+};
+
+QAccessibleInterface* dropdownFieldAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(AnchoredDropdownFieldBase::staticMetaObject.className()))
+        return nullptr;
+    auto* field = qobject_cast<AnchoredDropdownFieldBase*>(object);
+    return field != nullptr ? new DropdownFieldAccessible(field) : nullptr;
+}
+
+} // namespace
 
 namespace {
 
@@ -39,6 +83,11 @@ AnchoredDropdownFieldBase::AnchoredDropdownFieldBase(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&dropdownFieldAccessibleFactory);
+        return true;
+    }();
+    (void)accessibleInstalled;
 
     m_colorAnimation->setDuration(InlineFormDropdownContent::kColorAnimationMs);
     m_colorAnimation->setStartValue(0.0);

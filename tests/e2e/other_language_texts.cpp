@@ -68,6 +68,8 @@ void collect(QWidget* widget, QList<ShownText>& out)
     if (auto* menu = qobject_cast<QMenu*>(widget))
         add(menu->title(), "title");
     add(widget->toolTip(), "tool tip");
+    add(widget->accessibleName(), "accessible name");
+    add(widget->accessibleDescription(), "accessible description");
     if (widget->isWindow())
         add(widget->windowTitle(), "window title");
     for (QAction* action : widget->actions()) {

@@ -6,9 +6,9 @@
 
 class QWidget;
 
-// The texts a user can read on the widgets of the program (labels, buttons, placeholders, tool
-// tips, window titles, tabs, combo items, actions and menus) and those among them written in
-// the other language than the one in effect.
+// The texts a user can read or hear on the widgets of the program (labels, buttons,
+// placeholders, tool tips, accessible names, window titles, tabs, combo items, actions and
+// menus) and those among them written in the other language than the one in effect.
 
 struct ShownText {
     QString text;

@@ -3,6 +3,7 @@
 // manifest without the signed release statement offers nothing, the build's own Debian package
 // with one byte changed is refused with a message and deleted, the signed one is downloaded and
 // shown verified.
+#include "accessible_controls.h"
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
@@ -234,6 +235,8 @@ QStringList packagesIn(const QString& folder)
 
 
 // No widget in sight shows a text of the other language.
+// Every text shown, and every name a screen reader reads, is in the language in effect; every
+// control a screen reader reaches has a name and shows as what the screen shows.
 void checkOneLanguage(E2eDriver& driver, bool chinese, const QString& where)
 {
     E2eDriver::settle(400);
@@ -244,6 +247,9 @@ void checkOneLanguage(E2eDriver& driver, bool chinese, const QString& where)
                                    .arg(where, chinese ? QStringLiteral("Chinese")
                                                        : QStringLiteral("English"),
                                         other.join(QStringLiteral(" | "))));
+    const QStringList unreadable = accessibilityFaults();
+    E2E_CHECK(unreadable.isEmpty(), QStringLiteral("%1, read through the accessibility tree: %2")
+                                        .arg(where, unreadable.join(QStringLiteral(" | "))));
 }
 
 QString inLanguage(bool chinese, const char* en, const char* zh)
@@ -334,6 +340,14 @@ E2E_STAGE("language_screens")
     mirt::engine::CodeField* field = newNote(driver);
     driver.type(QStringLiteral("# 2024\n\n1 2 3"));
     driver.press(QKeySequence(QStringLiteral("Ctrl+S")));
+    if (!narrow) {
+        // A narrow window has no palette.
+        openCommandPalette(driver);
+        checkOneLanguage(driver, chinese, QStringLiteral("the command palette"));
+        driver.press(Qt::Key_Escape);
+        driver.waitFor([&] { return !shownByName(driver, "command-palette"); },
+                       QStringLiteral("the command palette to close"));
+    }
     if (narrow) {
         // The page shows one of them at a time: each is opened and walked on its own.
         checkOneLanguage(driver, chinese, QStringLiteral("the note's page"));

@@ -5,6 +5,8 @@
 // that, a switch there and back with the note open in the editor: its plain text is drawn in
 // the text colour of the look in force, readable on the editor's background (a narrow window
 // opens the note again from its list, whose new-note button takes the look's primary colour).
+// After the restart, in both looks: an icon button, a note list row and a settings row given
+// the keyboard's focus stand out from their neighbours.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_program.h"
@@ -12,6 +14,8 @@
 #include "e2e_stage.h"
 #include "editor_engine/view/code_field.h"
 #include "main_window.h"
+#include "notes/note_list_model.h"
+#include "notes/note_list_view.h"
 #include "platform/provider_container.h"
 #include "preview/note_preview_screen.h"
 #include "preview/preview_web_content.h"
@@ -23,6 +27,8 @@
 #include <QApplication>
 #include <QHash>
 #include <QImage>
+#include <QListView>
+#include <QToolButton>
 #include <QTest>
 #include <QWebEnginePage>
 #include <algorithm>
@@ -216,6 +222,138 @@ void checkNoteText(E2eDriver& driver, const QString& when)
     E2E_CHECK(contrast >= 4.5, seen);
 }
 
+// How many pixels differ clearly between two pictures of controls of one size (a focus mark
+// changes a line of them at least); a faint wash does not count.
+int clearlyDifferingPixels(const QImage& a, const QImage& b)
+{
+    const int width = std::min(a.width(), b.width());
+    const int height = std::min(a.height(), b.height());
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                    std::abs(qBlue(p) - qBlue(q)) >= 60)
+                ++differing;
+        }
+    return differing;
+}
+
+// What the window shows of `rect` of `widget` (its whole rectangle when empty): the picture a
+// user sees, backgrounds and what lies above included.
+QImage shownPicture(QWidget* widget, QRect rect = {})
+{
+    if (rect.isEmpty())
+        rect = widget->rect();
+    QWidget* top = widget->window();
+    return top->grab(QRect(widget->mapTo(top, rect.topLeft()), rect.size())).toImage();
+}
+
+// Gives `focused` the keyboard as Tab does and checks by their pictures that it now stands out
+// from its neighbour: `grabFocused` and `grabNeighbour` take the two pictures.
+void checkFocusStandsOut(E2eDriver& driver, QWidget* focused,
+                         const std::function<QImage()>& grabFocused,
+                         const std::function<QImage()>& grabNeighbour, const QString& what)
+{
+    // Unfocused first (keys typed before may have left the keyboard on it).
+    if (focused->hasFocus()) {
+        focused->clearFocus();
+        E2eDriver::settle(200);
+    }
+    // What tells them apart besides the focus (their texts, their icons) counts before too.
+    const int before = clearlyDifferingPixels(grabFocused(), grabNeighbour());
+    focused->setFocus(Qt::TabFocusReason);
+    driver.waitFor([&] { return focused->hasFocus(); }, what + QStringLiteral(" to take the keys"));
+    E2eDriver::settle(300);
+    const QImage mark = grabFocused();
+    const int after = clearlyDifferingPixels(mark, grabNeighbour());
+    // At least a line along half its edge.
+    const int needed = mark.width() + mark.height();
+    if (after - before < needed)
+        driver.shot(QStringLiteral("focus-unseen"));
+    E2E_CHECK(after - before >= needed,
+              QStringLiteral("%1 with the keyboard's focus looks like its neighbour: %2 pixels "
+                             "differ clearly, %3 before, %4 needed more")
+                  .arg(what)
+                  .arg(after)
+                  .arg(before)
+                  .arg(needed));
+}
+
+// Keyboard focus is seen on an icon button, a note list row and a settings row: each, given
+// the keys as Tab gives them, differs clearly from the unfocused control beside it.
+void checkKeyboardFocusShows(E2eDriver& driver)
+{
+    driver.activate();
+    // The pointer is moved off the window, so no control is drawn under it.
+    QTest::mouseMove(&driver.window(),
+                     QPoint(driver.window().width() - 1, driver.window().height() - 1));
+    const auto alike = [](QToolButton* a, QToolButton* b) {
+        return a != b && a->size() == b->size() &&
+               a->isEnabled() && b->isEnabled() && !a->isChecked() && !b->isChecked() &&
+               !a->underMouse() && !b->underMouse() && !b->hasFocus() &&
+               (a->focusPolicy() & Qt::TabFocus);
+    };
+    QToolButton* button = nullptr;
+    QToolButton* beside = nullptr;
+    const QList<QToolButton*> buttons = driver.visible<QToolButton>(
+        [](QToolButton* b) { return b->text().isEmpty() && !b->icon().isNull(); });
+    for (QToolButton* a : buttons)
+        for (QToolButton* b : buttons)
+            if (button == nullptr && alike(a, b)) {
+                button = a;
+                beside = b;
+            }
+    QStringList seen;
+    for (QToolButton* b : buttons)
+        seen << QStringLiteral("%1 %2x%3 policy %4 parent %5")
+                    .arg(b->objectName()).arg(b->width()).arg(b->height())
+                    .arg(int(b->focusPolicy())).arg(b->parentWidget()->objectName());
+    E2E_CHECK(button != nullptr, QStringLiteral("two icon buttons side by side: ") + seen.join(QStringLiteral("; ")));
+    checkFocusStandsOut(
+        driver, button, [&] { return shownPicture(button); },
+        [&] { return shownPicture(beside); },
+        QStringLiteral("the icon button \"%1\"").arg(button->toolTip()));
+
+    // Two rows of the note list; the one the keyboard is on shows it.
+    auto* list = driver.find<mirt::notes::NoteListView>({}, QStringLiteral("the note list"));
+    QListView* rows = list->listView();
+    driver.waitFor([&] { return list->model()->noteCount() >= 3; }, QStringLiteral("three notes"));
+    const auto rowPicture = [&](int row) {
+        return shownPicture(rows->viewport(), rows->visualRect(list->model()->index(row)));
+    };
+    list->setKeyboardHighlight(1);
+    checkFocusStandsOut(
+        driver, rows, [&] { return rowPicture(1); }, [&] { return rowPicture(2); },
+        QStringLiteral("the note list's second row"));
+
+    // Two rows of the settings of one size, neither holding the keys yet.
+    driver.activate();
+    driver.pressOnWindow(QKeySequence(QStringLiteral("Ctrl+,")));
+    driver.findText(QStringLiteral("Theme"));
+    driver.settle(600);
+    const QList<QWidget*> tiles = driver.visible<QWidget>([](QWidget* w) {
+        return w->objectName() == QLatin1String("SettingsListTile") && w->isEnabled() &&
+               !w->hasFocus();
+    });
+    QWidget* tile = nullptr;
+    QWidget* next = nullptr;
+    for (qsizetype i = 0; i + 1 < tiles.size() && tile == nullptr; ++i)
+        if (tiles[i]->parentWidget() == tiles[i + 1]->parentWidget() &&
+            tiles[i]->size() == tiles[i + 1]->size()) {
+            tile = tiles[i];
+            next = tiles[i + 1];
+        }
+    E2E_CHECK(tile != nullptr, "two settings rows of one size");
+    checkFocusStandsOut(
+        driver, tile, [&] { return shownPicture(tile); },
+        [&] { return shownPicture(next); },
+        QStringLiteral("the settings row \"%1\"").arg(tile->accessibleName()));
+    driver.shot(QStringLiteral("focused-row"));
+    leaveSettings(driver);
+}
+
 // Switches to `label` from the open note and comes back to it: a wide window's settings close
 // over it; a narrow window's settings replace its page, so the note is opened from the list.
 void switchWithTheNoteOpen(E2eDriver& driver, const QString& label, bool dark)
@@ -300,6 +438,25 @@ E2E_STAGE("theme_after_restart")
     E2eDriver::settle(1500);
     checkLook(driver, QStringLiteral("after a restart"));
     driver.shot(QStringLiteral("restarted"));
+
+    // Keyboard focus shows in this look and, after a live switch, in the other: two more notes
+    // give the list rows that are not open.
+    for (int i = 0; i < 2; ++i) {
+        newNote(driver);
+        driver.type(QStringLiteral("focus %1").arg(i));
+        if (driver.variant().narrow()) {
+            driver.press(Qt::Key_Escape);
+            waitForNoteRow(driver);
+        }
+    }
+    checkKeyboardFocusShows(driver);
+    openThemePage(driver);
+    chooseTheme(driver, driver.variant().dark ? QStringLiteral("Dark theme")
+                                              : QStringLiteral("Light theme"));
+    driver.waitFor([&] { return themeIsDark(driver) == driver.variant().dark; },
+                   QStringLiteral("the run's own look"));
+    leaveSettings(driver);
+    checkKeyboardFocusShows(driver);
 }
 
 class ThemeSwitchScenario final : public QObject {

@@ -1,6 +1,7 @@
 #include "editor_engine/view/code_field.h"
 
 #include "editor_engine/model/code_editor_key.h"
+#include "editor_engine/view/code_field_accessible.h"
 #include "editor_engine/view/code_highlighter.h"
 #include "platform/frame_scheduler.h"
 
@@ -30,6 +31,7 @@ CodeField::CodeField(CodeHighlighter* highlighter, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextStyle(CodeTextStyle{font(), 0, palette().color(QPalette::Text)});
+    CodeFieldAccessible::installFactory();
 }
 
 CodeField::~CodeField()

@@ -2,6 +2,7 @@
 
 #include "editor_engine/view/code_field.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -67,6 +68,11 @@ void CodeFieldRenderer::setHint(const QString& hint)
         return;
     m_hint = hint;
     m_field.viewport()->update();
+    // A field with no name of its own is named by its hint.
+    if (m_field.accessibleName().isEmpty()) {
+        QAccessibleEvent event(&m_field, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void CodeFieldRenderer::invalidate()

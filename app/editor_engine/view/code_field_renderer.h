@@ -35,6 +35,7 @@ public:
     void setCaretOnlyWhenCollapsed(bool onlyCollapsed);
     void setHint(const QString& hint);
 
+    [[nodiscard]] const QString& hint() const { return m_hint; }
     [[nodiscard]] bool cursorVisible() const { return m_cursorVisible; }
     [[nodiscard]] bool caretOnlyWhenCollapsed() const { return m_caretOnlyWhenCollapsed; }
     [[nodiscard]] const QColor& cursorColor() const { return m_cursorColor; }

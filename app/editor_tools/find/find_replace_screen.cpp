@@ -397,6 +397,9 @@ QWidget* FindReplaceScreen::buildListArea()
     m_delegate = new FindReplaceRowDelegate(this);
     m_list = new QListView(page);
     m_list->setObjectName(QStringLiteral("find-list"));
+    platform::followLanguage(m_list, [list = m_list] {
+        list->setAccessibleName(platform::localized("Matches", "匹配项"));
+    });
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
