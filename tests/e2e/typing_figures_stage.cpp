@@ -1,0 +1,56 @@
+// Not a scenario: the stage that bench/window_typing runs to time typing into the real window
+// from outside. It pastes the text of the file named by its first argument into a new note,
+// puts the caret at the end of the note's third line, reports the window's X id and the caret
+// line's area in the window's pixels, then waits (the keys come from the benchmark through the
+// X server) until the file named by its second argument exists.
+#include "e2e_app_steps.h"
+#include "e2e_driver.h"
+#include "e2e_stage.h"
+#include "editor_engine/view/code_field.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QMimeData>
+
+E2E_STAGE("typing_figures")
+{
+    QFile source(driver.arguments().value(0));
+    E2E_CHECK(source.open(QIODevice::ReadOnly), "the note's text file opens");
+    const QString text = QString::fromUtf8(source.readAll());
+    const QString done = driver.arguments().value(1);
+
+    driver.launch();
+    driver.waitFor([] { return QApplication::activeWindow() != nullptr; },
+                   QStringLiteral("the window to be active"));
+    mirt::engine::CodeField* field = newNote(driver);
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    driver.setClipboard(mime);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+V")));
+    driver.waitFor([&] { return driver.editorText().size() == text.size(); },
+                   QStringLiteral("the note's text pasted"), 300000);
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Home")));
+    driver.press(Qt::Key_Down);
+    driver.press(Qt::Key_Down);
+    driver.press(Qt::Key_End);
+    // The first edit after the paste costs more than the others; it stays out of the figures.
+    driver.type(QStringLiteral(" "));
+    driver.settle(1000);
+
+    const std::optional<QRectF> caret = field->caretRect(field->selection().extent());
+    E2E_CHECK(caret.has_value(), "the caret is in view near the top");
+    // The caret's line across the text area, with room for it to wrap onto three more rows.
+    QWidget* window = field->window();
+    const QPoint corner = field->mapTo(window, QPoint(0, 0));
+    const qreal scale = window->devicePixelRatioF();
+    const QRect row(corner.x() + field->viewport()->x(), corner.y() + int(caret->top()) - 2,
+                    field->viewport()->width(), int(caret->height()) * 4 + 4);
+    driver.report(QStringLiteral("window"), QString::number(window->winId()));
+    driver.report(QStringLiteral("area"),
+                  QJsonArray{int(row.x() * scale), int(row.y() * scale),
+                             int(row.width() * scale), int(row.height() * scale)});
+    driver.waitFor([&] { return QFileInfo::exists(done); },
+                   QStringLiteral("the benchmark's keys"), 600000);
+}
