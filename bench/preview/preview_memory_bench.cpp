@@ -12,6 +12,7 @@
 // VESKO_BENCH_VERBOSE=1 prints each process's share.
 
 #include "../program_environment.h"
+#include "../stage_report.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -59,19 +60,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-QJsonValue reported(const QByteArray& output, const QByteArray& key)
-{
-    const QByteArray marker = "E2E-REPORT " + key + ' ';
-    const qsizetype at = output.lastIndexOf(marker);
-    if (at < 0)
-        return QJsonValue::Undefined;
-    const qsizetype start = at + marker.size();
-    const qsizetype end = output.indexOf('\n', start);
-    return QJsonDocument::fromJson("[" + output.mid(start, end < 0 ? -1 : end - start) + "]")
-        .array()
-        .first();
-}
-
 // Runs the program's figures stage in `mode` on `home`; the summed PSS in MB. Throws with the
 // program's output when it fails.
 double runStage(const BenchHome& home, const QString& mode)
@@ -98,12 +86,12 @@ double runStage(const BenchHome& home, const QString& mode)
     if (!measured)
         throw std::runtime_error("the program's stage failed:\n" + output.toStdString());
     if (std::getenv("VESKO_BENCH_VERBOSE") != nullptr) {
-        const QJsonObject parts = reported(output, "pss_by_process_kb").toObject();
+        const QJsonObject parts = mirt::bench::stageReport(output, "pss_by_process_kb").toObject();
         for (auto it = parts.begin(); it != parts.end(); ++it)
             std::printf("  %-8s %-28s %8.1f MB\n", qPrintable(mode), qPrintable(it.key()),
                         it.value().toDouble() / 1024.0);
     }
-    return reported(output, "pss_total_kb").toDouble() / 1024.0;
+    return mirt::bench::stageReport(output, "pss_total_kb").toDouble() / 1024.0;
 }
 
 void BM_PreviewMemory(benchmark::State& state)

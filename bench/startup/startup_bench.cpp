@@ -13,6 +13,7 @@
 #include "store/notes_store.h"
 
 #include "../program_environment.h"
+#include "../stage_report.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -106,19 +107,6 @@ struct StageRun {
     double pssTotalMb = 0;
 };
 
-QJsonValue reported(const QByteArray& output, const QByteArray& key)
-{
-    const QByteArray marker = "E2E-REPORT " + key + ' ';
-    const qsizetype at = output.lastIndexOf(marker);
-    if (at < 0)
-        return QJsonValue::Undefined;
-    const qsizetype start = at + marker.size();
-    const qsizetype end = output.indexOf('\n', start);
-    return QJsonDocument::fromJson("[" + output.mid(start, end < 0 ? -1 : end - start) + "]")
-        .array()
-        .first();
-}
-
 // Runs the program once on `home` as the figures stage; throws with its output on failure.
 StageRun runStage(const BenchHome& home, const QStringList& arguments)
 {
@@ -148,8 +136,8 @@ StageRun runStage(const BenchHome& home, const QStringList& arguments)
     output += process.readAll();
     if (!measured || run.secondsToHome == 0)
         throw std::runtime_error("the program's stage failed:\n" + output.toStdString());
-    run.rssMb = reported(output, "rss_kb").toDouble() / 1024.0;
-    run.pssTotalMb = reported(output, "pss_total_kb").toDouble() / 1024.0;
+    run.rssMb = mirt::bench::stageReport(output, "rss_kb").toDouble() / 1024.0;
+    run.pssTotalMb = mirt::bench::stageReport(output, "pss_total_kb").toDouble() / 1024.0;
     return run;
 }
 

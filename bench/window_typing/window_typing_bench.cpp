@@ -15,6 +15,7 @@
 
 #include "../../tests/e2e/e2e_x_typist.h"
 #include "../program_environment.h"
+#include "../stage_report.h"
 #include "window_typing_x.h"
 
 #include <QByteArray>
@@ -166,19 +167,6 @@ void stop(QProcess& process)
     }
 }
 
-QJsonValue reported(const QByteArray& output, const QByteArray& key)
-{
-    const QByteArray marker = "E2E-REPORT " + key + ' ';
-    const qsizetype at = output.lastIndexOf(marker);
-    if (at < 0)
-        return QJsonValue::Undefined;
-    const qsizetype start = at + marker.size();
-    const qsizetype end = output.indexOf('\n', start);
-    return QJsonDocument::fromJson("[" + output.mid(start, end < 0 ? -1 : end - start) + "]")
-        .array()
-        .first();
-}
-
 Run runOurs(const QString& notePath)
 {
     QTemporaryDir dir;
@@ -200,8 +188,8 @@ Run runOurs(const QString& notePath)
         process.waitForReadyRead(50);
         output += process.readAll();
     }
-    const QJsonArray area = reported(output, "area").toArray();
-    const unsigned long window = reported(output, "window").toString().toULong();
+    const QJsonArray area = mirt::bench::stageReport(output, "area").toArray();
+    const unsigned long window = mirt::bench::stageReport(output, "window").toString().toULong();
     if (area.size() != 4 || window == 0) {
         stop(process);
         throw std::runtime_error("the program's stage failed:\n" + output.toStdString());

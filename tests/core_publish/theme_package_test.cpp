@@ -5,6 +5,8 @@
 #include "publish/theme_package.h"
 #include "publish_fixture.h"
 
+#include "../yaml_alias_bomb.h"
+
 #include <fstream>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -110,16 +112,7 @@ TEST(ThemePackageTest, HostileArchivesAreRefusedAndWriteNothingOutsideTheCache)
 TEST(ThemePackageTest, AManifestOfAliasesIsNotRead)
 {
     TempFolder folder;
-    std::ofstream(folder.path() / "theme.yaml") << "name: me/bomb\n"
-    "a: &a [\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\"]\n"
-                                                "b: &b [*a,*a,*a,*a,*a,*a,*a,*a,*a]\n"
-                                                "c: &c [*b,*b,*b,*b,*b,*b,*b,*b,*b]\n"
-                                                "d: &d [*c,*c,*c,*c,*c,*c,*c,*c,*c]\n"
-                                                "e: &e [*d,*d,*d,*d,*d,*d,*d,*d,*d]\n"
-                                                "f: &f [*e,*e,*e,*e,*e,*e,*e,*e,*e]\n"
-                                                "g: &g [*f,*f,*f,*f,*f,*f,*f,*f,*f]\n"
-                                                "h: &h [*g,*g,*g,*g,*g,*g,*g,*g,*g]\n"
-                                                "i: &i [*h,*h,*h,*h,*h,*h,*h,*h,*h]\n";
+    std::ofstream(folder.path() / "theme.yaml") << "name: me/bomb\n" << kYamlAliasBomb;
     try {
         (void)ThemePackage::fromFolder(folder.path());
         ADD_FAILURE() << "read";

@@ -3,6 +3,8 @@
 
 #include "scripts/script_command_catalog.h"
 
+#include "../yaml_alias_bomb.h"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -66,16 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedRow{"commands: 3\n", "user/user_commands.yaml:1:11:"},
         MalformedRow{"commands:\n  - title: x\n    script: s\n", "user/user_commands.yaml:2:5:"},
         MalformedRow{"commands:\n  - id: a\n", "user/user_commands.yaml:2:5:"},
-        // Nine levels of nine aliases to the level below: 324 bytes naming 9^9 texts.
-        MalformedRow{"a: &a [\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\"]\n"
-    "b: &b [*a,*a,*a,*a,*a,*a,*a,*a,*a]\n"
-    "c: &c [*b,*b,*b,*b,*b,*b,*b,*b,*b]\n"
-    "d: &d [*c,*c,*c,*c,*c,*c,*c,*c,*c]\n"
-    "e: &e [*d,*d,*d,*d,*d,*d,*d,*d,*d]\n"
-    "f: &f [*e,*e,*e,*e,*e,*e,*e,*e,*e]\n"
-    "g: &g [*f,*f,*f,*f,*f,*f,*f,*f,*f]\n"
-    "h: &h [*g,*g,*g,*g,*g,*g,*g,*g,*g]\n"
-    "i: &i [*h,*h,*h,*h,*h,*h,*h,*h,*h]\n",
+        MalformedRow{kYamlAliasBomb,
                      "user/user_commands.yaml: its aliases expand more than 1000 times"}));
 
 TEST(ScriptCommandCatalog, EmptyFilesListNothing)

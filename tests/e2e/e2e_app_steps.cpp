@@ -102,3 +102,16 @@ QString oneLine(QString text)
         text = text.left(120) + QStringLiteral(" … ") + text.right(120);
     return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
+
+QRect caretLineArea(mirt::engine::CodeField* field)
+{
+    const std::optional<QRectF> caret = field->caretRect(field->selection().extent());
+    E2E_CHECK(caret.has_value(), "the caret is in view");
+    QWidget* window = field->window();
+    const QPoint corner = field->mapTo(window, QPoint(0, 0));
+    const qreal scale = window->devicePixelRatioF();
+    const QRect row(corner.x() + field->viewport()->x(), corner.y() + int(caret->top()) - 2,
+                    field->viewport()->width(), int(caret->height()) * 4 + 4);
+    return {int(row.x() * scale), int(row.y() * scale), int(row.width() * scale),
+            int(row.height() * scale)};
+}

@@ -33,6 +33,9 @@ void queryCommandPalette(E2eDriver& driver, const QString& query);
 
 // Ctrl+N, then the new note's editor once it holds the caret.
 mirt::engine::CodeField* newNote(E2eDriver& driver);
+// The caret's line across the editor's text area, with room for it to wrap onto three more
+// rows, in the window's device pixels: what a key typed there changes on screen.
+QRect caretLineArea(mirt::engine::CodeField* field);
 
 // A PNG picture of `width` x `height` pixels in one colour, as another program would copy it.
 QByteArray onePicture(const QColor& colour, int width, int height);

@@ -77,17 +77,8 @@ void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
     // follow it); one key typed before the run keeps it out of these figures.
     driver.type(QStringLiteral(" "));
     driver.settle(300);
-    const std::optional<QRectF> caret = field->caretRect(field->selection().extent());
-    E2E_CHECK(caret.has_value(), "the caret is in view near the top");
-    // The caret's line across the whole text area, with room for it to wrap onto three more
-    // rows: what a key typed there changes.
     QWidget* window = field->window();
-    const QPoint corner = field->mapTo(window, QPoint(0, 0));
-    const qreal scale = window->devicePixelRatioF();
-    const QRect row(corner.x() + field->viewport()->x(), corner.y() + int(caret->top()) - 2,
-                    field->viewport()->width(), int(caret->height()) * 4 + 4);
-    const QRect area(int(row.x() * scale), int(row.y() * scale), int(row.width() * scale),
-                     int(row.height() * scale));
+    const QRect area = caretLineArea(field);
 
     // 6 s of keys, a pause as long as the save delay so that the save runs as typing goes on
     // again, then 10 s more.

@@ -39,18 +39,10 @@ E2E_STAGE("typing_figures")
     driver.type(QStringLiteral(" "));
     driver.settle(1000);
 
-    const std::optional<QRectF> caret = field->caretRect(field->selection().extent());
-    E2E_CHECK(caret.has_value(), "the caret is in view near the top");
-    // The caret's line across the text area, with room for it to wrap onto three more rows.
-    QWidget* window = field->window();
-    const QPoint corner = field->mapTo(window, QPoint(0, 0));
-    const qreal scale = window->devicePixelRatioF();
-    const QRect row(corner.x() + field->viewport()->x(), corner.y() + int(caret->top()) - 2,
-                    field->viewport()->width(), int(caret->height()) * 4 + 4);
-    driver.report(QStringLiteral("window"), QString::number(window->winId()));
+    const QRect area = caretLineArea(field);
+    driver.report(QStringLiteral("window"), QString::number(field->window()->winId()));
     driver.report(QStringLiteral("area"),
-                  QJsonArray{int(row.x() * scale), int(row.y() * scale),
-                             int(row.width() * scale), int(row.height() * scale)});
+                  QJsonArray{area.x(), area.y(), area.width(), area.height()});
     driver.waitFor([&] { return QFileInfo::exists(done); },
                    QStringLiteral("the benchmark's keys"), 600000);
 }

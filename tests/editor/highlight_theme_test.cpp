@@ -5,6 +5,8 @@
 #include "editor/highlight_text_style_parser.h"
 #include "editor/markdown_text_format.h"
 
+#include "../yaml_alias_bomb.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -79,17 +81,8 @@ TEST(HighlightColourTest, EntriesAndNames)
     EXPECT_FALSE(config.nodeStyles.contains(int(MdNodeType::image)));
     EXPECT_EQ(config.nodeStyles[int(MdNodeType::h3)].style.property(QTextFormat::FontFamilies),
               QVariant(QStringList{u"Serif"_qs, u"A"_qs, u"B"_qs}));
-    // Nine levels of nine aliases to the level below: 324 bytes naming 9^9 texts.
     EXPECT_THROW((void)HighlightTextStyleParser::parseFromString(QString::fromLatin1(
-                     "a: &a [\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\"]\n"
-    "b: &b [*a,*a,*a,*a,*a,*a,*a,*a,*a]\n"
-    "c: &c [*b,*b,*b,*b,*b,*b,*b,*b,*b]\n"
-    "d: &d [*c,*c,*c,*c,*c,*c,*c,*c,*c]\n"
-    "e: &e [*d,*d,*d,*d,*d,*d,*d,*d,*d]\n"
-    "f: &f [*e,*e,*e,*e,*e,*e,*e,*e,*e]\n"
-    "g: &g [*f,*f,*f,*f,*f,*f,*f,*f,*f]\n"
-    "h: &h [*g,*g,*g,*g,*g,*g,*g,*g,*g]\n"
-    "i: &i [*h,*h,*h,*h,*h,*h,*h,*h,*h]\n")),
+                     kYamlAliasBomb)),
                  std::runtime_error);
     EXPECT_THROW((void)HighlightTextStyleParser::parseFromString(u"- a\n- b"_qs),
                  std::runtime_error);

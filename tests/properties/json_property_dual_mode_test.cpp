@@ -24,6 +24,8 @@
 #include "editor_engine/view/code_field.h"
 #include "ui_kit/app_alert_dialog.h"
 
+#include "../yaml_alias_bomb.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,15 +160,7 @@ private slots:
         // Nine levels of nine aliases to the level below, pasted: 324 bytes naming 9^9 texts.
         // The parse stops at the thousandth expansion and says so, so the window stays live.
         QTest::newRow("alias bomb") << QString::fromLatin1(
-    "a: &a [\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\"]\n"
-    "b: &b [*a,*a,*a,*a,*a,*a,*a,*a,*a]\n"
-    "c: &c [*b,*b,*b,*b,*b,*b,*b,*b,*b]\n"
-    "d: &d [*c,*c,*c,*c,*c,*c,*c,*c,*c]\n"
-    "e: &e [*d,*d,*d,*d,*d,*d,*d,*d,*d]\n"
-    "f: &f [*e,*e,*e,*e,*e,*e,*e,*e,*e]\n"
-    "g: &g [*f,*f,*f,*f,*f,*f,*f,*f,*f]\n"
-    "h: &h [*g,*g,*g,*g,*g,*g,*g,*g,*g]\n"
-    "i: &i [*h,*h,*h,*h,*h,*h,*h,*h,*h]\n")
+    kYamlAliasBomb)
                                     << u"YAML not read: its aliases expand more than 1000 times."_qs;
     }
     void textThatDoesNotParseKeepsSourceMode()

@@ -9,6 +9,8 @@
 
 #include "platform/logging.h"
 
+#include "../yaml_alias_bomb.h"
+
 #include <QRandomGenerator>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -102,16 +104,7 @@ TEST(MetaYamlSerializerTest, ParseOutcomes)
         {u"a: [1e999]\n"_qs, MetaYamlParseErrorKind::notJsonCompatible, ""},
         {u"a: !custom x\n"_qs, MetaYamlParseErrorKind::notJsonCompatible, ""},
         {u"? [a]\n: b\n"_qs, MetaYamlParseErrorKind::notJsonCompatible, ""},
-        // Nine levels of nine aliases to the level below: 324 bytes naming 9^9 texts.
-        {QString::fromLatin1("a: &a [\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\",\"x\"]\n"
-    "b: &b [*a,*a,*a,*a,*a,*a,*a,*a,*a]\n"
-    "c: &c [*b,*b,*b,*b,*b,*b,*b,*b,*b]\n"
-    "d: &d [*c,*c,*c,*c,*c,*c,*c,*c,*c]\n"
-    "e: &e [*d,*d,*d,*d,*d,*d,*d,*d,*d]\n"
-    "f: &f [*e,*e,*e,*e,*e,*e,*e,*e,*e]\n"
-    "g: &g [*f,*f,*f,*f,*f,*f,*f,*f,*f]\n"
-    "h: &h [*g,*g,*g,*g,*g,*g,*g,*g,*g]\n"
-    "i: &i [*h,*h,*h,*h,*h,*h,*h,*h,*h]\n"),
+        {QString::fromLatin1(kYamlAliasBomb),
          MetaYamlParseErrorKind::refused, ""},
         {u"a: &a [*a]\n"_qs, MetaYamlParseErrorKind::refused, ""},
         {u"1: one\ntrue: t\n~: n\n"_qs, std::nullopt, R"({"1":"one","true":"t","null":"n"})"},
