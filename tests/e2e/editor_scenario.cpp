@@ -80,13 +80,15 @@ void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
     QWidget* window = field->window();
     const QRect area = caretLineArea(field);
 
-    // 6 s of keys, a pause as long as the save delay so that the save runs as typing goes on
-    // again, then 10 s more.
+    // 6 s of keys, a pause past the save delay so that the save runs as typing goes on again,
+    // then 10 s more. The delay counts from the last key the program took in, which a busy
+    // machine takes in late: the pause leaves it a second and a half.
     constexpr int kPeriodMs = 100;
     // Far beyond any frame, even of this unoptimised build on a busy machine.
     constexpr int kPaintedWithinMs = 1000;
     const int pauseMs =
-        int(std::chrono::milliseconds(mirt::editor::NoteEditorNotifier::kSaveDelay).count());
+        int(std::chrono::milliseconds(mirt::editor::NoteEditorNotifier::kSaveDelay).count()) +
+        1500;
     std::vector<E2eXTypist::Key> keys;
     const QByteArray letters = QByteArrayLiteral("thequickbrownfoxjumpsoverthelazydog");
     for (int i = 0, at = 0; i < 160; ++i, at += kPeriodMs) {
