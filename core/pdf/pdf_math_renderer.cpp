@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -19,6 +20,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -205,18 +207,23 @@ public:
         return true;
     }
 
-    Outcome convert(const PdfMathRequest& request, PdfMathBatch::Deadline deadline, std::string& svg)
+    // Queues a formula on the program's input; false when the program has gone (the answer
+    // then fails too). Sends do not block while the formulas in flight fit the socket's buffer.
+    bool send(const PdfMathRequest& request)
     {
-        svg.clear();
-        if (request.tex.size() > math_wire::kMaxTex) {
-            return Outcome::Answered;
-        }
         char header[math_wire::kHeaderSize];
         math_wire::encode({request.display ? std::uint8_t(1) : std::uint8_t(0),
                            static_cast<std::uint32_t>(request.tex.size())},
                           header);
-        if (!send(header, sizeof header) || !send(request.tex.data(), request.tex.size())
-            || !receive(header, sizeof header, deadline)) {
+        return send(header, sizeof header) && send(request.tex.data(), request.tex.size());
+    }
+
+    // The answer to the oldest formula sent and not yet answered.
+    Outcome receive(PdfMathBatch::Deadline deadline, std::string& svg)
+    {
+        svg.clear();
+        char header[math_wire::kHeaderSize];
+        if (!receive(header, sizeof header, deadline)) {
             stop();
             return Outcome::Lost;
         }
@@ -241,6 +248,9 @@ private:
 
     bool send(const char* data, std::size_t size)
     {
+        if (m_socket < 0) {
+            return false;
+        }
         while (size > 0) {
             const ssize_t put = ::send(m_socket, data, size, MSG_NOSIGNAL);
             if (put < 0 && errno == EINTR) {
@@ -257,6 +267,9 @@ private:
 
     bool receive(char* out, std::size_t size, PdfMathBatch::Deadline deadline)
     {
+        if (m_socket < 0) {
+            return false;
+        }
         while (size > 0) {
             int wait = -1;
             if (deadline != PdfMathBatch::Deadline::max()) {
@@ -404,13 +417,29 @@ public:
 private:
     static constexpr auto kIdle = std::chrono::seconds(60);
     static constexpr auto kExtraIdle = std::chrono::seconds(5);
+    // Formulas sent ahead of their answers: enough to cover a round trip on a busy machine,
+    // few enough that an engine cut off hands back little, and within the socket's buffer.
+    static constexpr std::size_t kInFlight = 4;
+    static constexpr std::size_t kInFlightBytes = 64U << 10;
 
-    // One processor is left to the layout, which waits for the formulas in document order.
+    // One engine for each kFormulasPerEngine formulas, on processors no other program keeps
+    // busy: each engine costs its load and warm-up, and on a busy machine engines only take
+    // turns with each other and with the layout. One processor is left to the layout, which
+    // waits for the formulas in document order.
     static std::size_t enginesFor(std::size_t formulas)
     {
-        const std::size_t processors = std::max(2u, std::thread::hardware_concurrency());
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const long processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+            ? CPU_COUNT(&allowed)
+            : std::max(1u, std::thread::hardware_concurrency());
+        double load = 0;
+        if (::getloadavg(&load, 1) != 1) {
+            load = 0;
+        }
+        const auto spare = static_cast<std::size_t>(std::max(1L, processors - std::lround(load) - 1));
         return std::clamp<std::size_t>((formulas + kFormulasPerEngine - 1) / kFormulasPerEngine, 1,
-                                       std::min<std::size_t>(kMaxEngines, processors - 1));
+                                       std::min(spare, kMaxEngines));
     }
 
     // Under m_mutex: waits for work, true when some came. Engines beyond the kept ones leave
@@ -448,51 +477,92 @@ private:
         engine.reset();
     }
 
+    // A formula whose answer is due from the engine, oldest first.
+    struct Sent {
+        Task task;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    // Answers a formula's requests, and remembers the answer unless it was cut off by its
+    // document's deadline (it may typeset next time) or never tried.
+    static void finish(Task& task, const std::optional<PdfMathSvg>& svg, bool known)
+    {
+        if (known) {
+            remember(rememberedKey(task.request, task.batch->m_colour), svg);
+        }
+        for (const std::size_t at : task.positions) task.batch->answer(at, svg);
+    }
+
     void work(bool loadNow)
     {
         std::unique_ptr<MathProcess> engine;
         bool failed = false;
+        std::deque<Sent> sent;
+        std::size_t sentBytes = 0;
+        auto lastAnswer = std::chrono::steady_clock::time_point::min();
         std::unique_lock lock(m_mutex);
         if (loadNow) {
             load(lock, engine, failed);
         }
         for (;;) {
-            if (m_tasks.empty() && !waitForWork(lock)) {
-                break;
-            }
-            Task task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            std::optional<PdfMathSvg> svg;
-            bool typeset = false;
-            if (task.batch->wanted()) {
-                load(lock, engine, failed);
-            }
-            bool refused = false;
-            if (engine && task.batch->wanted()) {
+            // The engine's next formulas wait on its socket, so it never idles for a round trip.
+            const auto fits = [&] {
+                const std::size_t size = m_tasks.front().request.tex.size();
+                return sent.empty() || size > math_wire::kMaxTex || sentBytes + size <= kInFlightBytes;
+            };
+            while (sent.size() < kInFlight && !m_tasks.empty() && fits()) {
+                Task task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+                const bool tooLong = task.request.tex.size() > math_wire::kMaxTex;
+                if (!tooLong && task.batch->wanted()) {
+                    load(lock, engine, failed);
+                }
+                if (tooLong || !engine || !task.batch->wanted()) {
+                    lock.unlock();
+                    finish(task, std::nullopt, tooLong);
+                    lock.lock();
+                    continue;
+                }
                 lock.unlock();
-                std::string answer;
-                const auto deadline =
-                    std::min(task.batch->m_deadline, std::chrono::steady_clock::now() + kFormulaLimit);
-                typeset = engine->convert(task.request, deadline, answer)
-                          == MathProcess::Outcome::Answered;
-                if (typeset && !answer.empty()) {
-                    svg = toMathSvg(QString::fromStdString(answer), task.batch->m_colour);
-                }
-                // Lost before the document's deadline: the formula's own time or memory ran out.
-                refused = !typeset && std::chrono::steady_clock::now() < task.batch->m_deadline;
+                // A program gone fails this send and then the answer of the oldest formula, as
+                // that is the one it was on.
+                (void)engine->send(task.request);
+                sentBytes += task.request.tex.size();
+                sent.push_back({std::move(task), std::chrono::steady_clock::now()});
                 lock.lock();
-                if (!typeset) {
-                    unload(engine); // cut off or gone: the next formula starts a new one
+            }
+            if (sent.empty()) {
+                if (m_tasks.empty() && !waitForWork(lock)) {
+                    break;
                 }
+                continue;
             }
             lock.unlock();
-            // What a formula cost is remembered with it, so the next export does not pay again;
-            // one cut off by the document's deadline may typeset next time.
-            if (typeset || refused) {
-                remember(rememberedKey(task.request, task.batch->m_colour), svg);
+            Sent head = std::move(sent.front());
+            sent.pop_front();
+            sentBytes -= head.task.request.tex.size();
+            // The formula's own time starts when the engine could start on it.
+            const auto deadline = std::min(head.task.batch->m_deadline,
+                                           std::max(head.at, lastAnswer) + kFormulaLimit);
+            std::string answer;
+            const bool typeset = engine->receive(deadline, answer) == MathProcess::Outcome::Answered;
+            lastAnswer = std::chrono::steady_clock::now();
+            std::optional<PdfMathSvg> svg;
+            if (typeset && !answer.empty()) {
+                svg = toMathSvg(QString::fromStdString(answer), head.task.batch->m_colour);
             }
-            for (const std::size_t at : task.positions) task.batch->answer(at, svg);
+            // Lost before the document's deadline: the formula's own time or memory ran out.
+            const bool refused = !typeset && lastAnswer < head.task.batch->m_deadline;
+            finish(head.task, svg, typeset || refused);
             lock.lock();
+            if (!typeset) {
+                // Cut off or gone: the formulas behind it go back to the queue for a new engine.
+                unload(engine);
+                for (auto it = sent.rbegin(); it != sent.rend(); ++it) m_tasks.push_front(std::move(it->task));
+                sent.clear();
+                sentBytes = 0;
+                m_wake.notify_all();
+            }
         }
         unload(engine);
         --m_workers;
