@@ -287,7 +287,7 @@ E2E_STAGE("preview_live")
     shareOpensInAppBrowser(driver, screen);
     driver.report(QStringLiteral("share-requests"), int(share.server.requests().size()));
     if (!driver.variant().narrow())
-        closedPreviewGivesBackItsRenderer(driver, poolClock, pageOf(driver, screen));
+        closedPreviewGivesBackItsRenderer(driver, poolClock, pageOf(driver, previewScreen(driver, true)));
 }
 
 E2E_STAGE("preview_pdf")
