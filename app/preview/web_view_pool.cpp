@@ -160,6 +160,14 @@ void WebViewPool::discardIfUnused()
 {
     if (!m_view || m_view->isVisible() || m_pageUses > 0)
         return;
+    if (m_view->parentWidget() == nullptr) {
+        // Released: no surface will show it again without mounting it, which may as well make
+        // a new one. Deleting it ends its renderer like a discard, and also gives back what a
+        // discarded page keeps in this process (its engine contents, the view's drawing
+        // surface, scripts and channel).
+        delete std::exchange(m_view, nullptr).data();
+        return;
+    }
     PreviewWebPage* page = m_view->previewPage();
     if (page->lifecycleState() != LifecycleState::Active)
         return;

@@ -4,7 +4,9 @@
 //   and all its web engine helper processes summed (shared pages counted once), ratio their
 //   quotient; target_MB is the ceiling the preview's window is held to. pss_hidden_MB is the
 //   window after the preview was shown and then closed for longer than the pool's discard delay
-//   (the run waits that long).
+//   (the run waits that long), hidden_ratio its quotient with the never-opened window, reopen_ms
+//   the time the preview then takes to show the note again. uss_* are the pages private to the
+//   program's processes, which other programs mapping the same libraries do not move.
 // Each iteration starts the program four times on a fresh private home: a first start (consent,
 // schema), then the note without and with the preview, then with the preview shown and closed.
 // The window needs a display:
@@ -60,9 +62,15 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Runs the program's figures stage in `mode` on `home`; the summed PSS in MB. Throws with the
-// program's output when it fails.
-double runStage(const BenchHome& home, const QString& mode)
+struct StageFigures {
+    double pssMb = 0;
+    double ussMb = 0;
+    double reopenMs = 0;
+};
+
+// Runs the program's figures stage in `mode` on `home`. Throws with the program's output when it
+// fails.
+StageFigures runStage(const BenchHome& home, const QString& mode)
 {
     QProcess process;
     process.setProcessEnvironment(home.environment());
@@ -91,35 +99,50 @@ double runStage(const BenchHome& home, const QString& mode)
             std::printf("  %-8s %-28s %8.1f MB\n", qPrintable(mode), qPrintable(it.key()),
                         it.value().toDouble() / 1024.0);
     }
-    return mirt::bench::stageReport(output, "pss_total_kb").toDouble() / 1024.0;
+    return {mirt::bench::stageReport(output, "pss_total_kb").toDouble() / 1024.0,
+            mirt::bench::stageReport(output, "uss_total_kb").toDouble() / 1024.0,
+            mirt::bench::stageReport(output, "reopen_ms").toDouble()};
 }
 
 void BM_PreviewMemory(benchmark::State& state)
 {
-    double preview = 0;
-    double note = 0;
-    double hidden = 0;
+    StageFigures preview;
+    StageFigures note;
+    StageFigures hidden;
+    const auto add = [](StageFigures& sum, const StageFigures& run) {
+        sum.pssMb += run.pssMb;
+        sum.ussMb += run.ussMb;
+        sum.reopenMs += run.reopenMs;
+    };
     try {
         for (auto _ : state) {
             BenchHome home;
             (void)runStage(home, QStringLiteral("home")); // the first start
-            note += runStage(home, QStringLiteral("note"));
-            preview += runStage(home, QStringLiteral("preview"));
-            hidden += runStage(home, QStringLiteral("preview_hidden"));
+            add(note, runStage(home, QStringLiteral("note")));
+            add(preview, runStage(home, QStringLiteral("preview")));
+            add(hidden, runStage(home, QStringLiteral("preview_hidden")));
         }
     } catch (const std::exception& failure) {
         state.SkipWithError(failure.what());
         return;
     }
     const double runs = double(state.iterations());
-    state.counters["pss_preview_MB"] = preview / runs;
-    state.counters["pss_note_MB"] = note / runs;
-    state.counters["pss_hidden_MB"] = hidden / runs;
-    state.counters["ratio"] = note > 0 ? preview / note : 0;
+    state.counters["pss_preview_MB"] = preview.pssMb / runs;
+    state.counters["pss_note_MB"] = note.pssMb / runs;
+    state.counters["pss_hidden_MB"] = hidden.pssMb / runs;
+    state.counters["uss_note_MB"] = note.ussMb / runs;
+    state.counters["uss_hidden_MB"] = hidden.ussMb / runs;
+    state.counters["reopen_ms"] = hidden.reopenMs / runs;
+    state.counters["ratio"] = note.pssMb > 0 ? preview.pssMb / note.pssMb : 0;
+    state.counters["hidden_ratio"] = note.pssMb > 0 ? hidden.pssMb / note.pssMb : 0;
     state.counters["target_MB"] = kTargetMb;
     std::printf("preview open: %.1f MB, preview closed: %.1f MB, ratio %.2f, target <= %.1f MB\n",
-                preview / runs, note / runs, note > 0 ? preview / note : 0, kTargetMb);
-    std::printf("preview shown, then hidden past the delay: %.1f MB\n", hidden / runs);
+                preview.pssMb / runs, note.pssMb / runs,
+                note.pssMb > 0 ? preview.pssMb / note.pssMb : 0, kTargetMb);
+    std::printf("preview shown, then hidden past the delay: %.1f MB (%.2f of never opened; "
+                "private pages %.1f MB against %.1f MB); shown again in %.0f ms\n",
+                hidden.pssMb / runs, note.pssMb > 0 ? hidden.pssMb / note.pssMb : 0,
+                hidden.ussMb / runs, note.ussMb / runs, hidden.reopenMs / runs);
 }
 
 } // namespace

@@ -8,11 +8,16 @@
 #include "shell/home_navigation_drawer.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
 #include <algorithm>
+#include <unistd.h>
 
 void openProperties(E2eDriver& driver)
 {
@@ -114,4 +119,51 @@ QRect caretLineArea(mirt::engine::CodeField* field)
                     field->viewport()->width(), int(caret->height()) * 4 + 4);
     return {int(row.x() * scale), int(row.y() * scale), int(row.width() * scale),
             int(row.height() * scale)};
+}
+
+// One "Key:   123 kB" line of a /proc file, in kB; 0 when absent.
+qint64 procKilobytes(const QString& file, const QString& key)
+{
+    QFile proc(file);
+    if (!proc.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(key),
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromLatin1(proc.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// This process and every process below it (the web engine's helpers), by parent id.
+QList<qint64> processTree()
+{
+    QHash<qint64, qint64> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields[1].toLongLong());
+    }
+    QList<qint64> tree{qint64(getpid())};
+    for (qsizetype i = 0; i < tree.size(); ++i)
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+            if (it.value() == tree[i])
+                tree.append(it.key());
+    return tree;
+}
+
+// The process's short name, as /proc/<pid>/comm gives it.
+QString processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
 }

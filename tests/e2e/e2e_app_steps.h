@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <Qt>
 
@@ -42,3 +43,10 @@ QByteArray onePicture(const QColor& colour, int width, int height);
 
 // A text on one line and at most about 240 characters, for failure messages.
 QString oneLine(QString text);
+
+// One "Key:   123 kB" line of a /proc file, in kB; 0 when absent.
+qint64 procKilobytes(const QString& file, const QString& key);
+// This process and every process below it (the web engine's helpers), by parent id.
+QList<qint64> processTree();
+// The process's short name, as /proc/<pid>/comm gives it.
+QString processName(qint64 pid);

@@ -1,5 +1,6 @@
 // Preview: the live preview beside the editor follows typing and scrolling both ways, the
-// outline moves the page, the full-page preview, a share opened in the in-app browser (a
+// outline moves the page, closed past the pool's discard delay it gives back its renderer
+// process and web view, the full-page preview, a share opened in the in-app browser (a
 // loopback page), and PDF export with its options, viewer, save and print to file.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
@@ -18,11 +19,14 @@
 #include "preview/preview_web_page.h"
 #include "preview/preview_web_view.h"
 #include "preview/web_browser_screen.h"
+#include "preview/web_view_pool.h"
+#include "platform/fake_clock.h"
 #include "ui_kit/horizontal_edge_drawer_scaffold.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -143,6 +147,46 @@ void shareOpensInAppBrowser(E2eDriver& driver, NotePreviewScreen* screen)
                    QStringLiteral("the in-app browser to close"));
 }
 
+// The summed proportional set of this process and its web engine helpers, in kB.
+qint64 processTreePssKb()
+{
+    qint64 pss = 0;
+    for (const qint64 pid : processTree())
+        pss += procKilobytes(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), QStringLiteral("Pss"));
+    return pss;
+}
+
+// Closes the live preview and lets the pool's discard delay pass: its renderer process ends and
+// no preview web view is left in the program.
+void closedPreviewGivesBackItsRenderer(E2eDriver& driver, mirt::platform::FakeClock& poolClock,
+                                       QWebEnginePage* page)
+{
+    const qint64 renderer = page->renderProcessPid();
+    E2E_CHECK(renderer > 0 && processTree().contains(renderer),
+              QStringLiteral("the preview's renderer %1 runs below the program").arg(renderer));
+    const qint64 openPss = processTreePssKb();
+    const int openProcesses = int(processTree().size());
+    driver.click(driver.findByName(QStringLiteral("NoteEditorPreviewButton")));
+    driver.waitFor([&] { return driver.visible<mirt::preview::PreviewWebView>().isEmpty(); },
+                   QStringLiteral("the preview to be closed"));
+    driver.settle(500);
+    poolClock.advance(mirt::preview::WebViewPool::kDiscardDelay);
+    driver.waitFor([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(renderer)); },
+                   QStringLiteral("the closed preview's renderer to end"));
+    const auto views = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += qobject_cast<mirt::preview::PreviewWebView*>(widget) != nullptr ? 1 : 0;
+        return count;
+    };
+    driver.waitFor([&] { return views() == 0; }, QStringLiteral("no preview web view to be left"));
+    driver.settle(1000);
+    driver.report(QStringLiteral("preview-open-pss-kb"), openPss);
+    driver.report(QStringLiteral("preview-closed-pss-kb"), processTreePssKb());
+    driver.report(QStringLiteral("preview-open-processes"), openProcesses);
+    driver.report(QStringLiteral("preview-closed-processes"), int(processTree().size()));
+}
+
 } // namespace
 
 E2E_STAGE("preview_live")
@@ -155,6 +199,10 @@ E2E_STAGE("preview_live")
         settings.write(R"({"serviceUrl":")" + QByteArray::fromStdString(share.server.url()) +
                        R"(","siteName":"Loopback share"})");
     }
+    // The pool's discard delay passes when the stage says so. It outlives the stage: the window
+    // closes after it.
+    static mirt::platform::FakeClock poolClock;
+    mirt::preview::WebViewPool::instance().setClock(&poolClock);
     driver.launch();
     driver.activate();
     mirt::engine::CodeField* field = newNote(driver);
@@ -238,6 +286,8 @@ E2E_STAGE("preview_live")
     }
     shareOpensInAppBrowser(driver, screen);
     driver.report(QStringLiteral("share-requests"), int(share.server.requests().size()));
+    if (!driver.variant().narrow())
+        closedPreviewGivesBackItsRenderer(driver, poolClock, pageOf(driver, previewScreen(driver, true)));
 }
 
 E2E_STAGE("preview_pdf")

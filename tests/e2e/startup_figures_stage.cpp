@@ -1,8 +1,9 @@
 // Not a scenario: the stage that bench/startup and bench/preview run to measure the real program.
 // "home" starts it and reports once the home screen shows the note list (or the empty home);
 // "preview" then writes one note, opens the live preview beside it and reports the memory in use;
-// "note" does the same with the preview closed; "preview_hidden" shows the preview, closes it and
-// reports once the hidden page has been given back (past the pool's discard delay).
+// "note" does the same with the preview closed; "preview_hidden" shows the preview, closes it,
+// reports once the hidden page has been given back (past the pool's discard delay) and then how
+// long the preview takes to show the note again.
 #include "e2e_app_steps.h"
 #include "e2e_driver.h"
 #include "e2e_stage.h"
@@ -10,10 +11,13 @@
 #include "editor_engine/view/code_field.h"
 #include "notes/note_list_model.h"
 #include "notes/note_list_view.h"
+#include "preview/preview_web_page.h"
+#include "preview/preview_web_view.h"
 #include "preview/web_view_pool.h"
 #include "shell/home_screen.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -25,70 +29,42 @@
 
 namespace {
 
-// One "Key:   123 kB" line of a /proc file, in kB; 0 when absent.
-qint64 procKilobytes(const QString& file, const QString& key)
-{
-    QFile proc(file);
-    if (!proc.open(QIODevice::ReadOnly))
-        return 0;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(key),
-                                  QRegularExpression::MultilineOption);
-    const auto match = line.match(QString::fromLatin1(proc.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
-}
-
-// This process and every process below it (the web engine's helpers), by parent id.
-QList<qint64> processTree()
-{
-    QHash<qint64, qint64> parents;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.insert(pid, fields[1].toLongLong());
-    }
-    QList<qint64> tree{qint64(getpid())};
-    for (qsizetype i = 0; i < tree.size(); ++i)
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it)
-            if (it.value() == tree[i])
-                tree.append(it.key());
-    return tree;
-}
-
-// The process's short name, as /proc/<pid>/comm gives it.
-QString processName(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(comm.readAll()).trimmed();
-}
-
-void reportMemory()
-{
-    E2eDriver::report(QStringLiteral("rss_kb"),
-                      procKilobytes(QStringLiteral("/proc/self/status"), QStringLiteral("VmRSS")));
-    // Shared pages counted once across the processes: what the whole program costs.
+struct MemoryFigures {
+    qint64 rss = 0;
     qint64 pss = 0;
-    QJsonObject byProcess;
+    // Pages no other process maps: unlike the proportional set, it does not move with whatever
+    // else on the machine maps the same libraries.
+    qint64 uss = 0;
+    QJsonObject pssByProcess;
+    int processes = 0;
+};
+
+MemoryFigures readMemory()
+{
+    MemoryFigures figures;
+    figures.rss = procKilobytes(QStringLiteral("/proc/self/status"), QStringLiteral("VmRSS"));
+    // Shared pages counted once across the processes: what the whole program costs.
     const QList<qint64> tree = processTree();
     for (const qint64 pid : tree) {
-        const qint64 own =
-            procKilobytes(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), QStringLiteral("Pss"));
-        pss += own;
-        byProcess.insert(QStringLiteral("%1 %2").arg(pid).arg(processName(pid)), own);
+        const QString rollup = QStringLiteral("/proc/%1/smaps_rollup").arg(pid);
+        const qint64 own = procKilobytes(rollup, QStringLiteral("Pss"));
+        figures.pss += own;
+        figures.uss += procKilobytes(rollup, QStringLiteral("Private_Clean")) +
+                       procKilobytes(rollup, QStringLiteral("Private_Dirty"));
+        figures.pssByProcess.insert(QStringLiteral("%1 %2").arg(pid).arg(processName(pid)), own);
     }
-    E2eDriver::report(QStringLiteral("pss_by_process_kb"), byProcess);
-    E2eDriver::report(QStringLiteral("pss_total_kb"), pss);
-    E2eDriver::report(QStringLiteral("processes"), int(tree.size()));
+    figures.processes = int(tree.size());
+    return figures;
+}
+
+// The process count last: the benchmark stops reading there.
+void reportMemory(const MemoryFigures& figures)
+{
+    E2eDriver::report(QStringLiteral("rss_kb"), figures.rss);
+    E2eDriver::report(QStringLiteral("pss_by_process_kb"), figures.pssByProcess);
+    E2eDriver::report(QStringLiteral("pss_total_kb"), figures.pss);
+    E2eDriver::report(QStringLiteral("uss_total_kb"), figures.uss);
+    E2eDriver::report(QStringLiteral("processes"), figures.processes);
 }
 
 const QString kNote = QStringLiteral(
@@ -110,7 +86,7 @@ E2E_STAGE("startup_figures")
     driver.report(QStringLiteral("home"), true);
     if (mode == QLatin1String("home")) {
         driver.settle(1000);
-        reportMemory();
+        reportMemory(readMemory());
         return;
     }
 
@@ -131,7 +107,7 @@ E2E_STAGE("startup_figures")
                        QStringLiteral("the preview to be closed"));
         driver.settle(4000);
         driver.shot(QStringLiteral("note"));
-        reportMemory();
+        reportMemory(readMemory());
         return;
     }
     if (driver.visible<QWidget>(webView).isEmpty())
@@ -147,6 +123,25 @@ E2E_STAGE("startup_figures")
         const auto delay = mirt::preview::WebViewPool::kDiscardDelay;
         driver.settle(int(delay.count()) + 5000);
         driver.shot(QStringLiteral("preview_hidden"));
+        const MemoryFigures hidden = readMemory();
+        // Opened again: until the page shows the note.
+        QElapsedTimer reopen;
+        reopen.start();
+        driver.click(driver.findByName(QStringLiteral("NoteEditorPreviewButton")));
+        auto* view = driver.find<mirt::preview::PreviewWebView>(
+            {}, QStringLiteral("the live preview again"), 30000);
+        driver.waitFor(
+            [&] {
+                return driver
+                    .evaluate(view->previewPage(),
+                              QStringLiteral("document.body ? document.body.innerText : ''"))
+                    .toString()
+                    .contains(QStringLiteral("ferry ran late"));
+            },
+            QStringLiteral("the reopened preview to show the note"), 30000);
+        driver.report(QStringLiteral("reopen_ms"), qint64(reopen.elapsed()));
+        reportMemory(hidden);
+        return;
     }
-    reportMemory();
+    reportMemory(readMemory());
 }

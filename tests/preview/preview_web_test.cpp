@@ -556,12 +556,15 @@ private slots:
         clock.advance(WebViewPool::kDiscardDelay - std::chrono::milliseconds(1));
         QCOMPARE(page->lifecycleState(), State::Active);
         clock.advance(std::chrono::milliseconds(1));
-        QCOMPARE(page->lifecycleState(), State::Discarded);
+        // Nothing holds a released view: it goes whole, with its page.
+        QCOMPARE(page.isNull(), released);
+        if (!released)
+            QCOMPARE(page->lifecycleState(), State::Discarded);
 
         Reports second;
         if (released) {
             content = makeContent(second, QStringLiteral("# Two\n\nsecond note"));
-            QCOMPARE(content->page(), page.data());
+            page = content->page();
         } else {
             // A new text loaded while hidden wakes the page for it.
             content->reload(QStringLiteral("# Two\n\nsecond note"), AppBrightness::light);
@@ -598,7 +601,7 @@ private slots:
         auto content = makeContent(reports, QStringLiteral("# One"));
         QTRY_VERIFY_WITH_TIMEOUT(reports.loadsEnded > 0, kLoadTimeoutMs);
         QPointer<PreviewWebPage> page = content->page();
-        content.reset();
+        content->hide();
         clock.advance(WebViewPool::kDiscardDelay);
         QCOMPARE(page->lifecycleState(), State::Discarded);
 
