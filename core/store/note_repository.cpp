@@ -135,7 +135,10 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
                std::to_string(i) + " AND l.note_seq = n.seq)";
     }
     if (!request.match.empty()) {
-        sql += " AND n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH :match)";
+        sql += request.indexedFrom > 0
+                   ? " AND (n.seq < :indexedFrom OR "
+                     "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH :match))"
+                   : " AND n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH :match)";
     }
     for (std::size_t i = 0; i < request.needles.size(); ++i) {
         const std::string name = ":needle" + std::to_string(i);
@@ -152,6 +155,9 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
     }
     if (!request.match.empty()) {
         query->bind(":match", std::string_view(request.match));
+        if (request.indexedFrom > 0) {
+            query->bind(":indexedFrom", request.indexedFrom);
+        }
     }
     for (std::size_t i = 0; i < request.needles.size(); ++i) {
         query->bind((":needle" + std::to_string(i)).c_str(), std::string_view(request.needles[i]));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vesko::store {
@@ -73,7 +74,8 @@ public:
     [[nodiscard]] std::vector<NoteVersion> noteHistory(std::string_view noteId) const;
     [[nodiscard]] std::string noteVersionContent(std::string_view historyId) const;
 
-    // Search index.
+    // Search index. A rebuild empties the index and fills it again step by step, saves going
+    // on between steps and searches staying exact (they walk the notes not indexed yet).
     std::uint32_t rebuildSearchIndex();
     [[nodiscard]] bool searchIndexRebuildInProgress() const { return m_rebuilding.load(); }
 
@@ -107,6 +109,7 @@ private:
     template <typename Fn> auto read(Fn&& fn) const;
     template <typename Fn> auto write(Fn&& fn);
     [[nodiscard]] std::int64_t now() const;
+    void fillSearchIndex();
 
     std::filesystem::path m_root;
     std::filesystem::path m_file;
@@ -116,6 +119,8 @@ private:
     mutable std::mutex m_readersMutex;
     mutable std::vector<std::unique_ptr<SqliteConnection>> m_idleReaders;
     std::atomic<bool> m_rebuilding{false};
+    std::atomic<bool> m_closing{false};
+    std::thread m_indexFiller;
     // Declared last: its thread uses the writer and the write mutex, so it stops first.
     std::unique_ptr<StoreMaintenance> m_maintenance;
 };
