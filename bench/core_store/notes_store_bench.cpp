@@ -7,6 +7,7 @@
 // prints the database, log and index sizes.
 
 #include "store/notes_store.h"
+#include "store/search_functions.h"
 #include "store/uuid.h"
 
 #include <QString>
@@ -38,12 +39,13 @@ struct Library {
     ~Library()
     {
         store.reset();
-        if (!root.empty()) {
+        if (!root.empty() && !kept) {
             std::error_code ignored;
             std::filesystem::remove_all(root, ignored);
         }
     }
     std::filesystem::path root;
+    bool kept = false;
     std::unique_ptr<NotesStore> store;
     std::string afterId;
     std::string updateId;
@@ -121,15 +123,29 @@ Library& library()
         Library made;
         const char* countText = std::getenv("VESKO_BENCH_NOTES");
         const int count = countText != nullptr ? std::atoi(countText) : 100'000;
-        made.root = std::filesystem::temp_directory_path() / ("store-bench-" + Uuid::v4());
+        // VESKO_BENCH_DIR keeps the library there and uses it again on the next run: a million
+        // notes take many minutes to make.
+        const char* keep = std::getenv("VESKO_BENCH_DIR");
+        made.kept = keep != nullptr && *keep != '\0';
+        made.root = made.kept ? std::filesystem::path(keep)
+                              : std::filesystem::temp_directory_path() /
+                                    ("store-bench-" + Uuid::v4());
+        const bool madeBefore =
+            made.kept && std::filesystem::exists(NotesStore::databaseFile(made.root));
         std::filesystem::create_directories(made.root);
         NotesStoreOptions options;
         options.durableCommits = false;
         made.store = std::make_unique<NotesStore>(made.root, options);
-        const std::string space = made.store->spaceCreate("Bench");
+        const std::string space = madeBefore ? std::string() : made.store->spaceCreate("Bench");
+        // One long import grows the write-ahead log without bound (the store copies it back
+        // once saves pause); copy it back after each batch so a million notes fit on the disk.
+        sqlite3* checkpointer = nullptr;
+        sqlite3_open_v2(NotesStore::databaseFile(made.root).c_str(), &checkpointer,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(checkpointer, 5000);
         std::mt19937 rng(42);
         std::vector<NoteCreateIn> batch;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; !madeBefore && i < count; ++i) {
             NoteCreateIn note;
             const bool chinese = i % 10 == 0;
             note.content = chinese ? chineseText(rng, 2048, i % 50 == 0, i % 700 == 0)
@@ -143,8 +159,11 @@ Library& library()
             if (batch.size() == 2000 || i + 1 == count) {
                 (void)made.store->noteCreateMany(batch);
                 batch.clear();
+                sqlite3_wal_checkpoint_v2(checkpointer, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                          nullptr, nullptr);
             }
         }
+        sqlite3_close(checkpointer);
         NoteListQuery query;
         query.filter = "all";
         query.cursor = "1000";
@@ -166,12 +185,15 @@ sqlite3* raw();
 // same merges, run to the end, and the log copied back.
 void settle()
 {
-    for (;;) {
+    for (int step = 1;; ++step) {
         const sqlite3_int64 before = sqlite3_total_changes64(raw());
         sqlite3_exec(raw(), "INSERT INTO note_fts(note_fts, rank) VALUES ('merge', 500)", nullptr,
                      nullptr, nullptr);
         if (sqlite3_total_changes64(raw()) - before < 2) {
             break;
+        }
+        if (step % 50 == 0) {
+            sqlite3_exec(raw(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         }
     }
     sqlite3_exec(raw(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
@@ -192,6 +214,8 @@ sqlite3* raw()
                      nullptr, nullptr, nullptr);
         // The store's background maintenance holds the write lock now and then.
         sqlite3_busy_timeout(handle, 5000);
+        // The index's tokenizer: without it the index cannot be opened.
+        SearchFunctions::install(handle);
         return handle;
     }();
     return db;
@@ -286,21 +310,9 @@ void storeSearch(benchmark::State& state, const char* text)
     }
 }
 
-// Every trigram of a term ANDed: what the index can answer without positions.
-std::string trigramMatch(const std::string& term)
-{
-    const std::u32string points = QString::fromStdString(term).toStdU32String();
-    std::string match;
-    for (std::size_t i = 0; i + 3 <= points.size(); ++i) {
-        match += (match.empty() ? "\"" : " AND \"") +
-                 QString::fromStdU32String(points.substr(i, 3)).toStdString() + "\"";
-    }
-    return match;
-}
-
-// The same search as one bare statement: the list walked in order with instr, or the trigram
-// index narrowing the notes that instr then confirms.
-void rawSearch(benchmark::State& state, const char* text, bool trigram)
+// The same search as one bare statement: the list walked in order with instr, or the index
+// narrowing the notes (every gram of the term ANDed) that instr then confirms.
+void rawSearch(benchmark::State& state, const char* text, bool indexed)
 {
     library();
     const std::string sql =
@@ -308,15 +320,15 @@ void rawSearch(benchmark::State& state, const char* text, bool trigram)
                     "n.space_id, s.name, n.pinned, n.tags, b.content FROM notes n "
                     "LEFT JOIN spaces s ON s.id = n.space_id "
                     "JOIN note_bodies b ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND ") +
-        (trigram ? "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?2) AND " : "") +
+        (indexed ? "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?2) AND " : "") +
         "(instr(b.title, ?1) OR instr(b.content, ?1))"
         " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC LIMIT 50";
-    const std::string match = trigramMatch(text);
+    const std::string match = SearchFunctions::indexQuery({text});
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(raw(), sql.c_str(), -1, &statement, nullptr);
     for (auto _ : state) {
         sqlite3_bind_text(statement, 1, text, -1, SQLITE_STATIC);
-        if (trigram) {
+        if (indexed) {
             sqlite3_bind_text(statement, 2, match.c_str(), -1, SQLITE_STATIC);
         }
         runRaw(statement, state);
@@ -346,7 +358,7 @@ void BM_Store_SearchChinese2(benchmark::State& s)
 }
 void BM_Raw_SearchChinese2(benchmark::State& s)
 {
-    rawSearch(s, "蝴蝶", false);
+    rawSearch(s, "蝴蝶", true);
 }
 void BM_Store_SearchChinese4(benchmark::State& s)
 {
@@ -446,22 +458,30 @@ void BM_Store_Sizes(benchmark::State& state)
 {
     const std::filesystem::path file = NotesStore::databaseFile(library().root);
     double indexBytes = 0;
+    double indexPages = 0;
     double textBytes = 0;
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
+        // The index's blocks, and the pages of the tables that hold the index.
         sqlite3_prepare_v2(raw(),
                            "SELECT (SELECT sum(length(block)) FROM note_fts_data), "
+                           "(SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE name = "
+                           "'note_fts_data') + (SELECT coalesce(sum(pgsize), 0) FROM dbstat "
+                           "WHERE name = 'note_fts_idx') + (SELECT coalesce(sum(pgsize), 0) "
+                           "FROM dbstat WHERE name = 'note_fts_docsize'), "
                            "(SELECT sum(length(title) + length(content)) FROM note_bodies)",
                            -1, &statement, nullptr);
         if (sqlite3_step(statement) == SQLITE_ROW) {
             indexBytes = sqlite3_column_double(statement, 0);
-            textBytes = sqlite3_column_double(statement, 1);
+            indexPages = sqlite3_column_double(statement, 1);
+            textBytes = sqlite3_column_double(statement, 2);
         }
         sqlite3_finalize(statement);
     }
     state.counters["db_MB"] = fileMegabytes(file);
     state.counters["wal_MB"] = fileMegabytes(file.string() + "-wal");
     state.counters["index_MB"] = indexBytes / 1e6;
+    state.counters["index_pages_MB"] = indexPages / 1e6;
     state.counters["text_MB"] = textBytes / 1e6;
 }
 

@@ -270,11 +270,11 @@ NotesStore::NotesStore(const std::filesystem::path& documentsRoot, NotesStoreOpt
     m_maintenance = std::make_unique<StoreMaintenance>(m_file, m_writeMutex, *m_writer,
                                                        m_options.durableCommits);
     // A new index (after a migration) or a rebuild cut short is filled in the background.
-    if (indexedFrom(*m_writer) != 0) {
+    if (m_options.fillSearchIndex && indexedFrom(*m_writer) != 0) {
         m_rebuilding.store(true);
         m_indexFiller = std::thread([this] {
             try {
-                fillSearchIndex();
+                fillSearchIndexSteps();
             } catch (const StoreError& failure) {
                 // Searches stay exact without it (they walk the rest); the next start goes on.
                 qCWarning(lcNotesStore) << "filling the search index failed:" << failure.what();
@@ -613,11 +613,11 @@ std::uint32_t NotesStore::rebuildSearchIndex()
         auto notes = db.prepare("SELECT count(*) FROM note_bodies");
         return static_cast<std::uint32_t>(notes->step() ? notes->int64(0) : 0);
     });
-    fillSearchIndex();
+    fillSearchIndexSteps();
     return count;
 }
 
-void NotesStore::fillSearchIndex()
+void NotesStore::fillSearchIndexSteps()
 {
     // Newest notes first: the first pages of a search come from them. Each step is its own
     // transaction, so saves go on between steps; a step left undone when the store closes is
