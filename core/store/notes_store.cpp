@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -149,6 +150,23 @@ SearchTerms parseSearch(std::string_view text)
         search.terms.push_back(part.toStdString());
     }
     return search;
+}
+
+// Whether the index's candidates are few enough to be put in list order before any text is
+// read. Sorting costs a lookup per candidate; walking the list to the page's last hit costs a
+// cheap index step per note passed, about 50 / (candidates / notes) of them. Up to about the
+// square root of the number of notes the sort wins (measured at 100,000 and 1,000,000 notes:
+// a rare word's 100 candidates 19 ms sorted, 95 ms walked; a Chinese word's 1,400 candidates
+// 13 ms sorted, 9 ms walked).
+bool fewCandidates(SqliteConnection& db, const std::string& match)
+{
+    auto last = db.prepare("SELECT coalesce(max(seq), 0) FROM notes");
+    const std::int64_t notes = last->step() ? last->int64(0) : 0;
+    const auto few = static_cast<std::int64_t>(std::sqrt(static_cast<double>(notes)));
+    auto count = db.prepare(
+        "SELECT count(*) FROM (SELECT rowid FROM note_fts WHERE note_fts MATCH ?1 LIMIT ?2)");
+    count->bind(1, std::string_view(match)).bind(2, few + 1);
+    return count->step() && count->int64(0) <= few;
 }
 
 // Notes the index build takes in one transaction (about 1 MB of text): a save waits at most
@@ -367,6 +385,9 @@ NoteListOut NotesStore::noteSearch(const NoteListQuery& query, std::string_view 
         }
         request.match = match;
         request.indexedFrom = indexedFrom(db);
+        if (request.indexedFrom == 0) {
+            request.fewCandidates = fewCandidates(db, match);
+        }
         return NoteListOut{NoteRepository::page(db, scope, request), std::nullopt};
     });
 }
