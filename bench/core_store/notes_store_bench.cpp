@@ -1,10 +1,12 @@
 // The notes store on a generated library (100,000 notes of about 2 KB, a tenth of them
-// Chinese; VESKO_BENCH_NOTES changes the count). Each store figure has a Raw twin: the same
-// query on the same file through a bare SQLite statement, so the pair shows the store's
-// overhead (argument checks, cursor lookup, row mapping, search excerpts, tag links, history).
-// Targets at 100,000 notes: a page under 2 ms, a search under 30 ms, a save under 2 ms at the
-// median and 5 ms at the 95th percentile (both are printed as counters), and BM_Store_Sizes
-// prints the database, log and index sizes.
+// Chinese; VESKO_BENCH_NOTES changes the count, VESKO_BENCH_DIR keeps the library in that folder
+// and uses it again on the next run). Each store figure has a Raw twin: the same query on the
+// same file through a bare SQLite statement, so the pair shows the store's overhead (argument
+// checks, cursor lookup, the bounded walk before the index, row mapping, search excerpts, tag
+// links, history). Targets at 100,000 notes: a page under 2 ms, a search under 30 ms, a save
+// under 2 ms at the median and 5 ms at the 95th percentile (both are printed as counters); at
+// 1,000,000 notes an index under 1 GB and a four-character Chinese search under 30 ms.
+// BM_Store_Sizes prints the database, log, index and text sizes.
 
 #include "store/notes_store.h"
 #include "store/search_functions.h"
@@ -310,25 +312,38 @@ void storeSearch(benchmark::State& state, const char* text)
     }
 }
 
-// The same search as one bare statement: the list walked in order with instr, or the index
-// narrowing the notes (every gram of the term ANDed) that instr then confirms.
-void rawSearch(benchmark::State& state, const char* text, bool indexed)
+// How a bare statement finds a search's page: walking the list with instr, or with the index's
+// candidates (every gram of the term ANDed, instr confirming) either met while walking the list
+// or, when they are few, put in list order before any text is read. The store picks the same
+// way for these terms.
+enum class RawPlan { Walk, IndexWalk, IndexSorted };
+
+void rawSearch(benchmark::State& state, const char* text, RawPlan plan)
 {
     library();
+    const std::string columns =
+        "SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, "
+        "n.space_id, s.name, n.pinned, n.tags, b.content";
+    const std::string order = " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC";
+    const std::string confirm = "(instr(b.title, ?1) OR instr(b.content, ?1))";
+    const std::string candidates = "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?2)";
     const std::string sql =
-        std::string("SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, "
-                    "n.space_id, s.name, n.pinned, n.tags, b.content FROM notes n "
-                    "LEFT JOIN spaces s ON s.id = n.space_id "
-                    "JOIN note_bodies b ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND ") +
-        (indexed ? "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?2) AND " : "") +
-        "(instr(b.title, ?1) OR instr(b.content, ?1))"
-        " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC LIMIT 50";
+        plan == RawPlan::IndexSorted
+            ? columns + " FROM (SELECT n.seq AS seq FROM notes n WHERE n.deleted_ms IS NULL AND " +
+                  candidates + order +
+                  " LIMIT -1) c CROSS JOIN notes n ON n.seq = c.seq CROSS JOIN note_bodies b ON "
+                  "b.note_seq = c.seq LEFT JOIN spaces s ON s.id = n.space_id WHERE " +
+                  confirm + " LIMIT 50"
+            : columns + " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id JOIN note_bodies b "
+                        "ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND " +
+                  (plan == RawPlan::IndexWalk ? "+" + candidates + " AND " : std::string()) +
+                  confirm + order + " LIMIT 50";
     const std::string match = SearchFunctions::indexQuery({text});
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(raw(), sql.c_str(), -1, &statement, nullptr);
     for (auto _ : state) {
         sqlite3_bind_text(statement, 1, text, -1, SQLITE_STATIC);
-        if (indexed) {
+        if (plan != RawPlan::Walk) {
             sqlite3_bind_text(statement, 2, match.c_str(), -1, SQLITE_STATIC);
         }
         runRaw(statement, state);
@@ -342,7 +357,7 @@ void BM_Store_SearchCommonWord(benchmark::State& s)
 }
 void BM_Raw_SearchCommonWord(benchmark::State& s)
 {
-    rawSearch(s, "project", false);
+    rawSearch(s, "project", RawPlan::Walk);
 }
 void BM_Store_SearchRareWord(benchmark::State& s)
 {
@@ -350,7 +365,7 @@ void BM_Store_SearchRareWord(benchmark::State& s)
 }
 void BM_Raw_SearchRareWord(benchmark::State& s)
 {
-    rawSearch(s, "zanzibarite", true);
+    rawSearch(s, "zanzibarite", RawPlan::IndexSorted);
 }
 void BM_Store_SearchChinese2(benchmark::State& s)
 {
@@ -358,7 +373,7 @@ void BM_Store_SearchChinese2(benchmark::State& s)
 }
 void BM_Raw_SearchChinese2(benchmark::State& s)
 {
-    rawSearch(s, "蝴蝶", true);
+    rawSearch(s, "蝴蝶", RawPlan::IndexWalk);
 }
 void BM_Store_SearchChinese4(benchmark::State& s)
 {
@@ -366,7 +381,7 @@ void BM_Store_SearchChinese4(benchmark::State& s)
 }
 void BM_Raw_SearchChinese4(benchmark::State& s)
 {
-    rawSearch(s, "全文检索", true);
+    rawSearch(s, "全文检索", RawPlan::IndexWalk);
 }
 
 // Times each iteration's body and reports the median and the 95th percentile beside the mean.
