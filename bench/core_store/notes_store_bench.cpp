@@ -129,9 +129,9 @@ Library& library()
         // notes take many minutes to make.
         const char* keep = std::getenv("VESKO_BENCH_DIR");
         made.kept = keep != nullptr && *keep != '\0';
-        made.root = made.kept ? std::filesystem::path(keep)
-                              : std::filesystem::temp_directory_path() /
-                                    ("store-bench-" + Uuid::v4());
+        made.root = made.kept
+                        ? std::filesystem::path(keep)
+                        : std::filesystem::temp_directory_path() / ("store-bench-" + Uuid::v4());
         const bool madeBefore =
             made.kept && std::filesystem::exists(NotesStore::databaseFile(made.root));
         std::filesystem::create_directories(made.root);
@@ -334,8 +334,9 @@ void rawSearch(benchmark::State& state, const char* text, RawPlan plan)
                   " LIMIT -1) c CROSS JOIN notes n ON n.seq = c.seq CROSS JOIN note_bodies b ON "
                   "b.note_seq = c.seq LEFT JOIN spaces s ON s.id = n.space_id WHERE " +
                   confirm + " LIMIT 50"
-            : columns + " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id JOIN note_bodies b "
-                        "ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND " +
+            : columns +
+                  " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id JOIN note_bodies b "
+                  "ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND " +
                   (plan == RawPlan::IndexWalk ? "+" + candidates + " AND " : std::string()) +
                   confirm + order + " LIMIT 50";
     const std::string match = SearchFunctions::indexQuery({text});

@@ -135,7 +135,8 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
         confirm += std::string(confirm.empty() ? "" : " AND ") + "(vesko_contains(b.title, " +
                    name + ") OR vesko_contains(b.content, " + name + "))";
     }
-    const char* const candidates = "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH :match)";
+    const char* const candidates =
+        "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH :match)";
     const bool fewCandidates =
         !request.match.empty() && request.indexedFrom == 0 && request.fewCandidates;
     if (fewCandidates) {
@@ -144,9 +145,11 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
         // subquery (one with a LIMIT is not merged into an outer query with a WHERE), and the
         // CROSS JOINs keep it the outer loop, so rows come out in its order.
         sql += " FROM (SELECT n.seq AS seq FROM notes n WHERE " + where + " AND " + candidates +
-               order + " LIMIT -1) c CROSS JOIN notes n ON n.seq = c.seq"
+               order +
+               " LIMIT -1) c CROSS JOIN notes n ON n.seq = c.seq"
                " CROSS JOIN note_bodies b ON b.note_seq = c.seq"
-               " LEFT JOIN spaces s ON s.id = n.space_id WHERE " + confirm;
+               " LEFT JOIN spaces s ON s.id = n.space_id WHERE " +
+               confirm;
     } else {
         sql += " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id";
         if (searching || !request.needles.empty()) {
@@ -156,9 +159,9 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
         if (!request.match.empty()) {
             // Many candidates: the list is walked in order (the unary + keeps the candidates
             // from driving the query), each note tested against them, until the page is full.
-            sql += request.indexedFrom > 0 ? std::string(" AND (n.seq < :indexedFrom OR ") +
-                                                 candidates + ")"
-                                           : std::string(" AND +") + candidates;
+            sql += request.indexedFrom > 0
+                       ? std::string(" AND (n.seq < :indexedFrom OR ") + candidates + ")"
+                       : std::string(" AND +") + candidates;
         }
         sql += confirm.empty() ? "" : " AND " + confirm;
         sql += order;

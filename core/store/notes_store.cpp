@@ -293,7 +293,7 @@ NotesStore::NotesStore(const std::filesystem::path& documentsRoot, NotesStoreOpt
         m_indexFiller = std::thread([this] {
             try {
                 fillSearchIndexSteps();
-            } catch (const StoreError& failure) {
+            } catch (const std::exception& failure) {
                 // Searches stay exact without it (they walk the rest); the next start goes on.
                 qCWarning(lcNotesStore) << "filling the search index failed:" << failure.what();
             }

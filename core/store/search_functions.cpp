@@ -279,8 +279,8 @@ int gramTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char*
             for (std::size_t k = at; k < at + length; ++k) {
                 encode(state.run[k], state.gram);
             }
-            const int gramEnd = at + length < state.starts.size() ? state.starts[at + length]
-                                                                  : runEnd;
+            const int gramEnd =
+                at + length < state.starts.size() ? state.starts[at + length] : runEnd;
             rc = token(context, 0, state.gram.data(), static_cast<int>(state.gram.size()),
                        state.starts[at], gramEnd);
         });

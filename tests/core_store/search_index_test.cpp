@@ -21,13 +21,18 @@ namespace {
 // Words whose folding, script or punctuation an index can get wrong. "ſ" (long s), the Kelvin
 // sign and the final sigma fold to letters they do not lowercase to.
 const std::vector<std::string> kWords = {
-    "fox",      "FOX",       "Foxglove",  "project",    "PROJECTION", "naïve",    "Straße",
-    "STRASSE",  "ẞ",         "ΓΆΜΜΑ",     "γάμμα",      "σας",        "ΣΑΣ",      "ſtar",
-    "STAR",     "\u212Aelvin", "ǅemal",  "Über",       "üBER",       "全文检索", "全文",
-    "检索",     "笔记",      "搜索",      "蝴蝶",       "狐狸",       "中",       "ひらがな",
-    "カタカナ", "한국어",    "C++",       "foo-bar",    "e.g.",       "#tag",     "**bold**",
-    "[link](https://example.org/a?b=c)", "a/b/c",    "100%",       "\"quoted\"", "2024-05-01",
-    "x",        "ab",        "lalala",    "alal",       "𠀀𠀁",       "test_case"};
+    "fox",        "FOX",      "Foxglove",   "project",
+    "PROJECTION", "naïve",    "Straße",     "STRASSE",
+    "ẞ",          "ΓΆΜΜΑ",    "γάμμα",      "σας",
+    "ΣΑΣ",        "ſtar",     "STAR",       "\u212Aelvin",
+    "ǅemal",      "Über",     "üBER",       "全文检索",
+    "全文",       "检索",     "笔记",       "搜索",
+    "蝴蝶",       "狐狸",     "中",         "ひらがな",
+    "カタカナ",   "한국어",   "C++",        "foo-bar",
+    "e.g.",       "#tag",     "**bold**",   "[link](https://example.org/a?b=c)",
+    "a/b/c",      "100%",     "\"quoted\"", "2024-05-01",
+    "x",          "ab",       "lalala",     "alal",
+    "𠀀𠀁",       "test_case"};
 
 // Between words: nothing (words run together), white space of several kinds, punctuation.
 const std::vector<std::string> kGaps = {"", " ", " ", "\n", "\t", "\u3000", "\u00A0", "，", "-"};
@@ -49,15 +54,15 @@ std::vector<std::string> generatedTexts(int count)
 }
 
 const std::vector<std::string> kQueries = {
-    "fox",      "FOX",        "foxg",      "glove",     "project",   "Projection", "naive",
-    "naïve",    "straße",     "STRASSE",   "ß",         "γάμμα",     "ΓΆΜΜΑ",      "σας",
-    "ΣΑΣ",      "star",       "ſTAR",      "kelvin",    "\u212AELVIN", "ǆemal",    "ǅEMAL",
-    "über",     "ÜB",         "全文检索",  "全文",      "文检",      "检索 笔记",  "搜",
-    "蝴蝶",     "狐狸",       "fox狐",     "中全",      "ひらが",    "カタカ",     "한국",
-    "c++",      "++",         "foo-bar",   "e.g.",      "#tag",      "**bold**",   "https://",
-    "a/b",      "100%",       "\"quoted\"", "2024-05",  "x",         "ab",         "alal",
-    "lala",     "𠀀𠀁",       "𠀁",        "test_case", "fox 全文",  "note 1",     "nothing",
-    "star 蝴蝶 ab", "，全",   "-fox",      "bar全"};
+    "fox",          "FOX",    "foxg",       "glove",     "project",     "Projection", "naive",
+    "naïve",        "straße", "STRASSE",    "ß",         "γάμμα",       "ΓΆΜΜΑ",      "σας",
+    "ΣΑΣ",          "star",   "ſTAR",       "kelvin",    "\u212AELVIN", "ǆemal",      "ǅEMAL",
+    "über",         "ÜB",     "全文检索",   "全文",      "文检",        "检索 笔记",  "搜",
+    "蝴蝶",         "狐狸",   "fox狐",      "中全",      "ひらが",      "カタカ",     "한국",
+    "c++",          "++",     "foo-bar",    "e.g.",      "#tag",        "**bold**",   "https://",
+    "a/b",          "100%",   "\"quoted\"", "2024-05",   "x",           "ab",         "alal",
+    "lala",         "𠀀𠀁",   "𠀁",         "test_case", "fox 全文",    "note 1",     "nothing",
+    "star 蝴蝶 ab", "，全",   "-fox",       "bar全"};
 
 class SearchIndexTest : public StoreTest {
 protected:
@@ -93,8 +98,7 @@ protected:
     }
 
     void expectSame(const std::map<std::string, std::vector<std::string>>& expected,
-                    const std::map<std::string, std::vector<std::string>>& actual,
-                    const char* how)
+                    const std::map<std::string, std::vector<std::string>>& actual, const char* how)
     {
         for (const auto& [text, ids] : expected) {
             EXPECT_EQ(actual.at(text), ids) << how << ": " << text;
@@ -153,8 +157,8 @@ void writeVersionFiveLibrary(const std::filesystem::path& file,
             note->bind(4, std::int64_t{1});
         }
         note->run();
-        auto body = old.prepare(
-            "INSERT INTO note_bodies (note_seq, title, content) VALUES (last_insert_rowid(), ?1, ?2)");
+        auto body = old.prepare("INSERT INTO note_bodies (note_seq, title, content) VALUES "
+                                "(last_insert_rowid(), ?1, ?2)");
         body->bind(1, "Note " + std::to_string(i)).bind(2, texts[i]);
         body->run();
     }
@@ -169,7 +173,8 @@ std::map<std::string, std::vector<std::string>> walkedOnFile(SqliteConnection& d
                                                QRegularExpression::UseUnicodePropertiesOption);
     std::map<std::string, std::vector<std::string>> results;
     for (const std::string& text : kQueries) {
-        const QStringList terms = QString::fromStdString(text).split(whitespace, Qt::SkipEmptyParts);
+        const QStringList terms =
+            QString::fromStdString(text).split(whitespace, Qt::SkipEmptyParts);
         std::string sql = "SELECT n.id FROM notes n JOIN note_bodies b ON b.note_seq = n.seq "
                           "WHERE n.deleted_ms IS NULL";
         for (qsizetype i = 0; i < terms.size(); ++i) {
