@@ -155,9 +155,9 @@ SearchTerms parseSearch(std::string_view text)
 // Whether the index's candidates are few enough to be put in list order before any text is
 // read. Sorting costs a lookup per candidate; walking the list to the page's last hit costs a
 // cheap index step per note passed, about 50 / (candidates / notes) of them. Up to about the
-// square root of the number of notes the sort wins (measured at 100,000 and 1,000,000 notes:
-// a rare word's 100 candidates 19 ms sorted, 95 ms walked; a Chinese word's 1,400 candidates
-// 13 ms sorted, 9 ms walked).
+// square root of the number of notes the sort wins (measured at 1,000,000 notes: a rare
+// word's 100 candidates 19 ms sorted, 95 ms walked; a Chinese word's 1,400 candidates 13 ms
+// sorted, 9 ms walked).
 bool fewCandidates(SqliteConnection& db, const std::string& match)
 {
     auto last = db.prepare("SELECT coalesce(max(seq), 0) FROM notes");
