@@ -314,8 +314,8 @@ void storeSearch(benchmark::State& state, const char* text)
 
 // How a bare statement finds a search's page: walking the list with instr, or with the index's
 // candidates (every gram of the term ANDed, instr confirming) either met while walking the list
-// or, when they are few, put in list order before any text is read. The store picks the same
-// way for these terms.
+// or, when they are few, put in list order before any text is read. Each twin runs the plan the
+// store picks for its term at 1,000,000 notes.
 enum class RawPlan { Walk, IndexWalk, IndexSorted };
 
 void rawSearch(benchmark::State& state, const char* text, RawPlan plan)
