@@ -1,12 +1,15 @@
 // The notes store on a generated library (100,000 notes of about 2 KB, a tenth of them
-// Chinese; VESKO_BENCH_NOTES changes the count). Each store figure has a Raw twin: the same
-// query on the same file through a bare SQLite statement, so the pair shows the store's
-// overhead (argument checks, cursor lookup, row mapping, search excerpts, tag links, history).
-// Targets at 100,000 notes: a page under 2 ms, a search under 30 ms, a save under 2 ms at the
-// median and 5 ms at the 95th percentile (both are printed as counters), and BM_Store_Sizes
-// prints the database, log and index sizes.
+// Chinese; VESKO_BENCH_NOTES changes the count, VESKO_BENCH_DIR keeps the library in that folder
+// and uses it again on the next run). Each store figure has a Raw twin: the same query on the
+// same file through a bare SQLite statement, so the pair shows the store's overhead (argument
+// checks, cursor lookup, the bounded walk before the index, row mapping, search excerpts, tag
+// links, history). Targets at 100,000 notes: a page under 2 ms, a search under 30 ms, a save
+// under 2 ms at the median and 5 ms at the 95th percentile (both are printed as counters); at
+// 1,000,000 notes an index under 1 GB and a four-character Chinese search under 30 ms.
+// BM_Store_Sizes prints the database, log, index and text sizes.
 
 #include "store/notes_store.h"
+#include "store/search_functions.h"
 #include "store/uuid.h"
 
 #include <QString>
@@ -38,12 +41,13 @@ struct Library {
     ~Library()
     {
         store.reset();
-        if (!root.empty()) {
+        if (!root.empty() && !kept) {
             std::error_code ignored;
             std::filesystem::remove_all(root, ignored);
         }
     }
     std::filesystem::path root;
+    bool kept = false;
     std::unique_ptr<NotesStore> store;
     std::string afterId;
     std::string updateId;
@@ -121,15 +125,29 @@ Library& library()
         Library made;
         const char* countText = std::getenv("VESKO_BENCH_NOTES");
         const int count = countText != nullptr ? std::atoi(countText) : 100'000;
-        made.root = std::filesystem::temp_directory_path() / ("store-bench-" + Uuid::v4());
+        // VESKO_BENCH_DIR keeps the library there and uses it again on the next run: a million
+        // notes take many minutes to make.
+        const char* keep = std::getenv("VESKO_BENCH_DIR");
+        made.kept = keep != nullptr && *keep != '\0';
+        made.root = made.kept
+                        ? std::filesystem::path(keep)
+                        : std::filesystem::temp_directory_path() / ("store-bench-" + Uuid::v4());
+        const bool madeBefore =
+            made.kept && std::filesystem::exists(NotesStore::databaseFile(made.root));
         std::filesystem::create_directories(made.root);
         NotesStoreOptions options;
         options.durableCommits = false;
         made.store = std::make_unique<NotesStore>(made.root, options);
-        const std::string space = made.store->spaceCreate("Bench");
+        const std::string space = madeBefore ? std::string() : made.store->spaceCreate("Bench");
+        // One long import grows the write-ahead log without bound (the store copies it back
+        // once saves pause); copy it back after each batch so a million notes fit on the disk.
+        sqlite3* checkpointer = nullptr;
+        sqlite3_open_v2(NotesStore::databaseFile(made.root).c_str(), &checkpointer,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(checkpointer, 5000);
         std::mt19937 rng(42);
         std::vector<NoteCreateIn> batch;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; !madeBefore && i < count; ++i) {
             NoteCreateIn note;
             const bool chinese = i % 10 == 0;
             note.content = chinese ? chineseText(rng, 2048, i % 50 == 0, i % 700 == 0)
@@ -143,8 +161,11 @@ Library& library()
             if (batch.size() == 2000 || i + 1 == count) {
                 (void)made.store->noteCreateMany(batch);
                 batch.clear();
+                sqlite3_wal_checkpoint_v2(checkpointer, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                          nullptr, nullptr);
             }
         }
+        sqlite3_close(checkpointer);
         NoteListQuery query;
         query.filter = "all";
         query.cursor = "1000";
@@ -166,12 +187,15 @@ sqlite3* raw();
 // same merges, run to the end, and the log copied back.
 void settle()
 {
-    for (;;) {
+    for (int step = 1;; ++step) {
         const sqlite3_int64 before = sqlite3_total_changes64(raw());
         sqlite3_exec(raw(), "INSERT INTO note_fts(note_fts, rank) VALUES ('merge', 500)", nullptr,
                      nullptr, nullptr);
         if (sqlite3_total_changes64(raw()) - before < 2) {
             break;
+        }
+        if (step % 50 == 0) {
+            sqlite3_exec(raw(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         }
     }
     sqlite3_exec(raw(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
@@ -192,6 +216,8 @@ sqlite3* raw()
                      nullptr, nullptr, nullptr);
         // The store's background maintenance holds the write lock now and then.
         sqlite3_busy_timeout(handle, 5000);
+        // The index's tokenizer: without it the index cannot be opened.
+        SearchFunctions::install(handle);
         return handle;
     }();
     return db;
@@ -286,37 +312,39 @@ void storeSearch(benchmark::State& state, const char* text)
     }
 }
 
-// Every trigram of a term ANDed: what the index can answer without positions.
-std::string trigramMatch(const std::string& term)
-{
-    const std::u32string points = QString::fromStdString(term).toStdU32String();
-    std::string match;
-    for (std::size_t i = 0; i + 3 <= points.size(); ++i) {
-        match += (match.empty() ? "\"" : " AND \"") +
-                 QString::fromStdU32String(points.substr(i, 3)).toStdString() + "\"";
-    }
-    return match;
-}
+// How a bare statement finds a search's page: walking the list with instr, or with the index's
+// candidates (every gram of the term ANDed, instr confirming) either met while walking the list
+// or, when they are few, put in list order before any text is read. Each twin runs the plan the
+// store picks for its term at 1,000,000 notes.
+enum class RawPlan { Walk, IndexWalk, IndexSorted };
 
-// The same search as one bare statement: the list walked in order with instr, or the trigram
-// index narrowing the notes that instr then confirms.
-void rawSearch(benchmark::State& state, const char* text, bool trigram)
+void rawSearch(benchmark::State& state, const char* text, RawPlan plan)
 {
     library();
+    const std::string columns =
+        "SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, "
+        "n.space_id, s.name, n.pinned, n.tags, b.content";
+    const std::string order = " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC";
+    const std::string confirm = "(instr(b.title, ?1) OR instr(b.content, ?1))";
+    const std::string candidates = "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?2)";
     const std::string sql =
-        std::string("SELECT n.id, n.title, n.summary, n.created_at, n.updated_at, n.deleted_at, "
-                    "n.space_id, s.name, n.pinned, n.tags, b.content FROM notes n "
-                    "LEFT JOIN spaces s ON s.id = n.space_id "
-                    "JOIN note_bodies b ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND ") +
-        (trigram ? "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH ?2) AND " : "") +
-        "(instr(b.title, ?1) OR instr(b.content, ?1))"
-        " ORDER BY n.pinned DESC, n.updated_ms DESC, n.seq DESC LIMIT 50";
-    const std::string match = trigramMatch(text);
+        plan == RawPlan::IndexSorted
+            ? columns + " FROM (SELECT n.seq AS seq FROM notes n WHERE n.deleted_ms IS NULL AND " +
+                  candidates + order +
+                  " LIMIT -1) c CROSS JOIN notes n ON n.seq = c.seq CROSS JOIN note_bodies b ON "
+                  "b.note_seq = c.seq LEFT JOIN spaces s ON s.id = n.space_id WHERE " +
+                  confirm + " LIMIT 50"
+            : columns +
+                  " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id JOIN note_bodies b "
+                  "ON b.note_seq = n.seq WHERE n.deleted_ms IS NULL AND " +
+                  (plan == RawPlan::IndexWalk ? "+" + candidates + " AND " : std::string()) +
+                  confirm + order + " LIMIT 50";
+    const std::string match = SearchFunctions::indexQuery({text});
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(raw(), sql.c_str(), -1, &statement, nullptr);
     for (auto _ : state) {
         sqlite3_bind_text(statement, 1, text, -1, SQLITE_STATIC);
-        if (trigram) {
+        if (plan != RawPlan::Walk) {
             sqlite3_bind_text(statement, 2, match.c_str(), -1, SQLITE_STATIC);
         }
         runRaw(statement, state);
@@ -330,7 +358,7 @@ void BM_Store_SearchCommonWord(benchmark::State& s)
 }
 void BM_Raw_SearchCommonWord(benchmark::State& s)
 {
-    rawSearch(s, "project", false);
+    rawSearch(s, "project", RawPlan::Walk);
 }
 void BM_Store_SearchRareWord(benchmark::State& s)
 {
@@ -338,7 +366,7 @@ void BM_Store_SearchRareWord(benchmark::State& s)
 }
 void BM_Raw_SearchRareWord(benchmark::State& s)
 {
-    rawSearch(s, "zanzibarite", true);
+    rawSearch(s, "zanzibarite", RawPlan::IndexSorted);
 }
 void BM_Store_SearchChinese2(benchmark::State& s)
 {
@@ -346,7 +374,7 @@ void BM_Store_SearchChinese2(benchmark::State& s)
 }
 void BM_Raw_SearchChinese2(benchmark::State& s)
 {
-    rawSearch(s, "蝴蝶", false);
+    rawSearch(s, "蝴蝶", RawPlan::IndexWalk);
 }
 void BM_Store_SearchChinese4(benchmark::State& s)
 {
@@ -354,7 +382,7 @@ void BM_Store_SearchChinese4(benchmark::State& s)
 }
 void BM_Raw_SearchChinese4(benchmark::State& s)
 {
-    rawSearch(s, "全文检索", true);
+    rawSearch(s, "全文检索", RawPlan::IndexWalk);
 }
 
 // Times each iteration's body and reports the median and the 95th percentile beside the mean.
@@ -446,22 +474,30 @@ void BM_Store_Sizes(benchmark::State& state)
 {
     const std::filesystem::path file = NotesStore::databaseFile(library().root);
     double indexBytes = 0;
+    double indexPages = 0;
     double textBytes = 0;
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
+        // The index's blocks, and the pages of the tables that hold the index.
         sqlite3_prepare_v2(raw(),
                            "SELECT (SELECT sum(length(block)) FROM note_fts_data), "
+                           "(SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE name = "
+                           "'note_fts_data') + (SELECT coalesce(sum(pgsize), 0) FROM dbstat "
+                           "WHERE name = 'note_fts_idx') + (SELECT coalesce(sum(pgsize), 0) "
+                           "FROM dbstat WHERE name = 'note_fts_docsize'), "
                            "(SELECT sum(length(title) + length(content)) FROM note_bodies)",
                            -1, &statement, nullptr);
         if (sqlite3_step(statement) == SQLITE_ROW) {
             indexBytes = sqlite3_column_double(statement, 0);
-            textBytes = sqlite3_column_double(statement, 1);
+            indexPages = sqlite3_column_double(statement, 1);
+            textBytes = sqlite3_column_double(statement, 2);
         }
         sqlite3_finalize(statement);
     }
     state.counters["db_MB"] = fileMegabytes(file);
     state.counters["wal_MB"] = fileMegabytes(file.string() + "-wal");
     state.counters["index_MB"] = indexBytes / 1e6;
+    state.counters["index_pages_MB"] = indexPages / 1e6;
     state.counters["text_MB"] = textBytes / 1e6;
 }
 

@@ -125,24 +125,47 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
         where += trash ? " AND (n.deleted_ms, n.seq) >= (:w1, :w3)"
                        : " AND (n.pinned, n.updated_ms, n.seq) >= (:w1, :w2, :w3)";
     }
-    sql += " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id";
-    if (searching || !request.needles.empty()) {
-        sql += " JOIN note_bodies b ON b.note_seq = n.seq";
-    }
-    sql += " WHERE " + where;
     for (std::size_t i = 0; i < request.tagIds.size(); ++i) {
-        sql += " AND EXISTS (SELECT 1 FROM note_tag_links l WHERE l.tag_id = :tag" +
-               std::to_string(i) + " AND l.note_seq = n.seq)";
+        where += " AND EXISTS (SELECT 1 FROM note_tag_links l WHERE l.tag_id = :tag" +
+                 std::to_string(i) + " AND l.note_seq = n.seq)";
     }
-    if (!request.match.empty()) {
-        sql += " AND n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH :match)";
-    }
+    std::string confirm;
     for (std::size_t i = 0; i < request.needles.size(); ++i) {
         const std::string name = ":needle" + std::to_string(i);
-        sql += " AND (vesko_contains(b.title, " + name + ") OR vesko_contains(b.content, " + name +
-               "))";
+        confirm += std::string(confirm.empty() ? "" : " AND ") + "(vesko_contains(b.title, " +
+                   name + ") OR vesko_contains(b.content, " + name + "))";
     }
-    sql += order;
+    const char* const candidates =
+        "n.seq IN (SELECT rowid FROM note_fts WHERE note_fts MATCH :match)";
+    const bool fewCandidates =
+        !request.match.empty() && request.indexedFrom == 0 && request.fewCandidates;
+    if (fewCandidates) {
+        // The candidates put in list order first, from the notes table alone; then their texts
+        // are read in that order only until the page is full. The subquery's LIMIT keeps it a
+        // subquery (one with a LIMIT is not merged into an outer query with a WHERE), and the
+        // CROSS JOINs keep it the outer loop, so rows come out in its order.
+        sql += " FROM (SELECT n.seq AS seq FROM notes n WHERE " + where + " AND " + candidates +
+               order +
+               " LIMIT -1) c CROSS JOIN notes n ON n.seq = c.seq"
+               " CROSS JOIN note_bodies b ON b.note_seq = c.seq"
+               " LEFT JOIN spaces s ON s.id = n.space_id WHERE " +
+               confirm;
+    } else {
+        sql += " FROM notes n LEFT JOIN spaces s ON s.id = n.space_id";
+        if (searching || !request.needles.empty()) {
+            sql += " JOIN note_bodies b ON b.note_seq = n.seq";
+        }
+        sql += " WHERE " + where;
+        if (!request.match.empty()) {
+            // Many candidates: the list is walked in order (the unary + keeps the candidates
+            // from driving the query), each note tested against them, until the page is full.
+            sql += request.indexedFrom > 0
+                       ? std::string(" AND (n.seq < :indexedFrom OR ") + candidates + ")"
+                       : std::string(" AND +") + candidates;
+        }
+        sql += confirm.empty() ? "" : " AND " + confirm;
+        sql += order;
+    }
     sql += " LIMIT :limit OFFSET :offset";
 
     auto query = db.prepare(sql);
@@ -152,6 +175,9 @@ std::vector<NoteItem> NoteRepository::page(SqliteConnection& db, const NoteScope
     }
     if (!request.match.empty()) {
         query->bind(":match", std::string_view(request.match));
+        if (request.indexedFrom > 0) {
+            query->bind(":indexedFrom", request.indexedFrom);
+        }
     }
     for (std::size_t i = 0; i < request.needles.size(); ++i) {
         query->bind((":needle" + std::to_string(i)).c_str(), std::string_view(request.needles[i]));

@@ -29,6 +29,12 @@ public:
         std::vector<std::int64_t> tagIds;
         // An FTS5 query that narrows the candidates (the needles still decide), empty for none.
         std::string match;
+        // Notes below this sequence number are not in the index yet (it is being filled) and
+        // are candidates all the same; 0 when every note is indexed.
+        std::int64_t indexedFrom = 0;
+        // The index gives few candidates: they are put in list order before any text is read.
+        // Otherwise the list is walked in order, testing each note against the candidates.
+        bool fewCandidates = false;
         // When set, only notes up to this one (in list order) are looked at: a bounded walk
         // that finds a page of common matches without the index (see walkEnd).
         std::optional<Key> walkEnd;

@@ -17,15 +17,19 @@
 #include "store/tag_repository.h"
 #include "store/uuid.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+Q_LOGGING_CATEGORY(lcNotesStore, "vesko.core.store.notes")
 
 namespace vesko::store {
 
@@ -126,13 +130,9 @@ Cursor parseCursor(const std::optional<std::string>& text)
     return cursor;
 }
 
-// Splits a search text into terms, each required. Terms of three characters or more can use
-// the trigram index; shorter ones (a Chinese word is often two characters) are looked for in
-// the texts themselves.
+// Splits a search text into terms, each required.
 struct SearchTerms {
     std::vector<std::string> terms;
-    std::vector<std::string> longTerms;
-    std::vector<std::string> shortTerms;
 };
 
 SearchTerms parseSearch(std::string_view text)
@@ -159,39 +159,36 @@ SearchTerms parseSearch(std::string_view text)
         }
         seen.push_back(part);
         search.terms.push_back(part.toStdString());
-        (part.toUcs4().size() >= 3 ? search.longTerms : search.shortTerms)
-            .push_back(part.toStdString());
     }
     return search;
 }
 
-// An FTS5 query that narrows a search to the notes holding every trigram of every term. The
-// index keeps no positions (detail=none), so it cannot test a whole phrase: the substring test
-// that follows decides.
-std::string ftsMatch(const std::vector<std::string>& terms)
+// Whether the index's candidates are few enough to be put in list order before any text is
+// read. Sorting costs a lookup per candidate; walking the list to the page's last hit costs a
+// cheap index step per note passed, about 50 / (candidates / notes) of them. Up to about the
+// square root of the number of notes the sort wins (measured at 1,000,000 notes: a rare
+// word's 100 candidates 19 ms sorted, 95 ms walked; a Chinese word's 1,400 candidates 13 ms
+// sorted, 9 ms walked).
+bool fewCandidates(SqliteConnection& db, const std::string& match)
 {
-    std::vector<std::u32string> trigrams;
-    for (const std::string& term : terms) {
-        const std::u32string points = QString::fromStdString(term).toCaseFolded().toStdU32String();
-        for (std::size_t i = 0; i + 3 <= points.size(); ++i) {
-            const std::u32string trigram = points.substr(i, 3);
-            if (std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end()) {
-                trigrams.push_back(trigram);
-            }
-        }
-    }
-    std::string match;
-    for (const std::u32string& trigram : trigrams) {
-        match += match.empty() ? "\"" : " AND \"";
-        for (const char c : QString::fromStdU32String(trigram).toStdString()) {
-            match += c;
-            if (c == '"') {
-                match += '"';
-            }
-        }
-        match += '"';
-    }
-    return match;
+    auto last = db.prepare("SELECT coalesce(max(seq), 0) FROM notes");
+    const std::int64_t notes = last->step() ? last->int64(0) : 0;
+    const auto few = static_cast<std::int64_t>(std::sqrt(static_cast<double>(notes)));
+    auto count = db.prepare(
+        "SELECT count(*) FROM (SELECT rowid FROM note_fts WHERE note_fts MATCH ?1 LIMIT ?2)");
+    count->bind(1, std::string_view(match)).bind(2, few + 1);
+    return count->step() && count->int64(0) <= few;
+}
+
+// Notes the index build takes in one transaction (about 1 MB of text): a save waits at most
+// that long.
+constexpr std::int64_t kIndexBatchNotes = 500;
+
+// Notes from this sequence number up are in the index; 0 when all are.
+std::int64_t indexedFrom(SqliteConnection& db)
+{
+    auto query = db.prepare("SELECT indexed_from FROM search_index_state");
+    return query->step() ? query->int64(0) : 0;
 }
 
 } // namespace
@@ -211,7 +208,6 @@ public:
         if (!m_connection) {
             m_connection = std::make_unique<SqliteConnection>(
                 store.m_file, SqliteConnection::Access::ReadOnly, store.m_options.durableCommits);
-            SearchFunctions::install(m_connection->handle());
         }
     }
     ~ReaderLease()
@@ -299,14 +295,30 @@ NotesStore::NotesStore(const std::filesystem::path& documentsRoot, NotesStoreOpt
     // back to this size whenever it starts over, so one large import does not leave it large.
     m_writer->exec("PRAGMA wal_autocheckpoint = 0");
     m_writer->exec("PRAGMA journal_size_limit = 67108864");
-    SearchFunctions::install(m_writer->handle());
     StoreSchema::migrate(*m_writer);
     m_maintenance = std::make_unique<StoreMaintenance>(m_file, m_writeMutex, *m_writer,
                                                        m_options.durableCommits);
+    // A new index (after a migration) or a rebuild cut short is filled in the background.
+    if (m_options.fillSearchIndex && indexedFrom(*m_writer) != 0) {
+        m_rebuilding.store(true);
+        m_indexFiller = std::thread([this] {
+            try {
+                fillSearchIndexSteps();
+            } catch (const std::exception& failure) {
+                // Searches stay exact without it (they walk the rest); the next start goes on.
+                qCWarning(lcNotesStore) << "filling the search index failed:" << failure.what();
+            }
+            m_rebuilding.store(false);
+        });
+    }
 }
 
 NotesStore::~NotesStore()
 {
+    m_closing.store(true);
+    if (m_indexFiller.joinable()) {
+        m_indexFiller.join();
+    }
     m_maintenance.reset();
     m_idleReaders.clear();
     if (m_writer) {
@@ -363,8 +375,10 @@ NoteListOut NotesStore::noteSearch(const NoteListQuery& query, std::string_view 
             request.after = after;
         }
         request.limit = m_options.notePageSize;
-        if (search.longTerms.empty()) {
-            // Short terms only (a Chinese word is often two characters): the walk is the search.
+        const std::string match = SearchFunctions::indexQuery(search.terms);
+        if (match.empty()) {
+            // No term the index knows (one character, or two that are not Han): the walk is the
+            // search.
             return NoteListOut{NoteRepository::page(db, scope, request), std::nullopt};
         }
         // Common terms fill a page within the first notes of the list, found at memory speed;
@@ -380,7 +394,11 @@ NoteListOut NotesStore::noteSearch(const NoteListQuery& query, std::string_view 
             }
             request.walkEnd.reset();
         }
-        request.match = ftsMatch(search.longTerms);
+        request.match = match;
+        request.indexedFrom = indexedFrom(db);
+        if (request.indexedFrom == 0) {
+            request.fewCandidates = fewCandidates(db, match);
+        }
         return NoteListOut{NoteRepository::page(db, scope, request), std::nullopt};
     });
 }
@@ -613,11 +631,48 @@ std::uint32_t NotesStore::rebuildSearchIndex()
         std::atomic<bool>& flag;
         ~Done() { flag.store(false); }
     } done{m_rebuilding};
-    return write([](SqliteConnection& db) {
-        db.exec("INSERT INTO note_fts(note_fts) VALUES ('rebuild')");
-        auto count = db.prepare("SELECT count(*) FROM note_bodies");
-        return static_cast<std::uint32_t>(count->step() ? count->int64(0) : 0);
+    // Emptied at once; searches walk the notes not indexed again yet, so they stay exact.
+    const auto count = write([](SqliteConnection& db) {
+        db.exec("INSERT INTO note_fts(note_fts) VALUES ('delete-all')");
+        db.exec("UPDATE search_index_state SET indexed_from = "
+                "(SELECT coalesce(max(note_seq) + 1, 0) FROM note_bodies)");
+        auto notes = db.prepare("SELECT count(*) FROM note_bodies");
+        return static_cast<std::uint32_t>(notes->step() ? notes->int64(0) : 0);
     });
+    fillSearchIndexSteps();
+    return count;
+}
+
+void NotesStore::fillSearchIndexSteps()
+{
+    // Newest notes first: the first pages of a search come from them. Each step is its own
+    // transaction, so saves go on between steps; a step left undone when the store closes is
+    // taken up when it opens again.
+    while (!m_closing.load()) {
+        const bool more = write([](SqliteConnection& db) {
+            const std::int64_t from = indexedFrom(db);
+            if (from == 0) {
+                return false;
+            }
+            auto next = db.prepare("SELECT note_seq FROM note_bodies WHERE note_seq < ?1 "
+                                   "ORDER BY note_seq DESC LIMIT 1 OFFSET ?2");
+            next->bind(1, from).bind(2, kIndexBatchNotes);
+            // The step's lowest note stays out when more follow: it starts the next step.
+            const std::int64_t to = next->step() ? next->int64(0) + 1 : 0;
+            auto fill = db.prepare(
+                "INSERT INTO note_fts(rowid, title, content) SELECT note_seq, title, content "
+                "FROM note_bodies WHERE note_seq >= ?1 AND note_seq < ?2");
+            fill->bind(1, to).bind(2, from);
+            fill->run();
+            auto mark = db.prepare("UPDATE search_index_state SET indexed_from = ?1");
+            mark->bind(1, to);
+            mark->run();
+            return to != 0;
+        });
+        if (!more) {
+            return;
+        }
+    }
 }
 
 std::vector<SpaceItem> NotesStore::spaceList() const

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vesko::store {
@@ -26,12 +27,15 @@ struct NotesStoreOptions {
     std::function<std::int64_t()> clock;
     // Saves continuing one version within this window replace it (see HistoryRepository).
     std::int64_t historyWindowMs = 10 * 60 * 1000;
-    // A search with terms of three or more characters first walks this many notes in list
-    // order (about 4 MB of text at 2 KB a note): common terms find their page there, and only
-    // rarer ones go on to the trigram index. 0 goes straight to the index.
+    // A search the index can narrow first walks this many notes in list order (about 4 MB of
+    // text at 2 KB a note): common terms find their page there, and only rarer ones go on to
+    // the index. 0 goes straight to the index.
     std::int64_t searchWalkNotes = 2000;
     std::uint32_t notePageSize = 50;
     std::uint32_t tagPageSize = 100;
+    // A new or part-filled search index is filled in the background after opening; tests turn
+    // this off to search one that stays part-filled.
+    bool fillSearchIndex = true;
 };
 
 // The notes database of one documents root: notes, their history, spaces, tags and the
@@ -73,7 +77,8 @@ public:
     [[nodiscard]] std::vector<NoteVersion> noteHistory(std::string_view noteId) const;
     [[nodiscard]] std::string noteVersionContent(std::string_view historyId) const;
 
-    // Search index.
+    // Search index. A rebuild empties the index and fills it again step by step, saves going
+    // on between steps and searches staying exact (they walk the notes not indexed yet).
     std::uint32_t rebuildSearchIndex();
     [[nodiscard]] bool searchIndexRebuildInProgress() const { return m_rebuilding.load(); }
 
@@ -107,6 +112,7 @@ private:
     template <typename Fn> auto read(Fn&& fn) const;
     template <typename Fn> auto write(Fn&& fn);
     [[nodiscard]] std::int64_t now() const;
+    void fillSearchIndexSteps();
 
     std::filesystem::path m_root;
     std::filesystem::path m_file;
@@ -116,6 +122,8 @@ private:
     mutable std::mutex m_readersMutex;
     mutable std::vector<std::unique_ptr<SqliteConnection>> m_idleReaders;
     std::atomic<bool> m_rebuilding{false};
+    std::atomic<bool> m_closing{false};
+    std::thread m_indexFiller;
     // Declared last: its thread uses the writer and the write mutex, so it stops first.
     std::unique_ptr<StoreMaintenance> m_maintenance;
 };

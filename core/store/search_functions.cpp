@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
@@ -207,7 +208,167 @@ void containsFunction(sqlite3_context* context, int, sqlite3_value** values)
     sqlite3_result_int(context, containsNeedle(haystack, *needle) ? 1 : 0);
 }
 
+// Where the index splits a text: terms never hold white space, so no gram crosses it.
+bool isSeparator(char32_t point)
+{
+    return (point >= 0x09 && point <= 0x0D) || point == 0x20 || point == 0x85 || point == 0xA0 ||
+           point == 0x1680 || (point >= 0x2000 && point <= 0x200A) || point == 0x2028 ||
+           point == 0x2029 || point == 0x202F || point == 0x205F || point == 0x3000;
+}
+
+bool isHan(char32_t point)
+{
+    return (point >= 0x3400 && point <= 0x4DBF) || (point >= 0x4E00 && point <= 0x9FFF) ||
+           (point >= 0xF900 && point <= 0xFAFF) || (point >= 0x20000 && point <= 0x3FFFF);
+}
+
+// The grams of one run of folded code points without separators: at each place two Han
+// characters give a bigram (thousands of characters make pairs selective, and a two-character
+// word finds its notes), anything else the trigram starting there. The choice depends only on
+// the characters the gram covers, so every gram of a term is a gram of each text holding it.
+template <typename Take> void runGrams(const char32_t* run, std::size_t size, Take&& take)
+{
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        if (isHan(run[i]) && isHan(run[i + 1])) {
+            take(i, std::size_t{2});
+        } else if (i + 2 < size) {
+            take(i, std::size_t{3});
+        }
+    }
+}
+
+// The FTS5 tokenizer "vesko_grams". A text is folded as vesko_contains folds it and cut into
+// the grams above; each distinct gram is what the index keeps per note. A query string is one
+// gram already (SearchFunctions::indexQuery makes them) and is passed through whole.
+struct GramTokenizer {
+    std::u32string run;
+    std::vector<int> starts;
+    std::string gram;
+};
+
+int gramCreate(void*, const char**, int argc, Fts5Tokenizer** out)
+{
+    if (argc != 0) {
+        return SQLITE_ERROR;
+    }
+    *out = reinterpret_cast<Fts5Tokenizer*>(new (std::nothrow) GramTokenizer);
+    return *out == nullptr ? SQLITE_NOMEM : SQLITE_OK;
+}
+
+void gramDelete(Fts5Tokenizer* tokenizer)
+{
+    delete reinterpret_cast<GramTokenizer*>(tokenizer);
+}
+
+int gramTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int size,
+                 int (*token)(void*, int, const char*, int, int, int))
+{
+    if ((flags & FTS5_TOKENIZE_QUERY) != 0) {
+        return size > 0 ? token(context, 0, text, size, 0, size) : SQLITE_OK;
+    }
+    auto& state = *reinterpret_cast<GramTokenizer*>(tokenizer);
+    const char* const begin = text;
+    const char* const end = text + size;
+    int rc = SQLITE_OK;
+    const auto flush = [&](int runEnd) {
+        runGrams(state.run.data(), state.run.size(), [&](std::size_t at, std::size_t length) {
+            if (rc != SQLITE_OK) {
+                return;
+            }
+            state.gram.clear();
+            for (std::size_t k = at; k < at + length; ++k) {
+                encode(state.run[k], state.gram);
+            }
+            const int gramEnd =
+                at + length < state.starts.size() ? state.starts[at + length] : runEnd;
+            rc = token(context, 0, state.gram.data(), static_cast<int>(state.gram.size()),
+                       state.starts[at], gramEnd);
+        });
+        state.run.clear();
+        state.starts.clear();
+    };
+    const char* at = begin;
+    while (at < end && rc == SQLITE_OK) {
+        std::size_t length = 0;
+        const char32_t point = fold(decode(at, end, length));
+        if (isSeparator(point)) {
+            flush(static_cast<int>(at - begin));
+        } else {
+            state.run.push_back(point);
+            state.starts.push_back(static_cast<int>(at - begin));
+        }
+        at += length;
+    }
+    if (rc == SQLITE_OK) {
+        flush(size);
+    }
+    return rc;
+}
+
+void installTokenizer(sqlite3* db)
+{
+    fts5_api* api = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK) {
+        throw StoreError("cannot install the search index tokenizer");
+    }
+    sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+    (void)sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    fts5_tokenizer tokenizer{&gramCreate, &gramDelete, &gramTokenize};
+    if (api == nullptr || api->iVersion < 2 ||
+        api->xCreateTokenizer(api, "vesko_grams", nullptr, &tokenizer, nullptr) != SQLITE_OK) {
+        throw StoreError("cannot install the search index tokenizer");
+    }
+}
+
 } // namespace
+
+std::string SearchFunctions::indexQuery(const std::vector<std::string>& terms)
+{
+    std::vector<std::string> grams;
+    std::u32string run;
+    const auto flush = [&] {
+        runGrams(run.data(), run.size(), [&](std::size_t from, std::size_t count) {
+            std::string gram;
+            for (std::size_t k = from; k < from + count; ++k) {
+                encode(run[k], gram);
+            }
+            if (std::find(grams.begin(), grams.end(), gram) == grams.end()) {
+                grams.push_back(std::move(gram));
+            }
+        });
+        run.clear();
+    };
+    for (const std::string& term : terms) {
+        const std::string folded = foldNeedle(term);
+        const char* at = folded.data();
+        const char* const end = at + folded.size();
+        while (at < end) {
+            std::size_t length = 0;
+            const char32_t point = decode(at, end, length);
+            if (isSeparator(point)) {
+                flush();
+            } else {
+                run.push_back(point);
+            }
+            at += length;
+        }
+        flush();
+    }
+    std::string match;
+    for (const std::string& gram : grams) {
+        match += match.empty() ? "\"" : " AND \"";
+        for (const char c : gram) {
+            match += c;
+            if (c == '"') {
+                match += '"';
+            }
+        }
+        match += '"';
+    }
+    return match;
+}
 
 std::string SearchFunctions::foldNeedle(std::string_view needle)
 {
@@ -237,6 +398,7 @@ void SearchFunctions::install(sqlite3* db)
     if (rc != SQLITE_OK) {
         throw StoreError("cannot install the search function");
     }
+    installTokenizer(db);
 }
 
 } // namespace vesko::store

@@ -1,5 +1,6 @@
 #include "store/sqlite_connection.h"
 
+#include "store/search_functions.h"
 #include "store/sqlite_failure.h"
 #include "store/store_error.h"
 
@@ -37,6 +38,8 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Access acc
         if (access == Access::ReadOnly) {
             exec("PRAGMA query_only = ON");
         }
+        // The search index names its tokenizer: without it the index cannot even be opened.
+        SearchFunctions::install(m_db);
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

@@ -164,7 +164,48 @@ CREATE TABLE publish_sites (
 );
 )sql";
 
-constexpr const char* kMigrations[] = {kVersion1, kVersion2, kVersion3, kVersion4, kVersion5};
+// Version 6: the index keeps grams between white space (terms never hold any), bigrams of Han
+// characters instead of trigrams, folded as the substring test folds, and no column sizes
+// (nothing ranks). Rebuilding a large library takes minutes, so the new index starts empty and
+// is filled in the background from the newest note down (NotesStore); notes from
+// search_index_state.indexed_from up are indexed, older ones are searched by walking them, and
+// the triggers touch only indexed notes. 0: every note is indexed.
+constexpr const char* kVersion6 = R"sql(
+DROP TRIGGER note_bodies_ai;
+DROP TRIGGER note_bodies_ad;
+DROP TRIGGER note_bodies_au;
+DROP TABLE note_fts;
+CREATE VIRTUAL TABLE note_fts USING fts5(
+    title, content, content='note_bodies', content_rowid='note_seq', tokenize='vesko_grams',
+    detail='none', columnsize=0);
+INSERT INTO note_fts(note_fts, rank) VALUES ('automerge', 0);
+INSERT INTO note_fts(note_fts, rank) VALUES ('crisismerge', 64);
+CREATE TABLE search_index_state (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    indexed_from INTEGER NOT NULL
+);
+INSERT INTO search_index_state (id, indexed_from)
+    SELECT 1, coalesce(max(note_seq) + 1, 0) FROM note_bodies;
+CREATE TRIGGER note_bodies_ai AFTER INSERT ON note_bodies
+    WHEN new.note_seq >= (SELECT indexed_from FROM search_index_state) BEGIN
+    INSERT INTO note_fts(rowid, title, content) VALUES (new.note_seq, new.title, new.content);
+END;
+CREATE TRIGGER note_bodies_ad AFTER DELETE ON note_bodies
+    WHEN old.note_seq >= (SELECT indexed_from FROM search_index_state) BEGIN
+    INSERT INTO note_fts(note_fts, rowid, title, content)
+        VALUES ('delete', old.note_seq, old.title, old.content);
+END;
+CREATE TRIGGER note_bodies_au AFTER UPDATE OF title, content ON note_bodies
+    WHEN (old.title IS NOT new.title OR old.content IS NOT new.content)
+        AND new.note_seq >= (SELECT indexed_from FROM search_index_state) BEGIN
+    INSERT INTO note_fts(note_fts, rowid, title, content)
+        VALUES ('delete', old.note_seq, old.title, old.content);
+    INSERT INTO note_fts(rowid, title, content) VALUES (new.note_seq, new.title, new.content);
+END;
+)sql";
+
+constexpr const char* kMigrations[] = {kVersion1, kVersion2, kVersion3,
+                                       kVersion4, kVersion5, kVersion6};
 
 int pragmaInt(SqliteConnection& connection, const std::string& sql)
 {

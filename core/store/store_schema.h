@@ -8,7 +8,7 @@ class SqliteConnection;
 // PRAGMA user_version holds the schema version; each migration runs in its own transaction.
 class StoreSchema final {
 public:
-    static constexpr int kCurrentVersion = 5;
+    static constexpr int kCurrentVersion = 6;
 
     // Migrates the file up to `targetVersion` (tests build older files this way).
     // Refuses a file from a newer application or one that is not a notes database.

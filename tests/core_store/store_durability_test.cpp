@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -94,13 +95,19 @@ TEST(StoreMigration, RebuildsAVersionThreeIndexWithoutPositions)
         old.exec("INSERT INTO note_bodies (note_seq, title, content) VALUES "
                  "(last_insert_rowid(), 'Greek', 'ΓΆΜΜΑ indexed by the old schema')");
     }
-    NotesStoreOptions options;
-    options.searchWalkNotes = 0; // straight to the index
-    NotesStore store(root.path(), options);
-    EXPECT_EQ(store.noteSearch(everyNote(), "γάμμα").items.size(), 1u);
-    EXPECT_EQ(store.noteSearch(everyNote(), "OLD SCHEMA").items.size(), 1u);
-    EXPECT_EQ(store.noteSearch(everyNote(), "schema old").items.size(), 1u);
-    EXPECT_EQ(store.noteSearch(everyNote(), "indexes").items.size(), 0u);
+    {
+        NotesStoreOptions options;
+        options.searchWalkNotes = 0; // straight to the index
+        NotesStore store(root.path(), options);
+        // The current index is filled in the background after the migration.
+        for (int i = 0; i < 500 && store.searchIndexRebuildInProgress(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(store.noteSearch(everyNote(), "γάμμα").items.size(), 1u);
+        EXPECT_EQ(store.noteSearch(everyNote(), "OLD SCHEMA").items.size(), 1u);
+        EXPECT_EQ(store.noteSearch(everyNote(), "schema old").items.size(), 1u);
+        EXPECT_EQ(store.noteSearch(everyNote(), "indexes").items.size(), 0u);
+    }
 
     SqliteConnection db(file, SqliteConnection::Access::ReadWrite, false);
     EXPECT_EQ(StoreSchema::version(db), StoreSchema::kCurrentVersion);

@@ -50,6 +50,7 @@ protected:
         options.clock = [this] { return m_clock.fetch_add(1); };
         options.searchWalkNotes = m_searchWalkNotes;
         options.notePageSize = m_notePageSize;
+        options.fillSearchIndex = m_fillSearchIndex;
         m_store = std::make_unique<NotesStore>(m_root.path(), options);
     }
 
@@ -96,6 +97,7 @@ protected:
     std::atomic<std::int64_t> m_clock{1'700'000'000'000};
     std::int64_t m_searchWalkNotes = 2000;
     std::uint32_t m_notePageSize = 50;
+    bool m_fillSearchIndex = true;
     std::unique_ptr<NotesStore> m_store;
 };
 
