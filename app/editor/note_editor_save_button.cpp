@@ -66,50 +66,68 @@ void NoteEditorSaveButton::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     // Restyled after the theme change has finished polishing every widget.
     if (event->type() == QEvent::PaletteChange)
-        QMetaObject::invokeMethod(this, [this] { apply(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { apply(true); }, Qt::QueuedConnection);
 }
 
-void NoteEditorSaveButton::apply()
+void NoteEditorSaveButton::apply(bool restyle)
 {
     const bool absent = !m_state.noteDetail && m_state.title.trimmed().isEmpty() &&
                         m_state.content.trimmed().isEmpty();
+    Look look;
+    if (!absent) {
+        const bool saving = m_state.saveStatus == SaveStatus::saving;
+        SaveStatus status = m_state.saveStatus;
+        if (saving && !m_showSavingBadge)
+            status = m_lastSettledStatus.value_or(SaveStatus::unsaved);
+        if (status == SaveStatus::saving)
+            look.shown = Shown::saving;
+        else if (m_state.saveError && !saving)
+            // A failed save stays visible on the button; a click tries again.
+            look.shown = Shown::failed;
+        else if (status == SaveStatus::unsaved)
+            look.shown = Shown::save;
+        else
+            look.shown = Shown::more;
+        if (saving)
+            look.tip = platform::localized("Saving...", "保存中...");
+        else if (look.shown == Shown::failed)
+            look.tip = *m_state.saveError;
+        else if (look.shown == Shown::save)
+            look.tip = platform::localized("Save", "保存");
+        else
+            look.tip = platform::localized("More Actions", "更多操作");
+        look.enabled = !saving;
+    }
+    // Every typed key sets a new note state; a button that would look the same is left alone,
+    // as a new icon, tooltip or accessible name would repaint and lay out the title bar.
+    if (!restyle && m_applied && *m_applied == look)
+        return;
+    m_applied = look;
+    m_shown = look.shown;
     if (absent) {
-        m_shown = Shown::none;
         setVisible(false);
         return;
     }
-    const bool saving = m_state.saveStatus == SaveStatus::saving;
-    SaveStatus status = m_state.saveStatus;
-    if (saving && !m_showSavingBadge)
-        status = m_lastSettledStatus.value_or(SaveStatus::unsaved);
     const ui_kit::AppTheme theme = ui_kit::AppThemeNotifier::of(this);
     const QColor ink = theme.scheme.onSurfaceVariant;
-    if (status == SaveStatus::saving) {
-        m_shown = Shown::saving;
+    switch (look.shown) {
+    case Shown::saving:
         m_button->setIcon(NoteEditorTitleBarIcons::icon(TitleBarIcon::hourglass, kSavingOrange));
-    } else if (m_state.saveError && !saving) {
-        // A failed save stays visible on the button; a click tries again.
-        m_shown = Shown::failed;
+        break;
+    case Shown::failed:
         m_button->setIcon(NoteEditorTitleBarIcons::icon(TitleBarIcon::warning, theme.scheme.error));
-    } else if (status == SaveStatus::unsaved) {
-        m_shown = Shown::save;
+        break;
+    case Shown::save:
         m_button->setIcon(NoteEditorTitleBarIcons::icon(TitleBarIcon::save, ink));
-    } else {
-        m_shown = Shown::more;
+        break;
+    case Shown::more:
+    case Shown::none:
         m_button->setIcon(NoteEditorTitleBarIcons::icon(TitleBarIcon::more, ink));
+        break;
     }
-    QString tip;
-    if (saving)
-        tip = platform::localized("Saving...", "保存中...");
-    else if (m_shown == Shown::failed)
-        tip = *m_state.saveError;
-    else if (m_shown == Shown::save)
-        tip = platform::localized("Save", "保存");
-    else
-        tip = platform::localized("More Actions", "更多操作");
-    m_button->setToolTip(tip);
-    m_button->setAccessibleName(tip);
-    m_button->setEnabled(!saving);
+    m_button->setToolTip(look.tip);
+    m_button->setAccessibleName(look.tip);
+    m_button->setEnabled(look.enabled);
     setVisible(true);
 }
 

@@ -44,7 +44,16 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void apply();
+    // What the button shows; the language and theme are read when it is applied.
+    struct Look {
+        Shown shown = Shown::none;
+        QString tip;
+        bool enabled = true;
+        bool operator==(const Look&) const = default;
+    };
+
+    // `restyle`: the theme changed, so an unchanged look is drawn again in its colours.
+    void apply(bool restyle = false);
     void onClicked();
 
     platform::Clock& m_clock;
@@ -56,6 +65,7 @@ private:
     std::unique_ptr<platform::SingleShotTimer> m_badgeTimer;
     bool m_showSavingBadge = false;
     Shown m_shown = Shown::none;
+    std::optional<Look> m_applied;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

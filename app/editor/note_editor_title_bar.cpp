@@ -118,6 +118,11 @@ void NoteEditorTitleBar::setSearchActive(bool active)
 
 void NoteEditorTitleBar::setNarrowWindowNotice(const QString& notice)
 {
+    // Called on every note state change, so on every typed key: restyling the notice would lay
+    // out and repaint the title bar each time.
+    if (m_noticeApplied && notice == m_noticeText && m_notice->width() == m_noticeRoom)
+        return;
+    m_noticeApplied = true;
     m_noticeText = notice;
     // The notice fills what the title leaves; without one, a small gap ends the row.
     m_notice->setVisible(!notice.isEmpty());
@@ -165,6 +170,7 @@ void NoteEditorTitleBar::applyTexts()
     m_notice->setFont(small);
     m_notice->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
     const int room = std::max(0, m_notice->width());
+    m_noticeRoom = m_notice->width();
     m_notice->setText(room > 0 ? QFontMetrics(small).elidedText(m_noticeText, Qt::ElideRight, room)
                                : m_noticeText);
     m_notice->setToolTip(m_noticeText);

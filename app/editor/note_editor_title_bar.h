@@ -75,6 +75,9 @@ private:
     NoteEditorState m_state;
     std::optional<QString> m_openedNoteId;
     QString m_noticeText;
+    // The notice's width when its text was last elided.
+    int m_noticeRoom = -1;
+    bool m_noticeApplied = false;
     bool m_propertiesOpen = false;
     bool m_previewOpen = false;
 };

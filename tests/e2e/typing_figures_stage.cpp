@@ -9,10 +9,12 @@
 #include "editor_engine/view/code_field.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMimeData>
+#include <QTimer>
 
 E2E_STAGE("typing_figures")
 {
@@ -43,6 +45,16 @@ E2E_STAGE("typing_figures")
     driver.report(QStringLiteral("window"), QString::number(field->window()->winId()));
     driver.report(QStringLiteral("area"),
                   QJsonArray{area.x(), area.y(), area.width(), area.height()});
-    driver.waitFor([&] { return QFileInfo::exists(done); },
-                   QStringLiteral("the benchmark's keys"), 600000);
+    // The keys are timed as the program takes them: in its own event loop, which sleeps only
+    // until the next event (a wait that polls would add up to its period to every key).
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (QFileInfo::exists(done))
+            loop.quit();
+    });
+    poll.start(100);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    E2E_CHECK(QFileInfo::exists(done), "the benchmark's keys came to an end");
 }

@@ -443,6 +443,39 @@ TEST_F(NoteEditorScreenTest, TitleAndNoticeFollowTheNote)
     EXPECT_TRUE(screen->titleBar()->notice()->isHidden());
 }
 
+// Every typed key sets a new note state; the title bar must not restyle, retitle or lay out
+// for it, or each key repaints the bar beside the line typed into.
+TEST_F(NoteEditorScreenTest, TypingLeavesTheTitleBarsWidgetsAlone)
+{
+    runTask(editor->startBlankNoteSession());
+    makeScreen();
+    screen->setNarrowWindowNotice(u"Navigation panel is hidden."_qs);
+    editor->updateContent(u"first"_qs);
+    settle();
+    struct ChangeCounter final : QObject {
+        int changes = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            const QEvent::Type type = event->type();
+            changes += type == QEvent::ToolTipChange || type == QEvent::StyleChange ||
+                       type == QEvent::EnabledChange || type == QEvent::LayoutRequest;
+            return false;
+        }
+    } counter;
+    QWidget* watched[] = {screen->titleBar()->saveButton()->button(), screen->titleBar()->notice(),
+                          screen->titleBar()};
+    for (QWidget* widget : watched)
+        widget->installEventFilter(&counter);
+    for (const QString& text : {u"first w"_qs, u"first wo"_qs, u"first wor"_qs}) {
+        editor->updateContent(text);
+        screen->setNarrowWindowNotice(u"Navigation panel is hidden."_qs);
+    }
+    settle();
+    EXPECT_EQ(counter.changes, 0);
+    EXPECT_EQ(screen->titleBar()->saveButton()->button()->toolTip(), u"Save"_qs);
+    EXPECT_FALSE(screen->titleBar()->notice()->isHidden());
+}
+
 TEST(NoteEditorMoreActionsTest, RowsFollowTheOpenedNoteAndTheTrash)
 {
     const struct {

@@ -6,6 +6,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace mirt::engine;
@@ -266,6 +267,35 @@ private slots:
         QTest::keyClick(f.field(), Qt::Key_Y);
         QCOMPARE(counter.paints, paints);
         QCOMPARE(f.controller->text(), QStringLiteral("xyab"));
+    }
+
+    // Keys that come faster than frames are laid out (and so analysed) once, in the frame
+    // after them, as one key is, and the caret still ends in view.
+    void keysHandledTogetherLayOutOnce()
+    {
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        EditorFixture f(lines.join(u'\n'));
+        QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+        f.controller->moveCursorToPageEnd();
+        QTest::qWait(50);
+        const auto layoutsFor = [&](const QString& keys) {
+            const int before = f.field()->layout().layoutCount();
+            QTest::keyClicks(f.field(), keys);
+            const int duringKeys = f.field()->layout().layoutCount() - before;
+            QTest::qWait(50);
+            return std::pair{duringKeys, f.field()->layout().layoutCount() - before};
+        };
+        const auto one = layoutsFor(QStringLiteral("x"));
+        const auto five = layoutsFor(QStringLiteral("abcde"));
+        QCOMPARE(five.first, 0);
+        QCOMPARE(five.second, one.second);
+        QVERIFY(f.field()->verticalScrollBar()->value() > 0);
+        const auto caret = f.field()->caretRect(f.field()->selection().extent());
+        QVERIFY(caret.has_value());
+        QVERIFY(f.field()->rect().contains(caret->toAlignedRect()));
+        QVERIFY(f.controller->text().endsWith(u"line 59xabcde"));
     }
 
     // Work already queued when a key comes (a save's answer, the note list it updates) runs

@@ -13,6 +13,9 @@ public:
     virtual ~CodeFieldHandle() = default;
 
     virtual void makePositionVisible(const CodeLinePosition& position) = 0;
+    // The caret after an edit or a move: a field may bring it into view once before its next
+    // frame instead of at once, so that keys handled together lay out once.
+    virtual void makeCaretVisible(const CodeLinePosition& position) { makePositionVisible(position); }
     virtual void makePositionTop(const CodeLinePosition& position) = 0;
     virtual void makePositionCenterIfInvisible(const CodeLinePosition& position) = 0;
     // The position one visual row above or below, or none on the first or last row.

@@ -206,7 +206,7 @@ void CodeLineEditingControllerImpl::bindEditor(std::shared_ptr<CodeEditorKey> ke
 void CodeLineEditingControllerImpl::makeCursorVisible()
 {
     if (CodeFieldHandle* field = boundField())
-        field->makePositionVisible(m_value.selection.extent());
+        field->makeCaretVisible(m_value.selection.extent());
 }
 
 void CodeLineEditingControllerImpl::makeCursorTop()

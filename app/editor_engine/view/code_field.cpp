@@ -191,10 +191,25 @@ bool CodeField::event(QEvent* event)
 bool CodeField::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+        // The caret a key asked into view goes there before the pointer acts on the page.
+        if (m_scroller.hasPendingVisible())
+            m_layout.ensureLayout();
+        break;
+    default:
+        break;
+    }
+    switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
+        if (m_scroller.hasPendingVisible())
+            m_layout.ensureLayout();
         if (m_input.touch(event))
             return true;
         break;
@@ -214,6 +229,8 @@ bool CodeField::focusNextPrevChild(bool next)
 
 void CodeField::resizeEvent(QResizeEvent* event)
 {
+    if (m_scroller.hasPendingVisible())
+        m_layout.ensureLayout();
     QAbstractScrollArea::resizeEvent(event);
     updateGutterGeometry();
     m_layout.markNeedsLayout();

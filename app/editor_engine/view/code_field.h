@@ -124,7 +124,12 @@ public:
     }
     void makePositionVisible(const CodeLinePosition& position) override
     {
+        m_scroller.resolvePendingVisible();
         m_scroller.makePositionVisible(position, 0);
+    }
+    void makeCaretVisible(const CodeLinePosition& position) override
+    {
+        m_scroller.requestPositionVisible(position);
     }
     void makePositionTop(const CodeLinePosition& position) override
     {

@@ -94,8 +94,11 @@ void CodeFieldInputHandler::paintIfFrameOverdue()
     // Queued keys are all handled before the frame that was asked for after the first one, so
     // a long burst would show nothing until its end: paint in between once a frame is owed.
     if (m_unpaintedSince.isValid()) {
-        if (m_unpaintedSince.elapsed() >= kFrameOwedAfterMs && m_field.isVisible())
+        if (m_unpaintedSince.elapsed() >= kFrameOwedAfterMs && m_field.isVisible()) {
+            // The caret is scrolled into view first, not in the middle of the paint.
+            m_field.m_layout.ensureLayout();
             m_field.viewport()->repaint();
+        }
         return;
     }
     m_unpaintedSince.start();

@@ -44,7 +44,7 @@ void CodeFieldLayout::markTextChanged()
     if (m_layoutQueued)
         return;
     m_layoutQueued = true;
-    // Usually the edit lays out at once (the caret is moved into view); this catches the rest.
+    // Keys handled together lay out once, before the frame asked for after the first of them.
     QMetaObject::invokeMethod(
         m_field.viewport(),
         [this] {
@@ -56,8 +56,16 @@ void CodeFieldLayout::markTextChanged()
 
 void CodeFieldLayout::ensureLayout()
 {
-    if (m_needsLayout && !m_inLayout)
+    if (m_inLayout)
+        return;
+    if (m_needsLayout)
         performLayout();
+    // The caret asked into view since: scrolling to it may need the lines at the new place.
+    if (m_field.m_scroller.hasPendingVisible()) {
+        m_field.m_scroller.resolvePendingVisible();
+        if (m_needsLayout && !m_inLayout)
+            performLayout();
+    }
 }
 
 double CodeFieldLayout::wrapWidth() const

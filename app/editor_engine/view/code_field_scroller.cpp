@@ -99,8 +99,34 @@ void CodeFieldScroller::makePositionVisible(const CodeLinePosition& position, in
     }
 }
 
+void CodeFieldScroller::requestPositionVisible(const CodeLinePosition& position)
+{
+    m_pendingVisible = position;
+    if (m_visibleQueued)
+        return;
+    m_visibleQueued = true;
+    // Runs before the window's frame request, which is posted at low priority.
+    QMetaObject::invokeMethod(
+        m_field.viewport(),
+        [this] {
+            m_visibleQueued = false;
+            m_field.m_layout.ensureLayout();
+        },
+        Qt::QueuedConnection);
+}
+
+void CodeFieldScroller::resolvePendingVisible()
+{
+    if (!m_pendingVisible)
+        return;
+    const CodeLinePosition position = *m_pendingVisible;
+    m_pendingVisible.reset();
+    makePositionVisible(position, 0);
+}
+
 void CodeFieldScroller::makePositionTop(const CodeLinePosition& position, int tryCount)
 {
+    resolvePendingVisible();
     CodeFieldLayout& layout = m_field.m_layout;
     const QList<CodeLineRenderParagraph>& shown = m_field.m_layout.displayParagraphs();
     const LineHeightCache& heights = m_field.m_layout.lineHeightCache();
@@ -132,6 +158,7 @@ void CodeFieldScroller::makePositionTop(const CodeLinePosition& position, int tr
 void CodeFieldScroller::makePositionCenterIfInvisible(const CodeLinePosition& position,
                                                       int tryCount)
 {
+    resolvePendingVisible();
     CodeFieldLayout& layout = m_field.m_layout;
     const QList<CodeLineRenderParagraph>& shown = m_field.m_layout.displayParagraphs();
     const LineHeightCache& heights = m_field.m_layout.lineHeightCache();

@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <functional>
+#include <optional>
 
 namespace mirt::engine {
 
@@ -28,6 +29,12 @@ public:
     void jumpHorizontal(double pixels);
 
     void makePositionVisible(const CodeLinePosition& position, int tryCount);
+    // makePositionVisible for the caret after an edit or a move, done when the layout is next
+    // used (the frame, a hit test, a caret query, a pointer event) rather than at once, so keys
+    // handled together lay the lines out once; a later request replaces an earlier one.
+    void requestPositionVisible(const CodeLinePosition& position);
+    [[nodiscard]] bool hasPendingVisible() const { return m_pendingVisible.has_value(); }
+    void resolvePendingVisible();
     void makePositionTop(const CodeLinePosition& position, int tryCount);
     void makePositionCenterIfInvisible(const CodeLinePosition& position, int tryCount);
     void autoScrollWhenDragging(QPointF global);
@@ -45,6 +52,8 @@ private:
     void later(std::function<void()> step);
 
     CodeField& m_field;
+    std::optional<CodeLinePosition> m_pendingVisible;
+    bool m_visibleQueued = false;
 };
 
 } // namespace mirt::engine
