@@ -108,6 +108,15 @@ QString oneLine(QString text)
     return text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
 
+void warmUpAtThirdLine(E2eDriver& driver)
+{
+    driver.press(QKeySequence(QStringLiteral("Ctrl+Home")));
+    driver.press(Qt::Key_Down);
+    driver.press(Qt::Key_Down);
+    driver.press(Qt::Key_End);
+    driver.type(QStringLiteral(" "));
+}
+
 QRect caretLineArea(mirt::engine::CodeField* field)
 {
     const std::optional<QRectF> caret = field->caretRect(field->selection().extent());

@@ -37,6 +37,9 @@ mirt::engine::CodeField* newNote(E2eDriver& driver);
 // The caret's line across the editor's text area, with room for it to wrap onto three more
 // rows, in the window's device pixels: what a key typed there changes on screen.
 QRect caretLineArea(mirt::engine::CodeField* field);
+// Puts the caret at the end of the open note's third line and types one space there: the first
+// edit after a start or a paste costs more than the others, and timed typing leaves it out.
+void warmUpAtThirdLine(E2eDriver& driver);
 
 // A PNG picture of `width` x `height` pixels in one colour, as another program would copy it.
 QByteArray onePicture(const QColor& colour, int width, int height);

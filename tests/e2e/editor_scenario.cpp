@@ -69,13 +69,7 @@ void saveNote(E2eDriver& driver)
 void typeAcrossAnAutosave(E2eDriver& driver, mirt::engine::CodeField* field)
 {
     E2E_CHECK(E2eXTypist::available(), "the X server types through XTEST");
-    driver.press(QKeySequence(QStringLiteral("Ctrl+Home")));
-    driver.press(Qt::Key_Down);
-    driver.press(Qt::Key_Down);
-    driver.press(Qt::Key_End);
-    // The first edit after a restart costs more than the others (the keystroke benchmarks
-    // follow it); one key typed before the run keeps it out of these figures.
-    driver.type(QStringLiteral(" "));
+    warmUpAtThirdLine(driver);
     driver.settle(300);
     QWidget* window = field->window();
     const QRect area = caretLineArea(field);

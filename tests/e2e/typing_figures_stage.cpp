@@ -33,12 +33,7 @@ E2E_STAGE("typing_figures")
     driver.press(QKeySequence(QStringLiteral("Ctrl+V")));
     driver.waitFor([&] { return driver.editorText().size() == text.size(); },
                    QStringLiteral("the note's text pasted"), 300000);
-    driver.press(QKeySequence(QStringLiteral("Ctrl+Home")));
-    driver.press(Qt::Key_Down);
-    driver.press(Qt::Key_Down);
-    driver.press(Qt::Key_End);
-    // The first edit after the paste costs more than the others; it stays out of the figures.
-    driver.type(QStringLiteral(" "));
+    warmUpAtThirdLine(driver);
     driver.settle(1000);
 
     const QRect area = caretLineArea(field);
